@@ -8,6 +8,26 @@
 
 namespace qx::pdfcore {
 
+pdf_processor* detail::newFormRunProcessor(
+    fz_context* ctx, fz_device* dev, fz_matrix ctm, const char* usage)
+{
+    fz_default_colorspaces* defaults = fz_new_default_colorspaces(ctx);
+    pdf_processor* proc = nullptr;
+    fz_try(ctx)
+    {
+        proc = pdf_new_run_processor(ctx, dev, ctm, usage, nullptr, defaults, nullptr);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_default_colorspaces(ctx, defaults);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return proc;
+}
+
 Object appearanceStream(const Object& annot, AppearanceMode mode)
 {
     const Object ap = annot.get("AP");
@@ -60,8 +80,7 @@ void runOnPixels(const Document& document, const Matrix& toDevice, const PixelTa
             target.samples);
         const fz_irect box {area.x0, area.y0, area.x1, area.y1};
         dev = fz_new_draw_device_with_bbox(ctx, fz_identity, pixmap, &box);
-        proc = pdf_new_run_processor(
-            ctx, dev, detail::toFz(toDevice), "View", nullptr, nullptr, nullptr);
+        proc = detail::newFormRunProcessor(ctx, dev, detail::toFz(toDevice), "View");
         run(ctx, lock.doc(), proc);
         pdf_close_processor(ctx, proc);
         fz_close_device(ctx, dev);

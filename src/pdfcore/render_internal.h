@@ -37,4 +37,10 @@ PageSpace pageSpaceOf(fz_context* ctx, pdf_obj* pageObj);
 // drawn. May throw a MuPDF error (inside fz_try).
 void standInForLargeImages(fz_context* ctx, pdf_page* page);
 
+// A run processor for content run outside a page (appearance forms), with the device colour
+// spaces as its default ones: without defaults MuPDF fails on any content whose resources hold a
+// /ColorSpace dictionary. May throw a MuPDF error (inside fz_try).
+pdf_processor* newFormRunProcessor(
+    fz_context* ctx, fz_device* dev, fz_matrix ctm, const char* usage);
+
 }  // namespace qx::pdfcore::detail

@@ -24,6 +24,12 @@ bool isSpace(char32_t c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xa0 || QChar::isSpace(c);
 }
 
+// The hyphens MuPDF's dehyphenation removes at a line end.
+bool isHyphen(char32_t c)
+{
+    return c == '-' || c == 0xAD || c == 0x2010 || c == 0x2011;
+}
+
 bool isWordChar(char32_t c)
 {
     return QChar::isLetterOrNumber(c);
@@ -133,9 +139,11 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
     fz_font* lastFont = nullptr;
     std::shared_ptr<const TextFont> last;
     int line = 0;
+    int blockIndex = -1;
     for (fz_stext_block* block = stext->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
+        ++blockIndex;
         for (fz_stext_line* ln = block->u.t.first_line; ln; ln = ln->next, ++line) {
             fz_point dir = fz_transform_vector(ln->dir, toUser);
             const float length = std::hypot(dir.x, dir.y);
@@ -178,6 +186,7 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
                 c.direction = {dir.x, dir.y};
                 c.writingMode = ln->wmode;
                 c.line = line;
+                c.block = blockIndex;
             }
         }
     }
@@ -315,7 +324,7 @@ TextPage TextPage::loadForm(
             stext = fz_new_stext_page(ctx, fz_transform_rect(box, ctm));
             const fz_stext_options options = {clipToBox ? FZ_STEXT_MEDIABOX_CLIP : 0, 1};
             dev = fz_new_stext_device(ctx, stext, &options);
-            proc = pdf_new_run_processor(ctx, dev, ctm, "View", nullptr, nullptr, nullptr);
+            proc = detail::newFormRunProcessor(ctx, dev, ctm, "View");
             // As drawn by "Do": the form's Matrix, BBox and Resources apply, and a form that
             // draws itself again is skipped there.
             proc->op_Do_form(ctx, proc, "Fm", xobj, nullptr);
@@ -387,7 +396,27 @@ TextPage TextPage::fromChars(std::vector<TextChar> chars)
     for (std::size_t l = 0; l < page.m_lines.size(); ++l)
         for (int k = page.m_lines[l].first; k < page.m_lines[l].end(); ++k)
             page.m_chars[std::size_t(k)].line = int(l);
+    page.m_joins.assign(page.m_lines.size(), false);
+    for (std::size_t l = 0; l + 1 < page.m_lines.size(); ++l) {
+        const TextChar& last = page.m_chars[std::size_t(page.m_lines[l].end() - 1)];
+        const TextChar& next = page.m_chars[std::size_t(page.m_lines[l + 1].first)];
+        page.m_joins[l] = isHyphen(last.unicode) && last.block == next.block;
+    }
     return page;
+}
+
+bool TextPage::joinsNextLine(int line) const
+{
+    return line >= 0 && line < int(m_joins.size()) && m_joins[std::size_t(line)];
+}
+
+bool TextPage::isLineEndHyphen(int index) const
+{
+    if (index < 0 || index >= charCount())
+        return false;
+    const TextRange& line = m_lines[std::size_t(m_chars[std::size_t(index)].line)];
+    return index == line.end() - 1 && line.count > 1 &&
+        joinsNextLine(m_chars[std::size_t(index)].line);
 }
 
 QString TextPage::text() const
@@ -432,8 +461,12 @@ std::vector<TextPage::Unit> TextPage::units(bool matchCase) const
 {
     std::vector<Unit> hay;
     hay.reserve(m_chars.size() + m_lines.size());
-    for (const TextRange& line : m_lines) {
-        for (int i = line.first; i < line.end(); ++i) {
+    for (std::size_t l = 0; l < m_lines.size(); ++l) {
+        const TextRange& line = m_lines[l];
+        const bool joins = m_joins[l];
+        // A joining line's hyphen is passed over, unless the line is that hyphen alone.
+        const int end = joins && line.count > 1 ? line.end() - 1 : line.end();
+        for (int i = line.first; i < end; ++i) {
             const char32_t c = m_chars[std::size_t(i)].unicode;
             if (isSpace(c)) {
                 if (hay.empty() || hay.back().c != ' ')
@@ -442,7 +475,7 @@ std::vector<TextPage::Unit> TextPage::units(bool matchCase) const
                 hay.push_back({fold(c, matchCase), i});
             }
         }
-        if (hay.empty() || hay.back().c != ' ')
+        if (!joins && (hay.empty() || hay.back().c != ' '))
             hay.push_back({' ', -1});
     }
     return hay;

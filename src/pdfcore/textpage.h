@@ -38,6 +38,7 @@ struct TextChar {
     Point direction {1, 0};
     int writingMode = 0;  // 0 horizontal, 1 vertical
     int line = 0;         // index into TextPage::lines()
+    int block = 0;        // the paragraph (MuPDF's text block) of the line, counted from 0
 
     const std::string& fontName() const;  // empty without a font
     // The orientation of the glyph as a matrix of unit axes (x axis a b, y axis c d), placed at
@@ -90,6 +91,10 @@ struct TextMatch {
 // Search folds runs of white space, and line ends, to one space on both sides,
 // so "Hello World" also finds a "Hello" at the end of one line and "World" at
 // the start of the next; case-insensitive search compares case-folded letters.
+// A line of a paragraph that ends in a hyphen continues on the next line of that
+// paragraph without a space, and the hyphen is not searched (unless it is the
+// line's only character), as MuPDF's dehyphenating text extraction joins them:
+// "hyphen-" above "ation" is found as "hyphenation".
 class TextPage {
 public:
     TextPage() = default;
@@ -115,6 +120,12 @@ public:
     const std::vector<TextRange>& words() const { return m_words; }
     int charCount() const { return int(m_chars.size()); }
 
+    // Whether line `line` ends in a hyphen and continues on the next line of its paragraph.
+    bool joinsNextLine(int line) const;
+    // Whether character `index` is the hyphen that ends a joining line of more than one
+    // character: search passes over it.
+    bool isLineEndHyphen(int index) const;
+
     // Lines joined with '\n'.
     QString text() const;
     QString text(TextRange range) const;
@@ -129,8 +140,8 @@ public:
     // Every match, in page order, not overlapping. `options.backward` is ignored.
     std::vector<TextMatch> findAll(const QString& needle, const SearchOptions& options) const;
 
-    // Builds a page from characters whose `line` fields are set (lines and
-    // words are derived); for the loader.
+    // Builds a page from characters whose `line` and `block` fields are set (lines,
+    // words and line joins are derived); for the loader.
     static TextPage fromChars(std::vector<TextChar> chars);
 
 private:
@@ -151,6 +162,7 @@ private:
     std::vector<TextChar> m_chars;
     std::vector<TextRange> m_lines;
     std::vector<TextRange> m_words;
+    std::vector<bool> m_joins;  // per line: joinsNextLine()
 };
 
 // The mapping of an appearance form onto its annotation's rectangle: the form's BBox mapped by

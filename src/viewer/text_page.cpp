@@ -30,11 +30,6 @@ bool isRtlChar(char32_t c)
     return inRange(c, 0x0590, 0x07BF);
 }
 
-bool isHyphenChar(char32_t c)
-{
-    return c == '-' || c == 0x00AD || c == 0x2010;
-}
-
 // Orientation state of a glyph from its matrix: vertical when its run writes vertically or
 // the matrix is turned by a quarter.
 int orientationOf(const qx::pdfcore::TextChar& ch)
@@ -199,15 +194,13 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
         }
         if (l + 1 == lines.size())
             break;
-        // A hyphen ending a line after a letter joins the word with the next line.
-        if (line.count >= 2) {
+        // A hyphen that the core's search passes over at the end of a line joins the word with
+        // the next line.
+        if (line.count >= 2 && m_core.isLineEndHyphen(line.end() - 1)) {
             Char& endChar = m_chars.back();
-            const Char& before = m_chars[m_chars.size() - 2];
-            if (isHyphenChar(endChar.unicode) && QChar::isLetter(before.unicode)) {
-                endChar.lineEndHyphen = true;
-                endChar.text.clear();
-                continue;
-            }
+            endChar.lineEndHyphen = true;
+            endChar.text.clear();
+            continue;
         }
         for (char32_t g : {U'\r', U'\n'}) {
             Char c;

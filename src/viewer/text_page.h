@@ -2,8 +2,9 @@
 // carets for keyboard selection, search, and the context text of a search result.
 //
 // The character list is the PDF core's characters with a generated "\r\n" pair (two
-// characters without a text object) between lines. A hyphen that ends a line right after a
-// word character is a line-end hyphen: it stays in the list but its page text is empty.
+// characters without a text object) between lines. A hyphen that the core's search passes over
+// at a line end (TextPage::isLineEndHyphen) is a line-end hyphen: it stays in the list but its
+// page text is empty and no "\r\n" follows it.
 #pragma once
 
 #include <QString>

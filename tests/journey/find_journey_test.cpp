@@ -1,7 +1,7 @@
 // Finding text as a person does: Ctrl+F puts the caret in the tool pane's find box, Enter and
 // the box's buttons walk the matches from the page shown, F3 and Shift+F3 go on from anywhere,
 // the options menu changes what matches, and a long search shows its progress and can be
-// cancelled.
+// cancelled. A word hyphenated at a line end is found once, its selection on both lines.
 #include "journey.h"
 
 #include "host/app_impl.h"
@@ -13,6 +13,9 @@
 
 #include <QLineEdit>
 #include <QMenu>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -233,6 +236,39 @@ TEST_F(FindJourney, ALongSearchShowsItsProgressAndCancelStopsIt)
     person.Settle();
     EXPECT_EQ(person.PageBox(), QStringLiteral("1600 / 1600"));
     EXPECT_EQ(person.WindowWith(QStringLiteral("Cancel")), nullptr);
+}
+
+TEST_F(FindJourney, AWordHyphenatedAtALineEndIsFoundOnceWithBothParts)
+{
+    // One paragraph of Helvetica 20 on 24-point lines at y 300, 276 and 252.
+    const QString path = person.WriteFile(QStringLiteral("hyphen.pdf"),
+        ProgramFixture::PdfBytesOf({"BT /F1 20 Tf 40 300 Td 24 TL (one hyphen-) Tj "
+                                    "(ation and two hyphen-) ' (ation end) ' ET"}));
+    ASSERT_TRUE(person.Start({path}));
+    // The lines (0 at the top) of the selection's rectangles on the page, by their middles.
+    auto selectedLines = [&] {
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        IReader_TextSelectTool* tool = doc ? doc->GetTextSelectTool() : nullptr;
+        CFX_RectArray rects;
+        if (tool)
+            tool->GetPageSelectionRects(0, rects);
+        std::vector<int> lines;
+        for (const auto& r : rects)
+            lines.push_back(int(std::lround((305 - (r.y0 + r.y1) / 2) / 24)));
+        return lines;
+    };
+    FindFromPage(QStringLiteral("hyphenation"));
+    EXPECT_EQ(Selected(), QStringLiteral("hyphenation"));
+    EXPECT_EQ(selectedLines(), (std::vector<int> {0, 1}));
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    EXPECT_EQ(Selected(), QStringLiteral("hyphenation"));
+    EXPECT_EQ(selectedLines(), (std::vector<int> {1, 2}));
+    EXPECT_EQ(NotFoundCount(), 0);
+    // Each once: the next Enter finds no more.
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    EXPECT_EQ(NotFoundCount(), 1);
 }
 
 TEST_F(FindJourney, NoMatchSaysNotFound)

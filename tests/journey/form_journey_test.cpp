@@ -1,7 +1,10 @@
 // Filling a form as a person does: a click into a rich-text field, typing, a click beside it
-// and Ctrl+S; other programs show what was typed in the saved file.
+// and Ctrl+S; other programs show what was typed in the saved file. The widgets of a form
+// written by pdfTeX show their pictures as other readers draw them, with the field highlight on
+// and off, and a click changes the state drawn.
 #include "interop.h"
 #include "journey.h"
+#include "latex_form.h"
 #include "pdf_objects.h"
 
 #include "pdfcore/document.h"
@@ -11,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -55,6 +60,36 @@ QString fieldValue(const QString& path)
     return qx::pdfcore::pageDictionary(opened.document, 0).get("Annots").at(0).get("V").toText();
 }
 
+// Whether the colour shows `want`: within 40 of it in each channel, or, under the pale tint of
+// the field highlight (`tinted`), with the same clearly stronger channels and darker than the
+// tint alone.
+bool shows(QRgb c, const QColor& want, bool tinted)
+{
+    const int w[3] = {want.red(), want.green(), want.blue()};
+    const int h[3] = {qRed(c), qGreen(c), qBlue(c)};
+    for (int i = 0; i < 3; ++i) {
+        if (!tinted && std::abs(h[i] - w[i]) > 40)
+            return false;
+        for (int j = 0; j < 3; ++j)
+            if (tinted && w[i] - w[j] > 80 && h[i] - h[j] < 25)
+                return false;
+    }
+    return !tinted || qGray(c) < 235;
+}
+
+// Pixels of `image` inside the page rectangle `r` showing `want`.
+int pixelsShowing(const QImage& image, const ProgramFixture& program, const QRectF& r,
+    const QColor& want, bool tinted)
+{
+    const QPoint a = program.ClientPoint(0, float(r.left()), float(r.bottom()));
+    const QPoint b = program.ClientPoint(0, float(r.right()), float(r.top()));
+    int n = 0;
+    for (int y = std::min(a.y(), b.y()); y <= std::max(a.y(), b.y()); ++y)
+        for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x)
+            n += image.rect().contains(x, y) && shows(image.pixel(x, y), want, tinted);
+    return n;
+}
+
 class FormJourney : public ::testing::Test {
 protected:
     ProgramFixture program;
@@ -81,6 +116,68 @@ TEST_F(FormJourney, TypedRichTextIsSavedAndShownByOtherPrograms)
         ASSERT_FALSE(image.isNull()) << tool << ": " << error.toStdString();
         EXPECT_GT(inkInField(image), 80) << tool;
     }
+}
+
+TEST_F(FormJourney, TheWidgetsOfAPdfTexFormShowTheirPicturesAsOtherReadersDrawThem)
+{
+    using Layout = qx::test::LatexFormLayout;
+    const QString path =
+        person.WriteFile(QStringLiteral("l3pdffield.pdf"), qx::test::LatexFormPdf());
+    // The other readers draw the page as we render it; Ghostscript leaves out widgets that do
+    // not print, so it is held against a copy whose widgets print.
+    const QString printable =
+        person.WriteFile(QStringLiteral("printable.pdf"), qx::test::LatexFormPdf(true));
+    for (const QString& file : {path, printable})
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 0)) {
+            if (file == path && r.tool == QLatin1String("gs"))
+                continue;
+            EXPECT_TRUE(r.ran) << r.tool.toStdString() << " " << r.message.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Actual Size")));
+    person.Settle();
+    auto at = [&](const QImage& image, const QPointF& p) {
+        return image.pixel(program.ClientPoint(0, float(p.x()), float(p.y())));
+    };
+    auto checkPictures = [&](bool tinted) {
+        SCOPED_TRACE(tinted ? "with the fields highlighted" : "without the highlight");
+        const QImage shown = person.GrabPage();
+        auto showsAt = [&](const QPointF& p, const QColor& want) {
+            return shows(at(shown, p), want, tinted);
+        };
+        EXPECT_TRUE(showsAt(Layout::kCheckBox, Layout::brown())) << "check box";
+        EXPECT_TRUE(showsAt(Layout::kRadioOn, Layout::blue())) << "chosen radio button";
+        EXPECT_FALSE(showsAt(Layout::kRadioOff, Layout::blue())) << "other radio button";
+        const QRectF frame {Layout::kRadioOff.x() - 22, Layout::kRadioOff.y() - 28, 4, 56};
+        EXPECT_GT(pixelsShowing(shown, program, frame, QColor(60, 60, 60), tinted), 20)
+            << "the frame of the other radio button";
+        EXPECT_TRUE(showsAt(Layout::kPushButton, Layout::brown())) << "push button";
+        EXPECT_GT(pixelsShowing(shown, program, Layout::kTextField, Layout::blue(), tinted), 20)
+            << "text field";
+        EXPECT_GT(pixelsShowing(shown, program, Layout::kComboBox, Layout::red(), tinted), 20)
+            << "combo box";
+        EXPECT_TRUE(showsAt(Layout::kStamp, Layout::red())) << "stamp";
+    };
+    checkPictures(true);
+    ASSERT_TRUE(person.Click(QStringLiteral("Highlight Fields")));
+    person.Settle();
+    checkPictures(false);
+
+    // A click checks the box: its /Yes picture, the green mark on the bear, is drawn.
+    ASSERT_FALSE(shows(at(person.GrabPage(), Layout::kCheckBox), Layout::green(), false));
+    ASSERT_TRUE(person.ClickPage(0, float(Layout::kCheckBox.x()), float(Layout::kCheckBox.y())));
+    // Away from the fields, so that none is drawn with the focus.
+    ASSERT_TRUE(person.ClickPage(0, 280, 120));
+    person.Settle();
+    EXPECT_TRUE(shows(at(person.GrabPage(), Layout::kCheckBox), Layout::green(), false));
+    // A click on the other radio button chooses it.
+    ASSERT_TRUE(person.ClickPage(0, float(Layout::kRadioOff.x()), float(Layout::kRadioOff.y())));
+    ASSERT_TRUE(person.ClickPage(0, 280, 120));
+    person.Settle();
+    const QImage shown = person.GrabPage();
+    EXPECT_TRUE(shows(at(shown, Layout::kRadioOff), Layout::blue(), false));
+    EXPECT_FALSE(shows(at(shown, Layout::kRadioOn), Layout::blue(), false));
 }
 
 }  // namespace

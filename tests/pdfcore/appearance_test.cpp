@@ -6,6 +6,9 @@
 
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
+#include "pdfcore/print_device.h"
+#include "pdfcore/render.h"
+#include "pdfcore/render_usage.h"
 #include "pdfcore/textpage.h"
 #include "pdfcore_fixture.h"
 
@@ -141,6 +144,75 @@ TEST(AppearanceTest, OptionalContentFollowsTheDefaultConfiguration)
     EXPECT_TRUE(context.isVisible(objectByNumber(doc, on)));
     EXPECT_FALSE(context.isVisible(objectByNumber(doc, off)));
     EXPECT_TRUE(context.isVisible(objectByNumber(doc, anyOn)));
+}
+
+TEST(AppearanceTest, AFormWhoseResourcesListColourSpacesIsDrawnReadAndPrinted)
+{
+    // The appearance of a check box as pdfTeX's pgf writes it: a /ColorSpace dictionary in the
+    // resources (often never used by the stream), the picture in device colours.
+    struct Case {
+        const char* colorSpaces;
+        const char* fill;  // sets the fill colour to red
+    };
+    const Case cases[] = {
+        {"<< /pgfprgb [/Pattern /DeviceRGB] >>", "1 0 0 rg"},
+        {"<< /P0 /Pattern >>", "1 0 0 rg"},
+        {"<< >>", "1 0 0 rg"},
+        {"<< /CS0 /DeviceCMYK /pgfprgb [/Pattern /DeviceRGB] >>", "/CS0 cs 0 1 1 0 sc"},
+        {"<< /DefaultRGB /DeviceRGB >>", "1 0 0 g 1 0 0 rg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colorSpaces);
+        test::MiniPdf pdf;
+        const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        const std::string content =
+            std::string("q ") + c.fill + " 0 0 20 20 re f Q BT /F 8 Tf 0 g 2 24 Td (Yes) Tj ET";
+        const int form = pdf.addStream(content,
+            "/Type /XObject /Subtype /Form /BBox [0 0 40 40] /Resources << /ColorSpace " +
+                std::string(c.colorSpaces) + " /Font << /F " + std::to_string(font) + " 0 R >> >>");
+        // A check box widget at (10, 10) on a 100 x 100 page, shown and printed.
+        const int widget = pdf.add("<< /Type /Annot /Subtype /Widget /FT /Btn /T (box) /F 4 "
+                                   "/Rect [10 10 50 50] /AS /Yes /AP << /N << /Yes " +
+            std::to_string(form) + " 0 R >> >> >>");
+        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Annots [" +
+            std::to_string(widget) + " 0 R] >>");
+        pdf.setObject(
+            2, "<< /Type /Pages /Kids [" + std::to_string(widget + 1) + " 0 R] /Count 1 >>");
+        const Document doc = openBytes(pdf.bytes());
+        const Object stream = objectByNumber(doc, form);
+        const Matrix toPage = appearanceToPage(stream, {10, 10, 50, 50});
+        const Matrix flip {1, 0, 0, -1, 0, 100};  // page to device at 72 dpi
+
+        // Drawn over the page's pixels (the view, printing and export as images).
+        std::vector<std::uint8_t> pixels(100 * 100 * 4, 255);
+        PixelTarget target {pixels.data(), 100, 100, 400};
+        ASSERT_NO_THROW(
+            drawAppearance(doc, stream, Matrix::concat(toPage, flip), target, {0, 0, 100, 100}));
+        const std::uint8_t* red = &pixels[size_t(80 * 400 + 20 * 4)];  // page (20, 20)
+        EXPECT_EQ((std::array<int, 4> {red[0], red[1], red[2], red[3]}),
+            (std::array<int, 4> {0, 0, 255, 255}));
+
+        // Among the page's annotations (thumbnails, export).
+        Bitmap bitmap(100, 100);
+        bitmap.fill(0xffffffff);
+        ASSERT_NO_THROW(drawPageAnnotations(doc, 0, flip, {0, 0, 100, 100}, bitmap, "View"));
+        EXPECT_EQ(bitmap.pixel(20, 80), 0xffff0000u);
+
+        // Its text is read (the finder of appearance text).
+        const TextPage text = TextPage::loadForm(doc, stream, toPage);
+        EXPECT_EQ(text.text(), QStringLiteral("Yes"));
+
+        // Printed as vector content: the printed page shows the red square.
+        PrintDevice device;
+        device.beginSheet(100, 100, 72, 72, 0, 0);
+        ASSERT_NO_THROW(device.runForm(doc, stream, Matrix::concat(toPage, flip)));
+        device.endSheet();
+        const Document printed = openBytes(device.finish());
+        RenderOptions options;
+        options.matrix = pageToDevice(printed, 0, 1);
+        const Bitmap sheet = renderPage(printed, 0, options);
+        EXPECT_EQ(sheet.pixel(20, 80), 0xffff0000u);
+    }
 }
 
 }  // namespace

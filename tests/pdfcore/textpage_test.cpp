@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore_fixture.h"
@@ -39,6 +43,42 @@ std::vector<int> starts(const std::vector<TextMatch>& matches)
     std::vector<int> out;
     for (const TextMatch& m : matches)
         out.push_back(m.range.first);
+    return out;
+}
+
+// Lines 14 units apart (one paragraph), then two lines far below, each a paragraph of its own.
+const std::string kHyphenLines =
+    "BT /F1 12 Tf 20 190 Td 14 TL (a word hyphen-) Tj (ation here, hyphen-) ' (ation again 12-) ' "
+    "(34 end space -) ' (tail well-) ' (known e-mail x) ' (-) ' (lone\255) ' (soft) ' "
+    "0 -40 Td (end hyphen-) Tj 0 -40 Td (ation start) Tj ET";
+
+// The number of hits of each needle in MuPDF's own page search (mutool run), or -1 per needle
+// when mutool cannot run.
+std::vector<int> mutoolSearchCounts(const QByteArray& pdf, const std::vector<QString>& needles)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("page.pdf")));
+    QFile script(dir.filePath(QStringLiteral("search.js")));
+    if (!file.open(QIODevice::WriteOnly) || !script.open(QIODevice::WriteOnly))
+        return std::vector<int>(needles.size(), -1);
+    file.write(pdf);
+    file.close();
+    script.write("var page = new Document(scriptArgs[0]).loadPage(0);\n"
+                 "for (var i = 1; i < scriptArgs.length; ++i)\n"
+                 "  print(page.search(scriptArgs[i]).length);\n");
+    script.close();
+    QProcess p;
+    QStringList args {QStringLiteral("run"), script.fileName(), file.fileName()};
+    for (const QString& n : needles)
+        args << n;
+    p.start(QStringLiteral("mutool"), args);
+    p.waitForFinished(60000);
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    std::vector<int> out;
+    for (const QByteArray& line : lines)
+        out.push_back(line.toInt());
+    if (out.size() != needles.size())
+        return std::vector<int>(needles.size(), -1);
     return out;
 }
 
@@ -162,6 +202,68 @@ TEST(TextPage, FindAllWithCaseAndWholeWordOptions)
         const SearchOptions o {c.matchCase, c.wholeWord, false};
         EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), o)), c.starts);
     }
+}
+
+TEST(TextPage, AWordHyphenatedAtALineEndIsFoundAsMuPdfFindsIt)
+{
+    struct Case {
+        const char* needle;
+        int count;
+    };
+    const Case cases[] = {
+        {"hyphenation", 2},    // not across the paragraph break before "ation start"
+        {"hyphen", 3},         // inside the two joined words and before the break
+        {"ation", 3},          //
+        {"hyphen-ation", 0},   // the line-end hyphen is not searched
+        {"hyphen ation", 0},   //
+        {"hyphen- ation", 1},  // across the paragraph break the hyphen stays
+        {"1234", 1},           // any hyphen, after a digit too
+        {"12-34", 0},          //
+        {"space tail", 1},     // a hyphen after a space goes, the space stays
+        {"wellknown", 1},      //
+        {"well-known", 0},     //
+        {"e-mail", 1},         // a hyphen inside a line is text
+        {"-lone", 1},          // a line of a hyphen alone keeps it and joins the next line
+        {"-", 3},              // that one, e-mail's and the one before the break
+        {"lonesoft", 1},       // a soft hyphen at the end of a line goes too
+        {"here, hyph", 1},
+    };
+    std::vector<QString> needles;
+    for (const Case& c : cases)
+        needles.push_back(QString::fromUtf8(c.needle));
+    test::MiniPdf pdf;
+    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
+            " /Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.addStream(kHyphenLines);
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    const std::vector<int> mutool = mutoolSearchCounts(pdf.bytes(), needles);
+    const TextPage page = TextPage::load(Document::openMemory(pdf.bytes()).document, 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].needle);
+        EXPECT_EQ(int(page.findAll(needles[i], {}).size()), cases[i].count);
+        EXPECT_EQ(mutool[i], cases[i].count) << "MuPDF's page search";
+    }
+
+    // The match covers both parts, one rectangle on each line, and its text keeps the hyphen.
+    const auto match = page.find(QStringLiteral("hyphenation"), {});
+    ASSERT_TRUE(match);
+    ASSERT_EQ(match->rects.size(), 2u);
+    EXPECT_GT(match->rects[0].y0, match->rects[1].y0 + 10);
+    EXPECT_NEAR(match->rects[1].x0, 20, 0.5);
+    EXPECT_EQ(page.text(match->range), QStringLiteral("hyphen-ation"));
+    const int hyphen = match->range.first + 6;
+    EXPECT_TRUE(page.isLineEndHyphen(hyphen));
+    EXPECT_TRUE(page.joinsNextLine(page.chars()[std::size_t(hyphen)].line));
+    EXPECT_FALSE(page.isLineEndHyphen(hyphen - 1));
+    // Whole words: the joined word is one word, its parts are not.
+    EXPECT_EQ(page.findAll(QStringLiteral("hyphenation"), {false, true}).size(), 2u);
+    EXPECT_EQ(page.findAll(QStringLiteral("hyphen"), {false, true}).size(), 1u);
+    // The hyphen before the paragraph break ends its line.
+    const auto before = page.find(QStringLiteral("end hyphen"), {});
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(page.isLineEndHyphen(before->range.end()));
+    EXPECT_FALSE(page.joinsNextLine(page.chars()[std::size_t(before->range.end())].line));
 }
 
 TEST(TextPage, CharactersCarryTheirFontColourAndDirection)

@@ -25,9 +25,10 @@ inline QApplication* ensureTextApp()
     return qx::test::ensureApp();
 }
 
-// One page of 300 x 200 with one Helvetica line of 12 points per entry, 20 points apart.
-inline pdfcore::Document pdfWithLines(
-    const std::vector<std::string>& lines, const std::string& baseFont = "Helvetica")
+// One page of 300 x 200 with one Helvetica line of 12 points per entry, `spacing` points apart
+// (20: each line a paragraph of its own; 14: one paragraph).
+inline pdfcore::Document pdfWithLines(const std::vector<std::string>& lines,
+    const std::string& baseFont = "Helvetica", int spacing = 20)
 {
     pdfcore::test::MiniPdf pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont + " >>");
@@ -35,7 +36,7 @@ inline pdfcore::Document pdfWithLines(
     int y = 170;
     for (const std::string& line : lines) {
         content += "BT /F1 12 Tf 10 " + std::to_string(y) + " Td (" + line + ") Tj ET\n";
-        y -= 20;
+        y -= spacing;
     }
     const int stream = pdf.addStream(content);
     const int page =

@@ -62,7 +62,7 @@ TEST(TextPageTest, LinesAreJoinedByCrLfAndALineFeedBelongsToTheNextLine)
 
 TEST(TextPageTest, HyphenatedWordSpansTwoLinesWhileTheLineEndsAtTheHyphen)
 {
-    const auto doc = pdfWithLines({"exam-", "ple"});
+    const auto doc = pdfWithLines({"exam-", "ple"}, "Helvetica", 14);
     std::unique_ptr<IReader_TextPage> page(CreateTextPage(doc, 0));
     ASSERT_TRUE(page);
     ASSERT_EQ(page->CountChars(), 8);
@@ -76,6 +76,57 @@ TEST(TextPageTest, HyphenatedWordSpansTwoLinesWhileTheLineEndsAtTheHyphen)
     EXPECT_EQ(std::pair(s, e), std::pair(0, 4));
     page->GetLineRange(6, s, e);
     EXPECT_EQ(std::pair(s, e), std::pair(5, 7));
+}
+
+TEST(TextPageTest, PlainSearchFindsAWordHyphenatedAtALineEndOnceWithBothParts)
+{
+    // Lines of one paragraph.
+    const auto doc =
+        pdfWithLines({"a hyphen-", "ation and hyphen-", "ation, 12-", "34"}, "Helvetica", 14);
+    std::unique_ptr<IReader_TextPage> page(CreateTextPage(doc, 0));
+    ASSERT_TRUE(page);
+    struct Case {
+        const char* pattern;
+        int options;
+        std::vector<QString> found;  // the page text of each match
+    };
+    const Case cases[] = {
+        {"hyphenation", 0, {"hyphenation", "hyphenation"}},
+        {"HYPHENATION", 1, {}},
+        {"hyphenation", 2, {"hyphenation", "hyphenation"}},
+        {"hyphen", 2, {}},  // not a whole word
+        {"ation", 0, {"ation", "ation"}},
+        {"hyphen-ation", 0, {}},
+        {"1234", 0, {"1234"}},
+        {"and hyphenation,", 0, {"and hyphenation,"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::vector<QString> found;
+        int ok = page->FindFirst(0, QString::fromUtf8(c.pattern), c.options, 0);
+        for (; ok && found.size() < 10; ok = page->FindNext())
+            found.push_back(page->GetText(page->GetMatchStart(), page->GetMatchLength()));
+        EXPECT_EQ(found, c.found);
+    }
+    // The selection of the match covers both parts: one rectangle on each line.
+    ASSERT_EQ(page->FindFirst(0, QStringLiteral("hyphenation"), 0, 0), 1);
+    EXPECT_EQ(page->GetMatchStart(), 2);
+    EXPECT_EQ(page->GetMatchLength(), 12);  // "hyphen", the hyphen, "ation"
+    CFX_RectArray rects;
+    page->GetMatchRects(rects);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_GT(rects[0].y0, rects[1].y0 + 10);
+    EXPECT_NEAR(rects[1].x0, 10, 0.5);
+    // Backward from the end: the second, then the first.
+    EXPECT_EQ(page->FindFirst(0, QStringLiteral("hyphenation"), 0, page->CountChars()), 0);
+    ASSERT_EQ(page->FindPrev(), 1);
+    EXPECT_GT(page->GetMatchStart(), 2);
+    ASSERT_EQ(page->FindPrev(), 1);
+    EXPECT_EQ(page->GetMatchStart(), 2);
+    EXPECT_EQ(page->FindPrev(), 0);
+    int s = -1, e = -1;
+    page->GetWordRange(4, s, e);
+    EXPECT_EQ(std::pair(s, e), std::pair(2, 13));
 }
 
 TEST(TextPageTest, RegexSearchStepsThroughMatchesAndStartsOverAfterTheLast)
