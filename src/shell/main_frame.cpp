@@ -1406,16 +1406,10 @@ bool CMainFrame::RestoreWindowPlacement(IReader_RegistryManager* registry)
     QRect normal(v[0], v[1], v[2], v[3]);
     if (normal.width() < 200 || normal.height() < 150)
         return false;
-    // A rectangle no screen shows any more comes back on the primary screen.
-    const QScreen* screen = QGuiApplication::screenAt(normal.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        normal.setSize(normal.size().boundedTo(area.size()));
-        if (!area.contains(normal.center()))
-            normal.moveCenter(area.center());
-    }
+    // A rectangle whose middle no screen shows any more comes back on the primary screen.
+    if (!QGuiApplication::screenAt(normal.center()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            normal.moveCenter(screen->availableGeometry().center());
     setGeometry(normal);
     if (v[4] == 1)
         setWindowState(windowState() | Qt::WindowMaximized);

@@ -8,6 +8,7 @@
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "platform/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,38 @@ TEST_F(DeleteUnderPointerJourney, EachCommentKindDeletedCutUndoneAndRedoneUnderT
     ASSERT_TRUE(saved.ok());
     for (const Kind& k : kinds())
         EXPECT_TRUE(qx::test::PageAnnotsOf(saved.document, 0, k.subtype).empty()) << k.subtype;
+}
+
+// The pointer rests on a form field, a click types into it, and the document is closed with
+// Ctrl+W (its changes not kept) while the pointer stays; then the pointer moves over what is
+// left, and a second form document is opened and closed the same way.
+TEST_F(DeleteUnderPointerJourney, AFormFieldUnderThePointerGoesWithItsDocument)
+{
+    const QString first = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());
+    const QString second = person.WriteFile(QStringLiteral("form2.pdf"), qx::test::FormFilesPdf());
+    ASSERT_TRUE(person.Start({first}));
+    for (const QString& path : {first, second}) {
+        if (path == second) {
+            program.Prompter().answerOpenFile({second});
+            ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+            ASSERT_TRUE(person.WaitUntil([&] { return person.TabTitles().size() == 1; }));
+            person.Settle();
+        }
+        const Kind field {"Widget", "", 60, 355};
+        ASSERT_TRUE(person.ClickPage(0, field.x, field.y));
+        person.Type(QStringLiteral("typed"));
+        wiggle(field);
+        // Closing asks whether to keep the change: no.
+        program.Prompter().answerMessageBox(qx::platform::IDNO);
+        person.Key(Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(person.WaitUntil([&] { return person.TabTitles().isEmpty(); }));
+        for (const QPoint& p : {QPoint(300, 300), QPoint(310, 305), QPoint(200, 200)})
+            ASSERT_TRUE(person.HoverAt(person.MainWindow(), p));
+        person.Settle();
+    }
+    EXPECT_EQ(
+        qx::test::FormFieldValue(qx::pdfcore::Document::open(first).document, "first"), QString())
+        << "the change was not kept";
 }
 
 // A 400 x 400 page with a green 100 x 80 image at (220, 200), selected with the "Add Image"

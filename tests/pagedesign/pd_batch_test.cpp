@@ -556,16 +556,12 @@ TEST_F(BatesBatch, OpenDocumentsAreNumberedInTheEditorSavedAndLeftUnmodified)
     EXPECT_EQ(errorDialogs, 0);
     expectWrittenWell(a);
 
-    // A save of the open document that fails, to a folder that is gone or in place over a file
-    // that is gone, is a kind 2 error and is not counted.
-    for (bool inPlace : {false, true}) {
+    // A save of the open document to a folder that is gone fails: a kind 2 error, not counted.
+    {
         list = entriesOf({a});
         list[0]->document = doc;
         BatchOutputOptions gone;
-        if (inPlace)
-            ASSERT_TRUE(QFile::remove(a));
-        else
-            gone.targetFolder = out + QStringLiteral("/gone");
+        gone.targetFolder = out + QStringLiteral("/gone");
         QStringList heads;
         runAdd(list, gone, [&](QDialog* d) {
             auto* tree = static_cast<CPDE_PDErrorDlg*>(d)->Tree();
@@ -573,11 +569,20 @@ TEST_F(BatesBatch, OpenDocumentsAreNumberedInTheEditorSavedAndLeftUnmodified)
                 heads << tree->topLevelItem(i)->text(0);
         });
         EXPECT_TRUE(messages().contains(
-            QStringLiteral("Bates Number has been successfully applied to 0 of 1 PDF file.")))
-            << inPlace;
-        ASSERT_EQ(heads.size(), 1) << inPlace;
-        EXPECT_TRUE(heads[0].startsWith(QStringLiteral("The file is read-only"))) << inPlace;
+            QStringLiteral("Bates Number has been successfully applied to 0 of 1 PDF file.")));
+        ASSERT_EQ(heads.size(), 1);
+        EXPECT_TRUE(heads[0].startsWith(QStringLiteral("The file is read-only")));
     }
+    // In place over its own file that was removed: the open document still reads through the
+    // handle it opened the file with, so the file is written anew.
+    ASSERT_TRUE(QFile::remove(a));
+    list = entriesOf({a});
+    list[0]->document = doc;
+    runAdd(list, BatchOutputOptions());
+    EXPECT_EQ(messages().last(),
+        QStringLiteral("Bates Number has been successfully applied to 1 of 1 PDF file."));
+    ASSERT_TRUE(QFile::exists(a));
+    expectWrittenWell(a);
 }
 
 // ---- dialogs ----

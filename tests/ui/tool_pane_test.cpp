@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 
 namespace qx::ui::test {
@@ -214,6 +215,29 @@ TEST_F(ToolPaneTest, ButtonMeasures)
     ASSERT_NE(CPE_MainToolPane::LabelFont(), nullptr);
     EXPECT_EQ(
         textOnly.Measure().height(), 2 + QFontMetrics(*CPE_MainToolPane::LabelFont()).height() + 2);
+
+    // A grey image of another size (as the icon theme may give it) is drawn in the enabled
+    // image's place: the button keeps its size and its label is drawn whole after the image.
+    QImage grey(32, 32, QImage::Format_ARGB32);
+    grey.fill(Qt::gray);
+    CPE_ToolBtn greyed;
+    greyed.Setup("G", QStringLiteral("Delete"), {}, -1, 0, image, grey, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr);
+    const QSize enabledSize = greyed.Measure();
+    EXPECT_EQ(greyed.ImageSlot(), image.size());
+    greyed.rect = QRect(QPoint(0, 0), enabledSize);
+    greyed.SetState(CPE_ToolBtn::Disabled, 0);
+    EXPECT_EQ(greyed.Measure(), enabledSize);
+    QImage drawn(enabledSize + QSize(40, 20), QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter dc(&drawn);
+        greyed.Draw(dc);
+    }
+    // Nothing grey beyond the image's place.
+    for (int x = 2 + image.width(); x < drawn.width(); ++x)
+        for (int y = 0; y < drawn.height(); ++y)
+            ASSERT_NE(drawn.pixel(x, y), QColor(Qt::gray).rgb()) << x << "," << y;
 
     // An embedded box: its window's size plus 2, kept over repeated layouts.
     CPE_ToolBtn* box = button("GotoPageBtn");
