@@ -169,6 +169,17 @@ TEST(SignatureAttackCorpus, EveryFileHasItsState)
             },
             kSigStateValidChanged, "Unsigned data follows",
             "Signature is Valid. / Not total document signed"},
+        // A new page content appended with no cross-reference of its own and a broken
+        // startxref: the repaired file shows the appended content.
+        {"bytes appended that change the page", {},
+            [](const QByteArray& p) {
+                return p + "6 0 obj\n" +
+                    QByteArray::fromStdString(
+                        streamObject("BT /F1 24 Tf 72 720 Td (I OWE 1M EUR) Tj ET\n")) +
+                    "\nendobj\nstartxref\n99999999\n%%EOF\n";
+            },
+            kSigStateInvalid, "no well-formed update",
+            "Signature is Valid. / Not total document signed"},
         {"bytes appended after %%EOF", {},
             [](const QByteArray& p) { return p + "12 0 obj\n<< /Evil true >>\nendobj\n"; },
             kSigStateValidChanged, "Unsigned data follows",
