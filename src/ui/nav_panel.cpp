@@ -301,11 +301,15 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
             CPE_TabControlBar* bar = head->TabbedBar();
             if (!bar)
                 continue;
-            if (bar->isFloating())
-                bar->FloatBar(head->restored.floatingRect);
-            bar->ShowBar(1, 0);
             bar->TabWnd()->SetActiveTab(bar->TabWnd()->FindTab(show));
-            bar->Expand(show, 0);
+            if (bar->isFloating()) {
+                // At its own place and size.
+                bar->FloatBar(head->restored.floatingRect);
+                show->EnsureContent();
+            } else {
+                bar->ShowBar(1, 0);
+                bar->Expand(show, 0);
+            }
             SetTabIcons(bar);
         }
     }

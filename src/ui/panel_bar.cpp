@@ -181,6 +181,9 @@ CPE_TabControlBar::CPE_TabControlBar(CPE_NavPanelMgr* mgr, QMainWindow* frame, i
 CPE_TabControlBar::~CPE_TabControlBar()
 {
     m_destroying = 1;
+    // The dock widget's own teardown signals nothing more to this bar.
+    QObject::disconnect(this, &QDockWidget::topLevelChanged, this, nullptr);
+    QObject::disconnect(this, &QDockWidget::dockLocationChanged, this, nullptr);
     g_bars.erase(std::remove(g_bars.begin(), g_bars.end(), this), g_bars.end());
     // Panels belong to their manager, not to the bar.
     if (m_strip)

@@ -14,6 +14,7 @@
 #include "ui/nav_panel.h"
 #include "ui/ui_manager_impl.h"
 #include "view/page_wnd.h"
+#include "view/splitter.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 
@@ -247,3 +248,72 @@ TEST(ProgramViewHistory, AFileReopenedFromTheRecentMenuComesBackAsItWasLeft)
 }
 
 }  // namespace
+
+namespace {
+
+// A panel of its own that records which panel window each activation makes current, and the
+// places of the views the frames report.
+class RecordingPanels : public IPDE_PanelHandler, public IReader_DocEventHandler {
+public:
+    QByteArray GetName() override { return QByteArrayLiteral("RecordingPanel"); }
+    QString& GetTitle(QString& out) override
+    {
+        out = QStringLiteral("Recording");
+        return out;
+    }
+    IPDE_PanelWnd* CreatePanelWnd(qx::pdfcore::Document*, PDE_HWND parent) override
+    {
+        return &windows[parent];
+    }
+    void SetCurrentPanelWnd(qx::pdfcore::Document* doc, PDE_HWND parent) override
+    {
+        current[doc] = parent;
+    }
+    void OnFrameMoved(std::intptr_t, std::intptr_t frame, std::intptr_t left, std::intptr_t top,
+        std::intptr_t right, std::intptr_t bottom) override
+    {
+        moved[frame] = QRect(QPoint(int(left), int(top)), QPoint(int(right) - 1, int(bottom) - 1));
+    }
+    std::map<PDE_HWND, IPDE_PanelWnd> windows;
+    std::map<qx::pdfcore::Document*, PDE_HWND> current;
+    std::map<std::intptr_t, QRect> moved;
+};
+
+}  // namespace
+
+TEST(ProgramDocumentTabs, ActivationMakesTheFramesPanelsCurrentAndFramesReportTheirViews)
+{
+    RecordingPanels panels;  // outlives the program, which asks it at its end
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Host()->RegisterPanelHandler(&panels));
+    program.Host()->RegisterDocEventHandler(&panels);
+    ASSERT_TRUE(program.Open(program.MakePdf(2, QStringLiteral("first.pdf"))));
+    CPE_ChildFrame* first = program.ActiveFrame();
+    qx::pdfcore::Document* firstPdf = program.ActiveView()->GetDocFacade()->GetPDFDocument();
+    ASSERT_TRUE(program.Open(program.MakePdf(2, QStringLiteral("second.pdf"))));
+    qx::pdfcore::Document* secondPdf = program.ActiveView()->GetDocFacade()->GetPDFDocument();
+    CPE_DockControlBar* firstPane = first->GetNavPanelMgr()->FindPanel("RecordingPanel");
+    ASSERT_NE(firstPane, nullptr);
+    // Another document took the first one's entry over; activating the first gives it back.
+    panels.current[firstPdf] = nullptr;
+    program.MainFrame()->ActivateChildFrame(first);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(panels.current[firstPdf], static_cast<PDE_HWND>(firstPane));
+    EXPECT_NE(panels.current[secondPdf], nullptr);
+
+    // The views' place in the frame, as the frame reports it, follows the panels.
+    const auto reported = [&] {
+        auto it = panels.moved.find(reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(first)));
+        return it == panels.moved.end() ? QRect() : it->second;
+    };
+    auto* views = static_cast<QWidget*>(first->GetSplitter());
+    ASSERT_TRUE(ProgramFixture::WaitFor(
+        [&] { return reported() == QRect(views->mapTo(first, QPoint(0, 0)), views->size()); }));
+    first->ShowNavPanel("RecordingPanel", 1);
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] {
+        return reported() == QRect(views->mapTo(first, QPoint(0, 0)), views->size()) &&
+            reported().left() > 100;
+    }));
+    program.Host()->UnregisterDocEventHandler(&panels);
+}

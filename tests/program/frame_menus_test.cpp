@@ -115,9 +115,9 @@ TEST(ProgramFrameMenus, TheMainMenuFollowsItsTableWithTheLanguageTexts)
     ASSERT_TRUE(view);
     EXPECT_EQ(ids(view), (QList<int> {33361, 3175, 3176, 3235, 3236}));
     EXPECT_EQ(menu("Language")->parent(), view);
-    EXPECT_EQ(ids(menu("Help")), (QList<int> {3241, 3269, 33374, 57664}));
+    EXPECT_EQ(ids(menu("Help")), (QList<int> {3241, 3269, 3245, 33374, 57664}));
     EXPECT_EQ(ids(menu("File")),
-        (QList<int> {57601, 57602, 57603, 3160, 3271, 6112, 3272, 57607, 3185, 57665}));
+        (QList<int> {57601, 57602, 57603, 3160, 3271, 6112, 3272, 57607, 57606, 3185, 57665}));
     EXPECT_EQ(menu("RecentFile"), program.MainFrame()->RecentFileMenu());
 
     // Show/Hide > Toolbars: Hide Toolbars reads as the bars are and runs from the menu.

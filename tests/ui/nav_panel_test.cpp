@@ -402,5 +402,90 @@ TEST_F(NavPanelTest, DraggingATabOverItsNeighbourSwapsThem)
     EXPECT_FALSE(bar()->IsCollapsed());  // a drag is no click
 }
 
+TEST_F(NavPanelTest, ATabDraggedOutFloatsItsPanelAndASingleTabStays)
+{
+    addPanels();
+    dock("Bookmark");
+    CPE_PanelTabWnd* strip = bar()->TabWnd();
+    CPE_DockControlBar* pages = strip->GetTabWnd(1);
+    auto send = [strip](QEvent::Type t, QPoint pt, Qt::MouseButtons buttons) {
+        QMouseEvent e(t, QPointF(pt), QPointF(strip->mapToGlobal(pt)), Qt::LeftButton, buttons,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(strip, &e);
+    };
+    send(QEvent::MouseButtonPress, strip->TabAt(1).rect.center(), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(CPE_PanelTabWnd::kColumnWidth + 150, 60), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(CPE_PanelTabWnd::kColumnWidth + 150, 60), Qt::NoButton);
+    settle();
+    CPE_TabControlBar* torn = pages->TabbedBar();
+    ASSERT_NE(torn, nullptr);
+    EXPECT_NE(torn, bar());
+    EXPECT_TRUE(torn->isFloating());
+    EXPECT_EQ(strip->GetTabsNum(), 1);
+    EXPECT_TRUE(bar()->IsCollapsed());
+    // A strip with one tab tears nothing off and keeps that tab shown.
+    EXPECT_EQ(strip->StartTabDrag(0, QPoint(400, 300)), 0);
+    EXPECT_EQ(torn->TabWnd()->StartTabDrag(0, QPoint(400, 300)), 0);
+    strip->ShowTab(0, 0, 1, 0);
+    strip->HideSingleTab(1);
+    EXPECT_TRUE(strip->TabAt(0).visible);
+    // The floating panel docks at the right, then back among the others at the left.
+    torn->DockAtSide(Qt::RightDockWidgetArea);
+    settle();
+    EXPECT_FALSE(torn->isFloating());
+    EXPECT_EQ(torn->DockSide(), Qt::RightDockWidgetArea);
+    CPE_PanelStateEntry state;
+    pages->Capture(state);
+    EXPECT_EQ(state.alignment, QX_PANEL_ALIGN_RIGHT);
+    bar()->AddTab(torn);
+    settle();
+    EXPECT_EQ(pages->TabbedBar(), bar());
+    EXPECT_EQ(strip->GetTabsNum(), 2);
+    EXPECT_EQ(bar()->ActivePanel(), pages);
+}
+
+TEST_F(NavPanelTest, SavedRightAndFloatingBarsComeBackThere)
+{
+    addPanels({"Bookmark", "Pages", "Layers"});
+    CPE_PanelStateEntry left, right, floating;
+    left.name = "Bookmark";
+    left.groupId = 7;
+    left.position = 1;
+    left.tabCount = 1;
+    left.tabbed = 1;
+    left.alignment = QX_PANEL_ALIGN_LEFT;
+    right = left;
+    right.name = "Pages";
+    right.groupId = 8;
+    right.alignment = QX_PANEL_ALIGN_RIGHT;
+    right.active = 1;
+    floating = left;
+    floating.name = "Layers";
+    floating.groupId = 9;
+    floating.floating = 1;
+    floating.floatingRect = QRect(200, 150, 280, 320);
+    store.record.states = {left, right, floating};
+    store.record.panelWidth = 260;
+    ASSERT_TRUE(mgr->RestoreLayout("/doc.pdf"));
+    ASSERT_TRUE(mgr->DockPanels(frame.get(), 1));
+    settle();
+    CPE_TabControlBar* a = mgr->FindPanel("Bookmark")->TabbedBar();
+    CPE_TabControlBar* b = mgr->FindPanel("Pages")->TabbedBar();
+    CPE_TabControlBar* c = mgr->FindPanel("Layers")->TabbedBar();
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->DockSide(), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(b->DockSide(), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(b->IsCollapsed());
+    EXPECT_TRUE(c->isFloating());
+    EXPECT_EQ(c->geometry().size(), QSize(280, 320));
+    // Reset puts every panel back into the one bar at the left.
+    mgr->ResetPanels();
+    settle();
+    CPE_TabControlBar* all = mgr->FindPanel("Pages")->TabbedBar();
+    EXPECT_EQ(all, mgr->FindPanel("Layers")->TabbedBar());
+    EXPECT_EQ(all, mgr->FindPanel("Bookmark")->TabbedBar());
+    EXPECT_EQ(all->DockSide(), Qt::LeftDockWidgetArea);
+}
+
 }  // namespace
 }  // namespace qx::ui::test
