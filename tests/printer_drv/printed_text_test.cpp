@@ -214,9 +214,10 @@ TEST_F(PrintedText, TextPagesLookLikeTheInput)
     }
 }
 
-TEST_F(PrintedText, PdfTexTypeOneAndTrueTypePagesKeepTheirWordsAndLooks)
+TEST_F(PrintedText, PdfTexTypeOneCidCffAndTrueTypePagesKeepTheirWordsAndLooks)
 {
-    for (const qx::test::FontPage& page : {qx::test::type1Page(), qx::test::trueTypePage()}) {
+    for (const qx::test::FontPage& page :
+        {qx::test::type1Page(), qx::test::cidCffPage(), qx::test::trueTypePage()}) {
         SCOPED_TRACE(page.kind.toStdString());
         ASSERT_FALSE(page.pdf.isEmpty()) << "missing: " << page.missingWhat.toStdString();
         input = m_dir.filePath(QStringLiteral("font-page.pdf"));
