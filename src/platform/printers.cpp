@@ -54,6 +54,13 @@ bool hasOption(const cups_dest_t* dest, const char* name)
 cups_size_t defaultMedia(cups_dest_t* dest, cups_dinfo_t* info)
 {
     cups_size_t size {};
+    // The queue's own default (its PPD's DefaultPageSize) first: cupsGetDestMediaDefault
+    // answers the client's locale default (Letter) for a queue that names A4.
+    if (ipp_attribute_t* media =
+            info ? cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media") : nullptr)
+        if (const char* name = ippGetString(media, 0, nullptr))
+            if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, name, 0, &size))
+                return size;
     if (!info || !cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size)) {
         std::snprintf(size.media, sizeof(size.media), "iso_a4_210x297mm");
         size.width = 21000;

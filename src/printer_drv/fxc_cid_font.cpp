@@ -6,10 +6,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_CID_H
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -587,33 +589,60 @@ CFXC_CIDEmbedOTFont::CFXC_CIDEmbedOTFont(CFXC_CIDEmbedFont* owner, std::vector<s
     , m_cff(std::move(cff))
 {}
 
-int CFXC_CIDEmbedOTFont::EncodeGlyph(char16_t, int glyph, int& length, int& width)
+// The CID of a glyph of a CID-keyed program; the glyph itself in others.
+static int cidOfGlyph(FT_Face face, int glyph)
+{
+    FT_UInt cid = 0;
+    if (face && FT_Get_CID_From_Glyph_Index(face, FT_UInt(glyph), &cid) == 0)
+        return int(cid);
+    return glyph;
+}
+
+int CFXC_CIDEmbedOTFont::EncodeGlyph(char16_t u, int glyph, int& length, int& width)
 {
     length = 2;
     if (glyph < 0)
         return -1;
     if (isCjkCharset(m_owner->CurrentCharset()))
         m_cjk = true;
+    if (u != 0)
+        m_shown.emplace(glyph, u);
     width = m_owner->GlyphWidth(HGLYPH(glyph));
-    return glyph & 0xFFFF;
+    return cidOfGlyph(m_owner->Face(), glyph) & 0xFFFF;
 }
 
 void CFXC_CIDEmbedOTFont::WriteSubFont()
 {
+    // Every glyph of the program under its CID (with gaps in a CID-keyed program), in CID order,
+    // with the character it was shown for, else the program's own map.
     FT_Face face = m_owner->Face();
     if (face) {
-        for (FT_Long g = 1; g < face->num_glyphs && g <= 0xFFFF; ++g) {
-            if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE) != 0)
-                break;
-            m_entries.push_back({int(g), int(g), 0, m_owner->GlyphWidth(HGLYPH(g))});
-        }
+        std::map<int, char16_t> mapped;
         FT_UInt glyph = 0;
         for (FT_ULong ch = FT_Get_First_Char(face, &glyph); glyph != 0;
-             ch = FT_Get_Next_Char(face, ch, &glyph)) {
-            if (glyph < m_entries.size() && ch <= 0xFFFF) {
-                m_entries[glyph].unicode = char16_t(ch);
-                m_map[char16_t(ch)] = glyph;
-            }
+             ch = FT_Get_Next_Char(face, ch, &glyph))
+            if (ch <= 0xFFFF)
+                mapped.emplace(int(glyph), char16_t(ch));
+        std::vector<FXC_CIDEntry> entries;
+        for (FT_Long g = 1; g < face->num_glyphs && g <= 0xFFFF; ++g) {
+            if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE) != 0)
+                continue;
+            const auto shown = m_shown.find(int(g));
+            const auto own = mapped.find(int(g));
+            const char16_t u = shown != m_shown.end() ? shown->second
+                : own != mapped.end()                 ? own->second
+                                                      : 0;
+            entries.push_back(
+                {int(g), cidOfGlyph(face, int(g)) & 0xFFFF, u, m_owner->GlyphWidth(HGLYPH(g))});
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+            [](const FXC_CIDEntry& a, const FXC_CIDEntry& b) { return a.cid < b.cid; });
+        for (const FXC_CIDEntry& entry : entries) {
+            if (entry.cid == 0)
+                continue;
+            if (entry.unicode != 0)
+                m_map[entry.unicode] = m_entries.size();
+            m_entries.push_back(entry);
         }
     }
     CFXC_CIDEmbedSubFont::WriteSubFont();

@@ -325,6 +325,7 @@ public:
 
 private:
     std::vector<std::uint8_t> m_cff;
+    std::map<int, char16_t> m_shown;  // the character each shown glyph (a CID) stood for
 };
 
 class CFXC_CIDEmbedStandardFont : public CFXC_CIDEmbedSubFont {

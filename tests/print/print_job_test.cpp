@@ -315,6 +315,18 @@ TEST_F(PrintJobOnCups, EveryFontKeepsItsKindAndReadsAndDrawsAlikeElsewhere)
         EXPECT_EQ(pageTexts(job.document), QStringList {page.words});
         checkLikeTheInput(page.pdf, job.document, "fonts");
     }
+    // An encrypted file's fonts and content are copied as they read, decrypted.
+    const QString plain = writeFile(QStringLiteral("plain.pdf"), qx::test::type1Page().pdf);
+    const QString locked = plain + QStringLiteral(".aes.pdf");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"),
+                  {QStringLiteral("--encrypt"), QString(), QStringLiteral("owner"),
+                      QStringLiteral("256"), QStringLiteral("--"), plain, locked}),
+        0);
+    const Job job = runQuiet(locked, nullptr);
+    ASSERT_EQ(job.result, 1) << job.error.toStdString();
+    EXPECT_EQ(pageTexts(job.document), QStringList {qx::test::type1Page().words});
+    EXPECT_EQ(qx::test::pdffonts(writeFile(QStringLiteral("printed.pdf"), job.document)).types,
+        QStringList {QStringLiteral("Type 1")});
 }
 
 TEST_F(PrintJobOnCups, OptionalContentPrintsAsPrintingShowsIt)

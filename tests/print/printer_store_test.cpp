@@ -108,7 +108,7 @@ TEST_F(PrinterStoreOnCups, APaperChoiceStaysInTheDevModeCopy)
     const struct {
         int paper;
         int kept;
-    } steps[] = {{9, 9}, {-1, 9}, {1, 1}, {-1, 1}};
+    } steps[] = {{-1, 9}, {9, 9}, {1, 1}, {-1, 1}};  // the queue's PPD says A4 at first
     for (const auto& step : steps) {
         ASSERT_EQ(store.CreatePrinterDC(name, step.paper, qx::platform::DMBIN_AUTO), &store);
         const qx::platform::DevMode* dm = devModeOf(store.Find(name)->devMode);

@@ -6,6 +6,7 @@
 // Ghostscript. A Word document made into a PDF by the program's Create PDF route (LibreOffice,
 // then the virtual printer) shows its text.
 #include "cups_server.h"
+#include "font_pages.h"
 #include "interop.h"
 #include "text_job.h"
 
@@ -210,6 +211,38 @@ TEST_F(PrintedText, TextPagesLookLikeTheInput)
             qx::test::compareWithOtherRenderers(printed, page, 72)) {
             EXPECT_TRUE(r.ran) << r.tool.toStdString();
             EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    }
+}
+
+TEST_F(PrintedText, PdfTexTypeOneCidCffAndTrueTypePagesKeepTheirWordsAndLooks)
+{
+    for (const qx::test::FontPage& page :
+        {qx::test::type1Page(), qx::test::cidCffPage(), qx::test::trueTypePage()}) {
+        SCOPED_TRACE(page.kind.toStdString());
+        ASSERT_FALSE(page.pdf.isEmpty()) << "missing: " << page.missingWhat.toStdString();
+        input = m_dir.filePath(QStringLiteral("font-page.pdf"));
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(page.pdf);
+        file.close();
+        QFile::remove(out + QStringLiteral("/Untitled1.pdf"));
+        const QString printed = print(input);
+        ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+        const qx::test::FontList fonts = qx::test::pdffonts(printed);
+        EXPECT_FALSE(fonts.warnings.contains(QStringLiteral("Mismatch")))
+            << fonts.warnings.toStdString();
+        // The "fi" ligature's glyph reads as U+FB01 in the printed file.
+        EXPECT_EQ(
+            wordsOf(printed).join(u' ').normalized(QString::NormalizationForm_KC), page.words);
+        for (const QString& renderer :
+            {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+            QString error;
+            const QImage before = qx::test::renderWithOther(renderer, input, 0, 72, &error);
+            const QImage after = qx::test::renderWithOther(renderer, printed, 0, 72, &error);
+            ASSERT_FALSE(before.isNull() || after.isNull())
+                << renderer.toStdString() << ": " << error.toStdString();
+            EXPECT_LT(qx::test::pictureDifference(before, after), 0.1) << renderer.toStdString();
         }
     }
 }

@@ -381,13 +381,107 @@ std::string nameTable(const std::vector<std::pair<int, std::u16string>>& names)
     return out + records + strings;
 }
 
+// The CID of each glyph of a bare CID-keyed CFF program (from its charset); empty for a program
+// that is not CID-keyed or cannot be read.
+std::vector<int> cffGlyphCids(const std::string& cff)
+{
+    const auto byte = [&](std::size_t at) { return at < cff.size() ? std::uint8_t(cff[at]) : 0; };
+    const auto number = [&](std::size_t at, int size) {
+        std::size_t v = 0;
+        for (int i = 0; i < size; ++i)
+            v = v << 8 | byte(at + std::size_t(i));
+        return v;
+    };
+    // An index's end; `first` its first entry's data.
+    const auto indexEnd = [&](std::size_t at, std::size_t* first = nullptr,
+                              std::size_t* end1 = nullptr) {
+        const std::size_t count = number(at, 2);
+        if (count == 0)
+            return at + 2;
+        const int size = byte(at + 2);
+        const std::size_t data = at + 3 + (count + 1) * std::size_t(size) - 1;
+        if (first)
+            *first = data + number(at + 3, size);
+        if (end1)
+            *end1 = data + number(at + 3 + std::size_t(size), size);
+        return data + number(at + 3 + count * std::size_t(size), size);
+    };
+    std::size_t dict = 0, dictEnd = 0;
+    const std::size_t top = indexEnd(byte(2));
+    if (number(top, 2) == 0)
+        return {};
+    indexEnd(top, &dict, &dictEnd);
+    bool cid = false;
+    long charset = 0, charStrings = 0;
+    std::vector<long> operands;
+    for (std::size_t p = dict; p < dictEnd && p < cff.size();) {
+        const std::uint8_t b = byte(p);
+        if (b == 28) {
+            operands.push_back(std::int16_t(number(p + 1, 2)));
+            p += 3;
+        } else if (b == 29) {
+            operands.push_back(std::int32_t(number(p + 1, 4)));
+            p += 5;
+        } else if (b == 30) {
+            while (++p < cff.size() && (byte(p) & 0x0F) != 0x0F && (byte(p) >> 4) != 0x0F) {}
+            ++p;
+            operands.push_back(0);
+        } else if (b >= 32 && b <= 246) {
+            operands.push_back(long(b) - 139);
+            p += 1;
+        } else if (b >= 247 && b <= 250) {
+            operands.push_back((long(b) - 247) * 256 + byte(p + 1) + 108);
+            p += 2;
+        } else if (b >= 251 && b <= 254) {
+            operands.push_back(-(long(b) - 251) * 256 - byte(p + 1) - 108);
+            p += 2;
+        } else {
+            const int op = b == 12 ? 1200 + byte(p + 1) : b;
+            p += b == 12 ? 2 : 1;
+            if (op == 1230)
+                cid = true;
+            else if (op == 15 && !operands.empty())
+                charset = operands.back();
+            else if (op == 17 && !operands.empty())
+                charStrings = operands.back();
+            operands.clear();
+        }
+    }
+    if (!cid || charset <= 2 || charStrings <= 0)
+        return {};
+    const std::size_t glyphs = number(std::size_t(charStrings), 2);
+    std::vector<int> cids(1, 0);
+    std::size_t p = std::size_t(charset);
+    const int format = byte(p++);
+    while (cids.size() < glyphs && p < cff.size()) {
+        if (format == 0) {
+            cids.push_back(int(number(p, 2)));
+            p += 2;
+            continue;
+        }
+        const int first = int(number(p, 2));
+        const std::size_t left = format == 1 ? byte(p + 2) : number(p + 2, 2);
+        p += format == 1 ? 3 : 4;
+        for (std::size_t i = 0; i <= left && cids.size() < glyphs; ++i)
+            cids.push_back(first + int(i));
+    }
+    return cids.size() == glyphs ? cids : std::vector<int> {};
+}
+
 // A bare CFF program in an OpenType file, as font programs reach drivers: the CFF table with
 // the sfnt tables FreeType and the subsetters read (head, hhea, hmtx, maxp, cmap, name, OS/2,
 // post) made from the face.
 std::string openTypeOfCff(const qx::pdfcore::DrawFont& font)
 {
     const qx::pdfcore::FontFace& f = font.face;
-    const long glyphs = long(std::min<std::size_t>(f.advances.size(), 0xFFFF));
+    // A CID-keyed program's advances and map are by CID, the sfnt tables' by glyph.
+    const std::vector<int> cids = cffGlyphCids(font.program);
+    const long glyphs =
+        long(std::min<std::size_t>(cids.empty() ? f.advances.size() : cids.size(), 0xFFFF));
+    const auto advanceOf = [&](long g) {
+        const std::size_t at = std::size_t(cids.empty() ? g : cids[std::size_t(g)]);
+        return at < f.advances.size() ? f.advances[at] : 0;
+    };
     const long em = f.unitsPerEm > 0 ? f.unitsPerEm : 1000;
     const bool bold = f.weight >= 600 || font.bold;
     const bool italic = (f.fsSelection & 1) || font.italic;
@@ -412,7 +506,7 @@ std::string openTypeOfCff(const qx::pdfcore::DrawFont& font)
     put16(head, 0);
     int maxAdvance = 0;
     for (long g = 0; g < glyphs; ++g)
-        maxAdvance = std::max(maxAdvance, f.advances[std::size_t(g)]);
+        maxAdvance = std::max(maxAdvance, advanceOf(g));
     std::string& hhea = tables["hhea"];
     put32(hhea, 0x00010000);
     put16(hhea, f.ascender);
@@ -430,7 +524,7 @@ std::string openTypeOfCff(const qx::pdfcore::DrawFont& font)
     put16(hhea, glyphs);
     std::string& hmtx = tables["hmtx"];
     for (long g = 0; g < glyphs; ++g) {
-        put16(hmtx, std::max(0, f.advances[std::size_t(g)]));
+        put16(hmtx, std::max(0, advanceOf(g)));
         put16(hmtx, 0);
     }
     std::string& maxp = tables["maxp"];
@@ -704,6 +798,12 @@ CFXC_EngineFonts::Realisation* CFXC_EngineFonts::Realise(const qx::pdfcore::Draw
         face = std::make_unique<Face>();
         face->program = EngineFontProgram(font);
         face->metrics = MakeFontMetrics(font);
+        // The engine's font of a CID-keyed CFF is by glyph, the text's glyphs are CIDs.
+        if (face->program.compare(0, 4, "OTTO") == 0 && font.program.compare(0, 4, "OTTO") != 0) {
+            const std::vector<int> cids = cffGlyphCids(font.program);
+            for (std::size_t g = 0; g < cids.size(); ++g)
+                face->glyphOfCid.emplace(cids[g], HGLYPH(g));
+        }
         std::vector<std::pair<WCHAR, HGLYPH>> pairs;
         pairs.reserve(font.face.cmap.size());
         for (const auto& [ch, glyph] : font.face.cmap)
@@ -732,6 +832,7 @@ CFXC_EngineFonts::Realisation* CFXC_EngineFonts::Realise(const qx::pdfcore::Draw
     fo.ulStyleSize = ULONG(std::lround(std::hypot(matrix.c, matrix.d) * 72.0 / std::max(dpi, 1)));
     r->object.ifi = face->metrics.get();
     r->object.glyphSet = face->glyphs.get();
+    r->glyphOfCid = face->glyphOfCid.empty() ? nullptr : &face->glyphOfCid;
     // Notional space (font units, y down) to device pixels as GDI hands it (ddi_font.h): from the
     // glyph-space-to-device matrix G, eM11 = G11 / u, eM12 = G12 / u, eM21 = -G21 / u,
     // eM22 = -G22 / u.
@@ -964,7 +1065,12 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
     RECTL box {kMost, kMost, -kMost, -kMost};
     for (const qx::pdfcore::DrawGlyph& g : text.glyphs) {
         const POINTL at {LONG(std::lround(g.matrix.e)), LONG(std::lround(g.matrix.f))};
-        positions.push_back(GLYPHPOS {HGLYPH(g.id), nullptr, at});
+        HGLYPH glyph = HGLYPH(g.id);
+        if (realised->glyphOfCid) {
+            const auto it = realised->glyphOfCid->find(g.id);
+            glyph = it == realised->glyphOfCid->end() ? 0 : it->second;
+        }
+        positions.push_back(GLYPHPOS {glyph, nullptr, at});
         if (g.unicode == 0 || g.unicode > 0xFFFF)
             glyphIndex = true;
         chars.push_back(char16_t(g.unicode <= 0xFFFF ? g.unicode : 0));

@@ -61,6 +61,7 @@ public:
     struct Realisation {
         ddi::EngFontObject object;
         ddi::ULONG glyphMode = ddi::FO_HGLYPHS;
+        const std::map<int, ddi::HGLYPH>* glyphOfCid = nullptr;  // a CID-keyed CFF's glyphs
     };
     // The font object of the font under the glyph matrix (glyph space of one em to device
     // pixels) at `dpi`; the driver's glyph mode is asked on its first use with `device`.
@@ -74,6 +75,7 @@ private:
         ddi::FdGlyphSetBlock glyphs;
         ddi::ULONG index = 0;
         int maxAdvance = 0;
+        std::map<int, ddi::HGLYPH> glyphOfCid;
     };
     std::map<std::uint64_t, std::unique_ptr<Face>> m_faces;
     std::map<std::tuple<std::uint64_t, long, long, long, long>, std::unique_ptr<Realisation>>
