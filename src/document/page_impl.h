@@ -35,7 +35,6 @@ public:
     int CountAnnots() override { return static_cast<int>(m_annots.size()); }
     CReader_Annot* GetAnnot(int index) override;
     CReader_Annot* FindAnnotByDict(const qx::pdfcore::Object& dict) override;
-    int AnnotLoadPass() override { return m_loadPass; }
     CReader_Annot* FindXFAWidgetAnnot(void* widget) override;
     BOOL IsPageAnnot(CReader_Annot* annot) override;
     CPE_CoreAnnotList* GetAnnotList() override { return m_annotList; }
@@ -96,6 +95,9 @@ public:
     void RebuildTextPage() {}
     void ReorderAnnotList();
     // Both modified flags off (the document's ClearModified).
+    // Nonzero, and new for each time, while the page tells the handlers of its annotations
+    // that they are loaded: what they derive from the whole page holds through it.
+    int AnnotLoadPass() const { return m_loadPass; }
     void ClearModifiedFlags();
     CPE_DocumentImpl* GetDocumentImpl() const { return m_doc; }
 

@@ -547,9 +547,6 @@ public:
         (void)dict;
         return nullptr;
     }
-    // Nonzero, and new for each time, while the page tells the handlers of its annotations
-    // that they are loaded: what they derive from the whole page holds through it.
-    virtual int AnnotLoadPass() { return 0; }
     virtual CReader_Annot* FindXFAWidgetAnnot(void* widget)
     {
         (void)widget;

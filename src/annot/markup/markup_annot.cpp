@@ -6,6 +6,7 @@
 
 #include "annot/date_time.h"
 #include "document/core_annot.h"
+#include "document/page_impl.h"
 #include "host/annot_subtypes.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -1537,7 +1538,8 @@ struct ChildIndex {
 const std::vector<CPDE_MarkupAnnot*>* indexedChildren(IPDE_PEPage* page, const Object& dict)
 {
     thread_local ChildIndex index;
-    const int pass = page->AnnotLoadPass();
+    const auto* loading = dynamic_cast<const CPE_PageImpl*>(page);
+    const int pass = loading ? loading->AnnotLoadPass() : 0;
     if (!pass)
         return nullptr;
     if (index.page != page || index.pass != pass) {
