@@ -443,10 +443,21 @@ def cms_seeds():
             write("cms", "signed-attached.p7s", cms(*sign, "-nodetach"))
             write("cms", "signed-pss.p7s", cms(*sign, "-keyopt", "rsa_padding_mode:pss"))
             write("cms", "signed-no-attributes.p7s", cms(*sign, "-noattr"))
+            # Enveloped for the recipients target's fixed key (and for another one).
+            recipient = os.path.join(tmp, "r.pem")
+            subprocess.run(["openssl", "x509", "-inform", "DER", "-in",
+                            os.path.join(HERE, "recipient-cert.der"), "-out", recipient],
+                           check=True, capture_output=True)
             encrypt = ["-encrypt", "-binary", "-in", data, "-outform", "DER"]
-            write("cms", "enveloped-aes256.p7m", cms(*encrypt, "-aes256", cert))
-            write("cms", "enveloped-aes128.p7m", cms(*encrypt, "-aes128", cert))
-            write("cms", "enveloped-3des.p7m", cms(*encrypt, "-des3", cert))
+            write("cms", "enveloped-aes256.p7m", cms(*encrypt, "-aes256", recipient))
+            write("cms", "enveloped-aes128.p7m", cms(*encrypt, "-aes128", recipient))
+            write("cms", "enveloped-3des.p7m", cms(*encrypt, "-des3", recipient))
+            write("cms", "enveloped-aes256-oaep.p7m",
+                  cms(*encrypt, "-aes256", "-recip", recipient, "-keyopt",
+                      "rsa_padding_mode:oaep"))
+            write("cms", "enveloped-two-recipients.p7m",
+                  cms(*encrypt, "-aes128", cert, recipient))
+            write("cms", "enveloped-for-another.p7m", cms(*encrypt, "-aes256", cert))
         except (OSError, subprocess.CalledProcessError):
             return
 

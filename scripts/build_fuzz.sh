@@ -10,11 +10,12 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
 if [ ! -f build-fuzz/build.ninja ]; then
-  # Optimised a little and without debug information: the cold build stays affordable; the
-  # sanitizers' reports still name functions and lines of the inlined frames.
+  # Optimised a little, with line tables only: the cold build stays affordable and the
+  # sanitizers' reports still name functions and lines. NDEBUG as the system MuPDF was built
+  # (its headers otherwise call lock-debugging functions the library does not have).
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQX_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" \
-    -DCMAKE_C_FLAGS_RELEASE="-O1 -gline-tables-only"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG"
 fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -53,6 +53,15 @@ std::uint32_t le(const QByteArray& bytes, qsizetype at, int n)
 
 }  // namespace
 
+std::size_t imageFileMemoryLimit(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("GIF8"))
+        return kImageFileMemoryLimit;
+    const auto [w, h] = gifFrameSize(bytes);
+    const double wanted = double(64 << 20) + 8 * double(w) * double(h);
+    return wanted < double(kImageFileMemoryLimit) ? std::size_t(wanted) : kImageFileMemoryLimit;
+}
+
 QString bmpProblem(const QByteArray& bytes)
 {
     if (!bytes.startsWith("BM") && !bytes.startsWith("BA"))
@@ -124,6 +133,8 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
         throw PdfError(Status::InvalidArgument,
             QStringLiteral("image too large (%1 x %2 pixels)").arg(w).arg(h));
     ImageFile out;
+    // A few bytes may also make MuPDF's readers grow their buffers without end.
+    MemoryBound bound(imageFileMemoryLimit(bytes));
     pdf_obj* ref = detail::guarded([&](fz_context* ctx) {
         fz_buffer* buffer = nullptr;
         fz_image* image = nullptr;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 
@@ -23,6 +25,14 @@ struct ImageFile {
 // (A BMP file whose headers, palette or pixel rows do not fit the file is refused before MuPDF
 // reads it.)
 ImageFile addImageFile(const Document& document, const QByteArray& bytes);
+
+// The memory decoding one image file may take through MuPDF's allocator: its largest picture
+// (2^28 pixels of 4 bytes) with room to spare.
+inline constexpr std::size_t kImageFileMemoryLimit = std::size_t(1536) << 20;
+// The bound for these bytes: for a GIF, 64 MB and 8 bytes for each pixel of its first frame (a
+// few bytes of LZW data may otherwise grow MuPDF's buffer of decoded indices to the limit, a
+// byte at a time); kImageFileMemoryLimit for other files.
+std::size_t imageFileMemoryLimit(const QByteArray& bytes);
 
 // Why the bytes, a BMP file ("BM" or "BA"), cannot be handed to MuPDF's BMP reader: a file
 // header, information header, palette, bit masks or pixel rows (uncompressed) that run past the

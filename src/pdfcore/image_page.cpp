@@ -25,6 +25,7 @@ bool isTiff(const QByteArray& bytes)
 // The decoded image as RGB, with alpha when it has one; caller drops it.
 fz_pixmap* decodeFirstImage(const QByteArray& bytes)
 {
+    MemoryBound bound(imageFileMemoryLimit(bytes));
     return guarded([&](fz_context* ctx) {
         fz_pixmap* decoded = nullptr;
         fz_pixmap* rgb = nullptr;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -17,6 +18,11 @@ std::string CFXC_StatusChannel::SocketPath()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || runtime[0] != '/')
+        return {};
+    // Only the user's own runtime folder, which nobody else may enter.
+    struct stat st {};
+    if (::stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 0077) != 0)
         return {};
     std::string path = std::string(runtime) + "/" + kStatusSocketName;
     if (path.size() >= sizeof(sockaddr_un::sun_path))

@@ -184,6 +184,21 @@ TEST_F(Status, JobsGoOnWithoutAListener)
     EXPECT_EQ(device->job->PageCount(), 0);  // reset after the job
 }
 
+// A runtime folder others may enter holds no status channel the job talks to; the job is
+// written all the same.
+TEST_F(Status, NoChannelInARuntimeFolderOthersMayEnter)
+{
+    listen();
+    const QString runtime = Folder() + QStringLiteral("/run");
+    ASSERT_TRUE(QFile::setPermissions(runtime,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+            QFile::ExeOther | QFile::WriteOther));
+    EXPECT_TRUE(CFXC_StatusChannel::SocketPath().empty());
+    ASSERT_EQ(print(1), 1);
+    EXPECT_EQ(heard(), QStringLiteral("none"));
+    EXPECT_TRUE(QFile::exists(last->OutputPath()));
+}
+
 TEST_F(Status, JobLogNamesPrintedAndFailedJobs)
 {
     ASSERT_EQ(print(2), 1);

@@ -80,10 +80,10 @@ TEST(Program, PasswordSwitchLeavesNoPasswordInTheCommandLine)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kPdf);
     }
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("qpdf"),
-            {QStringLiteral("--encrypt"), QStringLiteral("Hush-7731"), QStringLiteral("owner-1"),
-                QStringLiteral("256"), QStringLiteral("--"), plain, pdf}),
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"),
+                  {QStringLiteral("--warning-exit-0"), QStringLiteral("--encrypt"),
+                      QStringLiteral("Hush-7731"), QStringLiteral("owner-1"), QStringLiteral("256"),
+                      QStringLiteral("--"), plain, pdf}),
         0);
     const QString fifo = dir.filePath(QStringLiteral("window.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

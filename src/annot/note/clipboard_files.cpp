@@ -1,5 +1,7 @@
 #include "annot/note/clipboard_files.h"
 
+#include "platform/paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -44,9 +46,13 @@ bool privateFolder(const QString& path)
 QString ClipboardFiles::folder()
 {
     QString path = folderOverride();
-    if (path.isEmpty())
-        path = QDir::tempPath() + QStringLiteral("/QelPDF-") + QString::number(::getuid());
-    return privateFolder(path) ? path : QString();
+    if (!path.isEmpty())
+        return privateFolder(path) ? path : QString();
+    path = QDir::tempPath() + QStringLiteral("/QelPDF-") + QString::number(::getuid());
+    if (privateFolder(path))
+        return path;
+    // Someone else holds the name: the process's own results folder serves instead.
+    return qx::platform::privateResultsFolder();
 }
 
 void ClipboardFiles::setFolder(const QString& path)
