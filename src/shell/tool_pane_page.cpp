@@ -2,6 +2,7 @@
 
 #include "host/app_impl.h"
 #include "host/lang.h"
+#include "platform/mnemonic_text.h"
 #include "shell/shell_text.h"
 
 #include <QEvent>
@@ -310,10 +311,11 @@ void CPDE_ToolPanePage::drawItem(QPainter& painter, const ToolPaneItem& item) co
 {
     if (item.kind == ToolPaneItem::kSeparator) {
         const QFontMetrics metrics(m_itemFont);
-        const int captionWidth = metrics.horizontalAdvance(item.label);
+        const QString caption = qx::platform::PlainMnemonicText(item.label);
+        const int captionWidth = metrics.horizontalAdvance(caption);
         painter.setPen(Qt::black);
         painter.drawText(QRect(8, item.rect.top(), captionWidth + 1, item.rect.height()),
-            Qt::AlignVCenter | Qt::TextSingleLine, item.label);
+            Qt::AlignVCenter | Qt::TextSingleLine, caption);
         painter.setPen(kSeparatorLine);
         const int middle = item.rect.center().y();
         painter.drawLine(
@@ -355,7 +357,7 @@ void CPDE_ToolPanePage::drawContent(QPainter& painter, const ToolPaneItem& item)
         const int textLeft = at.x() + image.width() + 6;
         painter.setPen(item.state == ToolPaneItem::kDisabled ? kDisabledLabelColour : kLabelColour);
         painter.drawText(QRect(QPoint(textLeft, item.rect.top()), item.rect.bottomRight()),
-            Qt::AlignVCenter | Qt::TextSingleLine, item.label);
+            Qt::AlignVCenter | Qt::TextSingleLine, qx::platform::PlainMnemonicText(item.label));
     }
     if (item.kind == ToolPaneItem::kLabelledDropDown && !m_arrow.isNull())
         painter.drawImage(QPoint(item.rect.right() + 1 - 24, item.rect.center().y() - 8), m_arrow);
