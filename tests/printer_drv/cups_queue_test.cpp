@@ -190,6 +190,32 @@ TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
     EXPECT_TRUE(lines.contains(QStringLiteral(" printed to %1, 3 page(s)\r\n").arg(outFile(2))));
 }
 
+// A page turned by /Rotate 90 is printed on turned paper; its neighbour stays upright.
+TEST_F(PdfPrinterQueue, TurnedPageGetsTurnedPaper)
+{
+    const QString plain = m_dir.filePath(QStringLiteral("plain.pdf"));
+    const QString turned = m_dir.filePath(QStringLiteral("turned.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPAPERSIZE=a4"),
+            QStringLiteral("-o"), plain, QStringLiteral("-c"), QStringLiteral("showpage showpage")},
+        &code);
+    ASSERT_EQ(code, 0);
+    runTool(QStringLiteral("qpdf"), {plain, QStringLiteral("--rotate=+90:2"), turned}, &code);
+    ASSERT_EQ(code, 0);
+    const int job = print(turned);
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
+    const QList<QSizeF> sizes = pageSizes(outFile(1));
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_NEAR(sizes[0].width(), 595, 1.5);
+    EXPECT_NEAR(sizes[0].height(), 842, 1.5);
+    EXPECT_NEAR(sizes[1].width(), 842, 1.5);
+    EXPECT_NEAR(sizes[1].height(), 595, 1.5);
+}
+
 TEST_F(PdfPrinterQueue, JobDeviceModeNamesItsSettingsFile)
 {
     // The printing program's device mode travels as "qx-devmode"; its private part names the
