@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "printer_drv/fxc_job_log.h"
+#include "printer_drv/fxc_message_box.h"
 #include "printer_drv/fxc_pdevice.h"
 
 #include <QDir>
@@ -464,8 +465,10 @@ void CFXC_Converter::postStatus(const QString& text, int percentage)
 
 void CFXC_Converter::logFailure(const char* reason)
 {
-    WriteJobLog(
-        QStringLiteral("\"%1\" not printed: %2").arg(m_documentName, QLatin1String(reason)));
+    if (m_status.IsOpen())
+        m_status.Finished();
+    m_status.Close();
+    ReportJobFailure(m_documentName, QLatin1String(reason), MessageBoxCaption());
 }
 
 int CFXC_Converter::BeginPage()

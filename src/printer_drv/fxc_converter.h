@@ -187,7 +187,8 @@ private:
     void writeRaw(const std::string& bytes);
     void fail();
     void closeFile();
-    // The job log's line for a job that did not make its file.
+    // A job that did not make its file: the job log's line, the status window ended and the
+    // reason shown through the agent.
     void logFailure(const char* reason);
     // The status text and percentage, when the status window is known and the dialog wanted.
     void postStatus(const QString& text, int percentage);

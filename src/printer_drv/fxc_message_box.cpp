@@ -9,6 +9,18 @@
 
 namespace qx::fxc {
 
+namespace {
+
+QString captionOf(IFXC_Language* language)
+{
+    char16_t buffer[260] = {};
+    return language && language->LoadString(kMessageCaptionId, buffer, 260) && buffer[0]
+        ? QString::fromUtf16(buffer)
+        : QStringLiteral("BrevikPDF Creator");
+}
+
+}  // namespace
+
 int ShowMessageBoxOnThread(void* owner, const QString& text, const QString& caption, unsigned style)
 {
     (void)owner;
@@ -17,10 +29,7 @@ int ShowMessageBoxOnThread(void* owner, const QString& text, const QString& capt
     IFXC_Language* language = core ? core->GetLanguage() : nullptr;
     if (!language)
         return -1;
-    char16_t buffer[260] = {};
-    const QString title = language->LoadString(kMessageCaptionId, buffer, 260) && buffer[0]
-        ? QString::fromUtf16(buffer)
-        : QStringLiteral("BrevikPDF Creator");
+    const QString title = captionOf(language);
     int result = -1;
     std::thread box([&] {
         CFXC_StatusChannel channel;
@@ -28,6 +37,12 @@ int ShowMessageBoxOnThread(void* owner, const QString& text, const QString& capt
     });
     box.join();
     return result > 0 ? result : 1;
+}
+
+QString MessageBoxCaption()
+{
+    IFXC_CoreModule* core = GetCoreModule();
+    return captionOf(core ? core->GetLanguage() : nullptr);
 }
 
 int ShowMessageBoxOnThreadA(

@@ -17,6 +17,8 @@ inline constexpr int kMessageCaptionId = 3211;
 // agent listening: IDOK, so the job goes on.
 int ShowMessageBoxOnThread(
     void* owner, const QString& text, const QString& caption, unsigned style);
+// The message boxes' caption: language string 3211.
+QString MessageBoxCaption();
 // The same for text in the ANSI code page.
 int ShowMessageBoxOnThreadA(
     void* owner, const std::string& text, const std::string& caption, unsigned style);

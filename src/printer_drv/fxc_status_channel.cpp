@@ -1,5 +1,7 @@
 #include "printer_drv/fxc_status_channel.h"
 
+#include "printer_drv/fxc_job_log.h"
+
 #include <QUrl>
 
 #include <cerrno>
@@ -142,6 +144,20 @@ void CFXC_StatusChannel::Close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+void ReportJobFailure(const QString& documentName, const QString& reason, const QString& caption)
+{
+    const QString text = QStringLiteral("\"%1\" not printed: %2").arg(documentName, reason);
+    WriteJobLog(text);
+    CFXC_StatusChannel status;
+    if (status.Open())
+        status.Finished();
+    status.Close();
+    constexpr unsigned kMbIconError = 0x10;
+    constexpr unsigned kMbSetForeground = 0x00010000;
+    CFXC_StatusChannel box;
+    box.MessageBox(caption, text, kMbIconError | kMbSetForeground);
 }
 
 }  // namespace qx::fxc

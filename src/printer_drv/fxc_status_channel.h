@@ -46,4 +46,9 @@ private:
     int m_fd = -1;
 };
 
+// A job that made no file: the job log's line `"<document>" not printed: <reason>`, the status
+// window ended and the line shown through the agent as an error box under `caption` (the job
+// waits until it is closed; without an agent it goes on).
+void ReportJobFailure(const QString& documentName, const QString& reason, const QString& caption);
+
 }  // namespace qx::fxc

@@ -9,6 +9,8 @@
 #include "pdfcore/page_objects.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace qx::fxc::test {
 namespace {
@@ -223,6 +225,18 @@ TEST_F(PageElements, ATextElementStampsItsFirstLineAtTheCropBoxCorner)
     ASSERT_EQ(watermark.ApplyToDocument(), 1);
     const QString path = SaveStamped(document, Folder() + QStringLiteral("/text.pdf"));
     EXPECT_EQ(QpdfCheck(path), 0);
+    {
+        // The written file carries the 50% as a graphics state's /ca 0.5.
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"),
+            {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path,
+                QStringLiteral("-")});
+        ASSERT_TRUE(qpdf.waitForFinished(60000));
+        const QByteArray written = qpdf.readAllStandardOutput();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("/ca 0?\\.50*\\b"))
+                        .match(QString::fromLatin1(written))
+                        .hasMatch());
+    }
     std::set<int> settingsStreams;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

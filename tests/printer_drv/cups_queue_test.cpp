@@ -239,6 +239,32 @@ TEST_F(PdfPrinterQueue, PagesUpTo14400PointsKeepTheirShape)
     EXPECT_FALSE(lines.contains(QStringLiteral("page 3 is larger")));
 }
 
+// A page turned by /Rotate 90 is printed on turned paper; its neighbour stays upright.
+TEST_F(PdfPrinterQueue, TurnedPageGetsTurnedPaper)
+{
+    const QString plain = m_dir.filePath(QStringLiteral("plain.pdf"));
+    const QString turned = m_dir.filePath(QStringLiteral("turned.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPAPERSIZE=a4"),
+            QStringLiteral("-o"), plain, QStringLiteral("-c"), QStringLiteral("showpage showpage")},
+        &code);
+    ASSERT_EQ(code, 0);
+    runTool(QStringLiteral("qpdf"), {plain, QStringLiteral("--rotate=+90:2"), turned}, &code);
+    ASSERT_EQ(code, 0);
+    const int job = print(turned);
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
+    const QList<QSizeF> sizes = pageSizes(outFile(1));
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_NEAR(sizes[0].width(), 595, 1.5);
+    EXPECT_NEAR(sizes[0].height(), 842, 1.5);
+    EXPECT_NEAR(sizes[1].width(), 842, 1.5);
+    EXPECT_NEAR(sizes[1].height(), 595, 1.5);
+}
+
 TEST_F(PdfPrinterQueue, JobDeviceModeNamesItsSettingsFile)
 {
     // The printing program's device mode travels as "qx-devmode"; its private part names the
@@ -273,18 +299,44 @@ TEST_F(PdfPrinterQueue, JobDeviceModeNamesItsSettingsFile)
 
 TEST_F(PdfPrinterQueue, DamagedJobIsCancelledAndTheQueueGoesOn)
 {
-    const QString damaged = m_dir.filePath(QStringLiteral("damaged.pdf"));
-    writeFile(damaged, "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 9 0 R >>\n%%EOF\n");
-    const int bad =
-        print(damaged, {QStringLiteral("-o"), QStringLiteral("document-format=application/pdf")});
-    ASSERT_GT(bad, 0);
-    const QString state = server().waitForJobEnd(bad);
-    ASSERT_FALSE(state.isEmpty());
-    EXPECT_FALSE(QFile::exists(outFile(1)));
-    // The backend's "ERROR:" message is the job's status.
-    EXPECT_TRUE(state.contains(QStringLiteral("The job is damaged"))) << state.toStdString();
-    EXPECT_TRUE(server().errorLog().contains(QStringLiteral("The job is damaged")));
-    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    // A damaged job and one without pages: cancelled, no file, and a line in the user's log.
+    const struct {
+        const char* file;
+        const char* content;
+        const char* message;
+    } cases[] = {
+        {"damaged.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 9 0 R >>\n%%EOF\n",
+            "The job is damaged"},
+        {"empty.pdf", nullptr, "The job has no pages"},  // made by qpdf
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString damaged = m_dir.filePath(QString::fromLatin1(c.file));
+        if (c.content) {
+            writeFile(damaged, c.content);
+        } else {
+            int code = 0;
+            runTool(QStringLiteral("qpdf"), {QStringLiteral("--empty"), damaged}, &code);
+            ASSERT_EQ(code, 0);
+        }
+        const int bad = print(
+            damaged, {QStringLiteral("-o"), QStringLiteral("document-format=application/pdf")});
+        ASSERT_GT(bad, 0);
+        const QString state = server().waitForJobEnd(bad);
+        ASSERT_FALSE(state.isEmpty());
+        EXPECT_FALSE(QFile::exists(outFile(1)));
+        // The backend's "ERROR:" message is the job's status.
+        QString message = QString::fromLatin1(c.message);
+        EXPECT_TRUE(state.contains(message)) << state.toStdString();
+        EXPECT_TRUE(server().errorLog().contains(message));
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+        QFile log(qx::fxc::JobLogPath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+        message[0] = message[0].toLower();
+        EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                        .contains(QStringLiteral("\"%1\" not printed: %2")
+                                      .arg(QString::fromLatin1(c.file), message)));
+    }
 
     // The queue takes the next job.
     const QString pdf = m_dir.filePath(QStringLiteral("a.pdf"));

@@ -194,13 +194,18 @@ TEST(HookSink, DashesCutByTheHost)
         std::vector<double> dash;
         double phase;
         std::size_t pieces;
-    } cases[] = {{{}, 0, 1}, {{10, 5}, 0, 7}, {{10, 5}, 12, 7}, {{0, 0}, 0, 1}, {{10, -5}, 0, 10}};
+        double firstStart;  // where the first dash starts
+    } cases[] = {{{}, 0, 1, 0}, {{10, 5}, 0, 7, 0},
+        {{10, 5}, 12, 7, 3},  // the phase lies in a gap: "off" for its last 3 units
+        {{10, 5}, 4, 7, 0}, {{0, 0}, 0, 1, 0}, {{10, -5}, 0, 10, 0}};
     for (const auto& c : cases) {
         const DrawPath cut = DashedPath(line, c.dash, c.phase);
         std::size_t pieces = 0;
         for (const DrawPath::Verb v : cut.verbs)
             pieces += v == DrawPath::Move ? 1 : 0;
         EXPECT_EQ(pieces, c.pieces) << c.dash.size() << " " << c.phase;
+        ASSERT_FALSE(cut.points.empty());
+        EXPECT_NEAR(cut.points[0], c.firstStart, 1e-6) << c.dash.size() << " " << c.phase;
     }
 }
 

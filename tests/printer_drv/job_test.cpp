@@ -60,6 +60,31 @@ protected:
     QByteArray m_oldHome;
 };
 
+// Every entry of the file's cross-reference table is 20 bytes and a written object's entry
+// points at that object.
+void expectXrefPointsAtObjects(const QByteArray& pdf)
+{
+    const qsizetype startxref = pdf.lastIndexOf("startxref\n");
+    const qsizetype xref = pdf.lastIndexOf("xref\n0 ", startxref - 1);
+    ASSERT_GT(xref, 0);
+    const qsizetype first = pdf.indexOf('\n', xref + 7) + 1;
+    const int count = pdf.mid(xref + 7, first - xref - 8).toInt();
+    ASSERT_GT(count, 1);
+    EXPECT_EQ(pdf.indexOf("trailer", first), first + qsizetype(count) * 20);
+    for (int i = 1; i < count; ++i) {
+        const QByteArray entry = pdf.mid(first + qsizetype(i) * 20, 20);
+        SCOPED_TRACE(entry.toStdString());
+        ASSERT_TRUE(entry.endsWith("\r\n"));
+        const qsizetype offset = entry.left(10).toLongLong();
+        if (entry.mid(17, 1) == "f") {
+            EXPECT_EQ(offset, 0);
+            continue;
+        }
+        EXPECT_EQ(entry.mid(10, 8), QByteArray(" 00000 n"));
+        EXPECT_TRUE(pdf.mid(offset).startsWith(QByteArray::number(i) + " 0 obj")) << "object " << i;
+    }
+}
+
 TEST_F(Jobs, HeaderXrefAndTrailer)
 {
     const struct {
@@ -92,6 +117,7 @@ TEST_F(Jobs, HeaderXrefAndTrailer)
         const qsizetype startxref = pdf.lastIndexOf("startxref\n");
         const qsizetype xref = pdf.lastIndexOf("xref\n0 ", startxref - 1);
         EXPECT_EQ(pdf.mid(startxref + 10).split('\n').value(0).toLongLong(), xref);
+        expectXrefPointsAtObjects(pdf);
         EXPECT_TRUE(qpdfCheck(path));
         // The other renderers draw the (empty) page as we do.
         for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0))
@@ -105,6 +131,7 @@ TEST_F(Jobs, PageSizesAndObjectOffsets)
     const QByteArray pdf = read(out + QStringLiteral("/Untitled1.pdf"));
     EXPECT_EQ(pdf.count("/MediaBox [0 0 841.68 595.2]"), 2);
     EXPECT_TRUE(pdf.contains("/Count 2"));
+    expectXrefPointsAtObjects(pdf);
     EXPECT_TRUE(last->Offsets().empty());  // emptied at the end of the job
 }
 

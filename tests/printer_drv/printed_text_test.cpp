@@ -22,6 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -54,6 +57,33 @@ QStringList wordsOf(const QString& pdf)
     const QString text = tool(QStringLiteral("pdftotext"),
         {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// Every simple font of the file has one /Widths entry for each code from /FirstChar to
+// /LastChar; the number of such fonts.
+int expectSimpleWidthsFit(const QString& pdf)
+{
+    const QJsonObject objects = QJsonDocument::fromJson(
+        tool(QStringLiteral("qpdf"),
+            {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), pdf})
+            .toUtf8())
+                                    .object()
+                                    .value(QStringLiteral("qpdf"))
+                                    .toArray()
+                                    .at(1)
+                                    .toObject();
+    int fonts = 0;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject value = it.value().toObject().value(QStringLiteral("value")).toObject();
+        if (!value.contains(QStringLiteral("/FirstChar")))
+            continue;
+        ++fonts;
+        const int first = value.value(QStringLiteral("/FirstChar")).toInt();
+        const int last = value.value(QStringLiteral("/LastChar")).toInt();
+        EXPECT_EQ(value.value(QStringLiteral("/Widths")).toArray().size(), last - first + 1)
+            << it.key().toStdString();
+    }
+    return fonts;
 }
 
 // The characters of page 1 that are not blanks, in reading order.
@@ -145,6 +175,7 @@ TEST_F(PrintedText, TextKeepsItsWordsAndPlaces)
     int code = 0;
     const QString check = tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
     EXPECT_EQ(code, 0) << check.toStdString();
+    EXPECT_GT(expectSimpleWidthsFit(printed), 0);
 
     // The same words (the Type 3 line is drawn, not written, in the printed file).
     QStringList expected = wordsOf(input);
@@ -232,6 +263,8 @@ TEST_F(PrintedText, PdfTexTypeOneCidCffAndTrueTypePagesKeepTheirWordsAndLooks)
         const qx::test::FontList fonts = qx::test::pdffonts(printed);
         EXPECT_FALSE(fonts.warnings.contains(QStringLiteral("Mismatch")))
             << fonts.warnings.toStdString();
+        if (page.kind == QStringLiteral("Type 1"))
+            EXPECT_GT(expectSimpleWidthsFit(printed), 0);
         // The "fi" ligature's glyph reads as U+FB01 in the printed file.
         EXPECT_EQ(
             wordsOf(printed).join(u' ').normalized(QString::NormalizationForm_KC), page.words);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -20,9 +21,11 @@
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -380,6 +383,80 @@ TEST_F(Status, DriverMessageBoxesAreShownByTheAgent)
     QTRY_VERIFY_WITH_TIMEOUT(answer.load() != -2, 20000);
     driver.join();
     EXPECT_EQ(answer.load(), 1);
+}
+
+// A job that makes no file ends the status window and shows its job log line through the agent,
+// which the person closes: a folder that cannot hold files, a full disk (a file-size limit).
+TEST_F(Status, FailedJobsEndTheWindowAndShowWhyThroughTheAgent)
+{
+    CFXC_StatusAgent agent([](const QString&) {});
+    ASSERT_TRUE(agent.Listen());
+    ASSERT_TRUE(WriteUserDwordSetting(u"ShowDialog", 1));
+    QFile(Folder() + QStringLiteral("/plain")).open(QIODevice::WriteOnly);
+    struct Case {
+        const char* name;
+        const char16_t* folder;  // under Folder()
+        bool diskFull;           // the file may grow to all but its last bytes
+        const char* reason;
+        bool pagesShown;  // the window showed pages before the failure
+    } cases[] = {
+        {"unwritable folder", u"/plain/sub", false, "the output file cannot be made", false},
+        {"full disk", u"/out", true, "the output file cannot be written", true},
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Folder() + QString::fromUtf16(c.folder);
+        ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", folder.toStdU16String().c_str()));
+        rlim_t sizeLimit = 0;
+        if (c.diskFull) {
+            ASSERT_EQ(print(40), 1);
+            const QString written = last->OutputPath();
+            sizeLimit = rlim_t(QFileInfo(written).size() - 64);
+            QFile::remove(written);
+            agent.HandleLine(QStringLiteral("1124"));
+        }
+        QFile::remove(JobLogPath());
+        rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        std::atomic<int> result {-2};
+        std::thread job([&] {
+            if (sizeLimit) {
+                rlimit small = old;
+                small.rlim_cur = sizeLimit;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
+            result = print(40);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+        });
+        QPointer<QMessageBox> box;
+        bool shown = false;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                shown = shown || agent.Dialog().isVisible();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                        box = b;
+                return box != nullptr;
+            }(),
+            20000);
+        EXPECT_EQ(shown || agent.Dialog().StatusText().startsWith(QStringLiteral("Printing page")),
+            c.pagesShown);
+        const QString line = QStringLiteral("\"Report\" not printed: ") + QLatin1String(c.reason);
+        EXPECT_EQ(box->text(), line);
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_FALSE(agent.Dialog().isVisible()) << "the status window ended";
+        EXPECT_EQ(result.load(), -2) << "the job waits for the person";
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(result.load() != -2, 20000);
+        job.join();
+        EXPECT_EQ(result.load(), 0);
+        const QStringList lines = logLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().endsWith(line)) << lines.last().toStdString();
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 // The install script's autostart entry starts the installed agent with the session.

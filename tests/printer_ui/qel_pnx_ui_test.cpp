@@ -148,6 +148,20 @@ TEST_F(PrinterUiLibrary, ASettingsFileLivesAsLongAsTheLibrary)
     EXPECT_EQ(
         QString::fromUtf16(reinterpret_cast<const FXC_DEVMODE*>(converted.constData())->filePath),
         file);
+    // A caller's public 220-byte device mode is merged into the whole one: its Letter is kept.
+    QByteArray caller(220, '\0');
+    auto* pub = reinterpret_cast<FXC_DEVMODE*>(caller.data());
+    pub->pub.dmSize = 220;
+    pub->pub.dmFields = qx::platform::DM_PAPERSIZE;
+    pub->pub.dmPaperSize = 1;
+    converted.fill('\0');
+    reinterpret_cast<FXC_DEVMODE*>(converted.data())->pub.dmSpecVersion = 0x0401;
+    size = 740;
+    EXPECT_EQ(convert(u"QXPdf", caller.constData(), converted.data(), &size, 1), 1);
+    const auto* merged = reinterpret_cast<const FXC_DEVMODE*>(converted.constData());
+    EXPECT_EQ(merged->pub.dmSize + merged->pub.dmDriverExtra, 740);
+    EXPECT_EQ(merged->pub.dmPaperSize, 1);
+    EXPECT_EQ(QString::fromUtf16(merged->filePath), file);
 
     EXPECT_EQ(caps(printer, u"QXPdf", 2, nullptr, nullptr), 2u) << "A4 and Letter";
     std::uint16_t papers[2] = {};

@@ -14,6 +14,7 @@
 #include "printer_drv/backend/hook_sink.h"
 #include "printer_drv/fxc_drv_hooks.h"
 #include "printer_drv/fxc_job_log.h"
+#include "printer_drv/fxc_status_channel.h"
 
 #include <QByteArray>
 #include <QString>
@@ -62,6 +63,16 @@ int cancelJob(const char* message)
 {
     std::fprintf(stderr, "ERROR: %s\n", message);
     return kBackendCancel;
+}
+
+// A job of the user that makes no file: also in the user's job log and shown through the agent.
+int failJob(const char* title, const char* message)
+{
+    QString reason = QString::fromUtf8(message);
+    reason[0] = reason[0].toLower();
+    qx::fxc::ReportJobFailure(
+        QString::fromUtf8(title), reason, QStringLiteral("BrevikPDF Creator"));
+    return cancelJob(message);
 }
 
 // The job's bytes from the spool file or standard input, read before the switch of user (the
@@ -448,16 +459,20 @@ int main(int argc, char** argv)
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(data);
     data.clear();
     int pageCount = 0;
+    bool readable = false;
     try {
         pageCount = opened ? opened.document.pageCount() : 0;
+        readable = opened && !opened.document.wasRepaired();
     } catch (...) {
         pageCount = 0;
     }
     if (pageCount <= 0)
-        return cancelJob("The job is damaged: it is no readable PDF document");
+        return failJob(argv[3],
+            readable ? "The job has no pages"
+                     : "The job is damaged: it is no readable PDF document");
     void* library = loadDriver();
     if (!library)
-        return cancelJob("The printer driver libqel_pnx_drv.so could not be loaded");
+        return failJob(argv[3], "The printer driver libqel_pnx_drv.so could not be loaded");
     using EnableDriverFn = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
     auto enableDriver = reinterpret_cast<EnableDriverFn>(::dlsym(library, "DrvEnableDriver"));
     DRVENABLEDATA enabled {};
@@ -465,7 +480,7 @@ int main(int argc, char** argv)
     if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5, sizeof enabled, &enabled) ||
         !readHooks(enabled, hooks)) {
         ::dlclose(library);
-        return cancelJob("The printer driver does not answer");
+        return failJob(argv[3], "The printer driver does not answer");
     }
     const char* printer = std::getenv("PRINTER");
     int result = kBackendCancel;
@@ -474,7 +489,7 @@ int main(int argc, char** argv)
             QString::fromUtf8(argv[3]).toStdU16String(), ULONG(std::strtoul(argv[1], nullptr, 10)),
             QString::fromUtf8(printer ? printer : "QuorixPDF_Printer").toStdU16String());
     } catch (...) {
-        result = cancelJob("The job could not be converted");
+        result = failJob(argv[3], "The job could not be converted");
     }
     opened.document = qx::pdfcore::Document();
     ::dlclose(library);
