@@ -9,6 +9,8 @@
 //       fails (a crash, a sanitizer report, an error that reached the event loop, a saved file
 //       qpdf refuses, a save reported failed, or no end within the timeout), the steps are
 //       reduced to a short sequence that still fails the same way, printed and appended to FILE.
+//   qx_random_journeys --reduce FILE [--keep FILE] [--budget TRIALS]
+//       Reduces the first sequence of FILE likewise (at most TRIALS runs, 200).
 //   qx_random_journeys --replay FILE
 //       Runs every sequence of FILE (steps one a line, sequences apart by blank lines, '#'
 //       lines are comments), each in a program started afresh; fails when one fails.
@@ -131,7 +133,10 @@ struct Doc {
 };
 
 const Doc kDocs[] = {
-    {"text.pdf", [] { return ProgramFixture::PdfBytesOf({sixLines(), sixLines()}); }},
+    {"text.pdf",
+        [] {
+            return ProgramFixture::PdfBytesOf({sixLines(), sixLines()});
+        }},
     {"form.pdf", [] { return qx::fuzz::SessionPdf(); }},
     {"pages.pdf", [] { return ProgramFixture::PdfBytes(6); }},
     {"comments.pdf", commentsPdf},
@@ -151,14 +156,17 @@ const char* const kKeys[] = {"Delete", "Delete", "Ctrl+Z", "Ctrl+Z", "Ctrl+Y", "
 // "\\n" is typed as Return.
 const char* const kWords[] = {"Hello", "x", "abc def", "Zoë", "12", "ok\\n", "long words here"};
 
-// Things on screen a random journey never presses or chooses: ones that end the program,
-// reach the outside (mail, web, printers, downloads) or wait on other processes.
+// Things on screen a random journey never presses or chooses: ones that end or restart the
+// program, change its language, reach the outside (mail, web, printers, downloads) or wait on
+// other processes.
 bool refused(const QString& text)
 {
-    static const QRegularExpression words(QStringLiteral(
-        "exit|quit|print|mail|help|update|regist|about|web|online|ocr|install|buy|feedback|"
-        "contact|\\bsign|digital id|certif|send|share|convert|create pdf|scan|browser|"
-        "open containing|folder|full screen|read mode|log file|combine|batch|plug"),
+    static const QRegularExpression words(
+        QStringLiteral(
+            "exit|quit|print|mail|help|update|regist|about|web|online|ocr|install|buy|feedback|"
+            "contact|\\bsign|digital id|certif|send|share|convert|create pdf|scan|browser|"
+            "open containing|folder|full screen|read mode|log file|combine|batch|plug|language|"
+            "restart"),
         QRegularExpression::CaseInsensitiveOption);
     return text.isEmpty() || text.size() > 40 || text.contains(words);
 }
@@ -185,8 +193,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (event->type() != QEvent::Show || !w || !w->isWindow() ||
-            qobject_cast<CMainFrame*>(w) || w->windowType() == Qt::ToolTip)
+        if (event->type() != QEvent::Show || !w || !w->isWindow() || qobject_cast<CMainFrame*>(w) ||
+            w->windowType() == Qt::ToolTip)
             return false;
         if (auto* menu = qobject_cast<QMenu*>(w)) {
             if (!m_menus)
@@ -258,7 +266,8 @@ public:
         if (!std::getenv("QX_RANDOM_JOURNEYS_VERBOSE"))
             return;
         for (; m_printed < m_results.size(); ++m_printed)
-            std::fprintf(stderr, "  (check: %s)\n", m_results.GetTestPartResult(m_printed).message());
+            std::fprintf(
+                stderr, "  (check: %s)\n", m_results.GetTestPartResult(m_printed).message());
     }
 
 private:
@@ -331,22 +340,32 @@ public:
                 : 0;
         });
         m_person.ResetInput();
+        m_program.Prompter().clear();
+        if (CMainFrame* frame = m_program.MainFrame())
+            frame->close();
+        ProgramFixture::ProcessEvents();
+        if (std::getenv("QX_RANDOM_JOURNEYS_VERBOSE"))
+            for (const qx::platform::PromptRecord& r : m_program.Prompter().records())
+                std::fprintf(stderr, "  (at the end: \"%s\" %x -> %d)\n", qPrintable(r.text),
+                    r.flags, r.result);
         m_program.Stop();
     }
 
     // The next step, chosen by the generator from what is on screen now.
     QString Next(std::mt19937& rng)
     {
-        auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        auto pick = [&rng](
+                        int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
         auto coord = [&](bool x) {
-            return QString::number(int(std::uniform_real_distribution<float>(
-                x ? 5.f : 5.f, x ? 295.f : 395.f)(rng)));
+            return QString::number(
+                int(std::uniform_real_distribution<float>(x ? 5.f : 5.f, x ? 295.f : 395.f)(rng)));
         };
         auto place = [&]() {
             if (pick(10) < 6) {
                 const QPointF p = kPlaces[pick(int(std::size(kPlaces)))];
-                return QStringLiteral("%1 %2").arg(int(p.x()) + pick(5) - 2).arg(
-                    int(p.y()) + pick(5) - 2);
+                return QStringLiteral("%1 %2")
+                    .arg(int(p.x()) + pick(5) - 2)
+                    .arg(int(p.y()) + pick(5) - 2);
             }
             return coord(true) + QLatin1Char(' ') + coord(false);
         };
@@ -402,7 +421,8 @@ public:
         case 12:
             return QStringLiteral("key ") + QString::fromLatin1(kKeys[pick(int(std::size(kKeys)))]);
         case 13:
-            return QStringLiteral("type ") + QString::fromUtf8(kWords[pick(int(std::size(kWords)))]);
+            return QStringLiteral("type ") +
+                QString::fromUtf8(kWords[pick(int(std::size(kWords)))]);
         case 14: {
             const QStringList path = randomMenuPath(rng);
             if (path.isEmpty())
@@ -448,8 +468,8 @@ public:
             if (m_program.PageWindow())
                 m_person.WheelPage(num(0));
         } else if (verb == QLatin1String("zoom")) {
-            m_person.Key(rest == QLatin1String("in") ? Qt::Key_Equal : Qt::Key_Minus,
-                Qt::ControlModifier);
+            m_person.Key(
+                rest == QLatin1String("in") ? Qt::Key_Equal : Qt::Key_Minus, Qt::ControlModifier);
         } else if (verb == QLatin1String("press")) {
             if (m_person.IsShown(rest))
                 m_person.Click(rest);
@@ -514,8 +534,8 @@ public:
     QStringList Pressable()
     {
         QStringList texts = m_person.VisibleTexts(m_person.MainWindow());
-        if (CMainFrame* frame = m_program.MainFrame(); frame && frame->ToolPane() &&
-            frame->ToolPane()->isVisible()) {
+        if (CMainFrame* frame = m_program.MainFrame();
+            frame && frame->ToolPane() && frame->ToolPane()->isVisible()) {
             std::function<void(const CPE_ToolGroup*)> group = [&](const CPE_ToolGroup* g) {
                 for (const CPE_ToolBtn* b : g->buttons) {
                     if (!b->visible || b->separator || b->rect.isEmpty())
@@ -529,7 +549,8 @@ public:
             for (const CPE_ToolGroup* g : frame->ToolPane()->Groups())
                 group(g);
         }
-        texts.removeIf([](const QString& t) { return refused(t) || t.contains(QLatin1Char('\n')); });
+        texts.removeIf(
+            [](const QString& t) { return refused(t) || t.contains(QLatin1Char('\n')); });
         texts.removeDuplicates();
         return texts;
     }
@@ -537,7 +558,8 @@ public:
 private:
     QStringList randomMenuPath(std::mt19937& rng)
     {
-        auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        auto pick = [&rng](
+                        int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
         CMainFrame* frame = m_program.MainFrame();
         QMenuBar* bar = frame ? frame->findChild<QMenuBar*>() : nullptr;
         if (!bar)
@@ -620,8 +642,8 @@ QString kindOf(int status, bool timedOut, const QString& out, const QString& err
 {
     if (timedOut)
         return QStringLiteral("hang");
-    static const QRegularExpression sanitizer(
-        QStringLiteral("(AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)[: ]+([\\w-]+)"));
+    static const QRegularExpression sanitizer(QStringLiteral(
+        "(AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)[: ]+([\\w-]+)"));
     static const QRegularExpression runtime(QStringLiteral("([\\w/.]+:\\d+):\\d+: runtime error"));
     static const QRegularExpression frame(
         QStringLiteral("#\\d+ 0x[0-9a-f]+ in ([^\\n(]+)[^\\n]* /\\S*/src/"));
@@ -634,8 +656,8 @@ QString kindOf(int status, bool timedOut, const QString& out, const QString& err
             kind += QLatin1Char(' ') + f.captured(1);
         return kind;
     }
-    static const QRegularExpression found(QStringLiteral("^finding: ([^:]{0,60})"),
-        QRegularExpression::MultilineOption);
+    static const QRegularExpression found(
+        QStringLiteral("^finding: ([^:]{0,60})"), QRegularExpression::MultilineOption);
     if (const auto m = found.match(out); m.hasMatch())
         return QStringLiteral("finding ") + m.captured(1);
     if (WIFSIGNALED(status))
@@ -753,9 +775,8 @@ QStringList reduce(QStringList steps, const QString& kind, int timeoutSeconds, i
             if (candidate.isEmpty())
                 continue;
             --budget;
-            const Outcome o =
-                runChild({QStringLiteral("--run-steps"), QStringLiteral("-")}, stepsText(candidate),
-                    timeoutSeconds);
+            const Outcome o = runChild({QStringLiteral("--run-steps"), QStringLiteral("-")},
+                stepsText(candidate), timeoutSeconds);
             std::fprintf(stderr, "  reduce: %d steps %s\n", int(candidate.size()),
                 o.failed && o.kind == kind ? "still fail" : "pass");
             if (o.failed && o.kind == kind) {
@@ -838,6 +859,7 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: qx_random_journeys --seed S [--steps N] [--keep FILE] [--timeout SECONDS]\n"
+        "       qx_random_journeys --reduce FILE [--keep FILE] [--timeout SECONDS]\n"
         "       qx_random_journeys --replay FILE\n");
     return 2;
 }
@@ -896,31 +918,39 @@ int main(int argc, char** argv)
         std::printf("%d of %d sequences failed\n", failures, int(sequences.size()));
         return failures ? 1 : 0;
     }
-    if (!args.contains(QLatin1String("--seed")))
+    const bool again = args.contains(QLatin1String("--reduce"));
+    if (!args.contains(QLatin1String("--seed")) && !again)
         return usage();
-    const QString seed = value("--seed");
+    const QString seed = again ? value("--reduce") : value("--seed");
     const QString steps = value("--steps", QStringLiteral("60"));
     const int timeout = value("--timeout", QStringLiteral("600")).toInt();
-    const Outcome first = runChild(
-        {QStringLiteral("--run-seed"), seed, QStringLiteral("--steps"), steps}, {}, timeout);
-    std::printf("seed %s: %d steps, %s\n", qPrintable(seed), int(first.steps.size()),
+    const Outcome first = again
+        ? runChild({QStringLiteral("--run-steps"), QStringLiteral("-")},
+              stepsText(readSequences(seed).value(0)), timeout)
+        : runChild(
+              {QStringLiteral("--run-seed"), seed, QStringLiteral("--steps"), steps}, {}, timeout);
+    std::printf("%s %s: %d steps, %s\n", again ? "sequence" : "seed", qPrintable(seed),
+        int(first.steps.size()),
         first.failed ? qPrintable(QStringLiteral("FAILED (%1)").arg(first.kind)) : "passed");
     std::fflush(stdout);
     if (!first.failed)
         return 0;
     std::fprintf(stderr, "%s\n", qPrintable(first.report));
     // A trial that takes far longer than the whole first run hangs.
-    const int trialTimeout = first.kind == QLatin1String("hang") ? timeout
-                                                                 : std::min(timeout, first.seconds * 2 + 60);
-    const QStringList reduced =
-        reduce(first.steps, first.kind, trialTimeout, value("--budget", QStringLiteral("80")).toInt());
+    const int trialTimeout =
+        first.kind == QLatin1String("hang") ? timeout : std::min(timeout, first.seconds * 2 + 60);
+    const QStringList reduced = reduce(
+        first.steps, first.kind, trialTimeout, value("--budget", QStringLiteral("200")).toInt());
     std::printf("reduced to %d steps:\n%s", int(reduced.size()), stepsText(reduced).constData());
     const Outcome last = runChild(
         {QStringLiteral("--run-steps"), QStringLiteral("-")}, stepsText(reduced), trialTimeout);
     if (!value("--keep").isEmpty()) {
         QFile keep(value("--keep"));
         if (keep.open(QIODevice::Append)) {
-            keep.write(QStringLiteral("# seed %1: %2\n").arg(seed, first.kind).toUtf8());
+            keep.write(
+                QStringLiteral("# %1 %2: %3\n")
+                    .arg(again ? QStringLiteral("from") : QStringLiteral("seed"), seed, first.kind)
+                    .toUtf8());
             keep.write(stepsText(reduced) + "\n");
         }
     }

@@ -27,4 +27,4 @@ cmake --build build-asan -j"${QX_JOBS:-$(nproc)}" --target QuorixPDF test_progra
 source scripts/sanitizer-env.sh
 export QT_QPA_PLATFORM=offscreen
 cd build-asan
-ctest --output-on-failure -j"$(nproc)" --timeout 900 -E '^(fuzz_replay_|scripts\.)' "$@"
+ctest --output-on-failure -j"${QX_JOBS:-$(nproc)}" --timeout 900 -E '^(fuzz_replay_|scripts\.)' "$@"

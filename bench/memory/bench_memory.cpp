@@ -74,8 +74,9 @@ int main(int argc, char** argv)
     QStringList copies;
     for (int i = 0; i < count; ++i) {
         const QString source = files.at(i % files.size());
-        const QString copy = QDir(program.Folder()).filePath(
-            QStringLiteral("doc%1-%2").arg(i).arg(QFileInfo(source).fileName()));
+        const QString copy =
+            QDir(program.Folder())
+                .filePath(QStringLiteral("doc%1-%2").arg(i).arg(QFileInfo(source).fileName()));
         if (!QFile::copy(source, copy)) {
             std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
             return 2;
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
     idle(500);
     const double one = residentMb();
     program.MainFrame()->CloseAllFrames();
-    idle(500);
+    idle(2000);
     const double oneClosed = residentMb();
     int opened = 0;
     for (const QString& path : copies) {
@@ -103,8 +104,13 @@ int main(int argc, char** argv)
     }
     idle(500);
     const double all = residentMb();
+    // Closed one by one, as a person does with Ctrl+W: each next document is shown in turn.
+    for (int i = 0; i < opened && program.PageWindow(); ++i) {
+        program.Key(Qt::Key_W, Qt::ControlModifier);
+        idle(50);
+    }
     program.MainFrame()->CloseAllFrames();
-    idle(1000);
+    idle(2000);
     const double after = residentMb();
     std::printf("fresh start: %.1f MB\n", fresh);
     std::printf("one document open: %.1f MB (closed: %.1f MB)\n", one, oneClosed);

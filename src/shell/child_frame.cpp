@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -416,16 +418,21 @@ void CPE_ChildFrame::destroyFrame()
     if (m_mainFrame)
         m_mainFrame->RemoveChildFrame(this);
     hide();
-    // Once the frame and its document are gone, what they held goes back to the system; the
+    // A moment after the last of a run of closes, once the frames, their documents and the
+    // pages still being drawn for them are gone, what they held goes back to the system; the
     // PDF core's whole store when no document is left open.
-    connect(
-        this, &QObject::destroyed, qApp,
-        [] {
+    static QPointer<QTimer> release;
+    if (!release) {
+        release = new QTimer(qApp);
+        release->setSingleShot(true);
+        release->setInterval(1000);
+        QObject::connect(release, &QTimer::timeout, [] {
             CPE_App* app = CPE_App::Get();
             CPE_AppImpl* host = app ? app->Host() : nullptr;
             qx::pdfcore::Context::releaseMemory(!host || host->CountDocuments() == 0);
-        },
-        Qt::QueuedConnection);
+        });
+    }
+    release->start();
     deleteLater();
 }
 

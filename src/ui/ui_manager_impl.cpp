@@ -129,6 +129,9 @@ BOOL CPE_UIMgrImpl::ShowAdvWnd(int show)
 
 CPE_UIMgrImpl::~CPE_UIMgrImpl()
 {
+    // The task-pane tools registered are ours to release.
+    if (!m_taskPaneToolsReleased)
+        ReleaseTaskPaneTools();
     Teardown();
     DestroyBarObjects();
     for (auto it = m_toolBarSets.rbegin(); it != m_toolBarSets.rend(); ++it)

@@ -124,6 +124,8 @@ protected:
                 out.push_back(static_cast<const qx::pdfcore::FormObject*>(o.get()));
         return out;
     }
+    // The pointers point into the list: a temporary one would leave them dangling.
+    void Backgrounds(qx::pdfcore::PageObjectList&&) const = delete;
 
     ProgramFixture program;
     Journey person {program};
@@ -181,8 +183,10 @@ TEST_F(BackgroundJourney, ColourThenLogoThenUpdateAfterReopening)
     ASSERT_FALSE(undo.isEmpty());
     ASSERT_TRUE(person.ChooseMenu({QStringLiteral("Edit"), undo}));
     person.Idle();
-    for (int p = 0; p < 10; ++p)
-        EXPECT_TRUE(Backgrounds(qx::pdfcore::readPageObjects(Pdf(), p)).empty()) << p;
+    for (int p = 0; p < 10; ++p) {
+        const auto list = qx::pdfcore::readPageObjects(Pdf(), p);
+        EXPECT_TRUE(Backgrounds(list).empty()) << p;
+    }
 
     // The logo, half the page's size, turned by 45 degrees.
     ChooseFromButton(QStringLiteral("Add..."), [&](QWidget* window) {
@@ -231,7 +235,8 @@ TEST_F(BackgroundJourney, ColourThenLogoThenUpdateAfterReopening)
         ASSERT_TRUE(person.Click(QStringLiteral("Cancel")));
     });
     person.Idle();
-    const auto kept = Backgrounds(qx::pdfcore::readPageObjects(Pdf(), 0));
+    const auto first = qx::pdfcore::readPageObjects(Pdf(), 0);
+    const auto kept = Backgrounds(first);
     ASSERT_EQ(kept.size(), 1u);
     const int logoForm = kept[0]->form.objectNumber();
 
@@ -242,7 +247,8 @@ TEST_F(BackgroundJourney, ColourThenLogoThenUpdateAfterReopening)
     });
     person.Idle();
     for (int p = 0; p < 10; ++p) {
-        const auto found = Backgrounds(qx::pdfcore::readPageObjects(Pdf(), p));
+        const auto list = qx::pdfcore::readPageObjects(Pdf(), p);
+        const auto found = Backgrounds(list);
         ASSERT_EQ(found.size(), 1u) << p;
         EXPECT_EQ(found[0]->form.objectNumber(), logoForm) << "the logo's form kept on " << p + 1;
         EXPECT_NEAR(found[0]->general.fillAlpha, 0.6, 0.001) << p;

@@ -247,7 +247,7 @@ TEST(ProgramFrameCommands, AHiddenModuleMenuItemGivesWayToTheButtonOfItsId)
 {
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(1));
-    CPE_MenuItemImpl* item =
+    const auto item =
         qx::test::MakeProbeMenuItem(program, "ProbeItem", QStringLiteral("Probe Item"));
     ASSERT_TRUE(item);
     const int id = item->GetCommandId();

@@ -156,7 +156,7 @@ TEST(ProgramFrameMenus, APageMenuItemOfAModuleRunsItsCallbackUnderTheMark)
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(1));
     auto* uiMgr = static_cast<CPE_UIMgrImpl*>(program.Host()->GetUIMgr());
-    CPE_MenuItemImpl* item =
+    const auto item =
         qx::test::MakeProbeMenuItem(program, "ProbePageItem", QStringLiteral("Probe Page Item"));
     ASSERT_TRUE(item);
     PageItemProbe probe;
@@ -226,8 +226,7 @@ TEST(ProgramFrameMenus, ModuleIdsFallBackToTheToolPaneButtonsCallbacks)
     button->isChecked = oldChecked;
 
     // A module menu item gives its new title and its check mark.
-    CPE_MenuItemImpl* item =
-        qx::test::MakeProbeMenuItem(program, "ProbeTitled", QStringLiteral("Before"));
+    const auto item = qx::test::MakeProbeMenuItem(program, "ProbeTitled", QStringLiteral("Before"));
     ASSERT_TRUE(item);
     item->m_loadedFromMenu = 1;  // as the items of a module's menu resource
     item->SetEnabledCallback(yes);

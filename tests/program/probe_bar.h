@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <initializer_list>
+#include <memory>
 
 namespace qx::test {
 
@@ -41,17 +42,27 @@ inline CPE_ToolBarImpl* MakeProbeBar(
     return bar;
 }
 
+// Gives a probe menu item back to its UI manager.
+struct ProbeMenuItemDeleter {
+    CPE_UIMgrImpl* uiMgr = nullptr;
+    void operator()(CPE_MenuItemImpl* item) const { uiMgr->DestroyMenuItem(item); }
+};
+using ProbeMenuItem = std::unique_ptr<CPE_MenuItemImpl, ProbeMenuItemDeleter>;
+
 // A module menu item with its own command id, listed with the UI manager as a module menu does
-// when it takes the item; null when the id pool is used up.
-inline CPE_MenuItemImpl* MakeProbeMenuItem(
+// when it takes the item, and destroyed with the result; null when the id pool is used up.
+inline ProbeMenuItem MakeProbeMenuItem(
     ProgramFixture& program, const char* name, const QString& caption)
 {
     auto* uiMgr = static_cast<CPE_UIMgrImpl*>(program.Host()->GetUIMgr());
     PDE_MenuItemInfo info;
     info.name = name;
     info.caption = caption;
-    auto* item = static_cast<CPE_MenuItemImpl*>(uiMgr->CreateMenuItem(info, nullptr, 0));
-    return item && uiMgr->RegisterMenuItem(item) ? item : nullptr;
+    ProbeMenuItem item(
+        static_cast<CPE_MenuItemImpl*>(uiMgr->CreateMenuItem(info, nullptr, 0)), {uiMgr});
+    if (item && !uiMgr->RegisterMenuItem(item.get()))
+        item.reset();
+    return item;
 }
 
 }  // namespace qx::test

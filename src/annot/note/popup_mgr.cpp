@@ -297,6 +297,11 @@ CPopup_Mgr::~CPopup_Mgr()
         m_app->UnregisterAppEventHandler(&m_appEvents);
         m_app->UnregisterDocEventHandler(&m_docEvents);
     }
+    // Notes their comments could not give back (the comments outlive this manager at the end)
+    // go with it; one with a window is left to its page window, which deletes that window.
+    for (CPopup_Note* note : m_notes)
+        if (!note->GetFrame())
+            delete note;
 }
 
 IPopup_Note* CPopup_Mgr::CreateNote(

@@ -403,9 +403,11 @@ void CPDE_POSplitFilesDlg::OnRemove()
         FileInfo* entry = entryOfRow(row);
         delete m_list->takeTopLevelItem(row);
         if (entry && m_files) {
+            // The removal stands (a cancel takes back only additions): no list holds the entry
+            // any more, an original one either.
             m_files->removeOne(entry);
-            if (!m_originals.contains(entry))
-                delete entry;
+            m_originals.removeOne(entry);
+            delete entry;
         }
     }
     updateTotal();
