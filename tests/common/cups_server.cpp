@@ -204,6 +204,19 @@ bool CupsServer::start()
             "  </Limit>\n"
             "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
             "</Policy>\n");
+    // Under the sanitizers the backends and filters get the tests' settings; their leaks are not
+    // checked (the drivers they load and unload keep allocations whose frames are then gone).
+    const auto sanitizerSettings = [] {
+        QByteArray lines;
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name)) {
+                lines += QByteArray("SetEnv ") + name + ' ' + value;
+                if (qstrcmp(name, "ASAN_OPTIONS") == 0)
+                    lines += ":detect_leaks=0";
+                lines += '\n';
+            }
+        return lines;
+    };
     writeText(path(QStringLiteral("cups-files.conf")),
         "ServerRoot " + r +
             "\n"
@@ -239,7 +252,7 @@ bool CupsServer::start()
             "SystemGroup root\n"
             // The settings store of the backends and filters.
             "SetEnv QX_SETTINGS_DIR " +
-            r + "/settings\nSetEnv XDG_DATA_HOME " + r + "/data\n");
+            r + "/settings\nSetEnv XDG_DATA_HOME " + r + "/data\n" + sanitizerSettings());
     const QByteArray program = QFile::encodeName(cupsd);
     const QByteArray conf = QFile::encodeName(path(QStringLiteral("cupsd.conf")));
     const QByteArray files = QFile::encodeName(path(QStringLiteral("cups-files.conf")));
