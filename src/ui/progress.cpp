@@ -281,10 +281,19 @@ void CPE_ProgressCtrl::PumpMessages(BOOL escAllowed)
     m_pumping = true;
     QPointer<CPE_ProgressCtrl> self(this);
     qApp->installEventFilter(this);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (!self)
-        return;
+    // A loop that pumps once per item would spend its time repainting: the event loop runs in
+    // full at most every 40 ms, keys posted meanwhile are still seen at once.
+    if (!m_lastPump.isValid() || m_lastPump.elapsed() >= 40) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!self)
+            return;
+        m_lastPump.start();
+    } else {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::KeyPress);
+        if (!self)
+            return;
+    }
     qApp->removeEventFilter(this);
     m_pumping = false;
 }

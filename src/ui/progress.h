@@ -7,6 +7,7 @@
 
 #include "host/host_types.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -123,6 +124,7 @@ private:
     bool m_created = false;
     bool m_escAllowed = false;
     bool m_pumping = false;
+    QElapsedTimer m_lastPump;  // the last full pass of the event loop
 };
 
 class CReader_UIProgressEx : public IReader_UIProgress {
