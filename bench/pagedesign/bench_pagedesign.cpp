@@ -19,7 +19,7 @@
 // program (one undo step, the views refreshed), then saved to memory; the target is under 1 s
 // for the apply. The size of the saved file before and after is printed.
 //
-//   qx_bench_pagedesign --header-open [pages]
+//   qx_bench_pagedesign --header-open [pages [--keep FILE]]
 
 #include "program_fixture.h"
 
@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -221,7 +222,7 @@ int runBates(int files, int pages)
     return done == files && written == files && total < 5000 ? 0 : 1;
 }
 
-int runHeaderOpen(int pages)
+int runHeaderOpen(int pages, const char* keep)
 {
     qx::test::ProgramFixture program;
     const QString path = program.MakePdf(pages);
@@ -249,6 +250,11 @@ int runHeaderOpen(int pages)
     start = Clock::now();
     const QByteArray saved = qx::pdfcore::saveToMemory(*doc->GetPDFDocument());
     const double save = msSince(start);
+    if (keep) {
+        QFile out(QString::fromLocal8Bit(keep));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(saved);
+    }
     std::printf("pages: %d, result %d, file %lld -> %lld bytes\n", pages, result,
         static_cast<long long>(before), static_cast<long long>(saved.size()));
     std::printf("apply: %.0f ms (target under 1000)\n", apply);
@@ -268,7 +274,8 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--header") == 0)
         return runHeader(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
     if (argc > 1 && std::strcmp(argv[1], "--header-open") == 0)
-        return runHeaderOpen(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
+        return runHeaderOpen(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000,
+            argc > 4 && std::strcmp(argv[3], "--keep") == 0 ? argv[4] : nullptr);
     if (argc > 1 && std::strcmp(argv[1], "--watermark") == 0)
         return runWatermark(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
     if (argc > 1 && std::strcmp(argv[1], "--bates") == 0)
