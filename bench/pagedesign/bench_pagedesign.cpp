@@ -282,6 +282,7 @@ int main(int argc, char** argv)
         return runBates(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 10,
             argc > 3 ? std::max(std::atoi(argv[3]), 1) : 100);
     std::fprintf(stderr,
-        "usage: qx_bench_pagedesign --header|--header-open|--watermark [pages] | --bates [files] [pages]\n");
+        "usage: qx_bench_pagedesign --header|--header-open|--watermark [pages] | --bates [files] "
+        "[pages]\n");
     return 2;
 }

@@ -533,8 +533,7 @@ std::unique_ptr<qx::pdfcore::FormObject> CPDE_PDHeaderFooterElement::makeBoxForm
         }
         try {
             if (m_pageResources.isNull() && doc)
-                m_pageResources =
-                    Object::addIndirect(*doc, Object::newDictionary(*doc));
+                m_pageResources = Object::addIndirect(*doc, Object::newDictionary(*doc));
             if (!m_pageResources.isNull()) {
                 form->form.set("Resources", m_pageResources);
                 form->content.resources = m_pageResources;
