@@ -100,6 +100,7 @@ private:
     void Layout(int lineCount, int width);
     void PlaceNearOwner();
     void ShowNoActivate();
+    void showPos();  // the bar at the current position
 
     QString m_title = QStringLiteral("Progress");
     const QString m_cancelCaption = QStringLiteral(" Cancel ");
@@ -125,6 +126,7 @@ private:
     bool m_escAllowed = false;
     bool m_pumping = false;
     QElapsedTimer m_lastPump;  // the last full pass of the event loop
+    QElapsedTimer m_lastBar;   // the last move of the bar
 };
 
 class CReader_UIProgressEx : public IReader_UIProgress {
