@@ -19,7 +19,7 @@
 // program (one undo step, the views refreshed), then saved to memory; the target is under 1 s
 // for the apply. The size of the saved file before and after is printed.
 //
-//   qx_bench_pagedesign --header-open [pages [--keep FILE]]
+//   qx_bench_pagedesign --header-open [pages|file.pdf [--keep FILE]]
 
 #include "program_fixture.h"
 
@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -222,10 +223,12 @@ int runBates(int files, int pages)
     return done == files && written == files && total < 5000 ? 0 : 1;
 }
 
-int runHeaderOpen(int pages, const char* keep)
+int runHeaderOpen(const char* pagesOrFile, const char* keep)
 {
     qx::test::ProgramFixture program;
-    const QString path = program.MakePdf(pages);
+    const QString given = QString::fromLocal8Bit(pagesOrFile ? pagesOrFile : "1000");
+    const QString path =
+        QFileInfo(given).isFile() ? given : program.MakePdf(std::max(given.toInt(), 1));
     if (!program.Start() || !program.Open(path) || !program.WaitForRendering()) {
         std::fprintf(stderr, "cannot start the program on %s\n", qPrintable(path));
         return 1;
@@ -237,6 +240,7 @@ int runHeaderOpen(int pages, const char* keep)
         std::fprintf(stderr, "no open document or page-design module\n");
         return 1;
     }
+    const int pages = doc->GetPageCount();
     const qint64 before = qx::pdfcore::saveToMemory(*doc->GetPDFDocument()).size();
     auto start = Clock::now();
     int result = 0;
@@ -274,7 +278,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--header") == 0)
         return runHeader(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
     if (argc > 1 && std::strcmp(argv[1], "--header-open") == 0)
-        return runHeaderOpen(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000,
+        return runHeaderOpen(argc > 2 ? argv[2] : nullptr,
             argc > 4 && std::strcmp(argv[3], "--keep") == 0 ? argv[4] : nullptr);
     if (argc > 1 && std::strcmp(argv[1], "--watermark") == 0)
         return runWatermark(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
