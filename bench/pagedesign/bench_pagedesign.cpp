@@ -227,8 +227,10 @@ int runHeaderOpen(const char* pagesOrFile, const char* keep)
 {
     qx::test::ProgramFixture program;
     const QString given = QString::fromLocal8Bit(pagesOrFile ? pagesOrFile : "1000");
-    const QString path =
-        QFileInfo(given).isFile() ? given : program.MakePdf(std::max(given.toInt(), 1));
+    // A given file is copied: the program saves the document when it closes.
+    QString path = program.Folder() + QStringLiteral("/stamped.pdf");
+    if (!QFileInfo(given).isFile() || !QFile::copy(given, path))
+        path = program.MakePdf(std::max(given.toInt(), 1));
     if (!program.Start() || !program.Open(path) || !program.WaitForRendering()) {
         std::fprintf(stderr, "cannot start the program on %s\n", qPrintable(path));
         return 1;
