@@ -319,7 +319,8 @@ bool CPDE_PDArtElement::CommitPageContent(IPDE_PEPage* page)
     auto it = m_openPages.find(page->GetPageIndex());
     if (it == m_openPages.end() || !it->second->changed)
         return true;
-    return qx::pagedesign::FinishOpenPage(m_document, *it->second);
+    // The loops that commit pages refresh the views once at their end.
+    return qx::pagedesign::FinishOpenPage(m_document, *it->second, false);
 }
 
 void CPDE_PDArtElement::finishOpenPages()
@@ -1209,6 +1210,7 @@ int CPDE_PDArtElement::Remove(bool confirmed)
         finishOpenPages();
         if (removed) {
             CommitUndo();
+            qx::pagedesign::RefreshDocumentViews(m_document, false);
             result = qx::pagedesign::kResultDone;
         } else {
             dropUndoItem();
