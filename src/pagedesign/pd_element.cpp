@@ -924,6 +924,8 @@ void CPDE_PDArtElement::createProgress(int textIdValue)
     m_progress = m_owner ? m_owner->CreateProgress() : nullptr;
     if (!m_progress)
         return;
+    // The loops pump once per page; the window is repainted at most every 40 ms.
+    m_progress->SetPumpInterval(40);
     m_progress->SetText(CPDE_PDStringLoader(GetModule()).LoadText(textIdValue));
     m_progress->SetRange(0, GetPageCount() + 1);
     m_progress->SetPos(0);

@@ -290,9 +290,9 @@ void CPE_ProgressCtrl::PumpMessages(BOOL escAllowed)
     m_pumping = true;
     QPointer<CPE_ProgressCtrl> self(this);
     qApp->installEventFilter(this);
-    // A loop that pumps once per item would spend its time repainting: the event loop runs in
-    // full at most every 40 ms, keys posted meanwhile are still seen at once.
-    if (!m_lastPump.isValid() || m_lastPump.elapsed() >= 40) {
+    // A loop that pumps once per item would spend its time repainting: with an interval the
+    // event loop runs in full at most that often, keys posted meanwhile are still seen at once.
+    if (m_pumpInterval <= 0 || !m_lastPump.isValid() || m_lastPump.elapsed() >= m_pumpInterval) {
         if (m_bar->value() != GetPos())
             showPos();
         QCoreApplication::sendPostedEvents();
@@ -410,6 +410,12 @@ void CReader_UIProgressEx::PumpMessages()
 {
     if (m_window)
         m_window->PumpMessages(1);
+}
+
+void CReader_UIProgressEx::SetPumpInterval(int ms)
+{
+    if (m_window)
+        m_window->SetPumpInterval(ms);
 }
 
 int CReader_UIProgressEx::IsCancelled()

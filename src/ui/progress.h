@@ -30,6 +30,8 @@ public:
     }
     virtual void SetPos(int pos) { (void)pos; }
     virtual void PumpMessages() {}
+    // A loop that pumps once per item asks for the event loop at most every `ms` (0: always).
+    virtual void SetPumpInterval(int ms) { (void)ms; }
     virtual int IsCancelled() { return 0; }
     virtual int GetPos() { return 0; }
     virtual int Finish(int cancel)
@@ -75,6 +77,7 @@ public:
     int SetPos(int pos);
     int GetPos() const;
     void PumpMessages(BOOL escAllowed);
+    void SetPumpInterval(int ms) { m_pumpInterval = ms; }
     void OnCancel();
     int Stop(int cancel);
     // Re-enables the disabled window, hides the popup and gives the focus back.
@@ -126,6 +129,7 @@ private:
     bool m_escAllowed = false;
     bool m_pumping = false;
     QElapsedTimer m_lastPump;  // the last full pass of the event loop
+    int m_pumpInterval = 0;    // ms between full passes; 0 for every pump
     QElapsedTimer m_lastBar;   // the last move of the bar
 };
 
@@ -141,6 +145,7 @@ public:
     void SetRange(int min, int max) override;
     void SetPos(int pos) override;
     void PumpMessages() override;
+    void SetPumpInterval(int ms) override;
     int IsCancelled() override;
     int GetPos() override;
     int Finish(int cancel) override;
