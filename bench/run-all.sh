@@ -308,3 +308,5 @@ inproc "folder drop of 20000 files" 2000 " ms" "$bin/qx_bench_filelist 1" \
   's/.*median \([0-9.]*\) ms (target.*/\1/p'
 inproc "content of a 20000-object page, read + generate" 150 " ms" "$bin/qx_bench_content" \
   's/.*best read+generate \([0-9.]*\) ms.*/\1/p'
+inproc "header & footer on an open 1000-page document, apply" 1000 " ms" \
+  "QT_QPA_PLATFORM=offscreen $bin/qx_bench_pagedesign --header-open 1000" 's/^apply: *\([0-9.]*\) ms.*/\1/p'

@@ -14,6 +14,14 @@
 // The target is under 5 s.
 //
 //   qx_bench_pagedesign --bates [files] [pages]
+//
+// The same header and footer applied to a generated 1000-page document open in the running
+// program (one undo step, the views refreshed), then saved to memory; the target is under 1 s
+// for the apply. The size of the saved file before and after is printed.
+//
+//   qx_bench_pagedesign --header-open [pages|file.pdf [--keep FILE]]
+
+#include "program_fixture.h"
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
@@ -31,6 +39,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -213,6 +223,52 @@ int runBates(int files, int pages)
     return done == files && written == files && total < 5000 ? 0 : 1;
 }
 
+int runHeaderOpen(const char* pagesOrFile, const char* keep)
+{
+    qx::test::ProgramFixture program;
+    const QString given = QString::fromLocal8Bit(pagesOrFile ? pagesOrFile : "1000");
+    // A given file is copied: the program saves the document when it closes.
+    QString path = program.Folder() + QStringLiteral("/stamped.pdf");
+    if (!QFileInfo(given).isFile() || !QFile::copy(given, path))
+        path = program.MakePdf(std::max(given.toInt(), 1));
+    if (!program.Start() || !program.Open(path) || !program.WaitForRendering()) {
+        std::fprintf(stderr, "cannot start the program on %s\n", qPrintable(path));
+        return 1;
+    }
+    IPDE_App* app = program.Host();
+    IPDE_PEDocument* doc = app->GetActiveDocument();
+    auto* module = dynamic_cast<CPDE_PageDesignModule*>(app->GetModuleByName("PageDesign"));
+    if (!doc || !module) {
+        std::fprintf(stderr, "no open document or page-design module\n");
+        return 1;
+    }
+    const int pages = doc->GetPageCount();
+    const qint64 before = qx::pdfcore::saveToMemory(*doc->GetPDFDocument()).size();
+    auto start = Clock::now();
+    int result = 0;
+    {
+        CPDE_PDHeaderFooterElement element(doc, module->GetUIMgr());
+        element.Settings().headerCenter = QStringLiteral("Page <<1>> of <<n>>");
+        element.Settings().footerRight = QStringLiteral("<<dd.mm.yyyy>>");
+        result = element.Apply(false);
+    }
+    const double apply = msSince(start);
+    start = Clock::now();
+    const QByteArray saved = qx::pdfcore::saveToMemory(*doc->GetPDFDocument());
+    const double save = msSince(start);
+    if (keep) {
+        QFile out(QString::fromLocal8Bit(keep));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(saved);
+    }
+    std::printf("pages: %d, result %d, file %lld -> %lld bytes\n", pages, result,
+        static_cast<long long>(before), static_cast<long long>(saved.size()));
+    std::printf("apply: %.0f ms (target under 1000)\n", apply);
+    std::printf("save:  %.0f ms\n", save);
+    program.Stop();
+    return result == 1 && apply < 1000 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -223,12 +279,16 @@ int main(int argc, char** argv)
     ::setenv("QX_SETTINGS_DIR", dir.path().toLocal8Bit().constData(), 0);
     if (argc > 1 && std::strcmp(argv[1], "--header") == 0)
         return runHeader(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
+    if (argc > 1 && std::strcmp(argv[1], "--header-open") == 0)
+        return runHeaderOpen(argc > 2 ? argv[2] : nullptr,
+            argc > 4 && std::strcmp(argv[3], "--keep") == 0 ? argv[4] : nullptr);
     if (argc > 1 && std::strcmp(argv[1], "--watermark") == 0)
         return runWatermark(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
     if (argc > 1 && std::strcmp(argv[1], "--bates") == 0)
         return runBates(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 10,
             argc > 3 ? std::max(std::atoi(argv[3]), 1) : 100);
     std::fprintf(stderr,
-        "usage: qx_bench_pagedesign --header|--watermark [pages] | --bates [files] [pages]\n");
+        "usage: qx_bench_pagedesign --header|--header-open|--watermark [pages] | --bates [files] "
+        "[pages]\n");
     return 2;
 }

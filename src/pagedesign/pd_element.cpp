@@ -319,7 +319,8 @@ bool CPDE_PDArtElement::CommitPageContent(IPDE_PEPage* page)
     auto it = m_openPages.find(page->GetPageIndex());
     if (it == m_openPages.end() || !it->second->changed)
         return true;
-    return qx::pagedesign::FinishOpenPage(m_document, *it->second);
+    // The loops that commit pages refresh the views once at their end.
+    return qx::pagedesign::FinishOpenPage(m_document, *it->second, false);
 }
 
 void CPDE_PDArtElement::finishOpenPages()
@@ -923,6 +924,8 @@ void CPDE_PDArtElement::createProgress(int textIdValue)
     m_progress = m_owner ? m_owner->CreateProgress() : nullptr;
     if (!m_progress)
         return;
+    // The loops pump once per page; the window is repainted at most every 40 ms.
+    m_progress->SetPumpInterval(40);
     m_progress->SetText(CPDE_PDStringLoader(GetModule()).LoadText(textIdValue));
     m_progress->SetRange(0, GetPageCount() + 1);
     m_progress->SetPos(0);
@@ -1209,6 +1212,7 @@ int CPDE_PDArtElement::Remove(bool confirmed)
         finishOpenPages();
         if (removed) {
             CommitUndo();
+            qx::pagedesign::RefreshDocumentViews(m_document, false);
             result = qx::pagedesign::kResultDone;
         } else {
             dropUndoItem();

@@ -522,12 +522,41 @@ std::unique_ptr<qx::pdfcore::FormObject> CPDE_PDHeaderFooterElement::makeBoxForm
         return nullptr;
     expanded = perPage ? m_hfSettings.ExpandMacros(text, pageIndex, pageCount, false)
                        : m_hfSettings.ExpandMacros(text, pageIndex, 0, false);
+    if (perPage) {
+        // Every page's form refers to the same resources and settings, made once.
+        const qx::pdfcore::Document* doc = GetCoreDocument();
+        if (doc != m_sharedIn) {
+            m_pageResources = {};
+            m_pageSettings = {};
+            m_pageGroup = {};
+            m_sharedIn = doc;
+        }
+        try {
+            if (m_pageResources.isNull() && doc)
+                m_pageResources = Object::addIndirect(*doc, Object::newDictionary(*doc));
+            if (!m_pageResources.isNull()) {
+                form->form.set("Resources", m_pageResources);
+                form->content.resources = m_pageResources;
+            }
+        } catch (...) {}
+        textBox = BuildBoxForm(expanded, *form);
+        if (m_pageSettings.isNull()) {
+            m_pageSettings = CreateSettingsStream();
+            WriteSettings(m_pageSettings);
+        }
+        try {
+            if (m_pageGroup.isNull() && doc)
+                m_pageGroup = Object::addIndirect(*doc, form->form.get("Group"));
+            if (!m_pageGroup.isNull())
+                form->form.set("Group", m_pageGroup);
+        } catch (...) {}
+        LinkSettings(form.get(), m_pageSettings);
+        return form;
+    }
     textBox = BuildBoxForm(expanded, *form);
     const Object settings = CreateSettingsStream();
     WriteSettings(settings);
     LinkSettings(form.get(), settings);
-    if (perPage)
-        return form;
     std::unique_ptr<qx::pdfcore::PageObject> copy = form->clone();
     slot = std::move(form);
     auto* shared = dynamic_cast<qx::pdfcore::FormObject*>(copy.get());

@@ -109,6 +109,12 @@ protected:
     CPWL_FontMap* m_ownFontMap = nullptr;  // for a document not open in the program
     std::int32_t m_rebuild = 0;
     std::array<std::unique_ptr<qx::pdfcore::FormObject>, qx::pagedesign::kHFBoxCount> m_boxForms;
+    // What the forms made per page (their text differs) share: one resource dictionary with the
+    // font, one settings stream and one group, made in `m_sharedIn`.
+    qx::pdfcore::Object m_pageResources;
+    qx::pdfcore::Object m_pageGroup;
+    qx::pdfcore::Object m_pageSettings;
+    const qx::pdfcore::Document* m_sharedIn = nullptr;
     // The found forms that the update keeps (their dictionaries are refreshed at its end).
     std::array<bool, qx::pagedesign::kHFBoxCount> m_keptForms {};
 };

@@ -55,7 +55,7 @@ bool CPDE_PDPageContent::Regenerate()
 
 namespace qx::pagedesign {
 
-bool FinishOpenPage(IPDE_PEDocument* document, CPDE_PDPageContent& content)
+bool FinishOpenPage(IPDE_PEDocument* document, CPDE_PDPageContent& content, bool views)
 {
     if (!content.Regenerate())
         return false;
@@ -67,7 +67,7 @@ bool FinishOpenPage(IPDE_PEDocument* document, CPDE_PDPageContent& content)
     if (auto* touchup = dynamic_cast<ITouchup*>(
             app ? app->GetModuleByName(QByteArrayLiteral("EditContent")) : nullptr))
         touchup->DropPageParagraphs(document, std::set<int> {content.Index()}, 1);
-    for (int i = 0; i < document->CountDocViews(); ++i) {
+    for (int i = 0; views && i < document->CountDocViews(); ++i) {
         IPDE_DocView* view = document->GetDocView(i);
         if (!view)
             continue;

@@ -40,8 +40,9 @@ private:
 namespace qx::pagedesign {
 
 // Regenerates the page of an open document, reads its text again, drops the content editor's
-// paragraphs of the page and repaints the views that show it.
-bool FinishOpenPage(IPDE_PEDocument* document, CPDE_PDPageContent& content);
+// paragraphs of the page and repaints the views that show it; `views` false leaves the views to
+// the caller (a loop over many pages refreshes them once at its end).
+bool FinishOpenPage(IPDE_PEDocument* document, CPDE_PDPageContent& content, bool views = true);
 // The object's index in the list; -1 when it is not there.
 int IndexOfObject(const qx::pdfcore::PageObjectList& list, const qx::pdfcore::PageObject* object);
 // A copy of the object with its marks (an Artifact mark keeps its property dictionary).

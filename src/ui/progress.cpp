@@ -271,15 +271,24 @@ int CPE_ProgressCtrl::SetPos(int pos)
         m_lastPercent = percent;
         setWindowTitle(QStringLiteral("%1 [%2%]").arg(m_title).arg(percent));
     }
-    // The bar keeps the position within its range.
-    m_bar->setValue(std::clamp(pos, m_bar->minimum(), m_bar->maximum()));
-    m_bar->update();
+    // The bar keeps the position within its range. It repaints itself at once on a change, so
+    // a loop of many steps moves it at most every 40 ms; the next pump shows the last position.
+    if (!m_lastBar.isValid() || m_lastBar.elapsed() >= 40 || pos <= m_bar->minimum() ||
+        pos >= m_bar->maximum())
+        showPos();
     return 0;
+}
+
+void CPE_ProgressCtrl::showPos()
+{
+    m_bar->setValue(GetPos());
+    m_bar->update();
+    m_lastBar.start();
 }
 
 int CPE_ProgressCtrl::GetPos() const
 {
-    return m_created ? m_bar->value() : 0;
+    return m_created ? std::clamp(m_pos, m_bar->minimum(), m_bar->maximum()) : 0;
 }
 
 void CPE_ProgressCtrl::PumpMessages(BOOL escAllowed)
@@ -294,10 +303,21 @@ void CPE_ProgressCtrl::PumpMessages(BOOL escAllowed)
     m_pumping = true;
     QPointer<CPE_ProgressCtrl> self(this);
     qApp->installEventFilter(this);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (!self)
-        return;
+    // A loop that pumps once per item would spend its time repainting: with an interval the
+    // event loop runs in full at most that often, keys posted meanwhile are still seen at once.
+    if (m_pumpInterval <= 0 || !m_lastPump.isValid() || m_lastPump.elapsed() >= m_pumpInterval) {
+        if (m_bar->value() != GetPos())
+            showPos();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!self)
+            return;
+        m_lastPump.start();
+    } else {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::KeyPress);
+        if (!self)
+            return;
+    }
     qApp->removeEventFilter(this);
     m_pumping = false;
 }
@@ -403,6 +423,12 @@ void CReader_UIProgressEx::PumpMessages()
 {
     if (m_window)
         m_window->PumpMessages(1);
+}
+
+void CReader_UIProgressEx::SetPumpInterval(int ms)
+{
+    if (m_window)
+        m_window->SetPumpInterval(ms);
 }
 
 int CReader_UIProgressEx::IsCancelled()

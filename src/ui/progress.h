@@ -7,6 +7,7 @@
 
 #include "host/host_types.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -29,6 +30,8 @@ public:
     }
     virtual void SetPos(int pos) { (void)pos; }
     virtual void PumpMessages() {}
+    // A loop that pumps once per item asks for the event loop at most every `ms` (0: always).
+    virtual void SetPumpInterval(int ms) { (void)ms; }
     virtual int IsCancelled() { return 0; }
     virtual int GetPos() { return 0; }
     virtual int Finish(int cancel)
@@ -74,6 +77,7 @@ public:
     int SetPos(int pos);
     int GetPos() const;
     void PumpMessages(BOOL escAllowed);
+    void SetPumpInterval(int ms) { m_pumpInterval = ms; }
     void OnCancel();
     int Stop(int cancel);
     // Re-enables the disabled window, hides the popup and gives the focus back.
@@ -99,6 +103,7 @@ private:
     void Layout(int lineCount, int width);
     void PlaceNearOwner();
     void ShowNoActivate();
+    void showPos();  // the bar at the current position
 
     QString m_title = QStringLiteral("Progress");
     const QString m_cancelCaption = QStringLiteral(" Cancel ");
@@ -123,6 +128,9 @@ private:
     bool m_created = false;
     bool m_escAllowed = false;
     bool m_pumping = false;
+    QElapsedTimer m_lastPump;  // the last full pass of the event loop
+    int m_pumpInterval = 0;    // ms between full passes; 0 for every pump
+    QElapsedTimer m_lastBar;   // the last move of the bar
 };
 
 class CReader_UIProgressEx : public IReader_UIProgress {
@@ -137,6 +145,7 @@ public:
     void SetRange(int min, int max) override;
     void SetPos(int pos) override;
     void PumpMessages() override;
+    void SetPumpInterval(int ms) override;
     int IsCancelled() override;
     int GetPos() override;
     int Finish(int cancel) override;

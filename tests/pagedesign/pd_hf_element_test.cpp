@@ -17,6 +17,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -310,6 +311,57 @@ TEST_F(HeaderFooterElement, EachKindsRemovalLeavesTheOtherKindsForms)
         EXPECT_EQ(formsOf(two, i, "Header").size(), 2u);
     }
     expectRenderedAlike(save(two, QStringLiteral("after-bates-removal.pdf")));
+}
+
+// Page numbers and Bates numbers get a form per page, but every one of those forms refers to
+// the same resource dictionary, font and settings stream; the element is still removed.
+TEST_F(HeaderFooterElement, PerPageFormsShareOneResourceDictionaryFontAndSettings)
+{
+    const Document doc = makePdf(4);
+    {
+        CPDE_PDBatesNumberingElement bates(doc, module->GetUIMgr());
+        bates.Settings().headerRight = QStringLiteral("<<1/n>>");
+        bates.Settings().footerLeft = QStringLiteral("<<Bates Number#6#1>>");
+        ASSERT_EQ(bates.Apply(true), kResultDone);
+    }
+    std::set<int> forms, resources, fonts, settings;
+    for (int i = 0; i < 4; ++i) {
+        const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, i);
+        for (const auto& o : list.objects()) {
+            if (!CPDE_PDArtElement::IsElementFormObject(o.get(), "Header") &&
+                !CPDE_PDArtElement::IsElementFormObject(o.get(), "BatesN"))
+                continue;
+            const qx::pdfcore::Object form =
+                static_cast<const qx::pdfcore::FormObject*>(o.get())->form;
+            forms.insert(form.objectNumber());
+            resources.insert(form.get("Resources").objectNumber());
+            const qx::pdfcore::Object font = form.get("Resources").get("Font");
+            for (const std::string& key : font.keys())
+                fonts.insert(font.get(key).objectNumber());
+            settings.insert(
+                form.get("PieceInfo").get("ADBE_CompoundType").get("DocSettings").objectNumber());
+        }
+    }
+    EXPECT_EQ(forms.size(), 8u);
+    EXPECT_EQ(resources.size(), 1u);
+    EXPECT_GT(*resources.begin(), 0);
+    EXPECT_EQ(fonts.size(), 1u);
+    EXPECT_GT(*fonts.begin(), 0);
+    EXPECT_EQ(settings.size(), 1u);
+    expectRenderedAlike(save(doc, QStringLiteral("shared.pdf")));
+    {
+        CPDE_PDBatesNumberingElement found(doc, module->GetUIMgr());
+        EXPECT_EQ(found.Remove(true), kResultDone);
+    }
+    {
+        // The Bates element's page-number box is a header/footer of its own.
+        HF header(doc, module->GetUIMgr());
+        EXPECT_EQ(header.Remove(true), kResultDone);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(formsOf(doc, i, "Header").empty()) << i;
+        EXPECT_TRUE(formsOf(doc, i, "BatesN").empty()) << i;
+    }
 }
 
 TEST_F(HeaderFooterElement, BatesNumbersContinueAcrossTheFilesOfARun)
