@@ -2,6 +2,7 @@
 
 #include "annot/note/popup_frame.h"
 #include "host/app.h"
+#include "host/doc_view.h"
 #include "host/registry_manager.h"
 #include "view/page_view.h"
 
@@ -344,7 +345,8 @@ void CPopup_Mgr::DestroyNotesOfView(IPDE_DocView* docView)
 {
     for (std::size_t i = m_notes.size(); i-- > 0;) {
         CPopup_Note* note = m_notes[i];
-        if (note->GetPageView() && note->GetPageView()->GetDocView() == docView) {
+        // A page view the doc view no longer holds may be gone: it is not asked anything.
+        if (docView && docView->IsValidPageView(note->GetPageView())) {
             m_notes.erase(m_notes.begin() + std::ptrdiff_t(i));
             delete note;
         }
@@ -373,7 +375,7 @@ void CPopup_Mgr::OnEndDraw(IPDE_DocView* view)
 {
     for (CPopup_Note* note : m_notes) {
         IPDE_PageView* pageView = note->GetPageView();
-        if (!pageView || pageView->GetDocView() != view || !pageView->IsVisible())
+        if (!view || !view->IsValidPageView(pageView) || !pageView->IsVisible())
             continue;
         if (note->IsVisible())
             note->UpdatePosition();
