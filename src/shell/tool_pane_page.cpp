@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kItemLeft = 12;
@@ -229,6 +231,34 @@ void CPDE_ToolPanePage::ToggleGroup(ToolPaneGroup* group)
     group->SetExpanded(expand);
     LayoutGroups();
     update();
+}
+
+QSize CPDE_ToolPanePage::sizeHint() const
+{
+    const QFontMetrics titles(m_titleFont);
+    const QFontMetrics labels(m_itemFont);
+    int wide = 0;
+    for (const std::unique_ptr<ToolPaneGroup>& group : m_groups) {
+        wide = std::max(wide, 8 + titles.horizontalAdvance(group->title) + 8);
+        if (!group->listLayout)
+            continue;
+        for (const std::unique_ptr<ToolPaneItem>& item : group->items) {
+            if (item->HostsWindow()) {
+                wide = std::max(wide, 2 * kItemLeft + item->windowWidth);
+                continue;
+            }
+            if (item->kind != ToolPaneItem::kLabelled &&
+                item->kind != ToolPaneItem::kLabelledDropDown)
+                continue;
+            // As drawContent places them: margin, image, gap, label, then the drop-down arrow.
+            const int arrow = item->kind == ToolPaneItem::kLabelledDropDown ? 24 : 0;
+            wide = std::max(wide,
+                2 * kItemLeft + 8 + item->image.width() + 6 +
+                    labels.horizontalAdvance(qx::platform::PlainMnemonicText(item->label)) + 8 +
+                    arrow);
+        }
+    }
+    return QSize(wide, QWidget::sizeHint().height());
 }
 
 void CPDE_ToolPanePage::LayoutGroups()

@@ -110,6 +110,8 @@ public:
     QByteArray PageName() const { return m_pageName; }
     const QFont& ItemFont() const { return m_itemFont; }
     ToolPaneItem* ItemAt(const QPoint& pt) const;
+    // As wide as the group titles and the labelled items of list groups need.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

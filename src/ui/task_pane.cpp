@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 
 CCaptionMenuButton::CCaptionMenuButton(QWidget* parent)
     : QToolButton(parent)
@@ -245,6 +246,16 @@ QByteArray CTaskPane::GetActivePageName()
 void CTaskPane::ShowPane(BOOL show)
 {
     setVisible(show != 0);
+    // A docked pane opens at least as wide as its page asks, so that no label is cut.
+    auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+    QWidget* page = m_active >= 0 && m_active < CountPages()
+        ? m_pages[static_cast<std::size_t>(m_active)]->window
+        : nullptr;
+    if (!show || !frame || isFloating() || !page)
+        return;
+    const int wanted = page->sizeHint().width() + (width() - m_client->width());
+    if (wanted > width())
+        frame->resizeDocks({this}, {wanted}, Qt::Horizontal);
 }
 
 void CTaskPane::ShowPagesMenu(QToolButton* button)

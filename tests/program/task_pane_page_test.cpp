@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTest>
 
 namespace {
@@ -161,3 +162,29 @@ TEST(ProgramTaskPanePage, IconGridWrapsBeforeTheRightMargin)
 }
 
 }  // namespace
+
+// The pane opens wide enough for its labels: each list item's label fits whole beside its image.
+TEST(ProgramTaskPanePage, ThePaneOpensWideEnoughForItsLabels)
+{
+    Probe probe;
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    auto* uiMgr = static_cast<CPE_UIMgrImpl*>(program.Host()->GetUIMgr());
+    PDE_ToolPaneButtonInfo info = probeButton(&probe, "Wide", false);
+    info.label = QStringLiteral("A label long enough to need a pane wider than it opened && more");
+    uiMgr->AddTaskPanelButton("EditingTools", "ContentEditing", info);
+    CMainFrame* frame = program.MainFrame();
+    ASSERT_TRUE(frame->ShowToolGroup("ContentEditing"));
+    ProgramFixture::ProcessEvents();
+    CPDE_ToolPanePage* page = frame->EditToolHandler()->CurrentPage();
+    ASSERT_TRUE(page);
+    ToolPaneItem* item = page->FindGroup("ContentEditing")->items.back().get();
+    ASSERT_EQ(item->name, QByteArray("Wide"));
+    const int label = QFontMetrics(page->ItemFont())
+                          .horizontalAdvance(QStringLiteral(
+                              "A label long enough to need a pane wider than it opened & more"));
+    EXPECT_GE(page->sizeHint().width(), label);
+    EXPECT_GE(page->width(), page->sizeHint().width());
+    // The label starts after the margin, the image and the gap, and ends inside the item.
+    EXPECT_GE(item->rect.right() - (item->rect.left() + 8 + item->image.width() + 6), label);
+}
