@@ -21,6 +21,7 @@
 // current page, PDF space; M chooses the entry of a context menu, -1 none), "hover X Y",
 // "drag X0 Y0 X1 Y1", "key NAME", "type TEXT", "menu ok|cancel A>B[>C]", "save", "saveas N".
 #include "journey.h"
+#include "pdf_objects.h"
 #include "program_session.h"
 
 #include "shell/application.h"
@@ -69,19 +70,10 @@ using qx::test::ProgramFixture;
 
 QByteArray pdfOf(const QList<QByteArray>& objects)
 {
-    QByteArray out = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    std::vector<std::string> bodies;
+    for (const QByteArray& object : objects)
+        bodies.push_back(object.toStdString());
+    return qx::test::pdfFromObjects(bodies);
 }
 
 // Six lines of Helvetica 20 from y 360 down in steps of 50.
