@@ -13,8 +13,11 @@
 #include <algorithm>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -94,6 +97,27 @@ void eraseSecrets(IFXC_DataExchange* store)
     store->WriteString(kSecurity, u"OwnerPassword", u"");
     const unsigned char zero[2] = {0, 0};
     store->WriteStruct(kSecurity, u"PDFKey", zero, 2);
+}
+
+// Takes away the file that was to be protected. Where its folder refuses the removal, its
+// bytes are cut away and its mode cleared, so that nothing of the plain document stays readable.
+void removeUnprotected(const QString& output)
+{
+    if (QFile::remove(output))
+        return;
+    const QByteArray name = QFile::encodeName(output);
+    int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fchmod(fd, 0);
+        if (::ftruncate(fd, 0) == 0)
+            ::fsync(fd);
+    } else {
+        fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            ::fchmod(fd, 0);
+    }
+    if (fd >= 0)
+        ::close(fd);
 }
 
 }  // namespace
@@ -221,7 +245,7 @@ PostProcessResult RunPostProcessing(
             store->WriteInt(kSecurity, u"EncryptType", 0);
             eraseSecrets(store);
         }
-        QFile::remove(output);
+        removeUnprotected(output);
         return PostProcessResult::OutputFailed;
     };
     pdf::OpenResult opened = pdf::Document::open(output);
@@ -300,7 +324,7 @@ PostProcessResult RunPostProcessing(
         // the file as the driver wrote it.
         if (encryptType != 1 && encryptType != 2)
             return PostProcessResult::Skipped;
-        QFile::remove(output);
+        removeUnprotected(output);
         return PostProcessResult::OutputFailed;
     }
     eraseSecrets(store);

@@ -21,7 +21,8 @@ std::int32_t PermissionBits(int printAllow, int changeAllow, int textAccess, int
 enum class PostProcessResult {
     Done,         // rewritten or left as it was; the proxy program was started
     Skipped,      // no settings core, the file did not parse, or no store: nothing more done
-    OutputFailed  // the protected or stamped file could not be written: the output was removed
+    OutputFailed  // the protected file could not be written: the output was removed (emptied
+                  // and made unreadable where its folder keeps it)
 };
 
 // Erases the job's passwords and document key from its settings file (a job that fails or is
@@ -34,7 +35,9 @@ QString ProxyProgramPath();
 // Runs the post-processing on the written file `output` with the process's settings core. The
 // file is reparsed when a plug-in is enabled or the job's settings ask for encryption.
 // `proxy` is the program started at the end ("-o", "1", "-c", output), waited for; an empty
-// path or one that cannot be started is passed over.
+// path or one that cannot be started is passed over. The rewritten file replaces the output
+// atomically (a new file in the same folder, flushed, renamed over it): a stamp that cannot be
+// written leaves the output as it was and no temporary beside it.
 PostProcessResult RunPostProcessing(
     IFXC_CoreModule* core, const QString& output, const QString& proxy);
 

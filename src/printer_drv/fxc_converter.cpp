@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <lcms2.h>
+#include <new>
 #include <openssl/rand.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -473,6 +474,24 @@ void CFXC_Converter::logFailure(const char* reason)
 
 int CFXC_Converter::BeginPage()
 {
+    // A page that cannot be begun fails the job: nothing more is written and no file stays.
+    const char* reason = nullptr;
+    if (m_fd < 0 || m_failed)
+        reason = "the output file cannot be written";
+    else if (m_pageWidthPx <= 0 || m_pageHeightPx <= 0 || !(m_scale > 0))
+        reason = "the page size is not valid";
+    if (!reason) {
+        try {
+            m_content.reserve(4096);
+        } catch (const std::bad_alloc&) {
+            reason = "there is no memory for the page";
+        }
+    }
+    if (reason) {
+        fail();
+        logFailure(reason);
+        return 0;
+    }
     if (!skip) {
         const int written = int(m_pages.size());
         QString text = statusString(3219, u"Printing page %d");
@@ -501,6 +520,8 @@ int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
 {
     if (skip)
         return 1;
+    if (m_fd < 0)
+        return 0;  // a failed job: its page was not begun
     FlushPendingImages(surface);
     EndText();
     if (m_clipId != 0) {
@@ -580,12 +601,14 @@ int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
 
 int CFXC_Converter::EndDocument()
 {
-    if (m_fd < 0 && m_outputPath.isEmpty())
+    // Without its file the job has failed already (and said why).
+    if (m_fd < 0)
         return 0;
     std::uint32_t namesObject = 0;
     std::uint32_t outlinesObject = 0;
     if (m_pages.empty()) {
-        BeginPage();
+        if (!BeginPage())
+            return 0;
         FinishPage();
     }
     writeNamedDestinations(namesObject);

@@ -92,11 +92,15 @@ public:
     // space. A block of another user is passed over, as if there were none. 0 when the file
     // cannot be made or there is no settings core.
     int StartDocument(const char16_t* documentName);
+    // Starts the page's content; 0 when the page cannot be begun (the output is gone or a write
+    // failed, the page size is not valid, no memory): the job fails, logs why and leaves no
+    // file.
     int BeginPage();
     // Writes what is pending (the dirty regions cut out of `surface` with the raster fallback),
-    // closes the clip and writes the page.
+    // closes the clip and writes the page; 0 for a job that has failed.
     int FinishPage(ddi::SURFOBJ* surface = nullptr);
-    // 1 when the file is complete; 0 (and no file) after any failed write.
+    // 1 when the file is complete; 0 (and no file) after any failed write; 0 without a line more
+    // for a job that failed already.
     int EndDocument();
 
     // Records the offset and writes one indirect object.

@@ -139,20 +139,22 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
     struct Case {
         const char* name;
         const char* format;
+        int pictureWidth, pictureHeight;
         float width, height;  // the page
         bool embedsFileBytes;
     };
     const Case cases[] = {
-        {"photo.jpg", "JPEG", 160, 120, true},
-        {"PHOTO2.JPG", "JPEG", 160, 120, true},
-        {"photo.jpeg", "JPEG", 612, 792, false},
-        {"photo.png", "PNG", 612, 792, false},
-        {"scan.bmp", "BMP", 612, 792, false},
+        {"photo.jpg", "JPEG", 160, 120, 160, 120, true},
+        {"PHOTO2.JPG", "JPEG", 160, 120, 160, 120, true},
+        {"tall.jpg", "JPEG", 90, 200, 90, 200, true},
+        {"photo.jpeg", "JPEG", 160, 120, 612, 792, false},
+        {"photo.png", "PNG", 160, 120, 612, 792, false},
+        {"scan.bmp", "BMP", 160, 120, 612, 792, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString source = path(QString::fromLatin1(c.name));
-        ASSERT_TRUE(testPicture(160, 120).save(source, c.format));
+        ASSERT_TRUE(testPicture(c.pictureWidth, c.pictureHeight).save(source, c.format));
         const QString output = path(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
         ASSERT_EQ(library.convert(source, output), 0);
         pdf::OpenResult opened = pdf::Document::open(output);
@@ -165,7 +167,22 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         EXPECT_FLOAT_EQ(crop.width(), c.width);
         const pdf::Object image = pageImage(opened.document);
         ASSERT_TRUE(image.isStream());
-        EXPECT_EQ(image.get("Width").toInt(), 160);
+        EXPECT_EQ(image.get("Width").toInt(), c.pictureWidth);
+        EXPECT_EQ(image.get("Height").toInt(), c.pictureHeight);
+        // The image's matrix is (page width, 0, 0, page height, 0, 0): it fills the page, a
+        // ".jpg" in its own width:height.
+        const QList<QByteArray> content =
+            pdf::pageDictionary(opened.document, 0).get("Contents").readDecoded().simplified().split(' ');
+        const qsizetype cm = content.indexOf("cm");
+        ASSERT_GE(cm, 6) << content.join(' ').toStdString();
+        std::vector<double> matrix;
+        for (qsizetype k = cm - 6; k < cm; ++k)
+            matrix.push_back(content[k].toDouble());
+        EXPECT_EQ(matrix, (std::vector<double> {c.width, 0, 0, c.height, 0, 0}));
+        EXPECT_EQ(content.mid(cm + 1), (QList<QByteArray> {"/Im0", "Do", "Q"}));
+        if (c.embedsFileBytes) {
+            EXPECT_DOUBLE_EQ(matrix[0] / matrix[3], double(c.pictureWidth) / c.pictureHeight);
+        }
         if (c.embedsFileBytes) {
             EXPECT_TRUE(image.get("Filter").isName("DCTDecode"));
             EXPECT_EQ(image.readRaw(), readFile(source));

@@ -19,7 +19,14 @@
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace qx::fxc::test {
 namespace {
@@ -100,6 +107,11 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QStringList proxyCall() const
     {
@@ -345,24 +357,118 @@ TEST_F(PostProcessing, CertificateSettingsWithoutAWholeKeyOrEnvelopesEncryptNoth
     EXPECT_EQ(qpdfCheck({}, output), 0);
 }
 
-TEST_F(PostProcessing, AProtectedFileThatCannotBeWrittenIsRemoved)
-{
-    // The stamp damages the document so that no save can write it.
-    plugin(QStringLiteral("watermark"), true).onProcess = [](pdf::Document& doc) {
-        pdf::trailer(doc).remove("Root");
-    };
-    store->WriteInt(u"Security", u"EncryptType", 1);
-    store->WriteString(u"Security", u"UserPassword", u"u1");
-    EXPECT_EQ(RunPostProcessing(core, output, proxy), PostProcessResult::OutputFailed);
-    EXPECT_FALSE(QFile::exists(output));
-    EXPECT_TRUE(proxyLog().isEmpty());
-    expectSecretsErased();
-    EXPECT_EQ(QDir(Folder() + QStringLiteral("/out folder")).entryList(QDir::Files), QStringList());
+// The calling thread without root's right to pass over file modes, so that a folder's mode
+// holds for it as for any user; the right comes back at the end. Nothing changes for a user
+// without that right.
+class WithoutModeOverride {
+public:
+    WithoutModeOverride()
+    {
+        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        if (!m_ok)
+            return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, m_saved, sizeof reduced);
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        ::syscall(SYS_capset, &m_header, reduced);
+    }
+    ~WithoutModeOverride()
+    {
+        if (m_ok)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutModeOverride(const WithoutModeOverride&) = delete;
+    WithoutModeOverride& operator=(const WithoutModeOverride&) = delete;
 
-    // Unprotected, the written file stays as the driver wrote it.
-    writeSource(output);
-    EXPECT_EQ(RunPostProcessing(core, output, proxy), PostProcessResult::Skipped);
-    EXPECT_EQ(qpdfCheck({}, output), 0);
+private:
+    __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] {};
+    bool m_ok = false;
+};
+
+// A rewrite that cannot be written: a stamp leaves the file as the driver wrote it, byte for
+// byte, and no temporary beside it; a file that was to be protected leaves nothing readable
+// (removed, or emptied and made unreadable where its folder keeps it).
+TEST_F(PostProcessing, ARewriteThatCannotBeWrittenKeepsTheOldFileOrNothingReadable)
+{
+    enum Cause { SaveFails, FullDisk, UnwritableFolder };
+    std::function<void(pdf::Document&)> stamp;
+    plugin(QStringLiteral("watermark"), true).onProcess = [&](pdf::Document& doc) {
+        if (stamp)
+            stamp(doc);
+    };
+    const QString folder = Folder() + QStringLiteral("/out folder");
+    const struct {
+        const char* name;
+        Cause cause;
+        bool protect;
+    } cases[] = {
+        {"protected, the save fails", SaveFails, true},
+        {"protected, a full disk", FullDisk, true},
+        {"protected, an unwritable folder", UnwritableFolder, true},
+        {"stamped, the save fails", SaveFails, false},
+        {"stamped, a full disk", FullDisk, false},
+        {"stamped, an unwritable folder", UnwritableFolder, false},
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSource(output);
+        const QByteArray written = readFile(output);
+        ASSERT_FALSE(written.isEmpty());
+        QFile::remove(Folder() + QStringLiteral("/proxy.log"));
+        store->WriteInt(u"Security", u"EncryptType", c.protect ? 1 : 0);
+        store->WriteString(u"Security", u"UserPassword", c.protect ? u"u1" : u"");
+        // The stamp damages the document so that no save can write it.
+        stamp = c.cause == SaveFails ? [](pdf::Document& doc) { pdf::trailer(doc).remove("Root"); }
+                                     : std::function<void(pdf::Document&)>();
+        PostProcessResult result;
+        if (c.cause == FullDisk) {
+            rlimit old {};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = 64;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            result = RunPostProcessing(core, output, proxy);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+        } else if (c.cause == UnwritableFolder) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+            {
+                WithoutModeOverride asAnyUser;
+                result = RunPostProcessing(core, output, proxy);
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        } else {
+            result = RunPostProcessing(core, output, proxy);
+        }
+        EXPECT_TRUE(proxyLog().isEmpty());
+        if (c.cause == FullDisk) {  // the settings file, rewritten in place, is lost as well
+            EXPECT_NE(securityText(u"UserPassword"), QStringLiteral("u1"));
+        } else {
+            expectSecretsErased();
+        }
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        if (c.protect) {
+            EXPECT_EQ(result, PostProcessResult::OutputFailed);
+            EXPECT_TRUE(left.isEmpty() || left == QStringList {QStringLiteral("job one.pdf")})
+                << left.join(u' ').toStdString();
+            if (QFile::exists(output)) {
+                EXPECT_EQ(c.cause, UnwritableFolder) << "removed where the folder allows";
+                EXPECT_EQ(readFile(output), QByteArray());
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(output).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0444, 0u);
+            }
+        } else {
+            EXPECT_EQ(result, PostProcessResult::Skipped);
+            EXPECT_EQ(left, QStringList {QStringLiteral("job one.pdf")}) << "no temporary";
+            EXPECT_EQ(readFile(output), written);
+            EXPECT_EQ(qpdfCheck({}, output), 0);
+        }
+        QFile::remove(output);
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace

@@ -5,10 +5,15 @@
 
 #include "interop.h"
 #include "platform/paths.h"
+#include "printer_drv/fxc_job_log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace qx::fxc::test {
@@ -230,6 +235,73 @@ TEST_F(Jobs, FailedJobsLeaveNoFile)
     EXPECT_EQ(print(1), 0);
     AttachDriver();
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+// A page that cannot be begun fails the job at once: DrvStartPage answers FALSE, the job log
+// says why (once), the page and the end of the job write nothing more and no file stays.
+TEST_F(Jobs, APageThatCannotBeBegunFailsTheJob)
+{
+    auto logLines = [] {
+        QFile file(JobLogPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+    // A full disk: the file may not grow past what it holds, so the page's objects are lost.
+    auto fullDisk = [](CFXC_PDevice& device) {
+        rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(QFileInfo(device.job->OutputPath()).size());
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        SURFOBJ* surface = ddi::SurfaceObject(device.surface);
+        const bool sent = DrvStartPage(surface) && DrvSendPage(surface);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_TRUE(sent) << "a failed write is found at the next page";
+    };
+    const struct {
+        const char* name;
+        std::function<void(CFXC_PDevice&)> breakJob;
+        const char* reason;
+    } cases[] = {
+        {"a page was lost on a full disk", fullDisk, "the output file cannot be written"},
+        {"no page height",
+            [](CFXC_PDevice& device) {
+                device.pageHeight = 0;
+                device.job->TakeSettings(device);
+            },
+            "the page size is not valid"},
+        {"no page width",
+            [](CFXC_PDevice& device) {
+                device.pageWidth = -1;
+                device.job->TakeSettings(device);
+            },
+            "the page size is not valid"},
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFXC_PDevice* device = makeDevice(devMode(2100, 2970));
+        ASSERT_NE(device, nullptr);
+        SURFOBJ* surface = surfaceOf(device);
+        ASSERT_TRUE(DrvStartDoc(surface, u"doc", 1));
+        const QString path = device->job->OutputPath();
+        ASSERT_TRUE(QFile::exists(path));
+        c.breakJob(*device);
+        const QStringList before = logLines();
+        EXPECT_EQ(DrvStartPage(surface), 0);
+        const QStringList after = logLines();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_TRUE(after.last().endsWith(QStringLiteral("\"doc\" not printed: ") +
+            QLatin1String(c.reason)))
+            << after.last().toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(DrvSendPage(surface), 0);
+        EXPECT_EQ(DrvEndDoc(surface, 0), 0);
+        EXPECT_EQ(logLines(), after) << "the failure is logged once";
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 TEST_F(Jobs, LinkRectangleFromTheTop)

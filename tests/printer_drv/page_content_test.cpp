@@ -4,6 +4,9 @@
 // meshes; bad input that drops a drawing.
 #include "drv_fixture.h"
 
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "platform/ddi/ddi_draw.h"
 #include "printer_drv/fxc_drv_draw.h"
 
@@ -21,6 +24,7 @@ namespace qx::fxc::test {
 namespace {
 
 using namespace qx::ddi;
+namespace pdf = qx::pdfcore;
 
 struct PathDeleter {
     void operator()(PATHOBJ* p) const { EngDeletePath(p); }
@@ -178,6 +182,153 @@ TEST_F(PageContent, ColourCacheClipsAndPaintOperators)
         << content();
     finish(surface);
     EXPECT_TRUE(qpdfCheck());
+}
+
+// The colours a content stream paints with: for each painting operator the fill and stroke
+// colour in effect (q and Q save and restore them; cs and CS start at black), as "r g b".
+struct Painted {
+    std::string op, fill, stroke;
+};
+std::vector<Painted> paintedColours(const QByteArray& content)
+{
+    struct Colours {
+        std::string fill = "0 0 0", stroke = "0 0 0";
+    } now;
+    std::vector<Colours> saved;
+    std::vector<std::string> operands;
+    std::vector<Painted> painted;
+    const std::string text = content.toStdString();
+    std::size_t i = 0;
+    auto colourOf = [&] {
+        std::string c;
+        for (std::size_t k = operands.size() >= 3 ? operands.size() - 3 : 0; k < operands.size();
+             ++k)
+            c += (c.empty() ? "" : " ") + operands[k];
+        return c;
+    };
+    while (i < text.size()) {
+        const char ch = text[i];
+        if (std::isspace(static_cast<unsigned char>(ch))) {
+            ++i;
+        } else if (ch == '(') {  // a string, with nesting and escapes
+            int depth = 0;
+            for (; i < text.size(); ++i) {
+                if (text[i] == '\\')
+                    ++i;
+                else if (text[i] == '(')
+                    ++depth;
+                else if (text[i] == ')' && --depth == 0)
+                    break;
+            }
+            ++i;
+            operands.emplace_back("()");
+        } else if (ch == '<') {
+            i = text.find('>', i) + 1;
+            operands.emplace_back("<>");
+        } else if (ch == '[' || ch == ']') {
+            ++i;
+        } else {
+            std::size_t end = i + 1;
+            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+                std::string("()<>[]/").find(text[end]) == std::string::npos)
+                ++end;
+            const std::string token = text.substr(i, end - i);
+            i = end;
+            const char first = token[0];
+            if (first == '/' || first == '-' || first == '.' || std::isdigit(first)) {
+                operands.push_back(token);
+                continue;
+            }
+            if (token == "q") {
+                saved.push_back(now);
+            } else if (token == "Q") {
+                if (!saved.empty()) {
+                    now = saved.back();
+                    saved.pop_back();
+                }
+            } else if (token == "sc" || token == "scn" || token == "rg") {
+                now.fill = colourOf();
+            } else if (token == "SC" || token == "SCN" || token == "RG") {
+                now.stroke = colourOf();
+            } else if (token == "cs") {
+                now.fill = "0 0 0";
+            } else if (token == "CS") {
+                now.stroke = "0 0 0";
+            } else if (token == "f" || token == "f*" || token == "F" || token == "S" ||
+                token == "s" || token == "B" || token == "B*" || token == "b" || token == "b*") {
+                painted.push_back({token, now.fill, now.stroke});
+            }
+            operands.clear();
+        }
+    }
+    return painted;
+}
+
+// After every q ... Q of the converter (a clip left, a clip changed, a path drawn in device
+// pixels through its own matrix) the next painting operator has its colour written again: the
+// written file's content stream paints each drawing in the colour it was given.
+TEST_F(PageContent, ColoursAreWrittenAgainAfterEachRestore)
+{
+    SURFOBJ* surface = startPage(false);
+    ASSERT_NE(surface, nullptr);
+    PathPtr square = polygon({{100, 100}, {200, 100}, {200, 200}, {100, 200}});
+    CLIPOBJ* clipA = EngCreateClip();
+    PathPtr triangleA = polygon({{0, 0}, {600, 0}, {0, 600}});
+    EngSetClipPath(clipA, triangleA.get());
+    CLIPOBJ* clipB = EngCreateClip();
+    PathPtr triangleB = polygon({{0, 0}, {900, 0}, {0, 900}});
+    EngSetClipPath(clipB, triangleB.get());
+    XFORMOBJ* xform = EngCreateXform(XFORML {1, 0, 0, 1, 0, 0});
+    LINEATTRS wide {};
+    wide.fl = LA_GEOMETRIC;
+    wide.elWidth.e = 4;
+    POINTL origin {0, 0};
+    constexpr ULONG red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000;
+    enum Kind { Fill, Stroke, StrokeThroughMatrix };
+    const struct {
+        const char* name;
+        Kind kind;
+        CLIPOBJ* clip;
+        ULONG colour;
+        const char* rgb;
+    } steps[] = {
+        {"fill", Fill, nullptr, red, "1 0 0"},
+        {"fill inside a clip", Fill, clipA, blue, "0 0 1"},
+        {"fill after leaving the clip", Fill, nullptr, blue, "0 0 1"},
+        {"fill inside the clip again", Fill, clipA, red, "1 0 0"},
+        {"fill after a change of clip", Fill, clipB, red, "1 0 0"},
+        {"stroke inside a clip", Stroke, clipA, green, "0 1 0"},
+        {"stroke after leaving the clip", Stroke, nullptr, green, "0 1 0"},
+        {"wide stroke through its matrix", StrokeThroughMatrix, nullptr, red, "1 0 0"},
+        {"stroke after the matrix", Stroke, nullptr, red, "1 0 0"},
+    };
+    for (const auto& step : steps) {
+        BRUSHOBJ brush {step.colour, nullptr, 0};
+        if (step.kind == Fill)
+            ASSERT_TRUE(DrvFillPath(
+                surface, square.get(), step.clip, &brush, &origin, 0x0D0D, FP_WINDINGMODE));
+        else
+            ASSERT_TRUE(DrvStrokePath(surface, square.get(), step.clip,
+                step.kind == StrokeThroughMatrix ? xform : nullptr, &brush, &origin,
+                step.kind == StrokeThroughMatrix ? &wide : nullptr, 0x0D0D));
+    }
+    EngDeleteXform(xform);
+    EngDeleteClip(clipA);
+    EngDeleteClip(clipB);
+    ASSERT_FALSE(finish(surface).isEmpty());
+    EXPECT_TRUE(qpdfCheck());
+
+    pdf::OpenResult opened = pdf::Document::open(path);
+    ASSERT_TRUE(opened.ok());
+    const QByteArray stream =
+        pdf::pageDictionary(opened.document, 0).get("Contents").readDecoded();
+    const std::vector<Painted> painted = paintedColours(stream);
+    ASSERT_EQ(painted.size(), std::size(steps)) << stream.toStdString();
+    for (std::size_t n = 0; n < std::size(steps); ++n) {
+        SCOPED_TRACE(steps[n].name);
+        EXPECT_EQ(steps[n].kind == Fill ? painted[n].fill : painted[n].stroke, steps[n].rgb)
+            << painted[n].op << " in " << stream.toStdString();
+    }
 }
 
 TEST_F(PageContent, DevicePixelsBecomePoints)
