@@ -171,8 +171,11 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         EXPECT_EQ(image.get("Height").toInt(), c.pictureHeight);
         // The image's matrix is (page width, 0, 0, page height, 0, 0): it fills the page, a
         // ".jpg" in its own width:height.
-        const QList<QByteArray> content =
-            pdf::pageDictionary(opened.document, 0).get("Contents").readDecoded().simplified().split(' ');
+        const QList<QByteArray> content = pdf::pageDictionary(opened.document, 0)
+                                              .get("Contents")
+                                              .readDecoded()
+                                              .simplified()
+                                              .split(' ');
         const qsizetype cm = content.indexOf("cm");
         ASSERT_GE(cm, 6) << content.join(' ').toStdString();
         std::vector<double> matrix;

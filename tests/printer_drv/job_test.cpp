@@ -292,8 +292,8 @@ TEST_F(Jobs, APageThatCannotBeBegunFailsTheJob)
         EXPECT_EQ(DrvStartPage(surface), 0);
         const QStringList after = logLines();
         ASSERT_EQ(after.size(), before.size() + 1);
-        EXPECT_TRUE(after.last().endsWith(QStringLiteral("\"doc\" not printed: ") +
-            QLatin1String(c.reason)))
+        EXPECT_TRUE(after.last().endsWith(
+            QStringLiteral("\"doc\" not printed: ") + QLatin1String(c.reason)))
             << after.last().toStdString();
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_EQ(DrvSendPage(surface), 0);

@@ -320,8 +320,7 @@ TEST_F(PageContent, ColoursAreWrittenAgainAfterEachRestore)
 
     pdf::OpenResult opened = pdf::Document::open(path);
     ASSERT_TRUE(opened.ok());
-    const QByteArray stream =
-        pdf::pageDictionary(opened.document, 0).get("Contents").readDecoded();
+    const QByteArray stream = pdf::pageDictionary(opened.document, 0).get("Contents").readDecoded();
     const std::vector<Painted> painted = paintedColours(stream);
     ASSERT_EQ(painted.size(), std::size(steps)) << stream.toStdString();
     for (std::size_t n = 0; n < std::size(steps); ++n) {
@@ -523,6 +522,8 @@ TEST_F(PageContent, PaletteImagesAtOnceRgbImagesPendingAndMerged)
     ASSERT_TRUE(DrvStretchBlt(surface, mono.so, nullptr, nullptr, &xlate, nullptr, nullptr, &monoTo,
         &monoFrom, nullptr, 3));
     EXPECT_EQ(occurrences(content(), " Do Q\n"), 1);
+    // Its matrix spans the destination: 160 x 20 pixels are 38.4 x 4.8 points.
+    EXPECT_NE(content().find("q 38.4 0 0 4.8 48 788.88 cm /Im"), std::string::npos) << content();
     EXPECT_EQ(job->PendingImages(), 1u);
     // Without a colour translation a palette source takes a grey ramp.
     Bitmap grey(4, 1, BMF_4BPP);
