@@ -14,6 +14,8 @@
 #include "view/page_wnd.h"
 #include "view/view.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QList>
 
@@ -120,6 +122,10 @@ public:
         qx::test::ProgramFixture::ProcessEvents();
         if (CMainFrame* frame = m_program.MainFrame())
             frame->CloseAllFrames();
+        qx::test::ProgramFixture::ProcessEvents();
+        // Back in the main loop between inputs: what was closed is deleted, so that inputs do
+        // not pile up closed documents.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qx::test::ProgramFixture::ProcessEvents();
         m_program.Prompter().clear();
         TrapOnEscapedError();
