@@ -807,8 +807,24 @@ int CPDE_ViewerImpl::renderPageSlice(CPDE_ToRenderPageImpl* page)
             if (tile->status == 3)
                 painter.fillRect(toQRect(tile->rect), QColor::fromRgba(pageFillColor()));
     }
+    if ((result == 2 || result == 3) && page->m_status != result && m_handler)
+        reportReadProblem(page, result == 3);
     page->m_status = result;
     return result;
+}
+
+void CPDE_ViewerImpl::reportReadProblem(CPDE_ToRenderPageImpl* page, bool failed)
+{
+    for (const auto& tile : page->m_tiles) {
+        if (!tile->job)
+            continue;
+        const bool tileFailed = tile->job->status() == qx::pdfcore::RenderStatus::Failed;
+        const QString message = tileFailed ? tile->job->errorMessage() : tile->job->readProblem();
+        if (tileFailed || !message.isEmpty()) {
+            m_handler->OnPageReadInPart(page->m_index, message, failed);
+            return;
+        }
+    }
 }
 
 void CPDE_ViewerImpl::fillTileBackground(

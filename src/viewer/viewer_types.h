@@ -82,6 +82,14 @@ public:
     virtual void Reserved() {}
     virtual void OnFitZoomChanged(int pageIndex) { (void)pageIndex; }
     virtual void OnCurrentPageChanged(int pageIndex) { (void)pageIndex; }
+    // A page was drawn from part of its content only (`message`: why), or not at all
+    // (`failed`). Comes at each rendering of that page.
+    virtual void OnPageReadInPart(int pageIndex, const QString& message, bool failed)
+    {
+        (void)pageIndex;
+        (void)message;
+        (void)failed;
+    }
 };
 
 // One page as the viewer holds it.
