@@ -71,8 +71,8 @@ int removeUnheldFiles(const QString& folder, const QString& prefix, const QStrin
         if (name.size() < head.size() + tail.size() || !name.startsWith(head) ||
             !name.endsWith(tail))
             continue;
-        const int fd = ::openat(dirFd, name.constData(),
-            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const int fd = ::openat(
+            dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             continue;
         struct stat st {};

@@ -74,9 +74,9 @@ public:
     void OnRenderingFinished() override { m_window->OnRenderFinished(); }
     void OnFitZoomChanged(int) override { m_window->onLayoutChanged(); }
     void OnCurrentPageChanged(int page) override { m_window->onCurrentPageChanged(page); }
-    void OnPageReadInPart(int page, const QString& message, bool failed) override
+    void OnPageReadInPart(int page, const QString& message) override
     {
-        m_window->onPageReadInPart(page, message, failed);
+        m_window->onPageReadInPart(page, message);
     }
 
 private:
@@ -572,22 +572,20 @@ void CPE_Preview::onCurrentPageChanged(int page)
     PlayPageTransition(page);
 }
 
-void CPE_Preview::onPageReadInPart(int page, const QString& message, bool failed)
+void CPE_Preview::onPageReadInPart(int page, const QString& message)
 {
     // Told once per page while the window lives, not at every rendering of it; after the
     // rendering step, so that no dialog runs inside it.
     if (!m_pagesTold.insert(page).second)
         return;
-    QString text = failed
-        ? QStringLiteral("Page %1 could not be shown.").arg(page + 1)
-        : QStringLiteral("Page %1 could be read only in part; it shows what could be read.")
-              .arg(page + 1);
-    if (!message.isEmpty())
-        text += QStringLiteral("\n\n") + message;
+    const QString text =
+        QStringLiteral("Page %1 could be read only in part; it shows what could be read.\n\n%2")
+            .arg(page + 1)
+            .arg(message);
     QTimer::singleShot(0, this, [window = QPointer<CPE_Preview>(this), text] {
         if (window)
-            qx::platform::messageBox(text, QString(),
-                qx::platform::MB_OK | qx::platform::MB_ICONWARNING, window.data());
+            qx::platform::messageBox(
+                text, QString(), qx::platform::MB_OK | qx::platform::MB_ICONWARNING, window.data());
     });
 }
 

@@ -413,7 +413,7 @@ private:
     void onPageShown(int page, BOOL shown);
     void onLayoutChanged();
     void onCurrentPageChanged(int page);
-    void onPageReadInPart(int page, const QString& message, bool failed);
+    void onPageReadInPart(int page, const QString& message);
     void recalcSizesOnce();
     void relayoutKeepingPoint();
     void notifyNavigationPanels();

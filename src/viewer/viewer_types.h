@@ -82,13 +82,12 @@ public:
     virtual void Reserved() {}
     virtual void OnFitZoomChanged(int pageIndex) { (void)pageIndex; }
     virtual void OnCurrentPageChanged(int pageIndex) { (void)pageIndex; }
-    // A page was drawn from part of its content only (`message`: why), or not at all
-    // (`failed`). Comes at each rendering of that page.
-    virtual void OnPageReadInPart(int pageIndex, const QString& message, bool failed)
+    // A page was drawn from part of its content only (`message`: why); comes at each
+    // rendering of that page.
+    virtual void OnPageReadInPart(int pageIndex, const QString& message)
     {
         (void)pageIndex;
         (void)message;
-        (void)failed;
     }
 };
 

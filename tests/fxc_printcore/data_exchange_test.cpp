@@ -250,8 +250,7 @@ struct Holder {
             ::close(paths[1]);
             char c;
             if (live)
-                while (::read(holds[0], &c, 1) > 0) {
-                }
+                while (::read(holds[0], &c, 1) > 0) {}
             ::_exit(0);
         }
         ::close(paths[1]);

@@ -11,6 +11,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "platform/image_writers.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "shell/main_frame.h"
