@@ -7,6 +7,7 @@
 
 #include "../creator/word_document.h"
 #include "cups_server.h"
+#include "document/content_provider.h"
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
@@ -197,7 +198,9 @@ TEST_F(CreatePdfResultsJourney, AResultGoesWithItsTabAndASavedCopyStays)
     program.Prompter().answerSaveFile(shown);
     ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
     person.Settle();
-    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), told + 1);
+    ASSERT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), told + 1);
+    EXPECT_EQ(program.Prompter().last().text, qx::document::ProgramText(5038))
+        << "the open-file refusal";
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), resultBytes) << "the result is not written over";
     result.close();
