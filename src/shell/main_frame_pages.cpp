@@ -2,7 +2,6 @@
 // combine_files.h).
 #include "document/merge.h"
 #include "host/app_impl.h"
-#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "shell/combine_files.h"
 #include "shell/main_frame.h"
@@ -14,7 +13,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 
 using namespace qx::shell::combine;
 using qx::platform::MB_ICONWARNING;
@@ -115,10 +113,6 @@ void CMainFrame::FinishCombine()
     }
     // The engine forgets the result: the next combine starts with an empty document.
     m_docMerger.reset();
-    // The files converted for the combine served it only.
-    for (const CPE_MergeFileEntryPtr& entry : entries)
-        if (qx::platform::isInPrivateResultsFolder(entry->convertedPath))
-            QFile::remove(entry->convertedPath);
     m_combineNotify.reset();
     CPE_AddMergeFilesDlg* dialog = m_addMergeDlg;
     m_addMergeDlg = nullptr;
