@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -230,7 +231,9 @@ TEST_F(CreatePdfResultsJourney, AResultGoesWithItsTabAndASavedCopyStays)
     const QStringList recent =
         person.MenuEntries({QStringLiteral("File"), QStringLiteral("Recent Documents")});
     for (const QString& entry : recent)
-        EXPECT_FALSE(entry.contains(QStringLiteral("QuorixPDF-"))) << entry.toStdString();
+        for (const auto& made : entries)
+            EXPECT_FALSE(entry.contains(QFileInfo(made.output).completeBaseName()))
+                << entry.toStdString();
 }
 
 }  // namespace
