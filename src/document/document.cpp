@@ -132,7 +132,7 @@ BOOL CPE_Document::IsOpenInAnyDocument(const QString& path)
         if (!own.isEmpty() && own.compare(path, Qt::CaseInsensitive) == 0)
             return 1;
     }
-    return 0;
+    return qx::document::documentShell().ShowsFile(path) ? 1 : 0;
 }
 
 // ---- Opening ----

@@ -113,6 +113,13 @@ public:
     }
     // Starts the user's mail program with a new message ("mailto:"); true when it was handed on.
     virtual bool StartMailProgram() { return false; }
+    // Whether an open document shows the file at `path` though it does not bear its name (a
+    // temporary result shown under a title): a save onto it is refused as onto an open file.
+    virtual bool ShowsFile(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
 };
 
 // Installs the shell (not owned; null restores the default); returns the previous one.

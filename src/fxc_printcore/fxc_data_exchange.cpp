@@ -4,6 +4,7 @@
 #include "fxc_printcore/fxc_profile.h"
 
 #include "platform/data_protection.h"
+#include "platform/held_files.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 
@@ -114,10 +115,26 @@ bool IsOwnSettingsFile(const QString& path)
     return S_ISREG(st.st_mode) && st.st_uid == ::getuid();
 }
 
+int RemoveLeftSettingsFiles()
+{
+    return qx::platform::removeUnheldFiles(
+        SettingsFolder(), QStringLiteral("FXCPrivate_"), QStringLiteral(".ini"));
+}
+
 // ---- CFXC_DataExchange ----
 
 CFXC_DataExchange::CFXC_DataExchange() = default;
-CFXC_DataExchange::~CFXC_DataExchange() = default;
+
+CFXC_DataExchange::~CFXC_DataExchange()
+{
+    release();
+}
+
+void CFXC_DataExchange::release()
+{
+    qx::platform::releaseHeldFile(m_lock);
+    m_lock = -1;
+}
 
 QString CFXC_DataExchange::path() const
 {
@@ -143,6 +160,12 @@ BOOL CFXC_DataExchange::CreateSettingsFile()
                 continue;
             return 0;
         }
+        // Held before it has content: the removal passes over an empty new file meanwhile.
+        if (!qx::platform::holdDescriptor(fd)) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(file).constData());
+            return 0;
+        }
         QByteArray content("\xFF\xFE", 2);
         for (const char16_t* p = kStringTable; *p; ++p) {
             content.append(char(*p & 0xFF));
@@ -150,11 +173,13 @@ BOOL CFXC_DataExchange::CreateSettingsFile()
         }
         content.append("\0\0", 2);
         const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-        ::close(fd);
         if (!ok) {
             ::unlink(QFile::encodeName(file).constData());
+            ::close(fd);
             return 0;
         }
+        release();
+        m_lock = fd;
         std::memset(m_path, 0, sizeof(m_path));
         copyWide(m_path, 260, file);
         return 1;
@@ -167,21 +192,26 @@ BOOL CFXC_DataExchange::DeleteSettingsFile()
     // Only a file of our own is deleted; the file has no mirror, so the result is 0.
     if (IsOwnSettingsFile(path()))
         ::unlink(QFile::encodeName(path()).constData());
+    release();
     return 0;
 }
 
 void CFXC_DataExchange::SetFilePath(const char16_t* path)
 {
-    std::memset(m_path, 0, sizeof(m_path));
-    if (!path)
-        return;
     std::uint32_t n = 0;
-    while (n < 260 && path[n])
+    while (path && n < 260 && path[n])
         ++n;
-    if (n == 260)
-        return;  // not terminated within the field
-    const QString text = QString::fromUtf16(path, n);
-    if (IsOwnSettingsFile(text))
+    const QString text = path && n < 260 ? QString::fromUtf16(path, n) : QString();
+    if (m_lock >= 0 && !text.isEmpty() && text == this->path())
+        return;  // the file held already
+    std::memset(m_path, 0, sizeof(m_path));
+    release();
+    if (text.isEmpty())
+        return;  // none, or not terminated within the field
+    if (!IsOwnSettingsFile(text))
+        return;
+    m_lock = qx::platform::holdFile(text);
+    if (m_lock >= 0)
         copyWide(m_path, 260, text);
 }
 

@@ -21,7 +21,8 @@ public:
     virtual ~IFXC_DataExchange() = default;
     // A new file "FXCPrivate_<hex>.ini" in the settings folder, made exclusively with mode 0600
     // in folders of mode 0700, holding the byte-order mark and "[StringTable]" with its zero; 1
-    // when it was made.
+    // when it was made. The object holds a shared lock on the file it holds (made or taken)
+    // while it holds it, so that RemoveLeftSettingsFiles passes over it.
     virtual BOOL CreateSettingsFile() = 0;
     // Deletes the file held; 0 (the file has no mirror).
     virtual BOOL DeleteSettingsFile() = 0;
@@ -86,7 +87,9 @@ public:
 
 private:
     QString path() const;
+    void release();
     char16_t m_path[260] = {};
+    int m_lock = -1;  // the shared lock on the file held
 };
 
 // ---- Secrets in the settings file ----
@@ -101,6 +104,10 @@ QString OpenSecret(const QString& stored);
 QString SettingsFolder();
 // Whether `path` is a settings file that SetFilePath accepts.
 bool IsOwnSettingsFile(const QString& path);
+// Removes the settings files (with the sealed passwords in them) that no live process holds:
+// those a killed printing program or job left. At the start of the user-interface driver, the
+// driver and the agent. The number removed.
+int RemoveLeftSettingsFiles();
 
 // ---- Per-user values (HKEY_CURRENT_USER, key UserSettingsKey()) ----
 // "Software\Zazezuvuzi\BrevikPDF\PDFCreator\PrintData\" + the user's login name; empty before

@@ -303,6 +303,13 @@ void Context::releaseMemory(bool emptyStore)
 #endif
 }
 
+QString Context::newestMessage()
+{
+    if (t_context.ctx)
+        fz_flush_warnings(t_context.ctx);
+    return t_messages.list.empty() ? QString() : QString::fromUtf8(t_messages.list.back().c_str());
+}
+
 void Context::clearMessages()
 {
     if (t_context.ctx)

@@ -56,6 +56,8 @@ public:
     static QStringList takeMessages();
     // Drop collected messages of this thread.
     static void clearMessages();
+    // The newest message collected on this thread (kept), empty when none.
+    static QString newestMessage();
     // Gives back what the documents closed so far left behind: MuPDF's cached glyphs, its
     // whole store of decoded resources when `emptyStore` (no document is open), and the heap's
     // free memory, to the system.

@@ -156,6 +156,7 @@ struct Recording {
     fz_display_list* list = nullptr;  // owned by whoever holds the Recording
     detail::PageSpace space;
     bool rgbGroupsAsBgr = false;  // see rgbGroupsDrawAsBgr()
+    QString readProblem;          // why the page was read only in part; empty when whole
 };
 
 // Finds what a display list does with groups of device RGB.
@@ -241,6 +242,11 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
     // A hostile page (10^7 "q" in a few kilobytes) stops at the bound and shows what it read.
     std::optional<MemoryBound> bound;
     bound.emplace();
+    // The interpreter counts the errors it reads past (a damaged content stream) in a cookie.
+    fz_cookie own {};
+    fz_cookie* counted = cookie ? cookie : &own;
+    const int errorsBefore = counted->errors;
+    bool readInPart = false;
     fz_try(ctx)
     {
         page = fz_load_page(ctx, &lock.doc()->super, pageIndex);
@@ -249,13 +255,13 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
         dev = fz_new_list_device(ctx, list);
         if (flags & RenderPrintUsage)
             pdf_run_page_contents_with_usage(
-                ctx, reinterpret_cast<pdf_page*>(page), dev, fz_identity, "Print", cookie);
+                ctx, reinterpret_cast<pdf_page*>(page), dev, fz_identity, "Print", counted);
         else
-            fz_run_page_contents(ctx, page, dev, fz_identity, cookie);
+            fz_run_page_contents(ctx, page, dev, fz_identity, counted);
         if ((flags & RenderAnnotations) && !aborted(cookie))
-            fz_run_page_annots(ctx, page, dev, fz_identity, cookie);
+            fz_run_page_annots(ctx, page, dev, fz_identity, counted);
         if ((flags & RenderFormFields) && !aborted(cookie))
-            fz_run_page_widgets(ctx, page, dev, fz_identity, cookie);
+            fz_run_page_widgets(ctx, page, dev, fz_identity, counted);
         fz_close_device(ctx, dev);
         if (!aborted(cookie))
             rec.rgbGroupsAsBgr = rgbGroupsDrawAsBgr(ctx, list);
@@ -277,8 +283,19 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
         }
         fz_warn(ctx, "the page needs more than %d MB to be read: it is shown in part",
             int(kPageMemoryLimit >> 20));
+        readInPart = true;
     }
+    if (!readInPart && bound && bound->exceeded())
+        readInPart = true;  // an allocation refused and read past
     bound.reset();
+    if (readInPart) {
+        rec.readProblem = QStringLiteral("The page needs more than %1 MB to be read.")
+                              .arg(int(kPageMemoryLimit >> 20));
+    } else if (counted->errors > errorsBefore) {
+        rec.readProblem = Context::newestMessage();
+        if (rec.readProblem.isEmpty())
+            rec.readProblem = QStringLiteral("The page's content has errors.");
+    }
     if (aborted(cookie)) {
         // Part of the page only: never kept.
         fz_drop_display_list(ctx, list);
@@ -295,6 +312,7 @@ struct PageDrawing::Slot {
     fz_display_list* list = nullptr;
     detail::PageSpace space;
     bool rgbGroupsAsBgr = false;
+    QString readProblem;
     std::weak_ptr<detail::DocCore> core;
     int pageIndex = -1;
     unsigned flags = 0;
@@ -348,6 +366,7 @@ Recording obtain(PageDrawing::Slot& slot, const Document& document, int pageInde
         slot.list = rec.list;
         slot.space = rec.space;
         slot.rgbGroupsAsBgr = rec.rgbGroupsAsBgr;
+        slot.readProblem = rec.readProblem;
         slot.core = core;
         slot.pageIndex = pageIndex;
         slot.flags = flags;
@@ -360,6 +379,7 @@ Recording obtain(PageDrawing::Slot& slot, const Document& document, int pageInde
     out.list = fz_keep_display_list(Context::ctx(), slot.list);
     out.space = slot.space;
     out.rgbGroupsAsBgr = slot.rgbGroupsAsBgr;
+    out.readProblem = slot.readProblem;
     return out;
 }
 
@@ -983,6 +1003,7 @@ struct RenderJob::Private {
     bool started = false;
     RenderStatus status = RenderStatus::ToBeContinued;  // guarded by mutex
     QString error;                                      // guarded by mutex
+    QString readProblem;                                // guarded by mutex
 
     // Written by the worker before `prepared` is set, read by others after.
     Bitmap bitmap;
@@ -1018,6 +1039,10 @@ void RenderJob::Private::run()
     try {
         Recording rec = obtain(drawing.slot(), document, pageIndex, options.flags, &cookie);
         ListRef ref(rec.list);
+        if (!rec.readProblem.isEmpty()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            readProblem = rec.readProblem;
+        }
         const IntRect a = areaOf(rec.space, options);
         if (target.pixels) {
             checkArea(a);
@@ -1105,6 +1130,12 @@ QString RenderJob::errorMessage() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->error;
+}
+
+QString RenderJob::readProblem() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->readProblem;
 }
 
 const Bitmap& RenderJob::bitmap() const

@@ -151,6 +151,10 @@ public:
     RenderStatus status() const;
     // Why the job failed.
     QString errorMessage() const;
+    // Why the page was read only in part (its drawing then shows what was read): the memory
+    // bound of a page reached, or the error MuPDF read past in its content; empty when the
+    // page was read whole or not yet.
+    QString readProblem() const;
     // Without a target: the bitmap drawn into, background where no band is drawn yet
     // (rows from rowsReady() on may still change while the job runs). Null before the page
     // has been read, and always with a target.

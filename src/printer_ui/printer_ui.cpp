@@ -3,6 +3,7 @@
 #include "fxc_printcore/include/fxc_ui_driver.h"
 
 #include "fxc_printcore/fxc_core_module.h"
+#include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
 #include "fxc_printcore/fxc_language.h"
 
@@ -25,6 +26,8 @@ template <class Result, class Call> Result guarded(Result failure, Call call) no
 __attribute__((constructor)) void loadLibrary()
 {
     guarded(0, [] {
+        // The settings files a killed printing program left go, with their sealed passwords.
+        RemoveLeftSettingsFiles();
         SetPrinterPluginFactories();
         LoadUiDriver(ModuleFolder());
         return 0;

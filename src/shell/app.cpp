@@ -609,14 +609,18 @@ void CPE_App::InstallDocumentOpenServices()
         return post ? BOOL(!frames.empty()) : result;
     };
     // Documents without a file of their own open under a title from a core document.
-    auto showCore = [this](const qx::pdfcore::Document& doc,
-                        const QString& title) -> IPDE_PEDocument* {
+    auto showShell = [this](const qx::pdfcore::Document& doc,
+                         const QString& title) -> IPE_ShellDocument* {
         if (!m_mainFrame || !m_pdfTemplate || doc.isNull())
             return nullptr;
-        IPE_ShellDocument* document = m_pdfTemplate->OpenCoreDocument(doc, title);
+        return m_pdfTemplate->OpenCoreDocument(doc, title);
+    };
+    auto showCore = [showShell](const qx::pdfcore::Document& doc,
+                        const QString& title) -> IPDE_PEDocument* {
+        IPE_ShellDocument* document = showShell(doc, title);
         return document ? document->GetFacade() : nullptr;
     };
-    services.openDocumentAs = [showCore](
+    services.openDocumentAs = [showShell](
                                   const QString& path, const QString& title) -> IPDE_PEDocument* {
         qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
         if (!opened.ok()) {
@@ -624,7 +628,11 @@ void CPE_App::InstallDocumentOpenServices()
                 qx::platform::MB_OK | qx::platform::MB_ICONERROR);
             return nullptr;
         }
-        return showCore(opened.document, title);
+        IPE_ShellDocument* document = showShell(opened.document, title);
+        // A temporary result goes when its tab closes.
+        if (auto* shown = dynamic_cast<CPE_ShellPdfDocument*>(document))
+            shown->HoldResultFile(path);
+        return document ? document->GetFacade() : nullptr;
     };
     services.openFromPDFDoc = [showCore](qx::pdfcore::Document* doc, const QString& title) {
         return doc ? showCore(*doc, title) : nullptr;

@@ -8,6 +8,7 @@
 #include "host/reader_interform.h"
 #include "pdfcore/metadata.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "shell/app.h"
 #include "shell/child_frame.h"
@@ -26,11 +27,13 @@
 #include "view/view_commands.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,6 +139,10 @@ public:
         return qx::shell::ResolveFormDataTarget(target, xfdfPath);
     }
     bool StartMailProgram() override { return qx::shell::StartMailProgram(); }
+    bool ShowsFile(const QString& path) override
+    {
+        return CPE_ShellPdfDocument::ShowsResultFile(path);
+    }
     std::unique_ptr<qx::document::SaveProgress> CreateSaveProgress() override
     {
         CPE_UIMgrImpl* ui = CPE_App::Get() ? CPE_App::Get()->UIMgr() : nullptr;
@@ -244,6 +251,7 @@ CPE_ShellPdfDocument::CPE_ShellPdfDocument()
 
 CPE_ShellPdfDocument::~CPE_ShellPdfDocument()
 {
+    releaseResultFile();
     std::erase(allShellDocuments(), this);
     m_viewDocument.reset();
     m_document.reset();
@@ -334,6 +342,32 @@ int CPE_ShellPdfDocument::SaveModifiedEx(int, int)
 void CPE_ShellPdfDocument::OnCloseDocument()
 {
     m_document->OnCloseDocument();
+    releaseResultFile();
+}
+
+void CPE_ShellPdfDocument::HoldResultFile(const QString& path)
+{
+    releaseResultFile();
+    if (qx::platform::isInPrivateResultsFolder(path))
+        m_resultFile = path;
+}
+
+bool CPE_ShellPdfDocument::ShowsResultFile(const QString& path)
+{
+    return std::any_of(allShellDocuments().begin(), allShellDocuments().end(),
+        [&](const CPE_ShellPdfDocument* doc) {
+            return qx::shell::SamePath(doc->m_resultFile, path);
+        });
+}
+
+void CPE_ShellPdfDocument::releaseResultFile()
+{
+    if (m_resultFile.isEmpty())
+        return;
+    const QString path = std::exchange(m_resultFile, QString());
+    // Another tab may show the same result; the last one to close removes it.
+    if (!ShowsResultFile(path) && qx::platform::isInPrivateResultsFolder(path))
+        QFile::remove(path);
 }
 
 void CPE_ShellPdfDocument::ClearSelection()

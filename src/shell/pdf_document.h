@@ -56,7 +56,16 @@ public:
     BOOL Save();
     BOOL SaveAs();
 
+    // The tab shows a temporary result (of Create PDFs) under a title: the file is removed when
+    // the last tab showing it closes, and no save goes onto it meanwhile.
+    void HoldResultFile(const QString& path);
+    const QString& ResultFile() const { return m_resultFile; }
+    // Whether an open tab shows the result at `path`.
+    static bool ShowsResultFile(const QString& path);
+
 private:
+    void releaseResultFile();
+    QString m_resultFile;
     class ViewDocument;
     std::unique_ptr<CPE_Document> m_document;
     std::unique_ptr<ViewDocument> m_viewDocument;

@@ -14,6 +14,7 @@
 #include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "platform/doc_message_ctrl.h"
+#include "platform/prompts.h"
 #include "view/accessibility.h"
 #include "view/auto_scroll.h"
 #include "view/doc_view_impl.h"
@@ -38,6 +39,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -71,6 +74,10 @@ public:
     void OnRenderingFinished() override { m_window->OnRenderFinished(); }
     void OnFitZoomChanged(int) override { m_window->onLayoutChanged(); }
     void OnCurrentPageChanged(int page) override { m_window->onCurrentPageChanged(page); }
+    void OnPageReadInPart(int page, const QString& message) override
+    {
+        m_window->onPageReadInPart(page, message);
+    }
 
 private:
     CPE_Preview* m_window;
@@ -563,6 +570,23 @@ void CPE_Preview::onCurrentPageChanged(int page)
     update();
     repaint();
     PlayPageTransition(page);
+}
+
+void CPE_Preview::onPageReadInPart(int page, const QString& message)
+{
+    // Told once per page while the window lives, not at every rendering of it; after the
+    // rendering step, so that no dialog runs inside it.
+    if (!m_pagesTold.insert(page).second)
+        return;
+    const QString text =
+        QStringLiteral("Page %1 could be read only in part; it shows what could be read.\n\n%2")
+            .arg(page + 1)
+            .arg(message);
+    QTimer::singleShot(0, this, [window = QPointer<CPE_Preview>(this), text] {
+        if (window)
+            qx::platform::messageBox(
+                text, QString(), qx::platform::MB_OK | qx::platform::MB_ICONWARNING, window.data());
+    });
 }
 
 // ---- Window events ----

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class AutoScrollController;
@@ -412,6 +413,7 @@ private:
     void onPageShown(int page, BOOL shown);
     void onLayoutChanged();
     void onCurrentPageChanged(int page);
+    void onPageReadInPart(int page, const QString& message);
     void recalcSizesOnce();
     void relayoutKeepingPoint();
     void notifyNavigationPanels();
@@ -432,6 +434,7 @@ private:
     std::vector<PageRecord*> m_pageRecords;
     CPE_DocMessageCtrl* m_pageSizeTip = nullptr;
     CPE_PageNumView* m_pageNumberBadge = nullptr;
+    std::set<int> m_pagesTold;  // pages whose partial reading the person was told of
 
     // Display state.
     BOOL m_positioned = 0;

@@ -807,8 +807,22 @@ int CPDE_ViewerImpl::renderPageSlice(CPDE_ToRenderPageImpl* page)
             if (tile->status == 3)
                 painter.fillRect(toQRect(tile->rect), QColor::fromRgba(pageFillColor()));
     }
+    if (result == 2 && page->m_status != result && m_handler)
+        reportReadProblem(page);
     page->m_status = result;
     return result;
+}
+
+void CPDE_ViewerImpl::reportReadProblem(CPDE_ToRenderPageImpl* page)
+{
+    for (const auto& tile : page->m_tiles) {
+        const QString message =
+            tile->job && tile->status == 2 ? tile->job->readProblem() : QString();
+        if (!message.isEmpty()) {
+            m_handler->OnPageReadInPart(page->m_index, message);
+            return;
+        }
+    }
 }
 
 void CPDE_ViewerImpl::fillTileBackground(

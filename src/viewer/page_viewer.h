@@ -298,6 +298,8 @@ private:
     void queueVisiblePages();
     void planTiles(CPDE_ToRenderPageImpl* page);
     int renderPageSlice(CPDE_ToRenderPageImpl* page);
+    // Tells the handler when a page was drawn from part of its content.
+    void reportReadProblem(CPDE_ToRenderPageImpl* page);
     void startTile(CPDE_ToRenderPageImpl* page, RenderTile* tile);
     void compositeTile(const CPDE_ToRenderPageImpl* page, RenderTile* tile);
     void fillTileBackground(

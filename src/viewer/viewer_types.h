@@ -82,6 +82,13 @@ public:
     virtual void Reserved() {}
     virtual void OnFitZoomChanged(int pageIndex) { (void)pageIndex; }
     virtual void OnCurrentPageChanged(int pageIndex) { (void)pageIndex; }
+    // A page was drawn from part of its content only (`message`: why); comes at each
+    // rendering of that page.
+    virtual void OnPageReadInPart(int pageIndex, const QString& message)
+    {
+        (void)pageIndex;
+        (void)message;
+    }
 };
 
 // One page as the viewer holds it.

@@ -10,8 +10,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <ctime>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace qx::fxc::test {
 namespace {
@@ -219,6 +222,123 @@ TEST_F(DataExchange, OnlyTheUsersOwnSettingsFileIsTaken)
     CFXC_DataExchange reader;
     reader.SetFilePath(unterminated);
     EXPECT_EQ(reader.GetFilePath()[0], 0);
+}
+
+// A process that makes a settings file (as a printing program's user-interface driver does)
+// and sends its path; it then ends at once without deleting it, as when killed, or, `live`,
+// lives until its pipe closes.
+struct Holder {
+    pid_t pid = -1;
+    int hold = -1;  // closed: the live holder ends
+    QString path;
+
+    Holder(bool live)
+    {
+        int paths[2];
+        int holds[2];
+        if (::pipe(paths) != 0 || ::pipe(holds) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(paths[0]);
+            ::close(holds[1]);
+            auto* store = new CFXC_DataExchange;  // never deleted: the file stays
+            store->CreateSettingsFile();
+            const QByteArray name = QFile::encodeName(QString::fromUtf16(store->GetFilePath()));
+            if (::write(paths[1], name.constData(), size_t(name.size())) < 0)
+                ::_exit(1);
+            ::close(paths[1]);
+            char c;
+            if (live)
+                while (::read(holds[0], &c, 1) > 0) {}
+            ::_exit(0);
+        }
+        ::close(paths[1]);
+        ::close(holds[0]);
+        hold = holds[1];
+        QByteArray name;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(paths[0], buffer, sizeof buffer)) > 0;)
+            name.append(buffer, n);
+        ::close(paths[0]);
+        path = QFile::decodeName(name);
+        if (!live)
+            end();
+    }
+    void end()
+    {
+        if (hold >= 0)
+            ::close(hold);
+        hold = -1;
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~Holder() { end(); }
+};
+
+TEST_F(DataExchange, LeftSettingsFilesOfEndedHoldersAreRemovedAndHeldOnesKept)
+{
+    const QString folder = SettingsFolder();
+    Holder dead(false);
+    Holder live(true);
+    Holder handedOver(false);  // its maker ended, a job's driver took it
+    ASSERT_FALSE(dead.path.isEmpty());
+    ASSERT_FALSE(live.path.isEmpty());
+    ASSERT_TRUE(QFile::exists(dead.path)) << "a killed maker leaves its file";
+    CFXC_DataExchange driver;
+    driver.SetFilePath(reinterpret_cast<const char16_t*>(handedOver.path.utf16()));
+    ASSERT_EQ(QString::fromUtf16(driver.GetFilePath()), handedOver.path);
+    ASSERT_EQ(driver.WriteString(u"Security", u"OpenPassword",
+                  reinterpret_cast<const char16_t*>(SealSecret(QStringLiteral("pw")).utf16())),
+        1);
+    const auto make = [&](const QString& name, const QByteArray& content, std::time_t age) {
+        const QString path = folder + u'/' + name;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        if (age) {
+            const utimbuf times {std::time(nullptr) - age, std::time(nullptr) - age};
+            ::utime(QFile::encodeName(path).constData(), &times);
+        }
+        return path;
+    };
+    const QString newEmpty = make(QStringLiteral("FXCPrivate_new.ini"), {}, 0);
+    const QString oldEmpty = make(QStringLiteral("FXCPrivate_old.ini"), {}, 3600);
+    const QString otherName = make(QStringLiteral("settings.ini"), "x", 3600);
+    const QString outside = Folder() + QStringLiteral("/FXCPrivate_out.ini");
+    QFile(file).copy(outside);
+    const struct {
+        QString path;
+        bool kept;
+        const char* what;
+    } cases[] = {
+        {dead.path, false, "the file of a maker that was killed"},
+        {oldEmpty, false, "an empty file left long ago"},
+        {live.path, true, "the file of a maker that runs"},
+        {handedOver.path, true, "a file a job's driver holds"},
+        {file, true, "this process's own file"},
+        {newEmpty, true, "an empty file just made (its maker may not hold it yet)"},
+        {otherName, true, "another name"},
+        {outside, true, "a file outside the settings folder"},
+    };
+    EXPECT_EQ(RemoveLeftSettingsFiles(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(QFile::exists(c.path), c.kept);
+    }
+    EXPECT_EQ(RemoveLeftSettingsFiles(), 0) << "the second start finds nothing left";
+    live.end();
+    driver.SetFilePath(nullptr);
+    EXPECT_EQ(RemoveLeftSettingsFiles(), 2) << "once their holders end, their files go";
+    EXPECT_FALSE(QFile::exists(live.path));
+    EXPECT_FALSE(QFile::exists(handedOver.path));
+    EXPECT_TRUE(QFile::exists(file));
+    store.DeleteSettingsFile();
+    EXPECT_FALSE(QFile::exists(file));
+    QFile::remove(newEmpty);
+    QFile::remove(otherName);
 }
 
 TEST_F(FxcFixture, PerUserValuesAreReadByExactNameAndType)

@@ -7,10 +7,12 @@
 
 #include "../creator/word_document.h"
 #include "cups_server.h"
+#include "document/content_provider.h"
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "platform/image_writers.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "shell/main_frame.h"
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -152,6 +156,84 @@ TEST_F(CreatePdfJourney, AFileThatCannotBeConvertedIsToldAndOpensNothing)
         QStringLiteral("\"%1\" could not be converted to PDF.").arg(broken));
     person.Settle();
     EXPECT_TRUE(person.TabTitles().isEmpty());
+}
+
+// Create PDFs from pictures, which the creation library converts: no print server needed.
+class CreatePdfResultsJourney : public ::testing::Test {
+protected:
+    void TearDown() override { program.Stop(); }
+    QStringList ResultFiles() const
+    {
+        return QDir(qx::platform::privateResultsFolder())
+            .entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    }
+    ProgramFixture program;
+    Journey person {program};
+};
+
+TEST_F(CreatePdfResultsJourney, AResultGoesWithItsTabAndASavedCopyStays)
+{
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor(200, 60, 40));
+    const QString photo = program.Folder() + QStringLiteral("/photo.png");
+    const QString scan = program.Folder() + QStringLiteral("/scan.png");
+    ASSERT_TRUE(picture.save(photo, "PNG"));
+    ASSERT_TRUE(picture.save(scan, "PNG"));
+    ASSERT_TRUE(person.Start());
+    program.Prompter().answerOpenFile({photo, scan});
+    ASSERT_TRUE(person.Click(QStringLiteral("Create PDFs")));
+    ASSERT_TRUE(person.WaitUntil([&] { return person.TabTitles().size() == 2; }, 60000))
+        << person.TabTitles().join(u',').toStdString();
+    person.Settle();
+    const auto entries = program.MainFrame()->PDFCreator()->Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(ResultFiles().size(), 2) << ResultFiles().join(u',').toStdString();
+    const QString shown = entries[1].output;  // the tab opened last is the one shown
+    QFile result(shown);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    const QByteArray resultBytes = result.readAll();
+    result.close();
+
+    // Save As onto the result the tab shows is refused as onto any open file.
+    const int told = program.Prompter().count(qx::platform::PromptKind::MessageBox);
+    program.Prompter().answerSaveFile(shown);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    ASSERT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), told + 1);
+    EXPECT_EQ(program.Prompter().last().text, qx::document::ProgramText(5038))
+        << "the open-file refusal";
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), resultBytes) << "the result is not written over";
+    result.close();
+
+    // The person's own copy stays when the tab closes; the result goes with it.
+    const QString copy = program.Folder() + QStringLiteral("/kept.pdf");
+    program.Prompter().answerSaveFile(copy);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    ASSERT_TRUE(QFile::exists(copy));
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    person.Settle();
+    ASSERT_EQ(person.TabTitles().size(), 1);
+    EXPECT_FALSE(QFile::exists(shown));
+    EXPECT_TRUE(QFile::exists(entries[0].output)) << "the other tab still shows its result";
+    EXPECT_TRUE(QFile::exists(copy));
+    qx::pdfcore::OpenResult kept = qx::pdfcore::Document::open(copy);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.document.pageCount(), 1);
+
+    // The last tab closes without being saved: nothing of the run is left.
+    program.Prompter().answerMessageBox(qx::platform::IDNO);
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    person.Settle();
+    EXPECT_TRUE(person.TabTitles().isEmpty());
+    EXPECT_TRUE(ResultFiles().isEmpty()) << ResultFiles().join(u',').toStdString();
+    const QStringList recent =
+        person.MenuEntries({QStringLiteral("File"), QStringLiteral("Recent Documents")});
+    for (const QString& entry : recent)
+        for (const auto& made : entries)
+            EXPECT_FALSE(entry.contains(QFileInfo(made.output).completeBaseName()))
+                << entry.toStdString();
 }
 
 }  // namespace

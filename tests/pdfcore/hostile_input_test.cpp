@@ -139,6 +139,22 @@ TEST(HostileInput, AQFloodPageStopsAtTheBoundAndShowsWhatItRead)
     const QStringList messages = Context::takeMessages();
     EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("shown in part")))
         << messages.join(u'\n').toStdString();
+    // A render job tells why its page was read in part, also when drawn from the kept reading;
+    // a page read whole tells nothing.
+    PageDrawing drawing;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        RenderJob job(opened.document, 0, options, drawing);
+        EXPECT_EQ(job.continueRendering(60000), RenderStatus::Done);
+        EXPECT_TRUE(job.readProblem().contains(QStringLiteral("768 MB")))
+            << job.readProblem().toStdString();
+        EXPECT_TRUE(drawing.isRecorded());
+    }
+    Document whole = Document::createBlank();
+    insertBlankPage(whole, 0, {0, 0, 100, 100});
+    RenderJob blank(whole, 0, options);
+    EXPECT_EQ(blank.continueRendering(60000), RenderStatus::Done);
+    EXPECT_TRUE(blank.readProblem().isEmpty()) << blank.readProblem().toStdString();
     // The text of the page is bounded the same way: refused, not gigabytes.
     try {
         (void)TextPage::load(opened.document, 0);

@@ -88,4 +88,59 @@ TEST(ProgramHostileFiles, ANoteWithRichTextNested100000DeepOpens)
     EXPECT_EQ(program.PageCount(), 1);
 }
 
+// Pages read only in part (the q-flood page stops at the memory bound; a content stream names
+// a form it lacks): each is told once with the reason, however often it is drawn again; a page
+// read whole tells nothing; the program goes on.
+TEST(ProgramHostileFiles, APageReadInPartIsToldOncePerPage)
+{
+    QFile flood(QStringLiteral(QX_SOURCE_DIR "/fuzz/regressions/render-q-flood-10-million.pdf"));
+    ASSERT_TRUE(flood.open(QIODevice::ReadOnly));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int page;  // the page read in part (1-based)
+        QString reason;
+    } cases[] = {
+        {"a q-flood page", flood.readAll(), 1, QStringLiteral("768 MB")},
+        {"a content stream naming a missing form",
+            ProgramFixture::PdfBytesOf({"BT /F1 18 Tf 40 300 Td (Before) Tj ET\n/Missing Do\n"
+                                        "BT /F1 18 Tf 40 200 Td (After) Tj ET\n",
+                "BT /F1 18 Tf 40 300 Td (Whole) Tj ET\n"}),
+            1, QStringLiteral("Missing")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFixture program;
+        ASSERT_TRUE(program.Start());
+        const QString path = program.Folder() + QStringLiteral("/part.pdf");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        ASSERT_TRUE(program.Open(path));
+        // Drawn again at other zooms: the page is read once more or drawn from what was read.
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(program.WaitForRendering());
+            for (int k = 0; k < 5; ++k)
+                ProgramFixture::ProcessEvents();
+            program.Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        }
+        ASSERT_TRUE(program.WaitForRendering());
+        for (int k = 0; k < 5; ++k)
+            ProgramFixture::ProcessEvents();
+        const auto boxes = program.Prompter().records(PromptKind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.startsWith(
+            QStringLiteral("Page %1 could be read only in part; it shows what could be read.\n\n")
+                .arg(c.page)))
+            << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(c.reason)) << boxes[0].text.toStdString();
+        // Still answering: the keys move through the document.
+        program.Key(Qt::Key_End);
+        EXPECT_TRUE(ProgramFixture::WaitFor(
+            [&] { return program.PageIndex() == program.PageCount() - 1; }));
+        EXPECT_EQ(program.MainFrame()->CountTabs(), 1);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The exports of libqel_pnx_drv.so; loading the library attaches the driver to its own copy of
 // the settings core, unloading detaches it.
 #include "fxc_printcore/fxc_core_module.h"
+#include "fxc_printcore/fxc_data_exchange.h"
 #include "printer_drv/fxc_pdevice.h"
 
 #define FXC_DRV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -12,6 +13,8 @@ namespace {
 __attribute__((constructor)) void loadLibrary()
 {
     try {
+        // The settings files a killed printing program or job left go, with their passwords.
+        qx::fxc::RemoveLeftSettingsFiles();
         // The same plug-ins as the user-interface driver: they stamp and protect finished jobs.
         qx::fxc::SetPrinterPluginFactories();
         qx::fxc::AttachDriver();
