@@ -607,8 +607,16 @@ int CFXC_CIDEmbedOTFont::EncodeGlyph(char16_t u, int glyph, int& length, int& wi
         m_cjk = true;
     if (u != 0)
         m_shown.emplace(glyph, u);
-    width = m_owner->GlyphWidth(HGLYPH(glyph));
-    return cidOfGlyph(m_owner->Face(), glyph) & 0xFFFF;
+    // Each glyph's advance and CID are read once.
+    auto known = m_glyphs.find(glyph);
+    if (known == m_glyphs.end())
+        known = m_glyphs
+                    .emplace(glyph,
+                        std::pair {cidOfGlyph(m_owner->Face(), glyph) & 0xFFFF,
+                            m_owner->GlyphWidth(HGLYPH(glyph))})
+                    .first;
+    width = known->second.second;
+    return known->second.first;
 }
 
 void CFXC_CIDEmbedOTFont::WriteSubFont()
