@@ -138,7 +138,7 @@ bool CFXC_CIDEmbedFont::ChooseEmbedding()
     m_t1 = std::make_unique<CFXC_T1Subsetter>();
     const std::size_t size = m_file.size();
     if (m_t1->Open(reader, [size] { return std::uint32_t(size); }) == 0) {
-        m_t1->SetOutputForm(1);
+        m_t1->SetOutputForm(2);
         m_subFont = std::make_unique<CFXC_CIDEmbedT1Font>(this, m_t1.get());
         return true;
     }

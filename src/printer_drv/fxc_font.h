@@ -409,7 +409,7 @@ private:
     int m_state = 0;
 };
 
-// The code bytes as they stand in a PDF string: controls, "(", ")" and "\" as octal escapes.
+// The code bytes as they stand in a PDF string: raw, but "(", ")", "\", CR and LF escaped.
 std::string EscapeCodeBytes(const std::uint8_t* code, int length);
 
 }  // namespace qx::fxc

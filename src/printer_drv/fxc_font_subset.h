@@ -54,7 +54,8 @@ public:
 
     // 0 on success, -1 when the data is not a usable Type 1 program.
     int Open(FontReadFn reader, FontSizeFn size);
-    // 1: hexadecimal eexec text, sections separated by newlines (the only form the driver uses).
+    // 1: hexadecimal eexec text, sections separated by newlines; 2: binary eexec text right
+    // after the clear text's "eexec" line (the form the driver embeds).
     void SetOutputForm(int form);
     // Entries of the CharStrings dictionary, .notdef at 0 (FreeType's Type 1 glyph order).
     int GlyphCount() const;

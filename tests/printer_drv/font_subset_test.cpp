@@ -914,7 +914,7 @@ struct T1Result {
     std::vector<std::string> keptNames;
 };
 
-T1Result SubsetType1(const Bytes& font, const std::vector<std::string>& names)
+T1Result SubsetType1(const Bytes& font, const std::vector<std::string>& names, int form = 1)
 {
     T1Result r;
     CFXC_T1Subsetter s;
@@ -922,7 +922,7 @@ T1Result SubsetType1(const Bytes& font, const std::vector<std::string>& names)
         MemoryFontReader(font.data(), font.size()), [n = std::uint32_t(font.size())] { return n; });
     if (r.open != 0)
         return r;
-    s.SetOutputForm(1);
+    s.SetOutputForm(form);
     for (const std::string& name : names) {
         const int index = s.GlyphIndexOfName(name);
         EXPECT_GE(index, 0) << name;
@@ -1063,6 +1063,27 @@ TEST(Type1Subset, BinaryPfbAndPfaGiveTheSameSubset)
         const int from = int(FT_Get_Name_Index(source.face, r.keptNames[i].c_str()));
         EXPECT_EQ(Outline(subset, int(i)), Outline(source, from)) << r.keptNames[i];
     }
+
+    // The binary form: the same clear text, the eexec part in binary right after it (its first
+    // byte above 0x7F), the same private section but for that ignored byte, the same glyphs.
+    const T1Result binary = SubsetType1(raw, names, 2);
+    ASSERT_EQ(binary.build, 0);
+    EXPECT_EQ(TextOf(binary.output, 0, binary.lengths[0]), clear);
+    EXPECT_EQ(binary.lengths[1], (r.lengths[1] - 1) / 2);
+    EXPECT_EQ(TextOf(binary.output, binary.lengths[0] + binary.lengths[1]),
+        TextOf(r.output, r.lengths[0] + r.lengths[1]));
+    ASSERT_GT(binary.lengths[1], 4u);
+    EXPECT_GE(binary.output[binary.lengths[0]], 0x80);
+    const Bytes binaryPrivate = Decrypt(Bytes(binary.output.begin() + binary.lengths[0],
+                                            binary.output.begin() + binary.lengths[0] +
+                                                binary.lengths[1]),
+        kEexec);
+    EXPECT_EQ(TextOf(binaryPrivate).substr(1), subsetPrivate.substr(1));
+    Face binarySubset(binary.output);
+    ASSERT_TRUE(binarySubset.ok()) << binarySubset.error;
+    ASSERT_EQ(binarySubset.face->num_glyphs, long(r.keptNames.size()));
+    for (std::size_t i = 0; i < r.keptNames.size(); ++i)
+        EXPECT_EQ(Outline(binarySubset, int(i)), Outline(subset, int(i))) << r.keptNames[i];
 }
 
 TEST(Type1Subset, SeacKeepsBaseAndAccentFirst)
