@@ -6,6 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <gtest/gtest.h>
 
@@ -1230,6 +1232,57 @@ TEST(Type1Subset, DamagedFontsFail)
     for (int index : {-1, 0, 5, 1000})
         EXPECT_EQ(s.KeepGlyph(index), 0) << index;
     EXPECT_EQ(s.KeptCount(), 1);
+}
+
+// ---- Bare CFF ----
+
+TEST(CffSubset, OnlyTheShownAndStandardGlyphsKeepTheirOutlines)
+{
+    const Bytes otf = FileBytes("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    ASSERT_FALSE(otf.empty()) << "fonts-urw-base35 is not installed";
+    Face wrapped(otf);
+    ASSERT_TRUE(wrapped.ok());
+    FT_ULong length = 0;
+    ASSERT_EQ(FT_Load_Sfnt_Table(wrapped.face, TTAG_CFF, 0, nullptr, &length), 0);
+    Bytes cff(length);
+    ASSERT_EQ(FT_Load_Sfnt_Table(wrapped.face, TTAG_CFF, 0, cff.data(), &length), 0);
+    Face source(cff);
+    ASSERT_TRUE(source.ok());
+    const auto glyphOf = [&](const char* name) {
+        return int(FT_Get_Name_Index(source.face, name));
+    };
+    // Shown: "A" (standard) and "Abreve" (not); "Aacute" is neither shown nor standard, "B" is
+    // standard.
+    const int shownOther = glyphOf("Abreve");
+    const int blank = glyphOf("Aacute");
+    ASSERT_GT(shownOther, 0);
+    ASSERT_GT(blank, 0);
+    Bytes subset;
+    ASSERT_TRUE(SubsetBareCff(cff, {glyphOf("A"), shownOther}, subset));
+    EXPECT_LT(subset.size(), cff.size() * 2 / 3);
+    Face cut(subset);
+    ASSERT_TRUE(cut.ok()) << cut.error;
+    ASSERT_EQ(cut.face->num_glyphs, source.face->num_glyphs);
+    for (const char* name : {".notdef", "A", "Abreve", "B", "space", "acute", "breve"}) {
+        const int g = glyphOf(name);
+        EXPECT_EQ(cut.GlyphName(g), name);
+        EXPECT_EQ(Outline(cut, g), Outline(source, g)) << name;
+    }
+    EXPECT_EQ(cut.GlyphName(blank), "Aacute");
+    EXPECT_NE(Outline(source, blank).find("contours 0:"), 0u);
+    EXPECT_NE(Outline(cut, blank).find("contours 0:"), std::string::npos) << Outline(cut, blank);
+    // The subset of a subset is the same bytes.
+    Bytes again;
+    ASSERT_TRUE(SubsetBareCff(subset, {glyphOf("A"), shownOther}, again));
+    EXPECT_EQ(again, subset);
+
+    // Programs it leaves whole.
+    const Bytes truncated(cff.begin(), cff.begin() + std::ptrdiff_t(cff.size() / 2));
+    for (const Bytes& bad : {Bytes(), BytesOf("not a font program"), truncated, otf}) {
+        Bytes out = {1};
+        EXPECT_FALSE(SubsetBareCff(bad, {1}, out));
+        EXPECT_TRUE(out.empty());
+    }
 }
 
 }  // namespace

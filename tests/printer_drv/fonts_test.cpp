@@ -684,7 +684,8 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
     EXPECT_NE(objectText(t1Font).find("/Differences [ 1 /T /y /p /e /space /one /t /x ]"),
         std::string::npos)
         << objectText(t1Font);
-    EXPECT_EQ(streamData(bareFile).size(), table.size());
+    // The bare program keeps only its shown glyphs' outlines (the renderers below draw them).
+    EXPECT_LT(streamData(bareFile).size(), table.size() * 2 / 3);
     const std::string words = extractedText();
     for (const char* line : {"Type 1 text", "CFF text", "TrueType \u0416\u03B1", "Bare CFF"})
         EXPECT_NE(words.find(line), std::string::npos) << line << " in " << words;
