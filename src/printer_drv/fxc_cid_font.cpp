@@ -12,9 +12,9 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
-#include <set>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace qx::fxc {
 

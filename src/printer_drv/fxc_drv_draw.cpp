@@ -77,8 +77,8 @@ RECTL ordered(const RECTL& r)
 void touch(SURFOBJ* surface, const RECTL& area, LONG margin = 0)
 {
     if (CFXC_PDevice* device = DeviceOf(surface))
-        device->Touch(RECTL {area.left - margin, area.top - margin, area.right + margin,
-            area.bottom + margin});
+        device->Touch(RECTL {
+            area.left - margin, area.top - margin, area.right + margin, area.bottom + margin});
 }
 
 // How far a stroke's pixels may reach beyond its path's bounds: half its width in device
@@ -90,9 +90,10 @@ LONG strokeMargin(XFORMOBJ* xform, const LINEATTRS* line)
     double scale = 1;
     XFORML m {};
     if (xform && XFORMOBJ_iGetXform(xform, &m) != GX_IDENTITY)
-        scale = std::max(std::fabs(m.eM11) + std::fabs(m.eM21), std::fabs(m.eM12) + std::fabs(m.eM22));
-    const double reach = std::fabs(double(line->elWidth.e)) * scale / 2 *
-        std::max(1.5, double(line->eMiterLimit));
+        scale =
+            std::max(std::fabs(m.eM11) + std::fabs(m.eM21), std::fabs(m.eM12) + std::fabs(m.eM22));
+    const double reach =
+        std::fabs(double(line->elWidth.e)) * scale / 2 * std::max(1.5, double(line->eMiterLimit));
     return LONG(std::min(std::ceil(reach), 1e6)) + 2;
 }
 

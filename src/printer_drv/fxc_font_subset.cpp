@@ -117,8 +117,8 @@ bool cffDict(const std::vector<std::uint8_t>& b, std::size_t from, std::size_t t
 }
 
 void putIndex(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& src,
-    const std::vector<std::pair<std::size_t, std::size_t>>& entries,
-    const std::vector<bool>* keep, std::uint8_t blank)
+    const std::vector<std::pair<std::size_t, std::size_t>>& entries, const std::vector<bool>* keep,
+    std::uint8_t blank)
 {
     const std::size_t count = entries.size();
     out.push_back(std::uint8_t(count >> 8));
@@ -264,8 +264,8 @@ bool SubsetBareCff(const std::vector<std::uint8_t>& cff, const std::set<int>& gl
     for (std::size_t i = 0; i < top.size(); ++i) {
         const CffOperator& o = top[i];
         const std::size_t end = i + 1 < top.size() ? top[i + 1].start : tops[0].second;
-        const bool offsets = (o.op == 15 && charset > 2) || (o.op == 16 && encoding > 1) ||
-            o.op == 17 || o.op == 18;
+        const bool offsets =
+            (o.op == 15 && charset > 2) || (o.op == 16 && encoding > 1) || o.op == 17 || o.op == 18;
         if (!offsets) {
             dict.insert(dict.end(), cff.begin() + std::ptrdiff_t(o.start),
                 cff.begin() + std::ptrdiff_t(end));
@@ -291,8 +291,8 @@ bool SubsetBareCff(const std::vector<std::uint8_t>& cff, const std::set<int>& gl
     for (std::size_t i = 0; i < top.size(); ++i) {
         const CffOperator& o = top[i];
         const std::size_t end = i + 1 < top.size() ? top[i + 1].start : tops[0].second;
-        const bool offsets = (o.op == 15 && charset > 2) || (o.op == 16 && encoding > 1) ||
-            o.op == 17 || o.op == 18;
+        const bool offsets =
+            (o.op == 15 && charset > 2) || (o.op == 16 && encoding > 1) || o.op == 17 || o.op == 18;
         if (!offsets) {
             q += end - o.start;
             continue;
@@ -317,15 +317,15 @@ bool SubsetBareCff(const std::vector<std::uint8_t>& cff, const std::set<int>& gl
     // The Top DICT INDEX: one entry, four-byte offsets.
     out.insert(out.end(), {0, 1, 4, 0, 0, 0, 1});
     const std::uint32_t last = std::uint32_t(dict.size() + 1);
-    out.insert(out.end(), {std::uint8_t(last >> 24), std::uint8_t(last >> 16),
-                              std::uint8_t(last >> 8), std::uint8_t(last)});
+    out.insert(out.end(),
+        {std::uint8_t(last >> 24), std::uint8_t(last >> 16), std::uint8_t(last >> 8),
+            std::uint8_t(last)});
     out.insert(out.end(), dict.begin(), dict.end());
-    out.insert(out.end(), cff.begin() + std::ptrdiff_t(topEnd),
-        cff.begin() + std::ptrdiff_t(globalEnd));
+    out.insert(
+        out.end(), cff.begin() + std::ptrdiff_t(topEnd), cff.begin() + std::ptrdiff_t(globalEnd));
     out.insert(out.end(), cff.begin() + std::ptrdiff_t(globalEnd),
         cff.begin() + std::ptrdiff_t(charStrings));
-    out.insert(
-        out.end(), cff.begin() + std::ptrdiff_t(charStringsEnd), cff.end());
+    out.insert(out.end(), cff.begin() + std::ptrdiff_t(charStringsEnd), cff.end());
     if (long(out.size()) != newCharStrings) {
         out.clear();
         return false;

@@ -1076,10 +1076,10 @@ TEST(Type1Subset, BinaryPfbAndPfaGiveTheSameSubset)
         TextOf(r.output, r.lengths[0] + r.lengths[1]));
     ASSERT_GT(binary.lengths[1], 4u);
     EXPECT_GE(binary.output[binary.lengths[0]], 0x80);
-    const Bytes binaryPrivate = Decrypt(Bytes(binary.output.begin() + binary.lengths[0],
-                                            binary.output.begin() + binary.lengths[0] +
-                                                binary.lengths[1]),
-        kEexec);
+    const Bytes binaryPrivate =
+        Decrypt(Bytes(binary.output.begin() + binary.lengths[0],
+                    binary.output.begin() + binary.lengths[0] + binary.lengths[1]),
+            kEexec);
     EXPECT_EQ(TextOf(binaryPrivate).substr(1), subsetPrivate.substr(1));
     Face binarySubset(binary.output);
     ASSERT_TRUE(binarySubset.ok()) << binarySubset.error;
@@ -1269,7 +1269,7 @@ TEST(CffSubset, OnlyTheShownAndStandardGlyphsKeepTheirOutlines)
         EXPECT_EQ(Outline(cut, g), Outline(source, g)) << name;
     }
     EXPECT_EQ(cut.GlyphName(blank), "Aacute");
-    EXPECT_NE(Outline(source, blank).find("contours 0:"), 0u);
+    EXPECT_EQ(Outline(source, blank).find("contours 0:"), std::string::npos);
     EXPECT_NE(Outline(cut, blank).find("contours 0:"), std::string::npos) << Outline(cut, blank);
     // The subset of a subset is the same bytes.
     Bytes again;
