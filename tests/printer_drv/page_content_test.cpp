@@ -258,8 +258,8 @@ TEST_F(PageContent, TheNextPageStartsWhiteAfterRasterDrawing)
     wide.elWidth.e = 60;
     wide.eMiterLimit = 4;
     POINTL origin {0, 0};
-    ASSERT_TRUE(DrvStrokePath(
-        surface, zigzag.get(), nullptr, nullptr, &white, &origin, &wide, R2_XORPEN));
+    ASSERT_TRUE(
+        DrvStrokePath(surface, zigzag.get(), nullptr, nullptr, &white, &origin, &wide, R2_XORPEN));
     const std::size_t stroked = inked();
     EXPECT_GT(stroked, 0u);
     ASSERT_TRUE(DrvLineTo(surface, nullptr, &white, 1500, 100, 2400, 3400, nullptr, R2_XORPEN));
