@@ -146,6 +146,32 @@ for f in "${files[@]}"; do
     "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=/dev/null '$f'"
   pair "print, 300 dpi image bands, $name" 1.0 \
     "$bin/qx_bench_print '$f' --image" "mutool draw -q -r 300 '$f'"
+  if want "peak memory, print as 300 dpi image bands, $name"; then
+    : >"$work/a"; : >"$work/b"
+    for i in $(seq "$runs"); do
+      /usr/bin/time -f %M -o "$work/t" "$bin/qx_bench_print" "$f" --image >/dev/null 2>&1
+      awk '{printf "%.1f\n", $1/1024}' "$work/t" >>"$work/a"
+      /usr/bin/time -f %M -o "$work/t" mutool draw -q -r 300 "$f" >/dev/null 2>&1
+      awk '{printf "%.1f\n", $1/1024}' "$work/t" >>"$work/b"
+    done
+    row "peak memory, print as 300 dpi image bands, $name" "$work/a" "$work/b" 2.0 " MB"
+  fi
+  # The virtual printer: the CUPS backend and its driver on the file (the bench's own start
+  # included) against Ghostscript's PDF writer, both writing their PDF.
+  mkdir -p "$work/vp"
+  pair "virtual printer vs gs pdfwrite, $name" 1.0 \
+    "$bin/qx_bench_printer '$f' --alone --keep $work/vp/ours.pdf" \
+    "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -o $work/vp/gs.pdf '$f'"
+  if want "virtual printer PDF size vs gs pdfwrite, $name"; then
+    [ -f "$work/vp/ours.pdf" ] ||
+      "$bin/qx_bench_printer" "$f" --alone --keep "$work/vp/ours.pdf" >/dev/null 2>&1
+    [ -f "$work/vp/gs.pdf" ] || gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite \
+      -o "$work/vp/gs.pdf" "$f" >/dev/null 2>&1
+    stat -c %s "$work/vp/ours.pdf" >"$work/a" 2>/dev/null
+    stat -c %s "$work/vp/gs.pdf" >"$work/b" 2>/dev/null
+    row "virtual printer PDF size vs gs pdfwrite, $name" "$work/a" "$work/b" 1.5 " B"
+  fi
+  rm -f "$work/vp/ours.pdf" "$work/vp/gs.pdf"
   pair "search of a word, every page (whole process), $name" 1.0 \
     "$bin/qx_bench_search '$f' the" "mutool draw -q -F txt -o - '$f' | grep -c the"
   # Without -o mutool draws the page and encodes nothing.

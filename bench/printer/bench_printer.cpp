@@ -1,8 +1,9 @@
-// qx_bench_printer FILE|--text [--gdipunt 0|1] [--keep PATH]: prints FILE (a PDF) through the
-// virtual printer without cupsd: the CUPS backend `quorixpdf` run on the file as the current
-// user, the driver writing into a private folder. Prints the job's time and the size of the
-// written PDF, then the time of `gs -sDEVICE=pdfwrite` and `mutool convert` on the same file for
-// comparison (target: within Ghostscript's time). With --keep the written PDF is copied to PATH.
+// qx_bench_printer FILE|--text [--gdipunt 0|1] [--keep PATH] [--alone]: prints FILE (a PDF)
+// through the virtual printer without cupsd: the CUPS backend `quorixpdf` run on the file as the
+// current user, the driver writing into a private folder. Prints the job's time and the size of
+// the written PDF, then (without --alone) the time of `gs -sDEVICE=pdfwrite` and `mutool
+// convert` on the same file for comparison (target: within Ghostscript's time and 1.5 times its
+// size). With --keep the written PDF is copied to PATH.
 // --text prints a generated job of 200 pages of text in embedded TrueType, Type 1, CFF, CJK and
 // Type 3 fonts (the fonts subset and embedded by the driver).
 #include "bench_clock.h"
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qx_bench_printer FILE|--text [--gdipunt 0|1] [--keep PATH]\n");
+        std::fprintf(stderr,
+            "usage: qx_bench_printer FILE|--text [--gdipunt 0|1] [--keep PATH] [--alone]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -64,11 +66,14 @@ int main(int argc, char** argv)
     }
     unsigned gdiPunt = 1;
     QString keep;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--gdipunt") == 0)
-            gdiPunt = unsigned(std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--keep") == 0)
-            keep = QString::fromLocal8Bit(argv[i + 1]);
+    bool alone = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--alone") == 0)
+            alone = true;
+        else if (std::strcmp(argv[i], "--gdipunt") == 0 && i + 1 < argc)
+            gdiPunt = unsigned(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
+            keep = QString::fromLocal8Bit(argv[++i]);
     }
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
@@ -97,6 +102,8 @@ int main(int argc, char** argv)
     }
     std::printf(
         "virtual printer  %10.1f ms  %lld bytes\n", ours, static_cast<long long>(written.size()));
+    if (alone)
+        return 0;
     const double gs = timed(QStringLiteral("gs"),
         {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
             QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-o"),

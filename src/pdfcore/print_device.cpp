@@ -1260,9 +1260,12 @@ QByteArray PrintDevice::finish()
     s.addEnded();
     if (!s.ocgs.empty())
         detail::guarded([&](fz_context* ctx) { s.writeOptionalContent(ctx); });
-    // Written straight into the bytes returned, with room for the images and then some.
+    // Written straight into the bytes returned, with room for the images and the rest (pages,
+    // their contents and the cross-reference table): the bytes are not moved while growing,
+    // which for a moment would hold them twice besides the document.
     QByteArray bytes;
-    bytes.reserve(qsizetype(s.packer.placedBytes() + (size_t(1) << 16)));
+    bytes.reserve(qsizetype(s.packer.placedBytes() + s.packer.placedBytes() / 32 +
+        size_t(s.sheetCount) * (size_t(1) << 14) + (size_t(1) << 20)));
     detail::guarded(
         [&](fz_context* ctx) {
             fz_output* out = fz_new_output(ctx, 1 << 16, &bytes, appendBytes, nullptr, nullptr);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace qx::fxc {
 
@@ -138,7 +139,7 @@ bool CFXC_CIDEmbedFont::ChooseEmbedding()
     m_t1 = std::make_unique<CFXC_T1Subsetter>();
     const std::size_t size = m_file.size();
     if (m_t1->Open(reader, [size] { return std::uint32_t(size); }) == 0) {
-        m_t1->SetOutputForm(1);
+        m_t1->SetOutputForm(2);
         m_subFont = std::make_unique<CFXC_CIDEmbedT1Font>(this, m_t1.get());
         return true;
     }
@@ -607,14 +608,22 @@ int CFXC_CIDEmbedOTFont::EncodeGlyph(char16_t u, int glyph, int& length, int& wi
         m_cjk = true;
     if (u != 0)
         m_shown.emplace(glyph, u);
-    width = m_owner->GlyphWidth(HGLYPH(glyph));
-    return cidOfGlyph(m_owner->Face(), glyph) & 0xFFFF;
+    // Each glyph's advance and CID are read once.
+    auto known = m_glyphs.find(glyph);
+    if (known == m_glyphs.end())
+        known = m_glyphs
+                    .emplace(glyph,
+                        std::pair {cidOfGlyph(m_owner->Face(), glyph) & 0xFFFF,
+                            m_owner->GlyphWidth(HGLYPH(glyph))})
+                    .first;
+    width = known->second.second;
+    return known->second.first;
 }
 
 void CFXC_CIDEmbedOTFont::WriteSubFont()
 {
-    // Every glyph of the program under its CID (with gaps in a CID-keyed program), in CID order,
-    // with the character it was shown for, else the program's own map.
+    // The shown glyphs under their CIDs, in CID order, with the character each was shown for,
+    // else the program's own map.
     FT_Face face = m_owner->Face();
     if (face) {
         std::map<int, char16_t> mapped;
@@ -624,16 +633,15 @@ void CFXC_CIDEmbedOTFont::WriteSubFont()
             if (ch <= 0xFFFF)
                 mapped.emplace(int(glyph), char16_t(ch));
         std::vector<FXC_CIDEntry> entries;
-        for (FT_Long g = 1; g < face->num_glyphs && g <= 0xFFFF; ++g) {
-            if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE) != 0)
+        for (const auto& [g, cidAndWidth] : m_glyphs) {
+            if (g <= 0 || g > 0xFFFF || g >= face->num_glyphs)
                 continue;
-            const auto shown = m_shown.find(int(g));
-            const auto own = mapped.find(int(g));
+            const auto shown = m_shown.find(g);
+            const auto own = mapped.find(g);
             const char16_t u = shown != m_shown.end() ? shown->second
                 : own != mapped.end()                 ? own->second
                                                       : 0;
-            entries.push_back(
-                {int(g), cidOfGlyph(face, int(g)) & 0xFFFF, u, m_owner->GlyphWidth(HGLYPH(g))});
+            entries.push_back({g, cidAndWidth.first, u, cidAndWidth.second});
         }
         std::stable_sort(entries.begin(), entries.end(),
             [](const FXC_CIDEntry& a, const FXC_CIDEntry& b) { return a.cid < b.cid; });
@@ -655,7 +663,14 @@ bool CFXC_CIDEmbedOTFont::WriteFontFile()
     auto stream = std::make_unique<CFXC_Stream>();
     stream->Dictionary().SetLiteral("/Filter", "/FlateDecode");
     stream->Dictionary().SetLiteral("/Subtype", "/CIDFontType0C");
-    stream->SetData(FlateEncode(m_cff.data(), m_cff.size()));
+    // A name-keyed program keeps only the outlines of the glyphs shown; a CID-keyed one is
+    // written whole.
+    std::set<int> shown;
+    for (const auto& entry : m_glyphs)
+        shown.insert(entry.first);
+    std::vector<std::uint8_t> subset;
+    const std::vector<std::uint8_t>& program = SubsetBareCff(m_cff, shown, subset) ? subset : m_cff;
+    stream->SetData(FlateEncode(program.data(), program.size()));
     keepFile(std::move(stream), 3);
     return true;
 }

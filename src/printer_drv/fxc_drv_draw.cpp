@@ -73,6 +73,30 @@ RECTL ordered(const RECTL& r)
         std::max(r.top, r.bottom)};
 }
 
+// Records on the device what a raster call may draw: `area` grown by `margin` pixels.
+void touch(SURFOBJ* surface, const RECTL& area, LONG margin = 0)
+{
+    if (CFXC_PDevice* device = DeviceOf(surface))
+        device->Touch(RECTL {
+            area.left - margin, area.top - margin, area.right + margin, area.bottom + margin});
+}
+
+// How far a stroke's pixels may reach beyond its path's bounds: half its width in device
+// pixels, times the miter limit (at least the square cap's reach), and a pixel of rounding.
+LONG strokeMargin(XFORMOBJ* xform, const LINEATTRS* line)
+{
+    if (!line || !(line->fl & LA_GEOMETRIC))
+        return 2;
+    double scale = 1;
+    XFORML m {};
+    if (xform && XFORMOBJ_iGetXform(xform, &m) != GX_IDENTITY)
+        scale =
+            std::max(std::fabs(m.eM11) + std::fabs(m.eM21), std::fabs(m.eM12) + std::fabs(m.eM22));
+    const double reach =
+        std::fabs(double(line->elWidth.e)) * scale / 2 * std::max(1.5, double(line->eMiterLimit));
+    return LONG(std::min(std::ceil(reach), 1e6)) + 2;
+}
+
 // An image call: the clip, then either the raster surface and a dirty region, or the image.
 BOOL imageCall(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, const RECTL* dstRect,
     const RECTL& srcRect, bool convert, bool (*drawRaster)(void*), void* rasterCall)
@@ -85,6 +109,7 @@ BOOL imageCall(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, const
     if (raster(job, dst)) {
         if (src->iBitmapFormat == BMF_PNG)
             return 1;
+        touch(dst, bounds);
         if (drawRaster(rasterCall))
             job->AddDirtyRect(bounds);
         return 1;
@@ -109,8 +134,10 @@ BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xfo
         job->SetClip(surface, clip, &bounds);
         const std::size_t dirty = job->dirtyRects.Count();
         job->DrawPath(surface, path, xform, brush, nullptr, brushOrigin, line, mix, 0);
-        if (raster(job, surface) && job->dirtyRects.Count() > dirty)
+        if (raster(job, surface) && job->dirtyRects.Count() > dirty) {
+            touch(surface, bounds, strokeMargin(xform, line));
             EngStrokePath(surface, path, clip, xform, brush, brushOrigin, line, mix);
+        }
         return 1;
     });
 }
@@ -128,8 +155,10 @@ BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
         job->SetClip(surface, clip, &bounds);
         const std::size_t dirty = job->dirtyRects.Count();
         job->DrawPath(surface, path, nullptr, nullptr, brush, brushOrigin, nullptr, mix, options);
-        if (raster(job, surface) && job->dirtyRects.Count() > dirty)
+        if (raster(job, surface) && job->dirtyRects.Count() > dirty) {
+            touch(surface, bounds, 1);
             EngFillPath(surface, path, clip, brush, brushOrigin, mix, options);
+        }
         return 1;
     });
 }
@@ -147,9 +176,11 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMO
         job->SetClip(surface, clip, &bounds);
         const std::size_t dirty = job->dirtyRects.Count();
         job->DrawPath(surface, path, xform, stroke, fill, brushOrigin, line, mix, options);
-        if (raster(job, surface) && job->dirtyRects.Count() > dirty)
+        if (raster(job, surface) && job->dirtyRects.Count() > dirty) {
+            touch(surface, bounds, strokeMargin(xform, line));
             EngStrokeAndFillPath(
                 surface, path, clip, xform, stroke, line, fill, brushOrigin, mix, options);
+        }
         return 1;
     });
 }
@@ -169,8 +200,10 @@ BOOL DrvLineTo(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y
         job->SetClip(surface, clip, &area);
         const std::size_t dirty = job->dirtyRects.Count();
         job->DrawLine(surface, x1, y1, x2, y2, brush, mix);
-        if (raster(job, surface) && job->dirtyRects.Count() > dirty)
+        if (raster(job, surface) && job->dirtyRects.Count() > dirty) {
+            touch(surface, area, 2);
             EngLineTo(surface, clip, brush, x1, y1, x2, y2, bounds, mix);
+        }
         return 1;
     });
 }
@@ -190,6 +223,7 @@ BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
         if (!src && !mask) {
             const int converted = job->FillSolidRect(dst, bounds, brush, rop4);
             if (raster(job, dst)) {
+                touch(dst, bounds);
                 EngBitBlt(dst, nullptr, nullptr, clip, xlate, &bounds, srcPoint, maskPoint, brush,
                     brushOrigin, rop4);
                 if (!converted)
@@ -200,6 +234,7 @@ BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
         if (src && src->iBitmapFormat == BMF_PNG)
             return 1;
         if (raster(job, dst)) {
+            touch(dst, bounds);
             if (EngBitBlt(dst, src, mask, clip, xlate, &bounds, srcPoint, maskPoint, brush,
                     brushOrigin, rop4))
                 job->AddDirtyRect(bounds);
@@ -314,6 +349,7 @@ BOOL DrvPlgBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
             LONG(std::ceil(*std::max_element(ys, ys + 4)))};
         job->SetClip(dst, clip, &box);
         if (raster(job, dst)) {
+            touch(dst, box, 1);
             if (EngPlgBlt(dst, src, mask, clip, xlate, points, srcRect, mode))
                 job->AddDirtyRect(box);
             return 1;
@@ -389,6 +425,7 @@ BOOL DrvGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* ve
         const RECTL area = ordered(*bounds);
         job->SetClip(dst, clip, &area);
         if (raster(job, dst)) {
+            touch(dst, area);
             if (EngGradientFill(
                     dst, clip, xlate, vertices, vertexCount, mesh, meshCount, &area, mode))
                 job->AddDirtyRect(area);

@@ -663,14 +663,24 @@ void CFXC_SymbolFont::WriteFont()
 std::string EscapeCodeBytes(const std::uint8_t* code, int length)
 {
     std::string out;
+    out.reserve(std::size_t(length) * 2);
     for (int i = 0; i < length; ++i) {
-        const std::uint8_t byte = code[i];
-        if (byte < 32 || byte == '(' || byte == ')' || byte == '\\') {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\%03o", unsigned(byte));
-            out += buffer;
-        } else {
-            out.push_back(char(byte));
+        const char byte = char(code[i]);
+        switch (byte) {
+        case '(':
+        case ')':
+        case '\\':
+            out.push_back('\\');
+            out.push_back(byte);
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out.push_back(byte);
         }
     }
     return out;

@@ -326,6 +326,7 @@ public:
 private:
     std::vector<std::uint8_t> m_cff;
     std::map<int, char16_t> m_shown;  // the character each shown glyph (a CID) stood for
+    std::map<int, std::pair<int, int>> m_glyphs;  // each shown glyph's CID and advance
 };
 
 class CFXC_CIDEmbedStandardFont : public CFXC_CIDEmbedSubFont {
@@ -408,7 +409,7 @@ private:
     int m_state = 0;
 };
 
-// The code bytes as they stand in a PDF string: controls, "(", ")" and "\" as octal escapes.
+// The code bytes as they stand in a PDF string: raw, but "(", ")", "\", CR and LF escaped.
 std::string EscapeCodeBytes(const std::uint8_t* code, int length);
 
 }  // namespace qx::fxc

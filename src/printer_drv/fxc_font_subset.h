@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ using FontSizeFn = std::function<std::uint32_t()>;
 
 // A reader over bytes held in memory (they must outlive it).
 FontReadFn MemoryFontReader(const std::uint8_t* data, std::size_t size);
+
+// A bare name-keyed CFF program whose CharStrings outside `glyphs` are blank (endchar); .notdef
+// and the glyphs named in the standard encoding (an accented glyph's parts) are kept. Glyph
+// indices stay. False (and `out` empty) for a CID-keyed or unreadable program.
+bool SubsetBareCff(const std::vector<std::uint8_t>& cff, const std::set<int>& glyphs,
+    std::vector<std::uint8_t>& out);
 
 class CFXC_TTSubsetter {
 public:
@@ -54,7 +61,8 @@ public:
 
     // 0 on success, -1 when the data is not a usable Type 1 program.
     int Open(FontReadFn reader, FontSizeFn size);
-    // 1: hexadecimal eexec text, sections separated by newlines (the only form the driver uses).
+    // 1: hexadecimal eexec text, sections separated by newlines; 2: binary eexec text right
+    // after the clear text's "eexec" line (the form the driver embeds).
     void SetOutputForm(int form);
     // Entries of the CharStrings dictionary, .notdef at 0 (FreeType's Type 1 glyph order).
     int GlyphCount() const;

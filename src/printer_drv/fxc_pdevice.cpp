@@ -6,6 +6,7 @@
 #include "printer_drv/fxc_converter.h"
 #include "printer_drv/fxc_drv_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -38,6 +39,25 @@ void paintWhite(HSURF surface)
     }
 }
 
+// Whitens the rows and columns of `area` on the 24-bit surface.
+void paintWhite(HSURF surface, const RECTL& area)
+{
+    SURFOBJ* so = EngLockSurface(surface);
+    if (!so)
+        return;
+    const LONG left = std::max<LONG>(area.left, 0);
+    const LONG top = std::max<LONG>(area.top, 0);
+    const LONG right = std::min<LONG>(area.right, so->sizlBitmap.cx);
+    const LONG bottom = std::min<LONG>(area.bottom, so->sizlBitmap.cy);
+    if (so->pvScan0 && left < right && top < bottom) {
+        auto* row = static_cast<std::uint8_t*>(so->pvScan0) + std::ptrdiff_t(top) * so->lDelta +
+            std::ptrdiff_t(left) * 3;
+        for (LONG y = top; y < bottom; ++y, row += so->lDelta)
+            std::memset(row, 0xFF, std::size_t(right - left) * 3);
+    }
+    EngUnlockSurface(so);
+}
+
 }  // namespace
 
 FXC_GeneralSettings ReadGeneralSettings()
@@ -61,6 +81,20 @@ FXC_GeneralSettings ReadGeneralSettings()
 }
 
 CFXC_PDevice::~CFXC_PDevice() = default;
+
+void CFXC_PDevice::Touch(const RECTL& rect)
+{
+    const RECTL r {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+        std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    if (touched.left >= touched.right || touched.top >= touched.bottom) {
+        touched = r;
+        return;
+    }
+    touched = RECTL {std::min(touched.left, r.left), std::min(touched.top, r.top),
+        std::max(touched.right, r.right), std::max(touched.bottom, r.bottom)};
+}
 
 CFXC_PDevice* DeviceOf(const SURFOBJ* surface)
 {
@@ -344,8 +378,10 @@ BOOL DrvStartPage(SURFOBJ* surface)
         CFXC_PDevice* device = DeviceOf(surface);
         if (!device || !device->job)
             return 0;
+        // The surface is white but where the last page's raster calls drew.
         if (device->settings.gdiPunt && device->surface)
-            paintWhite(device->surface);
+            paintWhite(device->surface, device->touched);
+        device->touched = RECTL {0, 0, 0, 0};
         return device->job->BeginPage();
     });
 }

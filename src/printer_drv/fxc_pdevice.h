@@ -53,6 +53,11 @@ public:
     int pageWidth = 0;   // device pixels
     int pageHeight = 0;  // device pixels
     std::unique_ptr<CFXC_Converter> job;
+    // What the raster calls of the page may have drawn on the surface (empty when nothing): the
+    // next page whitens only that.
+    ddi::RECTL touched {0, 0, 0, 0};
+    // Widens `touched` by the rectangle.
+    void Touch(const ddi::RECTL& rect);
 };
 
 // The device a surface belongs to; null when none.

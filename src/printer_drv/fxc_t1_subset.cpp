@@ -500,12 +500,25 @@ void CFXC_T1Subsetter::Impl::Build()
     };
     auto puts = [&](std::string_view s) { put(s.data(), s.size()); };
     T1Cipher cipher {kEexecKey};
+    const bool binary = form == 2;
+    bool first = true;
     auto putEncrypted = [&](const void* p, std::size_t n) {
         static const char digits[] = "0123456789abcdef";
-        T1Reserve(out, 2 * n);
+        T1Reserve(out, binary ? n : 2 * n);
         const auto* b = static_cast<const std::uint8_t*>(p);
         for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t c = cipher.Encrypt(b[i]);
+            std::uint8_t plain = b[i];
+            // Binary text must not start with white space or a hexadecimal digit (readers skip
+            // the one and take the other for hexadecimal text): the first of the four bytes
+            // the cipher ignores is changed so that its cipher byte is above 0x7F.
+            if (binary && first && std::uint8_t(plain ^ (cipher.r >> 8)) < 0x80)
+                plain ^= 0x80;
+            first = false;
+            const std::uint8_t c = cipher.Encrypt(plain);
+            if (binary) {
+                out.push_back(c);
+                continue;
+            }
             out.push_back(std::uint8_t(digits[c >> 4]));
             out.push_back(std::uint8_t(digits[c & 15]));
         }
@@ -526,7 +539,8 @@ void CFXC_T1Subsetter::Impl::Build()
     put(clear.data() + encodingEnd, clear.size() - encodingEnd);
     length1 = std::uint32_t(out.size());
 
-    puts("\n");
+    if (!binary)
+        puts("\n");
     putEncrypted(priv.data(), charStringsPos);
     std::snprintf(line, sizeof line, "/CharStrings %d", int(kept.size()));
     putsEncrypted(line);
@@ -622,7 +636,7 @@ int CFXC_T1Subsetter::KeptCount() const
 
 int CFXC_T1Subsetter::BuildSubset()
 {
-    if (!d->open || d->form != 1)
+    if (!d->open || (d->form != 1 && d->form != 2))
         return -1;
     try {
         d->Build();

@@ -6,6 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <gtest/gtest.h>
 
@@ -914,7 +916,7 @@ struct T1Result {
     std::vector<std::string> keptNames;
 };
 
-T1Result SubsetType1(const Bytes& font, const std::vector<std::string>& names)
+T1Result SubsetType1(const Bytes& font, const std::vector<std::string>& names, int form = 1)
 {
     T1Result r;
     CFXC_T1Subsetter s;
@@ -922,7 +924,7 @@ T1Result SubsetType1(const Bytes& font, const std::vector<std::string>& names)
         MemoryFontReader(font.data(), font.size()), [n = std::uint32_t(font.size())] { return n; });
     if (r.open != 0)
         return r;
-    s.SetOutputForm(1);
+    s.SetOutputForm(form);
     for (const std::string& name : names) {
         const int index = s.GlyphIndexOfName(name);
         EXPECT_GE(index, 0) << name;
@@ -1063,6 +1065,27 @@ TEST(Type1Subset, BinaryPfbAndPfaGiveTheSameSubset)
         const int from = int(FT_Get_Name_Index(source.face, r.keptNames[i].c_str()));
         EXPECT_EQ(Outline(subset, int(i)), Outline(source, from)) << r.keptNames[i];
     }
+
+    // The binary form: the same clear text, the eexec part in binary right after it (its first
+    // byte above 0x7F), the same private section but for that ignored byte, the same glyphs.
+    const T1Result binary = SubsetType1(raw, names, 2);
+    ASSERT_EQ(binary.build, 0);
+    EXPECT_EQ(TextOf(binary.output, 0, binary.lengths[0]), clear);
+    EXPECT_EQ(binary.lengths[1], (r.lengths[1] - 1) / 2);
+    EXPECT_EQ(TextOf(binary.output, binary.lengths[0] + binary.lengths[1]),
+        TextOf(r.output, r.lengths[0] + r.lengths[1]));
+    ASSERT_GT(binary.lengths[1], 4u);
+    EXPECT_GE(binary.output[binary.lengths[0]], 0x80);
+    const Bytes binaryPrivate =
+        Decrypt(Bytes(binary.output.begin() + binary.lengths[0],
+                    binary.output.begin() + binary.lengths[0] + binary.lengths[1]),
+            kEexec);
+    EXPECT_EQ(TextOf(binaryPrivate).substr(1), subsetPrivate.substr(1));
+    Face binarySubset(binary.output);
+    ASSERT_TRUE(binarySubset.ok()) << binarySubset.error;
+    ASSERT_EQ(binarySubset.face->num_glyphs, long(r.keptNames.size()));
+    for (std::size_t i = 0; i < r.keptNames.size(); ++i)
+        EXPECT_EQ(Outline(binarySubset, int(i)), Outline(subset, int(i))) << r.keptNames[i];
 }
 
 TEST(Type1Subset, SeacKeepsBaseAndAccentFirst)
@@ -1209,6 +1232,57 @@ TEST(Type1Subset, DamagedFontsFail)
     for (int index : {-1, 0, 5, 1000})
         EXPECT_EQ(s.KeepGlyph(index), 0) << index;
     EXPECT_EQ(s.KeptCount(), 1);
+}
+
+// ---- Bare CFF ----
+
+TEST(CffSubset, OnlyTheShownAndStandardGlyphsKeepTheirOutlines)
+{
+    const Bytes otf = FileBytes("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    ASSERT_FALSE(otf.empty()) << "fonts-urw-base35 is not installed";
+    Face wrapped(otf);
+    ASSERT_TRUE(wrapped.ok());
+    FT_ULong length = 0;
+    ASSERT_EQ(FT_Load_Sfnt_Table(wrapped.face, TTAG_CFF, 0, nullptr, &length), 0);
+    Bytes cff(length);
+    ASSERT_EQ(FT_Load_Sfnt_Table(wrapped.face, TTAG_CFF, 0, cff.data(), &length), 0);
+    Face source(cff);
+    ASSERT_TRUE(source.ok());
+    const auto glyphOf = [&](const char* name) {
+        return int(FT_Get_Name_Index(source.face, name));
+    };
+    // Shown: "A" (standard) and "Abreve" (not); "Aacute" is neither shown nor standard, "B" is
+    // standard.
+    const int shownOther = glyphOf("Abreve");
+    const int blank = glyphOf("Aacute");
+    ASSERT_GT(shownOther, 0);
+    ASSERT_GT(blank, 0);
+    Bytes subset;
+    ASSERT_TRUE(SubsetBareCff(cff, {glyphOf("A"), shownOther}, subset));
+    EXPECT_LT(subset.size(), cff.size() * 2 / 3);
+    Face cut(subset);
+    ASSERT_TRUE(cut.ok()) << cut.error;
+    ASSERT_EQ(cut.face->num_glyphs, source.face->num_glyphs);
+    for (const char* name : {".notdef", "A", "Abreve", "B", "space", "acute", "breve"}) {
+        const int g = glyphOf(name);
+        EXPECT_EQ(cut.GlyphName(g), name);
+        EXPECT_EQ(Outline(cut, g), Outline(source, g)) << name;
+    }
+    EXPECT_EQ(cut.GlyphName(blank), "Aacute");
+    EXPECT_EQ(Outline(source, blank).find("contours 0:"), std::string::npos);
+    EXPECT_NE(Outline(cut, blank).find("contours 0:"), std::string::npos) << Outline(cut, blank);
+    // The subset of a subset is the same bytes.
+    Bytes again;
+    ASSERT_TRUE(SubsetBareCff(subset, {glyphOf("A"), shownOther}, again));
+    EXPECT_EQ(again, subset);
+
+    // Programs it leaves whole.
+    const Bytes truncated(cff.begin(), cff.begin() + std::ptrdiff_t(cff.size() / 2));
+    for (const Bytes& bad : {Bytes(), BytesOf("not a font program"), truncated, otf}) {
+        Bytes out = {1};
+        EXPECT_FALSE(SubsetBareCff(bad, {1}, out));
+        EXPECT_TRUE(out.empty());
+    }
 }
 
 }  // namespace

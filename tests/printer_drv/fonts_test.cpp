@@ -337,8 +337,8 @@ TEST(FontObjects, ListedFacesAndGlyphNames)
     EXPECT_STREQ(StandardGlyphName(0x20AC), "Euro");
     EXPECT_STREQ(StandardGlyphName(0x0416), "Zhecyrillic");
     EXPECT_EQ(StandardGlyphName(0x4E00), nullptr);
-    const std::uint8_t code[] = {0x28, 0x41, 0x5C, 0x0A, 0x29, 0xE9};
-    EXPECT_EQ(EscapeCodeBytes(code, 6), "\\050A\\134\\012\\051\xE9");
+    const std::uint8_t code[] = {0x28, 0x41, 0x5C, 0x0A, 0x29, 0xE9, 0x00, 0x0D, 0x01};
+    EXPECT_EQ(EscapeCodeBytes(code, 9), std::string("\\(A\\\\\\n\\)\xE9\0\\r\x01", 14));
 }
 
 TEST_F(Fonts, GlyphModeFollowsTheEmbeddingSettings)
@@ -684,7 +684,8 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
     EXPECT_NE(objectText(t1Font).find("/Differences [ 1 /T /y /p /e /space /one /t /x ]"),
         std::string::npos)
         << objectText(t1Font);
-    EXPECT_EQ(streamData(bareFile).size(), table.size());
+    // The bare program keeps only its shown glyphs' outlines (the renderers below draw them).
+    EXPECT_LT(streamData(bareFile).size(), table.size() * 2 / 3);
     const std::string words = extractedText();
     for (const char* line : {"Type 1 text", "CFF text", "TrueType \u0416\u03B1", "Bare CFF"})
         EXPECT_NE(words.find(line), std::string::npos) << line << " in " << words;
@@ -934,7 +935,7 @@ TEST_F(Fonts, SymbolFontsWriteTheLowByte)
     ASSERT_NE(font<CFXC_SymbolFont>(0), nullptr);
     const std::string content = pageText();
     EXPECT_NE(content.find("[(A"), std::string::npos) << content;
-    EXPECT_NE(content.find("(\\050)]TJ"), std::string::npos) << content;
+    EXPECT_NE(content.find("(\\()]TJ"), std::string::npos) << content;
     const std::string file = finish(surface);
     EXPECT_TRUE(qpdfCheck());
     EXPECT_NE(file.find("/Flags 4 "), std::string::npos);

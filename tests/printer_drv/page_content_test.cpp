@@ -384,6 +384,52 @@ TEST_F(PageContent, UnconvertedMixesAndTheRasterFallback)
     }
 }
 
+// The raster calls of a page (a wide XOR stroke reaching past its path's bounds, a line, a
+// hatched rectangle) leave the next page's surface white: the page whitens what they drew.
+TEST_F(PageContent, TheNextPageStartsWhiteAfterRasterDrawing)
+{
+    SURFOBJ* surface = startPage(true);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(surface->pvBits, nullptr);
+    const auto* bits = static_cast<const unsigned char*>(surface->pvBits);
+    const auto inked = [&] {
+        std::size_t n = 0;
+        for (ULONG i = 0; i < surface->cjBits; ++i)
+            n += bits[i] != 0xFF;
+        return n;
+    };
+    // XOR with white inks white paper.
+    BRUSHOBJ white {0xFFFFFF, nullptr, 0};
+    PathPtr zigzag = polygon({{300, 300}, {900, 320}, {320, 900}});
+    LINEATTRS wide {};
+    wide.fl = LA_GEOMETRIC;
+    wide.iJoin = JOIN_MITER;
+    wide.iEndCap = ENDCAP_SQUARE;
+    wide.elWidth.e = 60;
+    wide.eMiterLimit = 4;
+    POINTL origin {0, 0};
+    ASSERT_TRUE(
+        DrvStrokePath(surface, zigzag.get(), nullptr, nullptr, &white, &origin, &wide, R2_XORPEN));
+    const std::size_t stroked = inked();
+    EXPECT_GT(stroked, 0u);
+    ASSERT_TRUE(DrvLineTo(surface, nullptr, &white, 1500, 100, 2400, 3400, nullptr, R2_XORPEN));
+    RECTL box {2000, 3000, 2480, 3508};
+    ASSERT_TRUE(DrvBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr,
+        &white, nullptr, 0x5A5A));
+    EXPECT_GT(inked(), stroked);
+    // What was drawn lies within what the next page whitens, and nothing else is.
+    ASSERT_LT(device->touched.left, device->touched.right);
+    EXPECT_GT(device->touched.left, 0);
+    EXPECT_LT(device->touched.top, 300 - 30);
+    ASSERT_TRUE(DrvSendPage(surface));
+    ASSERT_TRUE(DrvStartPage(surface));
+    EXPECT_EQ(inked(), 0u);
+    EXPECT_EQ(device->touched.right - device->touched.left, 0);
+    const QByteArray pdf = finish(surface);
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(qpdfCheck());
+}
+
 // With IgnoreBackground, drawing whose raster operation reads the destination is left out, as
 // are gradients; copies are drawn. (The raster fallback is on, so what the converter does not
 // write still shows as a dirty region.)
