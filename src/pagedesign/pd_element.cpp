@@ -998,7 +998,9 @@ int CPDE_PDArtElement::Apply(bool alreadySearched)
     if (!alreadySearched && !m_searched && m_document)
         FindInDocument(nullptr, true);
     createProgress(textId(kUseApply));
+    m_stampStreams.clear();
     const int result = m_document ? applyOpen() : applyCore();
+    m_stampStreams.clear();
     destroyProgress();
     return result;
 }
@@ -1022,9 +1024,12 @@ int CPDE_PDArtElement::applyOpen()
         if (!content)
             continue;
         EnsurePageResources(content, i);
+        // What the page gets is written around its content, which stays as it is.
+        content->stamp = &m_stampStreams;
         const int r = AddToPage(page);
         if (r == qx::pagedesign::kResultDone) {
             CommitPageContent(page);
+            content->stamp = nullptr;
             if (m_progress)
                 m_progress->SetPos(i + 1);
             result = qx::pagedesign::kResultDone;
@@ -1065,9 +1070,12 @@ int CPDE_PDArtElement::applyCore()
                 break;
             }
             EnsurePageResources(page, i);
+            page->stamp = &m_stampStreams;
             const int r = AddToCorePage(page, i, GetCoreAnnots(i));
-            if (r == qx::pagedesign::kResultDone) {
+            if (r == qx::pagedesign::kResultDone)
                 page->Regenerate();
+            page->stamp = nullptr;
+            if (r == qx::pagedesign::kResultDone) {
                 if (m_progress)
                     m_progress->SetPos(i + 1);
                 result = qx::pagedesign::kResultDone;

@@ -198,4 +198,6 @@ private:
     std::int32_t m_attachOC = 1;
     std::int32_t m_searched = 0;
     std::map<int, std::unique_ptr<CPDE_PDPageContent>> m_openPages;
+    // The content streams an Add made, shared by the pages whose stamp is the same.
+    std::map<QByteArray, qx::pdfcore::Object> m_stampStreams;
 };

@@ -153,7 +153,7 @@ TEST_F(PageDesignStorage, ApplyOnACoreDocumentWritesFilesOtherReadersDrawAlike)
     EXPECT_EQ(countForms(doc, 1), 1);
     EXPECT_EQ(countForms(doc, 2), 0);
     // The element's mark stays in the written content.
-    const QByteArray content = qx::pdfcore::pageDictionary(doc, 0).get("Contents").readDecoded();
+    const QByteArray content = pageContent(doc, 0);
     EXPECT_TRUE(content.contains("/Artifact <</Type /Pagination/Subtype /Watermark>> BDC"))
         << content.constData();
 
@@ -333,7 +333,7 @@ TEST_F(PageDesignStorage, AFailedUpdatePageTakesBackTheEarlierPages)
     TestStampElement adder(doc.get(), &settings, module.GetUIMgr());
     ASSERT_EQ(adder.Apply(true), kResultDone);
     const QByteArray before =
-        qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Contents").readDecoded();
+        pageObjectsContent(*doc->GetPDFDocument(), 0);
     TestStampElement updater(doc.get(), &settings, module.GetUIMgr());
     updater.boxContent = "0 0 1 rg 20 20 60 30 re f";
     updater.failAt = 2;
@@ -341,7 +341,7 @@ TEST_F(PageDesignStorage, AFailedUpdatePageTakesBackTheEarlierPages)
     EXPECT_EQ(updater.Update(), kResultFailed);
     EXPECT_EQ(updater.touched, (std::vector<int> {0, 1, 2}));
     // Page 1 and 2 got back their first form (content equal to before the update).
-    EXPECT_EQ(qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Contents").readDecoded(),
+    EXPECT_EQ(pageObjectsContent(*doc->GetPDFDocument(), 0),
         before);
     EXPECT_EQ(countForms(*doc->GetPDFDocument(), 1), 1);
     EXPECT_EQ(qx::test::undoStepCount(&app, doc.get()), steps);
