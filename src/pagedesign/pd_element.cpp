@@ -270,14 +270,16 @@ CPDE_PageDesignModule* CPDE_PDArtElement::GetModule() const
     return m_owner ? m_owner->GetModule() : nullptr;
 }
 
-CPDE_PDPageContent* CPDE_PDArtElement::GetCorePage(int index)
+CPDE_PDPageContent* CPDE_PDArtElement::GetCorePage(int index, bool forAppend)
 {
     if (!m_coreDocument || index < 0 || index >= int(m_coreDocument->pages.size()))
         return nullptr;
     std::unique_ptr<CPDE_PDPageContent>& slot = m_coreDocument->pages[size_t(index)];
     if (!slot) {
         auto page = std::make_unique<CPDE_PDPageContent>(m_coreDocument->document, index);
-        if (!page->Parse())
+        if (forAppend)
+            page->OpenForAppend();
+        else if (!page->Parse())
             return nullptr;
         slot = std::move(page);
     }
@@ -1062,7 +1064,7 @@ int CPDE_PDArtElement::applyCore()
     const int count = GetPageCount();
     for (int i = 0; i < count && m_settings; ++i) {
         if (m_settings->PageRangeContains(i)) {
-            CPDE_PDPageContent* page = GetCorePage(i);
+            CPDE_PDPageContent* page = GetCorePage(i, AppendsOnly());
             if (!page)
                 continue;
             if (PumpProgress()) {

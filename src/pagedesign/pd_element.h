@@ -113,8 +113,11 @@ public:
     bool AttachOC() const { return m_attachOC != 0; }
     const QByteArray& GetFoundLastModified() const { return m_foundLastModified; }
 
-    // The page of a document not open in the editor, read on first use; null without one.
-    CPDE_PDPageContent* GetCorePage(int index);
+    // The page of a document not open in the editor, read on first use (only opened for
+    // appending with `forAppend`); null without one.
+    CPDE_PDPageContent* GetCorePage(int index, bool forAppend = false);
+    // Whether AddToCorePage only appends objects to the page (it need not read the page).
+    virtual bool AppendsOnly() { return false; }
     CPE_CoreAnnotList* GetCoreAnnots(int index);
     // The object list of a page of the open document during a flow, read on first use; the
     // flow writes it back when it was changed.

@@ -600,7 +600,7 @@ int CPDE_PDHeaderFooterElement::AddBoxPageObject(const QString& text, int box,
 {
     if (out)
         *out = nullptr;
-    if (!page || !page->Parse())
+    if (!page || !page->Prepare())
         return 0;
     Rect textBox;
     QString expanded;
@@ -689,7 +689,7 @@ void CPDE_PDHeaderFooterElement::shrinkContent(CPDE_PDPageContent* page)
 int CPDE_PDHeaderFooterElement::AddToCorePage(
     CPDE_PDPageContent* page, int pageIndex, CPE_CoreAnnotList* annots)
 {
-    if (!page || !page->Parse())
+    if (!page || !page->Prepare())
         return qx::pagedesign::kResultFailed;
     shrinkContent(page);
     for (int i = 0; i < qx::pagedesign::kHFBoxCount; ++i) {

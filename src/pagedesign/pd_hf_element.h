@@ -32,6 +32,7 @@ public:
     void EndSession() override;
     void BeginAdd() override;
     int AddToCorePage(CPDE_PDPageContent* page, int pageIndex, CPE_CoreAnnotList* annots) override;
+    bool AppendsOnly() override { return !m_hfSettings.shrink; }
     int AddToPage(IPDE_PEPage* page) override;
     // The in-place update: kept forms and reuse decided once, each page's boxes reused, moved
     // or replaced, the kept forms refreshed at the end.

@@ -21,16 +21,39 @@ CPDE_PDPageContent::CPDE_PDPageContent(const qx::pdfcore::Document& document, in
 
 bool CPDE_PDPageContent::Parse()
 {
-    if (m_parsed)
+    if (m_parsed && !m_unread)
         return true;
+    qx::pdfcore::PageObjectList read;
     try {
-        m_objects = qx::pdfcore::readPageObjects(m_document, m_index);
+        read = qx::pdfcore::readPageObjects(m_document, m_index);
     } catch (...) {
         return false;
     }
+    if (read.resources.isNull())
+        read.resources = m_objects.resources;
+    for (auto& added : m_objects.objects())
+        read.objects().push_back(std::move(added));
+    const size_t added = m_objects.objects().size();
+    m_objects = std::move(read);
     m_parsed = true;
+    m_unread = false;
     rememberRead();
+    m_read.resize(m_read.size() - added);
     return true;
+}
+
+void CPDE_PDPageContent::OpenForAppend()
+{
+    if (m_parsed)
+        return;
+    m_objects = qx::pdfcore::PageObjectList();
+    const qx::pdfcore::Object dict = Dictionary();
+    if (dict.isDictionary())
+        m_objects.resources = qx::pdfcore::inheritedPageAttribute(dict, "Resources");
+    m_parsed = true;
+    m_unread = true;
+    m_read.clear();
+    m_readContents = dict.isDictionary() ? dict.get("Contents") : qx::pdfcore::Object();
 }
 
 void CPDE_PDPageContent::rememberRead()
@@ -63,6 +86,18 @@ bool CPDE_PDPageContent::Regenerate()
             stamped = false;
         }
     }
+    if (stamped && m_unread) {
+        // The page is read again when something needs its objects.
+        m_objects = qx::pdfcore::PageObjectList();
+        m_read.clear();
+        m_parsed = false;
+        m_unread = false;
+        rewritten = false;
+        changed = false;
+        return true;
+    }
+    if (!stamped && m_unread && !Parse())
+        return false;
     try {
         if (!stamped)
             qx::pdfcore::writePageObjects(m_document, m_index, m_objects);

@@ -24,9 +24,15 @@ class CPDE_PDPageContent {
 public:
     CPDE_PDPageContent(const qx::pdfcore::Document& document, int pageIndex);
 
-    // Reads the page's objects unless already read; false when the page cannot be read.
+    // Reads the page's objects unless already read; false when the page cannot be read. On a
+    // page opened for appending, the objects read go before those appended.
     bool Parse();
     bool IsParsed() const { return m_parsed; }
+    // Opens the page for a stamp that only appends: the list holds only what is added, the
+    // page's content is not read (Parse reads it when something needs it).
+    void OpenForAppend();
+    // Parse, or true for a page opened for appending.
+    bool Prepare() { return m_unread || Parse(); }
     int Index() const { return m_index; }
     const qx::pdfcore::Document& Document() const { return m_document; }
     qx::pdfcore::Object Dictionary() const;
@@ -53,6 +59,7 @@ private:
     qx::pdfcore::Document m_document;
     int m_index;
     bool m_parsed = false;
+    bool m_unread = false;
     qx::pdfcore::PageObjectList m_objects;
     // The objects as read or last written and the /Contents they came from.
     std::vector<const qx::pdfcore::PageObject*> m_read;
