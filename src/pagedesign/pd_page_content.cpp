@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <set>
 
 CPDE_PDPageContent::CPDE_PDPageContent(const qx::pdfcore::Document& document, int pageIndex)
@@ -189,8 +189,7 @@ bool CPDE_PDPageContent::writeStamp()
     // Before: the objects put first, then the state saved for the page's own content; after:
     // that state restored and the objects put last.
     const QByteArray before = generate(0, head) + QByteArray("q\n").repeated(1 + restores);
-    const QByteArray after =
-        QByteArray("Q\n").repeated(1 + open) + generate(tail, objects.size());
+    const QByteArray after = QByteArray("Q\n").repeated(1 + open) + generate(tail, objects.size());
     Object array = Object::newArray(m_document, int(parts.size()) + 2);
     array.append(streamOf(before));
     for (const Object& part : parts)
@@ -204,10 +203,17 @@ namespace qx::pagedesign {
 
 int OpenSaveLevels(const QByteArray& content, int* unmatchedRestores)
 {
-    auto space = [](char c) {
-        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-    };
-    auto delimiter = [](char c) { return c && std::strchr("()<>[]{}/%", c) != nullptr; };
+    // 1 white space, 2 delimiter.
+    static const std::array<unsigned char, 256> kinds = [] {
+        std::array<unsigned char, 256> k {};
+        for (unsigned char c : {' ', '\n', '\r', '\t', '\f', '\0'})
+            k[c] = 1;
+        for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+            k[c] = 2;
+        return k;
+    }();
+    auto space = [](char c) { return kinds[static_cast<unsigned char>(c)] == 1; };
+    auto delimiter = [](char c) { return kinds[static_cast<unsigned char>(c)] == 2; };
     const char* p = content.constData();
     const char* const end = p + content.size();
     int depth = 0;

@@ -400,8 +400,8 @@ TEST_F(HeaderFooterElement, StampsKeepThePageContentAndStandWhereTheyWouldOnABal
     // Page 2 leaves a scaled state open; page 3 has two content streams.
     qx::pdfcore::Object second = qx::pdfcore::pageDictionary(doc, 1);
     second.set("Contents",
-        qx::pdfcore::Object::newStream(doc,
-            "q 2 0 0 2 0 0 cm 0.5 g 20 100 110 10 re f BT /F1 12 Tf 20 20 Td (Page 2) Tj ET"));
+        qx::pdfcore::Object::newStream(
+            doc, "q 2 0 0 2 0 0 cm 0.5 g 20 100 110 10 re f BT /F1 12 Tf 20 20 Td (Page 2) Tj ET"));
     qx::pdfcore::Object third = qx::pdfcore::pageDictionary(doc, 2);
     qx::pdfcore::Object parts = qx::pdfcore::Object::newArray(doc);
     parts.append(third.get("Contents"));

@@ -91,10 +91,7 @@ protected:
                 out.push_back(annots.at(i));
         return out;
     }
-    QByteArray contentOf(int page) const
-    {
-        return pageContent(pdf(), page);
-    }
+    QByteArray contentOf(int page) const { return pageContent(pdf(), page); }
     QString undoText() { return qx::test::EditMenuText(program, kCmdEditUndo); }
 
     ProgramFixture program;
