@@ -299,7 +299,7 @@ CPE_CoreAnnotList* CPDE_PDArtElement::GetCoreAnnots(int index)
     return slot.get();
 }
 
-CPDE_PDPageContent* CPDE_PDArtElement::GetPageContent(IPDE_PEPage* page)
+CPDE_PDPageContent* CPDE_PDArtElement::GetPageContent(IPDE_PEPage* page, bool forAppend)
 {
     qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;
     if (!page || !pdf)
@@ -309,7 +309,9 @@ CPDE_PDPageContent* CPDE_PDArtElement::GetPageContent(IPDE_PEPage* page)
     if (it != m_openPages.end())
         return it->second.get();
     auto content = std::make_unique<CPDE_PDPageContent>(*pdf, index);
-    if (!content->Parse())
+    if (forAppend)
+        content->OpenForAppend();
+    else if (!content->Parse())
         return nullptr;
     return m_openPages.emplace(index, std::move(content)).first->second.get();
 }
@@ -1022,7 +1024,7 @@ int CPDE_PDArtElement::applyOpen()
             break;
         }
         IPDE_PEPage* page = m_document->GetPage(i);
-        CPDE_PDPageContent* content = page ? GetPageContent(page) : nullptr;
+        CPDE_PDPageContent* content = page ? GetPageContent(page, AppendsOnly()) : nullptr;
         if (!content)
             continue;
         EnsurePageResources(content, i);

@@ -116,12 +116,12 @@ public:
     // The page of a document not open in the editor, read on first use (only opened for
     // appending with `forAppend`); null without one.
     CPDE_PDPageContent* GetCorePage(int index, bool forAppend = false);
-    // Whether AddToCorePage only appends objects to the page (it need not read the page).
+    // Whether the Add only puts objects before or after the page's own (it need not read them).
     virtual bool AppendsOnly() { return false; }
     CPE_CoreAnnotList* GetCoreAnnots(int index);
-    // The object list of a page of the open document during a flow, read on first use; the
-    // flow writes it back when it was changed.
-    CPDE_PDPageContent* GetPageContent(IPDE_PEPage* page);
+    // The object list of a page of the open document during a flow, read on first use (only
+    // opened for appending with `forAppend`); the flow writes it back when it was changed.
+    CPDE_PDPageContent* GetPageContent(IPDE_PEPage* page, bool forAppend = false);
     // Writes a changed page of the open document now.
     bool CommitPageContent(IPDE_PEPage* page);
     void EnsurePageResources(CPDE_PDPageContent* page, int index);

@@ -737,7 +737,7 @@ int CPDE_PDHeaderFooterElement::AddToPage(IPDE_PEPage* page)
                 continue;
             qx::pdfcore::PageObject* added = nullptr;
             if (AddBoxPageObject(text, i, content, index, &added, m_boxForms[size_t(i)]) && added)
-                record->RecordObject(content->Objects(), added);
+                record->RecordAdded(*content, added);
         }
         GetUndoItem(-1)->AddRecord(record);
     }

@@ -31,14 +31,27 @@ bool CPDE_PDPageContent::Parse()
     }
     if (read.resources.isNull())
         read.resources = m_objects.resources;
-    for (auto& added : m_objects.objects())
-        read.objects().push_back(std::move(added));
-    const size_t added = m_objects.objects().size();
+    std::vector<const qx::pdfcore::PageObject*> readObjects;
+    for (const auto& object : read.objects())
+        readObjects.push_back(object.get());
+    // The read objects take the stand-in's place.
+    const int at = UnreadIndex();
+    if (m_unread && at < 0) {
+        for (auto& added : m_objects.objects())
+            read.objects().push_back(std::move(added));
+    } else if (at >= 0) {
+        auto& added = m_objects.objects();
+        auto& into = read.objects();
+        into.insert(into.begin(), std::make_move_iterator(added.begin()),
+            std::make_move_iterator(added.begin() + at));
+        into.insert(into.end(), std::make_move_iterator(added.begin() + at + 1),
+            std::make_move_iterator(added.end()));
+    }
     m_objects = std::move(read);
     m_parsed = true;
     m_unread = false;
     rememberRead();
-    m_read.resize(m_read.size() - added);
+    m_read = std::move(readObjects);
     return true;
 }
 
@@ -50,10 +63,22 @@ void CPDE_PDPageContent::OpenForAppend()
     const qx::pdfcore::Object dict = Dictionary();
     if (dict.isDictionary())
         m_objects.resources = qx::pdfcore::inheritedPageAttribute(dict, "Resources");
+    m_objects.objects().push_back(std::make_unique<qx::pdfcore::FormObject>());
     m_parsed = true;
     m_unread = true;
-    m_read.clear();
+    m_read = {m_objects.objects().front().get()};
     m_readContents = dict.isDictionary() ? dict.get("Contents") : qx::pdfcore::Object();
+}
+
+int CPDE_PDPageContent::UnreadIndex() const
+{
+    if (!m_unread || m_read.size() != 1)
+        return -1;
+    const auto& objects = m_objects.objects();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].get() == m_read[0])
+            return int(i);
+    return -1;
 }
 
 void CPDE_PDPageContent::rememberRead()

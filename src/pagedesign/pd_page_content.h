@@ -28,15 +28,19 @@ public:
     // page opened for appending, the objects read go before those appended.
     bool Parse();
     bool IsParsed() const { return m_parsed; }
-    // Opens the page for a stamp that only appends: the list holds only what is added, the
-    // page's content is not read (Parse reads it when something needs it).
+    // Opens the page for a stamp that only adds objects before or after the page's own: the
+    // list holds one stand-in object for the page's content, which is not read (Parse puts the
+    // read objects in its place when something needs them).
     void OpenForAppend();
     // Parse, or true for a page opened for appending.
     bool Prepare() { return m_unread || Parse(); }
+    // The stand-in's index on a page opened for appending and not read; -1 otherwise.
+    int UnreadIndex() const;
     int Index() const { return m_index; }
     const qx::pdfcore::Document& Document() const { return m_document; }
     qx::pdfcore::Object Dictionary() const;
     qx::pdfcore::PageObjectList& Objects() { return m_objects; }
+    const qx::pdfcore::PageObjectList& Objects() const { return m_objects; }
 
     // Writes the objects as the page's content; false when the page cannot be written. With
     // `stamp` set, objects only put before or after the read ones (none of which was touched)

@@ -11,6 +11,7 @@
 
 #include "host/app_impl.h"
 #include "pagedesign/pd_hf_element.h"
+#include "pagedesign/pd_wm_element.h"
 #include "pdfcore/page.h"
 #include "shell/main_frame.h"
 #include "shell/shell_commands.h"
@@ -193,8 +194,9 @@ TEST_F(HeaderFooterUpdate, StampedAndWhollyWrittenPagesAreFoundUpdatedAndRemoved
     }
 }
 
-// An added stamp is taken back by Undo and put again by Redo.
-TEST_F(HeaderFooterUpdate, AStampedAddIsUndoneAndRedone)
+// An added stamp is taken back by Undo and put again by Redo, in its place before or after
+// the page's own objects.
+TEST_F(HeaderFooterUpdate, AStampedAddIsUndoneAndRedoneInItsPlace)
 {
     apply([](_tagPDE_PD_HAFSETTINGS& s) { s.footerCenter = QStringLiteral("<<1>>"); });
     for (int i = 0; i < 3; ++i)
@@ -211,6 +213,38 @@ TEST_F(HeaderFooterUpdate, AStampedAddIsUndoneAndRedone)
         EXPECT_EQ(again[0].text, QString::number(i + 1));
     }
     qx::test::SaveChecked(program, doc, QStringLiteral("redone.pdf"));
+
+    // A watermark behind the page and one on it, over the footer.
+    for (int onTop : {0, 1}) {
+        {
+            CPDE_PDWatermarkElement element(doc, module->GetUIMgr());
+            element.Settings().text = QStringLiteral("DRAFT");
+            element.Settings().onTop = onTop;
+            ASSERT_EQ(element.Apply(true), qx::pagedesign::kResultDone) << onTop;
+        }
+        auto placeOf = [&](int page) {
+            const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(pdf(), page);
+            for (int k = 0; k < list.count(); ++k)
+                if (CPDE_PDArtElement::IsElementFormObject(list.at(k), "Watermark"))
+                    return k == 0 ? 0 : k == list.count() - 1 ? 1 : 2;
+            return -1;
+        };
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(placeOf(i), onTop) << onTop << " " << i;
+        program.MainFrame()->OnCommand(kCmdEditUndo);
+        ASSERT_TRUE(program.WaitForRendering());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(placeOf(i), -1) << onTop << " " << i;
+            EXPECT_EQ(boxes(i).size(), 1u) << onTop << " " << i;
+        }
+        program.MainFrame()->OnCommand(kCmdEditRedo);
+        ASSERT_TRUE(program.WaitForRendering());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(placeOf(i), onTop) << onTop << " " << i;
+        qx::test::SaveChecked(program, doc, QStringLiteral("watermark%1.pdf").arg(onTop));
+        program.MainFrame()->OnCommand(kCmdEditUndo);
+        ASSERT_TRUE(program.WaitForRendering());
+    }
 }
 
 TEST_F(HeaderFooterUpdate, MarginsOnlyReplaceEveryBoxAndKeepTheSharedForm)
