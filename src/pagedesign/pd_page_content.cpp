@@ -92,11 +92,15 @@ void CPDE_PDPageContent::rememberRead()
 
 qx::pdfcore::Object CPDE_PDPageContent::Dictionary() const
 {
+    // Looked up once: the lookup walks the page tree.
+    if (m_dictionary.isDictionary())
+        return m_dictionary;
     try {
-        return qx::pdfcore::pageDictionary(m_document, m_index);
+        m_dictionary = qx::pdfcore::pageDictionary(m_document, m_index);
     } catch (...) {
         return {};
     }
+    return m_dictionary;
 }
 
 bool CPDE_PDPageContent::Regenerate()

@@ -68,6 +68,7 @@ private:
     // The objects as read or last written and the /Contents they came from.
     std::vector<const qx::pdfcore::PageObject*> m_read;
     qx::pdfcore::Object m_readContents;
+    mutable qx::pdfcore::Object m_dictionary;
 };
 
 namespace qx::pagedesign {
