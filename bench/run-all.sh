@@ -343,7 +343,7 @@ EOF
   for f in "${long[@]}"; do
     name=$(basename "$f"); pages=$(qpdf --show-npages "$f")
     for kind in header watermark bates; do
-      pair "$kind stamped on $name ($pages p) vs qpdf --overlay" 1.5 \
+      pair "$kind stamped on $name ($pages p) vs qpdf --overlay" 1.0 \
         "QT_QPA_PLATFORM=offscreen $bin/qx_bench_pagedesign --stamp $kind '$f' $out/stamped.pdf" \
         "qpdf '$f' --overlay $stamp --repeat=1 -- $out/overlaid.pdf"
     done
