@@ -1,4 +1,4 @@
-// Page design on a document that is not open, as batch runs work: "Page <<1>> of <<n>>" in the
+// Page design on a document that is not open, as batch runs work: "Page <<1 of n>>" in the
 // header and a date footer applied to 1000 generated pages, then the document saved to memory.
 // The target is under 5 s for apply and save together. Exits 1 when it is missed.
 //
@@ -22,7 +22,7 @@
 //   qx_bench_pagedesign --header-open [pages|file.pdf [--keep FILE]]
 //
 // One file stamped as a batch run does, with a document not open in the program: a header and
-// footer ("Page <<1>> of <<n>>", a date), a watermark, or a Bates number in the footer, then saved
+// footer ("Page <<1 of n>>", a date), a watermark, or a Bates number in the footer, then saved
 // to OUT. The time of the whole process is compared with qpdf --overlay by bench/run-all.sh.
 //
 //   qx_bench_pagedesign --stamp header|watermark|bates IN OUT
@@ -114,7 +114,7 @@ int runHeader(int pages)
     int result = 0;
     {
         CPDE_PDHeaderFooterElement element(doc, &host.owner);
-        element.Settings().headerCenter = QStringLiteral("Page <<1>> of <<n>>");
+        element.Settings().headerCenter = QStringLiteral("Page <<1 of n>>");
         element.Settings().footerRight = QStringLiteral("<<dd.mm.yyyy>>");
         result = element.Apply(true);
     }
@@ -274,7 +274,7 @@ int runHeaderOpen(const char* pagesOrFile, const char* keep)
     int result = 0;
     {
         CPDE_PDHeaderFooterElement element(doc, module->GetUIMgr());
-        element.Settings().headerCenter = QStringLiteral("Page <<1>> of <<n>>");
+        element.Settings().headerCenter = QStringLiteral("Page <<1 of n>>");
         element.Settings().footerRight = QStringLiteral("<<dd.mm.yyyy>>");
         result = element.Apply(false);
     }
@@ -324,7 +324,7 @@ int runStamp(const char* kind, const char* in, const char* outPath)
         result = element.Apply(true);
     } else {
         CPDE_PDHeaderFooterElement element(doc, &host.owner);
-        element.Settings().headerCenter = QStringLiteral("Page <<1>> of <<n>>");
+        element.Settings().headerCenter = QStringLiteral("Page <<1 of n>>");
         element.Settings().footerRight = QStringLiteral("<<dd.mm.yyyy>>");
         result = element.Apply(true);
     }
