@@ -392,6 +392,50 @@ TEST(StampContent, SaveLevelsLeftOpenAreCountedOutsideStringsNamesAndImageData)
     }
 }
 
+// A page opened for appending and read later: the read objects take the stand-in's place,
+// between those put before and after, and the page's own stream is still kept.
+TEST(StampContent, APageReadAfterAppendingKeepsTheAddedObjectsAroundItsOwn)
+{
+    const Document doc = makePdf(1);
+    const int own = qx::pdfcore::pageDictionary(doc, 0).get("Contents").objectNumber();
+    const int count = qx::pdfcore::readPageObjects(doc, 0).count();
+    CPDE_PDPageContent page(doc, 0);
+    page.OpenForAppend();
+    ASSERT_TRUE(page.Prepare());
+    EXPECT_EQ(page.UnreadIndex(), 0);
+    auto box = [](float red) {
+        auto path = std::make_unique<qx::pdfcore::PathObject>();
+        qx::pdfcore::PathSegment segment;
+        segment.kind = qx::pdfcore::PathSegment::Rectangle;
+        segment.p[0] = {10, 10};
+        segment.p[1] = {40, 40};
+        path->path.segments.push_back(segment);
+        path->fill = qx::pdfcore::PathObject::NonZero;
+        path->color.fill.components = {red, 0, 0};
+        return path;
+    };
+    auto& objects = page.Objects().objects();
+    objects.insert(objects.begin(), box(0));
+    objects.push_back(box(1));
+    const qx::pdfcore::PageObject* before = objects.front().get();
+    const qx::pdfcore::PageObject* after = objects.back().get();
+    ASSERT_TRUE(page.Parse());
+    EXPECT_EQ(page.UnreadIndex(), -1);
+    ASSERT_EQ(page.Objects().count(), count + 2);
+    EXPECT_EQ(page.Objects().at(0), before);
+    EXPECT_EQ(page.Objects().at(count + 1), after);
+    CPDE_PDStampStreams streams;
+    page.stamp = &streams;
+    ASSERT_TRUE(page.Regenerate());
+    const qx::pdfcore::Object contents = qx::pdfcore::pageDictionary(doc, 0).get("Contents");
+    ASSERT_EQ(contents.size(), 3);
+    EXPECT_EQ(contents.at(1).objectNumber(), own);
+    const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, 0);
+    ASSERT_EQ(list.count(), count + 2);
+    EXPECT_EQ(list.at(0)->type(), qx::pdfcore::PageObjectType::Path);
+    EXPECT_EQ(list.at(count + 1)->type(), qx::pdfcore::PageObjectType::Path);
+}
+
 // The stamp goes around the page's content, which is kept as it was: a shared opening stream,
 // the page's own streams, and the stamp, after as many restores as the page left open.
 TEST_F(HeaderFooterElement, StampsKeepThePageContentAndStandWhereTheyWouldOnABalancedPage)
