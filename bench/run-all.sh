@@ -336,3 +336,42 @@ inproc "content of a 20000-object page, read + generate" 150 " ms" "$bin/qx_benc
   's/.*best read+generate \([0-9.]*\) ms.*/\1/p'
 inproc "header & footer on an open 1000-page document, apply" 1000 " ms" \
   "QT_QPA_PLATFORM=offscreen $bin/qx_bench_pagedesign --header-open 1000" 's/^apply: *\([0-9.]*\) ms.*/\1/p'
+inproc "growth per page, header & footer on an open 1000-page document" 700 " B" \
+  "QT_QPA_PLATFORM=offscreen $bin/qx_bench_pagedesign --header-open 1000" 's/^growth: *\([0-9.-]*\) bytes.*/\1/p'
+inproc "growth per page, header & footer on 1000 pages, not open" 700 " B" \
+  "QT_QPA_PLATFORM=offscreen $bin/qx_bench_pagedesign --header 1000" 's/^growth: *\([0-9.-]*\) bytes.*/\1/p'
+inproc "growth per page, watermark on 1000 pages" 100 " B" \
+  "QT_QPA_PLATFORM=offscreen $bin/qx_bench_pagedesign --watermark 1000" 's/^growth: *\([0-9.-]*\) bytes.*/\1/p'
+inproc "growth per page, Bates numbers on 3 files of 200 pages" 700 " B" \
+  "QT_QPA_PLATFORM=offscreen $bin/qx_bench_pagedesign --bates 3 200" 's/^growth: *\([0-9.-]*\) bytes.*/\1/p'
+# A file stamped as a batch run does against qpdf overlaying a one-page stamp on every page,
+# whole processes.
+if want "stamped on"; then
+  stamp=$work/stamp.pdf
+  python3 - "$stamp" <<'EOF'
+import sys
+content = b"BT /F1 10 Tf 500 36 Td (000001) Tj ET"
+objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R"
+        b" >> >> /Contents 4 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+pdf, offsets = b"%PDF-1.7\n", []
+for i, o in enumerate(objs):
+    offsets.append(len(pdf))
+    pdf += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+xref = len(pdf)
+pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+pdf += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+pdf += b"trailer << /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+open(sys.argv[1], "wb").write(pdf)
+EOF
+  for f in "${long[@]}"; do
+    name=$(basename "$f"); pages=$(qpdf --show-npages "$f")
+    for kind in header watermark bates; do
+      pair "$kind stamped on $name ($pages p) vs qpdf --overlay" 1.0 \
+        "QT_QPA_PLATFORM=offscreen $bin/qx_bench_pagedesign --stamp $kind '$f' $out/stamped.pdf" \
+        "qpdf '$f' --overlay $stamp --repeat=1 -- $out/overlaid.pdf"
+    done
+  done
+fi

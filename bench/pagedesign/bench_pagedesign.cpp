@@ -1,4 +1,4 @@
-// Page design on a document that is not open, as batch runs work: "Page <<1>> of <<n>>" in the
+// Page design on a document that is not open, as batch runs work: "Page <<1 of n>>" in the
 // header and a date footer applied to 1000 generated pages, then the document saved to memory.
 // The target is under 5 s for apply and save together. Exits 1 when it is missed.
 //
@@ -20,6 +20,14 @@
 // for the apply. The size of the saved file before and after is printed.
 //
 //   qx_bench_pagedesign --header-open [pages|file.pdf [--keep FILE]]
+//
+// One file stamped as a batch run does, with a document not open in the program: a header and
+// footer ("Page <<1 of n>>", a date), a watermark, or a Bates number in the footer, then saved
+// to OUT. The time of the whole process is compared with qpdf --overlay by bench/run-all.sh.
+//
+//   qx_bench_pagedesign --stamp header|watermark|bates IN OUT
+//
+// Every mode prints the file's size before and after and its growth per page.
 
 #include "program_fixture.h"
 
@@ -89,16 +97,24 @@ struct BenchHost : FontMapSetUp {
     CPDE_PD_UIMgr owner {&module};
 };
 
+void printGrowth(qint64 before, qint64 after, int pages)
+{
+    std::printf("growth: %.0f bytes/page (%lld -> %lld bytes, %d pages)\n",
+        pages > 0 ? double(after - before) / pages : 0.0, static_cast<long long>(before),
+        static_cast<long long>(after), pages);
+}
+
 int runHeader(int pages)
 {
     BenchHost host;
 
     const qx::pdfcore::Document doc = makeDocument(pages);
+    const qint64 before = qx::pdfcore::saveToMemory(doc).size();
     auto start = Clock::now();
     int result = 0;
     {
         CPDE_PDHeaderFooterElement element(doc, &host.owner);
-        element.Settings().headerCenter = QStringLiteral("Page <<1>> of <<n>>");
+        element.Settings().headerCenter = QStringLiteral("Page <<1 of n>>");
         element.Settings().footerRight = QStringLiteral("<<dd.mm.yyyy>>");
         result = element.Apply(true);
     }
@@ -111,6 +127,7 @@ int runHeader(int pages)
     std::printf("apply: %.0f ms\n", apply);
     std::printf("save:  %.0f ms\n", save);
     std::printf("total: %.0f ms (target under 5000)\n", apply + save);
+    printGrowth(before, saved.size(), pages);
     host.app.Teardown();
     return result == 1 && apply + save < 5000 ? 0 : 1;
 }
@@ -158,6 +175,7 @@ int runWatermark(int pages)
     BenchHost host;
 
     BenchDocument doc(&host.app, makeDocument(pages));
+    const qint64 before = qx::pdfcore::saveToMemory(*doc.GetPDFDocument()).size();
     auto start = Clock::now();
     int result = 0;
     {
@@ -177,6 +195,7 @@ int runWatermark(int pages)
     std::printf("apply: %.0f ms\n", apply);
     std::printf("save:  %.0f ms\n", save);
     std::printf("total: %.0f ms (target under 2000)\n", apply + save);
+    printGrowth(before, saved.size(), pages);
     host.app.Teardown();
     return result == 1 && apply + save < 2000 ? 0 : 1;
 }
@@ -219,6 +238,13 @@ int runBates(int files, int pages)
     std::printf("files: %d of %d pages, done %d, written %d, errors %d\n", files, pages, done,
         written, int(errors.size()));
     std::printf("total: %.0f ms (target under 5000)\n", total);
+    qint64 before = 0;
+    qint64 after = 0;
+    for (const QFileInfo& f : QDir(in).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+        before += f.size();
+    for (const QFileInfo& f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+        after += f.size();
+    printGrowth(before, after, files * pages);
     host.app.Teardown();
     return done == files && written == files && total < 5000 ? 0 : 1;
 }
@@ -248,7 +274,7 @@ int runHeaderOpen(const char* pagesOrFile, const char* keep)
     int result = 0;
     {
         CPDE_PDHeaderFooterElement element(doc, module->GetUIMgr());
-        element.Settings().headerCenter = QStringLiteral("Page <<1>> of <<n>>");
+        element.Settings().headerCenter = QStringLiteral("Page <<1 of n>>");
         element.Settings().footerRight = QStringLiteral("<<dd.mm.yyyy>>");
         result = element.Apply(false);
     }
@@ -265,8 +291,52 @@ int runHeaderOpen(const char* pagesOrFile, const char* keep)
         static_cast<long long>(before), static_cast<long long>(saved.size()));
     std::printf("apply: %.0f ms (target under 1000)\n", apply);
     std::printf("save:  %.0f ms\n", save);
+    printGrowth(before, saved.size(), pages);
     program.Stop();
     return result == 1 && apply < 1000 ? 0 : 1;
+}
+
+int runStamp(const char* kind, const char* in, const char* outPath)
+{
+    BenchHost host;
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(QString::fromLocal8Bit(in));
+    if (!opened.ok()) {
+        std::fprintf(stderr, "cannot open %s\n", in);
+        return 1;
+    }
+    const qx::pdfcore::Document doc = opened.document;
+    const int pages = doc.pageCount();
+    const auto start = Clock::now();
+    int result = 0;
+    if (std::strcmp(kind, "watermark") == 0) {
+        BenchDocument open(&host.app, doc);
+        CPDE_PDWatermarkElement element(&open, &host.owner);
+        element.Settings().text = QStringLiteral("CONFIDENTIAL");
+        element.Settings().fontName = QStringLiteral("Helvetica");
+        element.Settings().rotation = 45;
+        element.Settings().opacity = 0.3f;
+        result = element.Apply(true);
+    } else if (std::strcmp(kind, "bates") == 0) {
+        CPDE_PDBatesNumberingElement element(doc, &host.owner);
+        element.Settings().fontName = QStringLiteral("Helvetica");
+        element.Settings().fontSize = 10;
+        element.Settings().footerRight = QStringLiteral("<<Bates Number#6#1>>");
+        result = element.Apply(true);
+    } else {
+        CPDE_PDHeaderFooterElement element(doc, &host.owner);
+        element.Settings().headerCenter = QStringLiteral("Page <<1 of n>>");
+        element.Settings().footerRight = QStringLiteral("<<dd.mm.yyyy>>");
+        result = element.Apply(true);
+    }
+    const double apply = msSince(start);
+    qx::pdfcore::saveToFile(doc, QString::fromLocal8Bit(outPath));
+    std::printf("pages: %d, result %d\n", pages, result);
+    std::printf("apply: %.0f ms\n", apply);
+    std::printf("total: %.0f ms\n", msSince(start));
+    printGrowth(QFileInfo(QString::fromLocal8Bit(in)).size(),
+        QFileInfo(QString::fromLocal8Bit(outPath)).size(), pages);
+    host.app.Teardown();
+    return result == 1 ? 0 : 1;
 }
 
 }  // namespace
@@ -287,8 +357,10 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--bates") == 0)
         return runBates(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 10,
             argc > 3 ? std::max(std::atoi(argv[3]), 1) : 100);
+    if (argc > 4 && std::strcmp(argv[1], "--stamp") == 0)
+        return runStamp(argv[2], argv[3], argv[4]);
     std::fprintf(stderr,
         "usage: qx_bench_pagedesign --header|--header-open|--watermark [pages] | --bates [files] "
-        "[pages]\n");
+        "[pages] | --stamp header|watermark|bates IN OUT\n");
     return 2;
 }

@@ -270,14 +270,16 @@ CPDE_PageDesignModule* CPDE_PDArtElement::GetModule() const
     return m_owner ? m_owner->GetModule() : nullptr;
 }
 
-CPDE_PDPageContent* CPDE_PDArtElement::GetCorePage(int index)
+CPDE_PDPageContent* CPDE_PDArtElement::GetCorePage(int index, bool forAppend)
 {
     if (!m_coreDocument || index < 0 || index >= int(m_coreDocument->pages.size()))
         return nullptr;
     std::unique_ptr<CPDE_PDPageContent>& slot = m_coreDocument->pages[size_t(index)];
     if (!slot) {
         auto page = std::make_unique<CPDE_PDPageContent>(m_coreDocument->document, index);
-        if (!page->Parse())
+        if (forAppend)
+            page->OpenForAppend();
+        else if (!page->Parse())
             return nullptr;
         slot = std::move(page);
     }
@@ -297,7 +299,7 @@ CPE_CoreAnnotList* CPDE_PDArtElement::GetCoreAnnots(int index)
     return slot.get();
 }
 
-CPDE_PDPageContent* CPDE_PDArtElement::GetPageContent(IPDE_PEPage* page)
+CPDE_PDPageContent* CPDE_PDArtElement::GetPageContent(IPDE_PEPage* page, bool forAppend)
 {
     qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;
     if (!page || !pdf)
@@ -307,7 +309,9 @@ CPDE_PDPageContent* CPDE_PDArtElement::GetPageContent(IPDE_PEPage* page)
     if (it != m_openPages.end())
         return it->second.get();
     auto content = std::make_unique<CPDE_PDPageContent>(*pdf, index);
-    if (!content->Parse())
+    if (forAppend)
+        content->OpenForAppend();
+    else if (!content->Parse())
         return nullptr;
     return m_openPages.emplace(index, std::move(content)).first->second.get();
 }
@@ -998,7 +1002,9 @@ int CPDE_PDArtElement::Apply(bool alreadySearched)
     if (!alreadySearched && !m_searched && m_document)
         FindInDocument(nullptr, true);
     createProgress(textId(kUseApply));
+    m_stampStreams.clear();
     const int result = m_document ? applyOpen() : applyCore();
+    m_stampStreams.clear();
     destroyProgress();
     return result;
 }
@@ -1018,13 +1024,16 @@ int CPDE_PDArtElement::applyOpen()
             break;
         }
         IPDE_PEPage* page = m_document->GetPage(i);
-        CPDE_PDPageContent* content = page ? GetPageContent(page) : nullptr;
+        CPDE_PDPageContent* content = page ? GetPageContent(page, AppendsOnly()) : nullptr;
         if (!content)
             continue;
         EnsurePageResources(content, i);
+        // What the page gets is written around its content, which stays as it is.
+        content->stamp = &m_stampStreams;
         const int r = AddToPage(page);
         if (r == qx::pagedesign::kResultDone) {
             CommitPageContent(page);
+            content->stamp = nullptr;
             if (m_progress)
                 m_progress->SetPos(i + 1);
             result = qx::pagedesign::kResultDone;
@@ -1057,7 +1066,7 @@ int CPDE_PDArtElement::applyCore()
     const int count = GetPageCount();
     for (int i = 0; i < count && m_settings; ++i) {
         if (m_settings->PageRangeContains(i)) {
-            CPDE_PDPageContent* page = GetCorePage(i);
+            CPDE_PDPageContent* page = GetCorePage(i, AppendsOnly());
             if (!page)
                 continue;
             if (PumpProgress()) {
@@ -1065,9 +1074,12 @@ int CPDE_PDArtElement::applyCore()
                 break;
             }
             EnsurePageResources(page, i);
+            page->stamp = &m_stampStreams;
             const int r = AddToCorePage(page, i, GetCoreAnnots(i));
-            if (r == qx::pagedesign::kResultDone) {
+            if (r == qx::pagedesign::kResultDone)
                 page->Regenerate();
+            page->stamp = nullptr;
+            if (r == qx::pagedesign::kResultDone) {
                 if (m_progress)
                     m_progress->SetPos(i + 1);
                 result = qx::pagedesign::kResultDone;

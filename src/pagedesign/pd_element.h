@@ -113,12 +113,15 @@ public:
     bool AttachOC() const { return m_attachOC != 0; }
     const QByteArray& GetFoundLastModified() const { return m_foundLastModified; }
 
-    // The page of a document not open in the editor, read on first use; null without one.
-    CPDE_PDPageContent* GetCorePage(int index);
+    // The page of a document not open in the editor, read on first use (only opened for
+    // appending with `forAppend`); null without one.
+    CPDE_PDPageContent* GetCorePage(int index, bool forAppend = false);
+    // Whether the Add only puts objects before or after the page's own (it need not read them).
+    virtual bool AppendsOnly() { return false; }
     CPE_CoreAnnotList* GetCoreAnnots(int index);
-    // The object list of a page of the open document during a flow, read on first use; the
-    // flow writes it back when it was changed.
-    CPDE_PDPageContent* GetPageContent(IPDE_PEPage* page);
+    // The object list of a page of the open document during a flow, read on first use (only
+    // opened for appending with `forAppend`); the flow writes it back when it was changed.
+    CPDE_PDPageContent* GetPageContent(IPDE_PEPage* page, bool forAppend = false);
     // Writes a changed page of the open document now.
     bool CommitPageContent(IPDE_PEPage* page);
     void EnsurePageResources(CPDE_PDPageContent* page, int index);
@@ -198,4 +201,6 @@ private:
     std::int32_t m_attachOC = 1;
     std::int32_t m_searched = 0;
     std::map<int, std::unique_ptr<CPDE_PDPageContent>> m_openPages;
+    // The content streams an Add made, shared by the pages whose stamp is the same.
+    std::map<QByteArray, qx::pdfcore::Object> m_stampStreams;
 };

@@ -501,6 +501,32 @@ void CPDE_PDHeaderFooterElement::BeginAdd()
 
 // ---- boxes ----
 
+void CPDE_PDHeaderFooterElement::sharePieceInfo(
+    qx::pdfcore::FormObject& form, const QByteArray& privateName)
+{
+    const qx::pdfcore::Document* doc = GetCoreDocument();
+    if (!doc || !form.form.isStream())
+        return;
+    try {
+        Object& shared = m_pagePieceInfo[privateName];
+        if (shared.isNull()) {
+            const Object own = form.form.get("PieceInfo");
+            const Object compound = own.get("ADBE_CompoundType");
+            if (!compound.isDictionary())
+                return;
+            Object copy = Object::newDictionary(*doc, int(compound.size()));
+            for (const std::string& key : compound.keys())
+                copy.set(key.c_str(), compound.get(key.c_str()));
+            copy.set("Private", Object::name(privateName.toStdString()));
+            Object pieceInfo = Object::newDictionary(*doc, 1);
+            pieceInfo.set("ADBE_CompoundType", copy);
+            shared = Object::addIndirect(*doc, pieceInfo);
+        }
+        if (!shared.isNull())
+            form.form.set("PieceInfo", shared);
+    } catch (...) {}
+}
+
 std::unique_ptr<qx::pdfcore::FormObject> CPDE_PDHeaderFooterElement::makeBoxForm(
     const QString& text, int pageIndex, int pageCount, bool withOC,
     std::unique_ptr<qx::pdfcore::FormObject>& slot, Rect& textBox, QString& expanded)
@@ -529,6 +555,7 @@ std::unique_ptr<qx::pdfcore::FormObject> CPDE_PDHeaderFooterElement::makeBoxForm
             m_pageResources = {};
             m_pageSettings = {};
             m_pageGroup = {};
+            m_pagePieceInfo.clear();
             m_sharedIn = doc;
         }
         try {
@@ -551,6 +578,7 @@ std::unique_ptr<qx::pdfcore::FormObject> CPDE_PDHeaderFooterElement::makeBoxForm
                 form->form.set("Group", m_pageGroup);
         } catch (...) {}
         LinkSettings(form.get(), m_pageSettings);
+        sharePieceInfo(*form, kPrivateName);
         return form;
     }
     textBox = BuildBoxForm(expanded, *form);
@@ -572,7 +600,7 @@ int CPDE_PDHeaderFooterElement::AddBoxPageObject(const QString& text, int box,
 {
     if (out)
         *out = nullptr;
-    if (!page || !page->Parse())
+    if (!page || !page->Prepare())
         return 0;
     Rect textBox;
     QString expanded;
@@ -655,12 +683,13 @@ void CPDE_PDHeaderFooterElement::shrinkContent(CPDE_PDPageContent* page)
     for (auto& object : page->Objects().objects())
         object->transform(m);
     page->changed = true;
+    page->rewritten = true;
 }
 
 int CPDE_PDHeaderFooterElement::AddToCorePage(
     CPDE_PDPageContent* page, int pageIndex, CPE_CoreAnnotList* annots)
 {
-    if (!page || !page->Parse())
+    if (!page || !page->Prepare())
         return qx::pagedesign::kResultFailed;
     shrinkContent(page);
     for (int i = 0; i < qx::pagedesign::kHFBoxCount; ++i) {
@@ -708,7 +737,7 @@ int CPDE_PDHeaderFooterElement::AddToPage(IPDE_PEPage* page)
                 continue;
             qx::pdfcore::PageObject* added = nullptr;
             if (AddBoxPageObject(text, i, content, index, &added, m_boxForms[size_t(i)]) && added)
-                record->RecordObject(content->Objects(), added);
+                record->RecordAdded(*content, added);
         }
         GetUndoItem(-1)->AddRecord(record);
     }
@@ -828,9 +857,15 @@ int CPDE_PDBatesNumberingElement::AddBoxPageObject(const QString& text, int box,
     auto* form = dynamic_cast<qx::pdfcore::FormObject*>(added);
     if (!bates || !form)
         return 1;
-    Object compound = form->form.get("PieceInfo").get("ADBE_CompoundType");
-    if (compound.isDictionary())
-        compound.set("Private", Object::name(kBatesName.toStdString()));
+    // A per-page form shares its PieceInfo with the other Bates forms; a form drawn on every
+    // page has its own.
+    if (form->form.get("PieceInfo").objectNumber() > 0) {
+        sharePieceInfo(*form, kBatesName);
+    } else {
+        Object compound = form->form.get("PieceInfo").get("ADBE_CompoundType");
+        if (compound.isDictionary())
+            compound.set("Private", Object::name(kBatesName.toStdString()));
+    }
     for (qx::pdfcore::ContentMark& mark : form->marks)
         if (mark.tag == "Artifact") {
             if (mark.properties.isDictionary())

@@ -11,6 +11,7 @@
 #include "pdfcore/geometry.h"
 
 #include <array>
+#include <map>
 #include <memory>
 
 class CPWL_FontMap;
@@ -31,6 +32,7 @@ public:
     void EndSession() override;
     void BeginAdd() override;
     int AddToCorePage(CPDE_PDPageContent* page, int pageIndex, CPE_CoreAnnotList* annots) override;
+    bool AppendsOnly() override { return !m_hfSettings.shrink; }
     int AddToPage(IPDE_PEPage* page) override;
     // The in-place update: kept forms and reuse decided once, each page's boxes reused, moved
     // or replaced, the kept forms refreshed at the end.
@@ -97,6 +99,9 @@ protected:
         int pageCount, bool withOC, std::unique_ptr<qx::pdfcore::FormObject>& slot,
         qx::pdfcore::Rect& textBox, QString& expanded);
     void shrinkContent(CPDE_PDPageContent* page);
+    // Makes the per-page form's PieceInfo the one shared by the forms of `privateName`, made
+    // from the form's own on first use.
+    void sharePieceInfo(qx::pdfcore::FormObject& form, const QByteArray& privateName);
     void registerGroup(const qx::pdfcore::Object& group);
     void adoptFound();
     int updatePageContent(IPDE_PEPage* page);
@@ -114,6 +119,8 @@ protected:
     qx::pdfcore::Object m_pageResources;
     qx::pdfcore::Object m_pageGroup;
     qx::pdfcore::Object m_pageSettings;
+    // The PieceInfo of those forms, one per private name ("Header", "BatesN").
+    std::map<QByteArray, qx::pdfcore::Object> m_pagePieceInfo;
     const qx::pdfcore::Document* m_sharedIn = nullptr;
     // The found forms that the update keeps (their dictionaries are refreshed at its end).
     std::array<bool, qx::pagedesign::kHFBoxCount> m_keptForms {};

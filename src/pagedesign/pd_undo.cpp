@@ -10,6 +10,8 @@
 #include "pdfcore/object_copier.h"
 #include "ui/progress.h"
 
+#include <algorithm>
+
 namespace {
 
 using qx::pdfcore::Object;
@@ -144,12 +146,26 @@ void CPDE_PDInsertUndoLisener::RecordObject(
     m_indexes.push_back(qx::pagedesign::IndexOfObject(list, object));
 }
 
+void CPDE_PDInsertUndoLisener::RecordAdded(
+    const CPDE_PDPageContent& page, const qx::pdfcore::PageObject* object)
+{
+    const int index = qx::pagedesign::IndexOfObject(page.Objects(), object);
+    const int unread = page.UnreadIndex();
+    m_indexes.push_back(unread < 0 || index < unread ? index : -(index - unread));
+}
+
 void CPDE_PDInsertUndoLisener::Undo(CPDE_PDUndoContext& context)
 {
     (void)context;
     std::unique_ptr<CPDE_PDPageContent> page = preparePage(m_document, m_pageIndex);
     if (!page)
         return;
+    // Places after the page's own objects: the recorded ones are the page's last.
+    const int after =
+        int(std::count_if(m_indexes.begin(), m_indexes.end(), [](int i) { return i < 0; }));
+    for (int& index : m_indexes)
+        if (index < 0)
+            index = page->Objects().count() - after + (-index - 1);
     m_clones.clear();
     for (size_t i = 0; i < m_indexes.size(); ++i)
         m_clones.push_back(qx::pagedesign::DetachFormObject(*page, m_indexes[i] - int(i)));

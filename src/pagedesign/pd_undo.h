@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class CPDE_PDPageContent;
 class IPDE_App;
 class IPDE_PEDocument;
 class IPDE_PEPage;
@@ -67,6 +68,9 @@ public:
     void RecordObject(
         const qx::pdfcore::PageObjectList& list, const qx::pdfcore::PageObject* object);
     void RecordIndex(int index) { m_indexes.push_back(index); }
+    // The object's index on the page; on a page not read, its place before or after the page's
+    // own objects (resolved on the first undo).
+    void RecordAdded(const CPDE_PDPageContent& page, const qx::pdfcore::PageObject* object);
     const std::vector<int>& Indexes() const { return m_indexes; }
     void Undo(CPDE_PDUndoContext& context) override;
     void Redo(CPDE_PDUndoContext& context) override;
@@ -74,6 +78,7 @@ public:
 private:
     IPDE_PEDocument* m_document;
     int m_pageIndex;
+    // Negative: the -(n + 1)th of the objects recorded after the page's own objects.
     std::vector<int> m_indexes;
     std::vector<std::unique_ptr<qx::pdfcore::PageObject>> m_clones;
 };

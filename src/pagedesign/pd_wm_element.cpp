@@ -296,7 +296,7 @@ int CPDE_PDWatermarkElement::InsertWatermarkObject(PageObject** out, CPDE_PDPage
     if (out)
         *out = nullptr;
     FormObject* kept = keptForm();
-    if (!page || !page->Parse() || !kept)
+    if (!page || !page->Prepare() || !kept)
         return -1;
     const qx::pdfcore::Document& doc = page->Document();
     std::unique_ptr<PageObject> copy = kept->clone();
@@ -425,7 +425,7 @@ int CPDE_PDWatermarkElement::AddToPage(IPDE_PEPage* page)
     if (InsertWatermarkObject(&added, content) < 0 || !added)
         return kResultFailed;
     auto* record = new CPDE_PDInsertUndoLisener(GetDocument(), page->GetPageIndex());
-    record->RecordObject(content->Objects(), added);
+    record->RecordAdded(*content, added);
     GetUndoItem(-1)->AddRecord(record);
     return kResultDone;
 }

@@ -42,6 +42,7 @@ public:
     void BeginUpdate() override;
     // Watermarks go only into documents open in the program.
     int AddToCorePage(CPDE_PDPageContent* page, int pageIndex, CPE_CoreAnnotList* annots) override;
+    bool AppendsOnly() override { return true; }
     int AddToPage(IPDE_PEPage* page) override;
     int UpdatePage(IPDE_PEPage* page) override;
     int RemoveFromPage(IPDE_PEPage* page) override;

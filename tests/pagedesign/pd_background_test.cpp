@@ -279,8 +279,7 @@ TEST_F(Background, AColourBackgroundSharesOneFormAndLiesUnderEveryPage)
         const Object ocgs = qx::pdfcore::catalog(pdf).get("OCProperties").get("OCGs");
         ASSERT_EQ(ocgs.size(), 1);
         EXPECT_EQ(ocgs.at(0).get("Name").toText(), QStringLiteral("Background"));
-        const QByteArray content =
-            qx::pdfcore::pageDictionary(pdf, 3).get("Contents").readDecoded();
+        const QByteArray content = pageContent(pdf, 3);
         EXPECT_TRUE(content.contains("/Artifact <</Type /Pagination/Subtype /Background>> BDC"))
             << content.constData();
     }
@@ -504,8 +503,7 @@ TEST_F(Background, ASourceThatDoesNotImportDrawsNothingAndKeepsTheFileValid)
         f.write(qx::pdfcore::saveToMemory(pdf));
         f.close();
         EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
-        const QByteArray content =
-            qx::pdfcore::pageDictionary(pdf, 0).get("Contents").readDecoded();
+        const QByteArray content = pageContent(pdf, 0);
         EXPECT_FALSE(content.contains("nan")) << content.constData();
         EXPECT_FALSE(content.contains("inf")) << content.constData();
         for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72)) {

@@ -324,7 +324,7 @@ TEST_F(HeaderFooterElement, PerPageFormsShareOneResourceDictionaryFontAndSetting
         bates.Settings().footerLeft = QStringLiteral("<<Bates Number#6#1>>");
         ASSERT_EQ(bates.Apply(true), kResultDone);
     }
-    std::set<int> forms, resources, fonts, settings;
+    std::set<int> forms, resources, fonts, settings, pieceInfos;
     for (int i = 0; i < 4; ++i) {
         const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, i);
         for (const auto& o : list.objects()) {
@@ -340,8 +340,12 @@ TEST_F(HeaderFooterElement, PerPageFormsShareOneResourceDictionaryFontAndSetting
                 fonts.insert(font.get(key).objectNumber());
             settings.insert(
                 form.get("PieceInfo").get("ADBE_CompoundType").get("DocSettings").objectNumber());
+            pieceInfos.insert(form.get("PieceInfo").objectNumber());
         }
     }
+    // One PieceInfo for the page numbers, one for the Bates numbers.
+    EXPECT_EQ(pieceInfos.size(), 2u);
+    EXPECT_EQ(pieceInfos.count(0), 0u);
     EXPECT_EQ(forms.size(), 8u);
     EXPECT_EQ(resources.size(), 1u);
     EXPECT_GT(*resources.begin(), 0);
@@ -362,6 +366,137 @@ TEST_F(HeaderFooterElement, PerPageFormsShareOneResourceDictionaryFontAndSetting
         EXPECT_TRUE(formsOf(doc, i, "Header").empty()) << i;
         EXPECT_TRUE(formsOf(doc, i, "BatesN").empty()) << i;
     }
+}
+
+TEST(StampContent, SaveLevelsLeftOpenAreCountedOutsideStringsNamesAndImageData)
+{
+    struct Case {
+        const char* content;
+        int open;
+        int unmatched;
+    };
+    const Case cases[] = {
+        {"q 1 0 0 1 5 5 cm q 0 g Q", 1, 0},
+        {"q Q", 0, 0},
+        {"Q q 0 g", 1, 1},
+        {"BT (q \\) q) Tj <71> Tj ET", 0, 0},
+        {"/Artifact <</q 1/Q (Q)>> BDC EMC % q q\nq", 1, 0},
+        {"BI /W 1 /H 1 /BPC 8 /CS /G ID q Q q\nEI q", 1, 0},
+        {"qq Q", 0, 1},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        int unmatched = -1;
+        EXPECT_EQ(OpenSaveLevels(c.content, &unmatched), c.open) << c.content;
+        EXPECT_EQ(unmatched, c.unmatched) << c.content;
+    }
+}
+
+// A page opened for appending and read later: the read objects take the stand-in's place,
+// between those put before and after, and the page's own stream is still kept.
+TEST(StampContent, APageReadAfterAppendingKeepsTheAddedObjectsAroundItsOwn)
+{
+    const Document doc = makePdf(1);
+    const int own = qx::pdfcore::pageDictionary(doc, 0).get("Contents").objectNumber();
+    const int count = qx::pdfcore::readPageObjects(doc, 0).count();
+    CPDE_PDPageContent page(doc, 0);
+    page.OpenForAppend();
+    ASSERT_TRUE(page.Prepare());
+    EXPECT_EQ(page.UnreadIndex(), 0);
+    auto box = [](float red) {
+        auto path = std::make_unique<qx::pdfcore::PathObject>();
+        qx::pdfcore::PathSegment segment;
+        segment.kind = qx::pdfcore::PathSegment::Rectangle;
+        segment.p[0] = {10, 10};
+        segment.p[1] = {40, 40};
+        path->path.segments.push_back(segment);
+        path->fill = qx::pdfcore::PathObject::NonZero;
+        path->color.fill.components = {red, 0, 0};
+        return path;
+    };
+    auto& objects = page.Objects().objects();
+    objects.insert(objects.begin(), box(0));
+    objects.push_back(box(1));
+    const qx::pdfcore::PageObject* before = objects.front().get();
+    const qx::pdfcore::PageObject* after = objects.back().get();
+    ASSERT_TRUE(page.Parse());
+    EXPECT_EQ(page.UnreadIndex(), -1);
+    ASSERT_EQ(page.Objects().count(), count + 2);
+    EXPECT_EQ(page.Objects().at(0), before);
+    EXPECT_EQ(page.Objects().at(count + 1), after);
+    CPDE_PDStampStreams streams;
+    page.stamp = &streams;
+    ASSERT_TRUE(page.Regenerate());
+    const qx::pdfcore::Object contents = qx::pdfcore::pageDictionary(doc, 0).get("Contents");
+    ASSERT_EQ(contents.size(), 3);
+    EXPECT_EQ(contents.at(1).objectNumber(), own);
+    const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, 0);
+    ASSERT_EQ(list.count(), count + 2);
+    EXPECT_EQ(list.at(0)->type(), qx::pdfcore::PageObjectType::Path);
+    EXPECT_EQ(list.at(count + 1)->type(), qx::pdfcore::PageObjectType::Path);
+}
+
+// The stamp goes around the page's content, which is kept as it was: a shared opening stream,
+// the page's own streams, and the stamp, after as many restores as the page left open.
+TEST_F(HeaderFooterElement, StampsKeepThePageContentAndStandWhereTheyWouldOnABalancedPage)
+{
+    const Document doc = makePdf(3);
+    // Page 2 leaves a scaled state open; page 3 has two content streams.
+    qx::pdfcore::Object second = qx::pdfcore::pageDictionary(doc, 1);
+    second.set("Contents",
+        qx::pdfcore::Object::newStream(
+            doc, "q 2 0 0 2 0 0 cm 0.5 g 20 100 110 10 re f BT /F1 12 Tf 20 20 Td (Page 2) Tj ET"));
+    qx::pdfcore::Object third = qx::pdfcore::pageDictionary(doc, 2);
+    qx::pdfcore::Object parts = qx::pdfcore::Object::newArray(doc);
+    parts.append(third.get("Contents"));
+    parts.append(qx::pdfcore::Object::newStream(doc, "0 0 1 rg 40 300 50 50 re f"));
+    third.set("Contents", parts);
+    std::vector<std::vector<int>> own(3);
+    for (int i = 0; i < 3; ++i) {
+        const qx::pdfcore::Object c = qx::pdfcore::pageDictionary(doc, i).get("Contents");
+        if (c.isArray())
+            for (int k = 0; k < c.size(); ++k)
+                own[size_t(i)].push_back(c.at(k).objectNumber());
+        else
+            own[size_t(i)].push_back(c.objectNumber());
+    }
+    {
+        HF element(doc, module->GetUIMgr());
+        element.Settings().headerCenter = QStringLiteral("Draft");
+        element.Settings().footerRight = QStringLiteral("<<1>>");
+        ASSERT_EQ(element.Apply(true), kResultDone);
+    }
+    std::set<int> openings;
+    std::vector<std::vector<Matrix>> placed(3);
+    for (int i = 0; i < 3; ++i) {
+        const qx::pdfcore::Object c = qx::pdfcore::pageDictionary(doc, i).get("Contents");
+        ASSERT_EQ(c.size(), int(own[size_t(i)].size()) + 2) << i;
+        openings.insert(c.at(0).objectNumber());
+        for (size_t k = 0; k < own[size_t(i)].size(); ++k)
+            EXPECT_EQ(c.at(int(k) + 1).objectNumber(), own[size_t(i)][k]) << i;
+        const QByteArray stamp = c.at(c.size() - 1).readDecoded();
+        EXPECT_TRUE(stamp.startsWith(i == 1 ? "Q\nQ\n" : "Q\n/")) << i << stamp.constData();
+        const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, i);
+        for (const auto& o : list.objects())
+            if (CPDE_PDArtElement::IsElementFormObject(o.get(), "Header"))
+                placed[size_t(i)].push_back(o->ctm);
+    }
+    EXPECT_EQ(openings.size(), 1u);
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_EQ(placed[size_t(i)].size(), 2u) << i;
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_NEAR(placed[size_t(i)][k].a, 1, 0.001f) << i;
+            EXPECT_NEAR(placed[size_t(i)][k].f, placed[0][k].f, 0.01f) << i;
+        }
+    }
+    const QString path = save(doc, QStringLiteral("around.pdf"));
+    expectRenderedAlike(path);
+    {
+        HF element(doc, module->GetUIMgr());
+        EXPECT_EQ(element.Remove(true), kResultDone);
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(formsOf(doc, i, "Header").empty()) << i;
 }
 
 TEST_F(HeaderFooterElement, BatesNumbersContinueAcrossTheFilesOfARun)

@@ -11,6 +11,7 @@
 
 #include "host/app_impl.h"
 #include "pagedesign/pd_hf_element.h"
+#include "pagedesign/pd_wm_element.h"
 #include "pdfcore/page.h"
 #include "shell/main_frame.h"
 #include "shell/shell_commands.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -90,10 +92,7 @@ protected:
                 out.push_back(annots.at(i));
         return out;
     }
-    QByteArray contentOf(int page) const
-    {
-        return qx::pdfcore::pageDictionary(pdf(), page).get("Contents").readDecoded();
-    }
+    QByteArray contentOf(int page) const { return pageContent(pdf(), page); }
     QString undoText() { return qx::test::EditMenuText(program, kCmdEditUndo); }
 
     ProgramFixture program;
@@ -116,6 +115,135 @@ TEST_F(HeaderFooterUpdate, UnchangedSettingsChangeNoPageAndLeaveNoUndoStep)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(contentOf(i), before[size_t(i)]) << box << " " << i;
         EXPECT_EQ(undoText(), step) << box;
+    }
+}
+
+// Pages stamped around their content and pages written whole with a PieceInfo per form (as
+// files stamped before were) are both found, updated and cleared.
+TEST_F(HeaderFooterUpdate, StampedAndWhollyWrittenPagesAreFoundUpdatedAndRemoved)
+{
+    for (bool whole : {false, true}) {
+        ASSERT_TRUE(program.Open(program.MakePdf(3, QStringLiteral("whole%1.pdf").arg(whole))));
+        doc = program.Host()->GetActiveDocument();
+        std::vector<int> own;
+        for (int i = 0; i < 3; ++i)
+            own.push_back(qx::pdfcore::pageDictionary(pdf(), i).get("Contents").objectNumber());
+        apply([](_tagPDE_PD_HAFSETTINGS& s) {
+            s.headerLeft = QStringLiteral("Draft");
+            s.footerRight = QStringLiteral("<<1 of n>>");
+        });
+        std::set<int> opening, pieceInfos;
+        for (int i = 0; i < 3; ++i) {
+            // The page's own content is kept between a shared opening and the page's stamp.
+            const Object contents = qx::pdfcore::pageDictionary(pdf(), i).get("Contents");
+            ASSERT_EQ(contents.size(), 3) << i;
+            opening.insert(contents.at(0).objectNumber());
+            EXPECT_EQ(contents.at(1).objectNumber(), own[size_t(i)]) << i;
+            EXPECT_EQ(contents.at(0).readDecoded(), QByteArray("q\n"));
+            const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(pdf(), i);
+            for (const auto& o : list.objects())
+                if (CPDE_PDArtElement::IsElementFormObject(o.get(), "Header"))
+                    pieceInfos.insert(static_cast<const qx::pdfcore::FormObject*>(o.get())
+                                          ->form.get("PieceInfo")
+                                          .objectNumber());
+        }
+        EXPECT_EQ(opening.size(), 1u);
+        // The shared form has its own PieceInfo; the page numbers share one.
+        EXPECT_EQ(pieceInfos.size(), 2u);
+        if (whole) {
+            for (int i = 0; i < 3; ++i) {
+                qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(pdf(), i);
+                for (const auto& o : list.objects()) {
+                    auto* form = dynamic_cast<qx::pdfcore::FormObject*>(o.get());
+                    const Object shared = form ? form->form.get("PieceInfo") : Object();
+                    if (shared.objectNumber() <= 0)
+                        continue;
+                    Object compound = Object::newDictionary(pdf());
+                    const Object from = shared.get("ADBE_CompoundType");
+                    for (const std::string& key : from.keys())
+                        compound.set(key, from.get(key));
+                    Object pieceInfo = Object::newDictionary(pdf());
+                    pieceInfo.set("ADBE_CompoundType", compound);
+                    form->form.set("PieceInfo", pieceInfo);
+                }
+                qx::pdfcore::writePageObjects(pdf(), i, list);
+                ASSERT_TRUE(qx::pdfcore::pageDictionary(pdf(), i).get("Contents").isStream());
+            }
+        }
+        EXPECT_EQ(update([](_tagPDE_PD_HAFSETTINGS& s) { s.bottomMargin = 72; }),
+            qx::pagedesign::kResultDone)
+            << whole;
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<Box> now = boxes(i);
+            ASSERT_EQ(now.size(), 2u) << whole << " " << i;
+            EXPECT_EQ(now[0].text, QStringLiteral("Draft"));
+            EXPECT_EQ(now[1].text, QStringLiteral("%1 of 3").arg(i + 1));
+            EXPECT_NEAR(now[1].f, 72, 0.01f) << whole << " " << i;
+        }
+        qx::test::SaveChecked(program, doc, QStringLiteral("updated%1.pdf").arg(whole));
+        {
+            HF element(doc, module->GetUIMgr());
+            EXPECT_EQ(element.Remove(true), qx::pagedesign::kResultDone) << whole;
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(boxes(i).empty()) << whole << " " << i;
+            EXPECT_FALSE(contentOf(i).contains("Artifact")) << whole << " " << i;
+            EXPECT_TRUE(contentOf(i).contains(QByteArray("(Page ") + QByteArray::number(i + 1)))
+                << whole << " " << i;
+        }
+    }
+}
+
+// An added stamp is taken back by Undo and put again by Redo, in its place before or after
+// the page's own objects.
+TEST_F(HeaderFooterUpdate, AStampedAddIsUndoneAndRedoneInItsPlace)
+{
+    apply([](_tagPDE_PD_HAFSETTINGS& s) { s.footerCenter = QStringLiteral("<<1>>"); });
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(boxes(i).size(), 1u) << i;
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(boxes(i).empty()) << i;
+    program.MainFrame()->OnCommand(kCmdEditRedo);
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<Box> again = boxes(i);
+        ASSERT_EQ(again.size(), 1u) << i;
+        EXPECT_EQ(again[0].text, QString::number(i + 1));
+    }
+    qx::test::SaveChecked(program, doc, QStringLiteral("redone.pdf"));
+
+    // A watermark behind the page and one on it, over the footer.
+    for (int onTop : {0, 1}) {
+        {
+            CPDE_PDWatermarkElement element(doc, module->GetUIMgr());
+            element.Settings().text = QStringLiteral("DRAFT");
+            element.Settings().onTop = onTop;
+            ASSERT_EQ(element.Apply(true), qx::pagedesign::kResultDone) << onTop;
+        }
+        auto placeOf = [&](int page) {
+            const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(pdf(), page);
+            for (int k = 0; k < list.count(); ++k)
+                if (CPDE_PDArtElement::IsElementFormObject(list.at(k), "Watermark"))
+                    return k == 0 ? 0 : k == list.count() - 1 ? 1 : 2;
+            return -1;
+        };
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(placeOf(i), onTop) << onTop << " " << i;
+        program.MainFrame()->OnCommand(kCmdEditUndo);
+        ASSERT_TRUE(program.WaitForRendering());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(placeOf(i), -1) << onTop << " " << i;
+            EXPECT_EQ(boxes(i).size(), 1u) << onTop << " " << i;
+        }
+        program.MainFrame()->OnCommand(kCmdEditRedo);
+        ASSERT_TRUE(program.WaitForRendering());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(placeOf(i), onTop) << onTop << " " << i;
+        qx::test::SaveChecked(program, doc, QStringLiteral("watermark%1.pdf").arg(onTop));
+        program.MainFrame()->OnCommand(kCmdEditUndo);
+        ASSERT_TRUE(program.WaitForRendering());
     }
 }
 

@@ -153,7 +153,7 @@ TEST_F(PageDesignStorage, ApplyOnACoreDocumentWritesFilesOtherReadersDrawAlike)
     EXPECT_EQ(countForms(doc, 1), 1);
     EXPECT_EQ(countForms(doc, 2), 0);
     // The element's mark stays in the written content.
-    const QByteArray content = qx::pdfcore::pageDictionary(doc, 0).get("Contents").readDecoded();
+    const QByteArray content = pageContent(doc, 0);
     EXPECT_TRUE(content.contains("/Artifact <</Type /Pagination/Subtype /Watermark>> BDC"))
         << content.constData();
 
@@ -332,8 +332,7 @@ TEST_F(PageDesignStorage, AFailedUpdatePageTakesBackTheEarlierPages)
     auto doc = openDoc(4);
     TestStampElement adder(doc.get(), &settings, module.GetUIMgr());
     ASSERT_EQ(adder.Apply(true), kResultDone);
-    const QByteArray before =
-        qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Contents").readDecoded();
+    const QByteArray before = pageObjectsContent(*doc->GetPDFDocument(), 0);
     TestStampElement updater(doc.get(), &settings, module.GetUIMgr());
     updater.boxContent = "0 0 1 rg 20 20 60 30 re f";
     updater.failAt = 2;
@@ -341,8 +340,7 @@ TEST_F(PageDesignStorage, AFailedUpdatePageTakesBackTheEarlierPages)
     EXPECT_EQ(updater.Update(), kResultFailed);
     EXPECT_EQ(updater.touched, (std::vector<int> {0, 1, 2}));
     // Page 1 and 2 got back their first form (content equal to before the update).
-    EXPECT_EQ(qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Contents").readDecoded(),
-        before);
+    EXPECT_EQ(pageObjectsContent(*doc->GetPDFDocument(), 0), before);
     EXPECT_EQ(countForms(*doc->GetPDFDocument(), 1), 1);
     EXPECT_EQ(qx::test::undoStepCount(&app, doc.get()), steps);
     EXPECT_EQ(qx::test::nextUndoStepName(&app, doc.get()), QStringLiteral("Add 'Watermark'"));

@@ -385,6 +385,25 @@ inline Document makePdf(int pages)
     return doc;
 }
 
+// The page's content streams decoded and joined (a stamped page has more than one).
+inline QByteArray pageContent(const Document& doc, int pageIndex)
+{
+    const Object contents = qx::pdfcore::pageDictionary(doc, pageIndex).get("Contents");
+    if (contents.isStream())
+        return contents.readDecoded();
+    QByteArray out;
+    for (int i = 0; i < contents.size(); ++i)
+        out += contents.at(i).readDecoded() + '\n';
+    return out;
+}
+
+// The page's objects as one content stream, the same for equal objects however the page's
+// content is split.
+inline QByteArray pageObjectsContent(const Document& doc, int pageIndex)
+{
+    return qx::pdfcore::generateContent(qx::pdfcore::readPageObjects(doc, pageIndex), doc);
+}
+
 // How many of the test kind's forms the page holds.
 inline int countForms(
     const Document& doc, int pageIndex, const QByteArray& privateName = "Watermark")
