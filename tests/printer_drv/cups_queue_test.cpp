@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QTemporaryDir>
@@ -385,7 +386,8 @@ TEST_F(PdfPrinterQueue, AFailedJobShowsWhyThroughTheAgent)
             return box != nullptr;
         }(),
         60000);
-    EXPECT_EQ(box->text(), QStringLiteral("\"damaged.pdf\" not printed: the job is damaged"));
+    EXPECT_EQ(box->text().toStdString(),
+        "\"damaged.pdf\" not printed: the job is damaged: it is no readable PDF document");
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     const QString state = server().waitForJobEnd(bad);
@@ -550,6 +552,10 @@ TEST_F(PdfPrinterQueue, JobSettingsStampAndProtectTheFinishedFile)
             joined.remove(QRegularExpression(QStringLiteral("\\s")));
             EXPECT_TRUE(joined.contains(QStringLiteral("DRAFT"))) << text.toStdString();
         }
+        // The plain document, written in the job's private folder, is gone.
+        const QDir runtime(server().runtimeFolder());
+        for (const QString& folder : runtime.entryList({QStringLiteral("QuorixPDF-*")}, QDir::Dirs))
+            EXPECT_TRUE(QDir(runtime.filePath(folder)).entryList(QDir::Files).isEmpty());
         // The password is one job's: the settings file no longer holds it.
         char16_t left[260] = {};
         settings.ReadString(u"Security", u"UserPassword", left, u"", 260);

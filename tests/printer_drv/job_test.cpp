@@ -4,6 +4,8 @@
 #include "drv_fixture.h"
 
 #include "interop.h"
+#include "pdfcore/document.h"
+#include "pdfcore/metadata.h"
 #include "platform/paths.h"
 #include "printer_drv/fxc_job_log.h"
 
@@ -305,6 +307,24 @@ TEST_F(Jobs, APageThatCannotBeBegunFailsTheJob)
     std::signal(SIGXFSZ, SIG_DFL);
 }
 
+// A stamp of the test's: enabled while `on`, it sets the document's subject.
+class SubjectStamp : public IFXC_PluginModule {
+public:
+    void Release() override {}       // owned by the test
+    void LoadDefaults() override {}  // no settings of its own
+    void SaveDefaults() override {}  // no settings of its own
+    BOOL IsEnabled() override { return on ? 1 : 0; }
+    BOOL ProcessDocument(void* document, int, BOOL) override
+    {
+        if (on)
+            qx::pdfcore::setInfoText(*static_cast<qx::pdfcore::Document*>(document), "Subject",
+                QStringLiteral("stamped"));
+        return 1;
+    }
+    BOOL CreatePages(void*) override { return 0; }
+    bool on = false;
+};
+
 // A job whose file is rewritten at its end (protected, or only stamped) never shows its plain
 // document at the output: while it runs the output path holds an empty file of mode 0600 and the
 // document is written in the user's private folder (0600, in a 0700 folder); at the end the
@@ -329,21 +349,20 @@ TEST_F(Jobs, ARewrittenJobKeepsItsPlainDocumentPrivate)
     EXPECT_TRUE(last->WrittenPath().isEmpty());
     QFile::remove(last->OutputPath());
 
+    // Outlives the driver's settings core, which releases it at the end.
+    static SubjectStamp stamp;
+    GetCoreModule()->RegisterPlugin(&stamp);
     const struct {
         const char* name;
         const char16_t* password;  // null: only stamped
         bool cancelled;
-    } cases[] = {
-        {"protected", u"u1", false}, {"stamped", nullptr, false}, {"protected, cancelled", u"u1", true}};
+    } cases[] = {{"protected", u"u1", false}, {"stamped", nullptr, false},
+        {"protected, cancelled", u"u1", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        stamp.on = !c.password;
         CFXC_DataExchange settings;
         ASSERT_EQ(settings.CreateSettingsFile(), 1);
-        settings.WriteInt(u"WaterMark", u"AddWatermark", c.password ? 0 : 1);
-        settings.WriteInt(u"WaterMark", u"WatermarkType", 0);
-        settings.WriteString(u"WaterMark", u"WatermarkText", u"DRAFT");
-        settings.WriteString(u"WaterMark", u"WatermarkFontName", u"DejaVu Sans");
-        settings.WriteInt(u"WaterMark", u"WatermarkFontSize", 60);
         if (c.password) {
             settings.WriteInt(u"Security", u"EncryptType", 1);
             settings.WriteString(u"Security", u"UserPassword", c.password);
@@ -371,8 +390,8 @@ TEST_F(Jobs, ARewrittenJobKeepsItsPlainDocumentPrivate)
         } else {
             ASSERT_EQ(DrvEndDoc(surface, 0), 1);
             EXPECT_EQ(modeOf(output), plainMode);
-            const QString encryption = qpdf({QStringLiteral("--show-encryption"),
-                QStringLiteral("--password=u1"), output});
+            const QString encryption = qpdf(
+                {QStringLiteral("--show-encryption"), QStringLiteral("--password=u1"), output});
             if (c.password) {
                 EXPECT_TRUE(encryption.contains(QStringLiteral("R = 3")))
                     << encryption.toStdString();
@@ -382,6 +401,10 @@ TEST_F(Jobs, ARewrittenJobKeepsItsPlainDocumentPrivate)
                 EXPECT_TRUE(encryption.contains(QStringLiteral("not encrypted")))
                     << encryption.toStdString();
                 EXPECT_TRUE(qpdfCheck(output));
+                qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(output);
+                ASSERT_TRUE(opened.ok());
+                EXPECT_EQ(
+                    qx::pdfcore::infoText(opened.document, "Subject"), QStringLiteral("stamped"));
             }
             QFile::remove(output);
         }
