@@ -307,7 +307,8 @@ TEST_F(Jobs, APageThatCannotBeBegunFailsTheJob)
     std::signal(SIGXFSZ, SIG_DFL);
 }
 
-// A stamp of the test's: enabled while `on`, it sets the document's subject.
+// A stamp of the test's: enabled while `on`, it sets the document's subject; it notes what the
+// output path holds while the post-processing runs (the size, -1 without a file).
 class SubjectStamp : public IFXC_PluginModule {
 public:
     void Release() override {}       // owned by the test
@@ -316,6 +317,8 @@ public:
     BOOL IsEnabled() override { return on ? 1 : 0; }
     BOOL ProcessDocument(void* document, int, BOOL) override
     {
+        const QFileInfo output(watched);
+        sizeSeen = output.exists() ? output.size() : -1;
         if (on)
             qx::pdfcore::setInfoText(*static_cast<qx::pdfcore::Document*>(document), "Subject",
                 QStringLiteral("stamped"));
@@ -323,6 +326,8 @@ public:
     }
     BOOL CreatePages(void*) override { return 0; }
     bool on = false;
+    QString watched;
+    qint64 sizeSeen = -2;
 };
 
 // A job whose file is rewritten at its end (protected, or only stamped) never shows its plain
@@ -388,7 +393,9 @@ TEST_F(Jobs, ARewrittenJobKeepsItsPlainDocumentPrivate)
             devices.pop_back();
             EXPECT_FALSE(QFile::exists(output));
         } else {
+            stamp.watched = output;
             ASSERT_EQ(DrvEndDoc(surface, 0), 1);
+            EXPECT_EQ(stamp.sizeSeen, 0) << "nothing at the output before the result";
             EXPECT_EQ(modeOf(output), plainMode);
             const QString encryption = qpdf(
                 {QStringLiteral("--show-encryption"), QStringLiteral("--password=u1"), output});
