@@ -21,7 +21,8 @@
 namespace {
 
 int g_nextTabbedBarId = CPE_DockControlBar::kFirstTabbedBarId;
-int g_saveHolds = 0;  // the living CPE_DockControlBar::SaveHold objects
+// The living CPE_DockControlBar::SaveHold objects.
+int g_saveHolds = 0;
 const QColor kPanelBackground(251, 251, 251);  // 0xFBFBFB
 
 IReader_RegistryManager* registryOf(IPDE_App* app)
