@@ -21,15 +21,17 @@ function(qx_third_party var name)
   endif()
 endfunction()
 
-# MuPDF is linked statically; its pkg-config file misses the third-party libraries.
+# MuPDF is linked statically; its pkg-config file misses the third-party libraries. OpenJPEG
+# stays shared: MuPDF defines its allocation functions for its own context, which would replace
+# those of a static OpenJPEG for every other user of it.
 add_library(qx_mupdf INTERFACE)
 set(QX_MUPDF_THIRD_PARTY "")
-foreach(lib mujs gumbo openjp2 jbig2dec jpeg)
+foreach(lib mujs gumbo jbig2dec jpeg)
   qx_third_party(path ${lib})
   list(APPEND QX_MUPDF_THIRD_PARTY ${path})
 endforeach()
 target_link_libraries(qx_mupdf INTERFACE
-  mupdf mupdf-third ${QX_MUPDF_THIRD_PARTY} z freetype harfbuzz m)
+  mupdf mupdf-third ${QX_MUPDF_THIRD_PARTY} openjp2 z freetype harfbuzz m)
 
 # Unity builds: a target's sources are compiled in batches, which keeps a cold build short on few
 # cores. cmake/unity_batches.py keeps sources that define the same file-local names apart and
