@@ -2,10 +2,36 @@
 
 set(QX_WARNINGS -Wall -Wextra)
 
-# MuPDF is linked statically; its pkg-config file misses the third-party libraries.
+# Libraries only our code uses are linked from their static archives where the system has them:
+# each shared library costs the program's start its loading and a place in every symbol look-up
+# of the dynamic linker. Those the toolkit loads anyway (zlib, FreeType, HarfBuzz) stay shared,
+# one copy for both.
+option(QX_STATIC_THIRD_PARTY "Link the libraries only our code uses from static archives" ON)
+# qx_third_party(<var> <name>): library <name> as it is linked: its static archive into programs
+# (the archives are not all position-independent, so shared libraries and modules take the shared
+# library), or its plain name.
+function(qx_third_party var name)
+  set(${var} ${name} PARENT_SCOPE)
+  if(QX_STATIC_THIRD_PARTY)
+    find_library(QX_STATIC_LIB_${name} NAMES lib${name}.a)
+    if(QX_STATIC_LIB_${name})
+      set(${var} "$<IF:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,${QX_STATIC_LIB_${name}},${name}>"
+        PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+
+# MuPDF is linked statically; its pkg-config file misses the third-party libraries. OpenJPEG
+# stays shared: MuPDF defines its allocation functions for its own context, which would replace
+# those of a static OpenJPEG for every other user of it.
 add_library(qx_mupdf INTERFACE)
+set(QX_MUPDF_THIRD_PARTY "")
+foreach(lib mujs gumbo jbig2dec jpeg)
+  qx_third_party(path ${lib})
+  list(APPEND QX_MUPDF_THIRD_PARTY ${path})
+endforeach()
 target_link_libraries(qx_mupdf INTERFACE
-  mupdf mupdf-third mujs gumbo openjp2 jbig2dec jpeg z freetype harfbuzz m)
+  mupdf mupdf-third ${QX_MUPDF_THIRD_PARTY} openjp2 z freetype harfbuzz m)
 
 # Unity builds: a target's sources are compiled in batches, which keeps a cold build short on few
 # cores. cmake/unity_batches.py keeps sources that define the same file-local names apart and
@@ -170,6 +196,11 @@ endfunction()
 # qx_link_pugixml(<target> <PUBLIC|PRIVATE>): links pugixml, found as a CMake package or through
 # pkg-config.
 function(qx_link_pugixml target scope)
+  qx_third_party(archive pugixml)
+  if(NOT archive STREQUAL "pugixml")
+    target_link_libraries(${target} ${scope} ${archive})
+    return()
+  endif()
   find_package(pugixml QUIET)
   if(TARGET pugixml::pugixml)
     target_link_libraries(${target} ${scope} pugixml::pugixml)

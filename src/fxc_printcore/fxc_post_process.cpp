@@ -217,46 +217,92 @@ QString ProxyProgramPath()
     return QFileInfo(module).absolutePath() + QStringLiteral("/QelPrinter_Proxy");
 }
 
-PostProcessResult RunPostProcessing(
-    IFXC_CoreModule* core, const QString& output, const QString& proxy)
+namespace {
+
+bool anyPluginEnabled(IFXC_CoreModule* core)
 {
-    namespace pdf = qx::pdfcore;
-    if (!core)
-        return PostProcessResult::Skipped;
-    bool anyEnabled = false;
     for (int position = core->GetFirstPluginPosition(); position;)
         if (IFXC_PluginModule* plugin = core->GetNextPlugin(position);
             plugin && plugin->IsEnabled())
-            anyEnabled = true;
-    IFXC_DataExchange* store = core->GetDataExchange(0);
+            return true;
+    return false;
+}
+
+int askedEncryption(IFXC_DataExchange* store)
+{
     int asked = 0;
     if (store)
         store->ReadInt(kSecurity, u"EncryptType", asked, 0);
+    return asked;
+}
+
+}  // namespace
+
+bool PostProcessingRewrites(IFXC_CoreModule* core)
+{
+    IFXC_DataExchange* store = core ? core->GetDataExchange(0) : nullptr;
+    if (!store || !store->FileExists())
+        return false;
+    const int asked = askedEncryption(store);
+    return asked == 1 || asked == 2 || anyPluginEnabled(core);
+}
+
+PostProcessResult RunPostProcessing(
+    IFXC_CoreModule* core, const QString& output, const QString& proxy, const QString& written)
+{
+    namespace pdf = qx::pdfcore;
+    const QString source = written.isEmpty() ? output : written;
+    const bool apart = source != output;
+    // The driver's file as it was written, moved to the output; false (and neither file left)
+    // when it cannot be.
+    auto keepAsWritten = [&] {
+        if (!apart)
+            return true;
+        const bool moved = qx::platform::replaceFileAtomically(output, source);
+        removeUnprotected(source);
+        if (!moved)
+            removeUnprotected(output);
+        return moved;
+    };
+    if (!core)
+        return keepAsWritten() ? PostProcessResult::Skipped : PostProcessResult::OutputFailed;
+    const bool anyEnabled = anyPluginEnabled(core);
+    IFXC_DataExchange* store = core->GetDataExchange(0);
+    const int asked = askedEncryption(store);
     // A job that asks for protection is encrypted even when no plug-in claims it.
     if (!anyEnabled && asked != 1 && asked != 2) {
+        if (!keepAsWritten())
+            return PostProcessResult::OutputFailed;
         startProxy(proxy, output);
         return PostProcessResult::Done;
     }
+    auto removeBoth = [&] {
+        removeUnprotected(output);
+        if (apart)
+            removeUnprotected(source);
+    };
     // Protection asked for and not given would leave the file readable: the job fails instead.
     auto failProtected = [&](PostProcessResult otherwise) {
         if (asked != 1 && asked != 2)
-            return otherwise;
+            return keepAsWritten() ? otherwise : PostProcessResult::OutputFailed;
         if (store) {
             store->WriteInt(kSecurity, u"EncryptType", 0);
             eraseSecrets(store);
         }
-        removeUnprotected(output);
+        removeBoth();
         return PostProcessResult::OutputFailed;
     };
-    pdf::OpenResult opened = pdf::Document::open(output);
+    pdf::OpenResult opened = pdf::Document::open(source);
     if (!opened.ok())
         return failProtected(PostProcessResult::Skipped);
     pdf::Document& doc = opened.document;
     for (int position = core->GetFirstPluginPosition(); position;)
         if (IFXC_PluginModule* plugin = core->GetNextPlugin(position))
             plugin->ProcessDocument(&doc, 1, 0);
-    if (!store)
-        return PostProcessResult::Skipped;
+    if (!store) {
+        opened.document.close();
+        return keepAsWritten() ? PostProcessResult::Skipped : PostProcessResult::OutputFailed;
+    }
 
     int encryptType = 0;
     store->ReadInt(kSecurity, u"EncryptType", encryptType, 0);
@@ -323,10 +369,12 @@ PostProcessResult RunPostProcessing(
         // A file that was to be protected never stays readable; a stamp that failed leaves
         // the file as the driver wrote it.
         if (encryptType != 1 && encryptType != 2)
-            return PostProcessResult::Skipped;
-        removeUnprotected(output);
+            return keepAsWritten() ? PostProcessResult::Skipped : PostProcessResult::OutputFailed;
+        removeBoth();
         return PostProcessResult::OutputFailed;
     }
+    if (apart)
+        removeUnprotected(source);
     eraseSecrets(store);
     startProxy(proxy, output);
     return PostProcessResult::Done;

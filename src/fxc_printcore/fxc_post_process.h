@@ -32,14 +32,23 @@ void EraseJobSecrets(IFXC_CoreModule* core);
 // The proxy program: "QelPrinter_Proxy" in the folder of the library holding this code.
 QString ProxyProgramPath();
 
+// Whether RunPostProcessing rewrites the job's file: the job has its own settings file and a
+// plug-in is enabled or the settings ask for encryption.
+bool PostProcessingRewrites(IFXC_CoreModule* core);
+
 // Runs the post-processing on the written file `output` with the process's settings core. The
 // file is reparsed when a plug-in is enabled or the job's settings ask for encryption.
 // `proxy` is the program started at the end ("-o", "1", "-c", output), waited for; an empty
 // path or one that cannot be started is passed over. The rewritten file replaces the output
 // atomically (a new file in the same folder, flushed, renamed over it): a stamp that cannot be
 // written leaves the output as it was and no temporary beside it.
-PostProcessResult RunPostProcessing(
-    IFXC_CoreModule* core, const QString& output, const QString& proxy);
+// `written`, when given, is the file the driver wrote in place of `output` (in the user's private
+// folder, while `output` held an empty file): it is read instead, the result replaces `output`
+// atomically with the mode `output` has, and `written` is removed whatever happens. A file left
+// as written (nothing to rewrite, a stamp that failed) is moved to `output` the same way; a
+// protected file that fails leaves neither file readable.
+PostProcessResult RunPostProcessing(IFXC_CoreModule* core, const QString& output,
+    const QString& proxy, const QString& written = {});
 
 // A job's certificate encryption as read from its settings. It is written as /Filter
 // /Adobe.PubSec, /SubFilter /adbe.pkcs7.s5, /V 4, /R 131102, the default crypt filter (/AESV2 or

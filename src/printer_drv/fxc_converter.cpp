@@ -24,6 +24,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qx::fxc {
 
@@ -188,6 +189,40 @@ bool CFXC_Converter::openOutput(const QString& path, bool exclusive)
     return true;
 }
 
+bool CFXC_Converter::writeApart()
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return false;
+    m_outputMode = st.st_mode & 07777;
+    if (::ftruncate(m_fd, 0) != 0 || ::fchmod(m_fd, 0600) != 0)
+        return false;
+    const QString written = qx::platform::privateResultName(QStringLiteral(".pdf"));
+    if (written.isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(written).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(m_fd);
+    m_fd = fd;
+    m_writtenPath = written;
+    return true;
+}
+
+void CFXC_Converter::restoreOutputMode()
+{
+    // Only the empty file the job left there, never through a link.
+    const int fd =
+        ::open(QFile::encodeName(m_outputPath).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        ::fchmod(fd, mode_t(m_outputMode));
+    ::close(fd);
+}
+
 bool CFXC_Converter::chooseOutput()
 {
     SettingsStore& store = SettingsStore::instance();
@@ -262,6 +297,10 @@ void CFXC_Converter::fail()
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
+    }
+    if (!m_writtenPath.isEmpty()) {
+        QFile::remove(m_writtenPath);
+        m_writtenPath.clear();
     }
     if (!m_outputPath.isEmpty()) {
         QFile::remove(m_outputPath);
@@ -397,6 +436,7 @@ int CFXC_Converter::StartDocument(const char16_t* documentName)
     m_documentName = documentName ? QString::fromUtf16(documentName) : QString();
     m_failed = false;
     m_outputPath.clear();
+    m_writtenPath.clear();
     m_pages.clear();
     m_offsets.clear();
     skip = false;
@@ -414,6 +454,11 @@ int CFXC_Converter::StartDocument(const char16_t* documentName)
         // The driver's own status window: the agent's dialog, when the dialog is wanted.
         if (m_showDialog)
             m_status.Open();
+    }
+    if (PostProcessingRewrites(GetCoreModule()) && !writeApart()) {
+        fail();
+        logFailure("the output file cannot be made");
+        return 0;
     }
     m_counter = 0;
     m_offset = 0;
@@ -759,8 +804,12 @@ int CFXC_Converter::EndDocument()
     ResetJob();
     // Stamps and protection come from the job's own settings file: a job without one (a plain
     // `lp`) keeps its file as written, where the header/footer's "on when unset" would rewrite it.
-    if (store->FileExists() &&
-        RunPostProcessing(core, m_outputPath, ProxyProgramPath()) ==
+    // A file written apart always goes through, which moves it to the output at least.
+    const QString written = std::exchange(m_writtenPath, QString());
+    if (!written.isEmpty())
+        restoreOutputMode();
+    if ((store->FileExists() || !written.isEmpty()) &&
+        RunPostProcessing(core, m_outputPath, ProxyProgramPath(), written) ==
             PostProcessResult::OutputFailed) {
         logFailure("the stamped or protected file cannot be written");
         settings.deleteTree(qx::platform::HKEY_CURRENT_USER, kFinishedKey);

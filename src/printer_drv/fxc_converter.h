@@ -173,6 +173,8 @@ public:
     CFXC_RectList dirtyRects, clipRects, imageRects;
 
     const QString& OutputPath() const { return m_outputPath; }
+    // The file the running job writes in place of the output (empty: the output itself).
+    const QString& WrittenPath() const { return m_writtenPath; }
     bool Failed() const { return m_failed; }
     std::uint64_t FileOffset() const { return m_offset; }
     const std::vector<std::uint64_t>& Offsets() const { return m_offsets; }
@@ -184,6 +186,11 @@ public:
 
 private:
     bool openOutput(const QString& path, bool exclusive);
+    // A job whose file is rewritten at its end (stamped, protected) writes it in the user's
+    // private folder (mode 0600, made exclusively); the output path holds an empty file of mode
+    // 0600 meanwhile, which gets the output's own mode back just before the result replaces it.
+    bool writeApart();
+    void restoreOutputMode();
     bool claimHandOver();
     void writeNamedDestinations(std::uint32_t& namesObject);
     void writeOutlines(std::uint32_t& outlinesObject);
@@ -228,6 +235,9 @@ private:
     // Output.
     int m_fd = -1;
     QString m_outputPath;
+    // The file written in place of the output (empty: the output itself) and the output's mode.
+    QString m_writtenPath;
+    unsigned m_outputMode = 0;
     bool m_failed = false;
     std::uint32_t m_counter = 0;
     std::uint64_t m_offset = 0;

@@ -1,6 +1,8 @@
 #include "ui/nav_panel.h"
 
+#include "host/app.h"
 #include "host/preferences.h"
+#include "host/registry_manager.h"
 #include "ui/panel_bar.h"
 #include "ui/panel_tab.h"
 
@@ -180,6 +182,21 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
     m_frame = frame;
     if (!frame)
         return 0;
+    {
+        // Each panel's state is written once, when all are in place: the steps between would
+        // write the settings file many times, and a value that comes back to what it was would
+        // still rewrite it.
+        CPE_DockControlBar::SaveHold hold;
+        dockPanels(frame, restored);
+    }
+    qx::host::RegistryBatch batch(m_app ? m_app->GetRegistryManager() : nullptr);
+    for (CPE_DockControlBar* p : m_panels)
+        p->SavePanelState();
+    return 1;
+}
+
+void CPE_NavPanelMgr::dockPanels(QMainWindow* frame, BOOL restored)
+{
     if (!frame->findChild<CSlider*>(QString(), Qt::FindDirectChildrenOnly))
         new CSlider(frame);
     int width = m_panelWidth > 0 ? m_panelWidth : CPE_TabControlBar::kDefaultWidth;
@@ -314,7 +331,6 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
         }
     }
     m_docked = 1;
-    return 1;
 }
 
 void CPE_NavPanelMgr::ShowPanel(const QByteArray& name, BOOL show)

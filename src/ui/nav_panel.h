@@ -102,6 +102,7 @@ public:
     const std::vector<QImage>& PanelImages() const { return m_images; }
 
 private:
+    void dockPanels(QMainWindow* frame, BOOL restored);
     void SetPanelImage(CPE_DockControlBar* panel, const QImage& image);
     CPE_TabControlBar* NewTabbedBar();
     void SetTabIcons(CPE_TabControlBar* bar);

@@ -21,6 +21,8 @@
 namespace {
 
 int g_nextTabbedBarId = CPE_DockControlBar::kFirstTabbedBarId;
+// The living CPE_DockControlBar::SaveHold objects.
+int g_saveHolds = 0;
 const QColor kPanelBackground(251, 251, 251);  // 0xFBFBFB
 
 IReader_RegistryManager* registryOf(IPDE_App* app)
@@ -231,12 +233,26 @@ CPE_PanelStateEntry CPE_DockControlBar::stateToSave() const
     return e;
 }
 
+CPE_DockControlBar::SaveHold::SaveHold()
+{
+    ++g_saveHolds;
+}
+
+CPE_DockControlBar::SaveHold::~SaveHold()
+{
+    --g_saveHolds;
+}
+
 BOOL CPE_DockControlBar::SavePanelState()
 {
     IReader_RegistryManager* r = registryOf(m_app);
     const QString section = StateSection();
     if (!r || section.isEmpty())
         return 0;
+    if (g_saveHolds > 0)
+        return 1;
+    // The panel's values are written to the settings file at once, and only when one changed.
+    qx::host::RegistryBatch batch(r);
     PDE_HKEY key = r->OpenSection(section);
     if (!key)
         return 1;

@@ -96,6 +96,15 @@ public:
     // a handler name keeps none (both answer 0). LoadState answers 0 when nothing was stored.
     BOOL SavePanelState();
     BOOL LoadState();
+    // While one lives, SavePanelState writes nothing: the panels are being docked, and each is
+    // saved once it is in place.
+    class SaveHold {
+    public:
+        SaveHold();
+        ~SaveHold();
+        SaveHold(const SaveHold&) = delete;
+        SaveHold& operator=(const SaveHold&) = delete;
+    };
     // The settings section of the panel's state; empty without a handler name.
     QString StateSection() const;
     // 25 pixels for a caption of its own; 0 while floating or inside a tabbed bar.

@@ -181,6 +181,8 @@ bool CupsServer::start()
     const QByteArray r = QFile::encodeName(root);
     dir.mkpath(QStringLiteral("settings"));
     dir.mkpath(QStringLiteral("data"));
+    dir.mkpath(QStringLiteral("runtime"));
+    ::chmod(QFile::encodeName(runtimeFolder()).constData(), 0700);
     writeText(path(QStringLiteral("cupsd.conf")),
         "LogLevel info\n"
         "Listen " +
@@ -252,7 +254,8 @@ bool CupsServer::start()
             "SystemGroup root\n"
             // The settings store of the backends and filters.
             "SetEnv QX_SETTINGS_DIR " +
-            r + "/settings\nSetEnv XDG_DATA_HOME " + r + "/data\n" + sanitizerSettings());
+            r + "/settings\nSetEnv XDG_DATA_HOME " + r + "/data\nSetEnv XDG_RUNTIME_DIR " + r +
+            "/runtime\n" + sanitizerSettings());
     const QByteArray program = QFile::encodeName(cupsd);
     const QByteArray conf = QFile::encodeName(path(QStringLiteral("cupsd.conf")));
     const QByteArray files = QFile::encodeName(path(QStringLiteral("cups-files.conf")));

@@ -59,6 +59,9 @@ public:
     QString settingsFolder() const { return path(QStringLiteral("settings")); }
     // Their data folder (XDG_DATA_HOME).
     QString dataFolder() const { return path(QStringLiteral("data")); }
+    // The jobs' runtime folder (XDG_RUNTIME_DIR): mode 0700, of the user running the tests,
+    // whose jobs the backend runs as that user.
+    QString runtimeFolder() const { return path(QStringLiteral("runtime")); }
     // Runs `program` (lp, lpstat...) against the server; its exit code, -1 when it did not finish.
     int runClient(const QString& program, const QStringList& arguments, QString* output = nullptr,
         const QString& asUser = {});

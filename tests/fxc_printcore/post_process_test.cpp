@@ -13,6 +13,7 @@
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
 #include "pdfcore/security.h"
+#include "platform/paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -469,6 +470,94 @@ TEST_F(PostProcessing, ARewriteThatCannotBeWrittenKeepsTheOldFileOrNothingReadab
         QFile::remove(output);
     }
     std::signal(SIGXFSZ, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace qx::fxc::test
+
+namespace qx::fxc::test {
+namespace {
+
+// A file the driver wrote apart (in the private folder, while the output held an empty file):
+// the result replaces the output with the output's mode, a file left as written is moved there
+// byte for byte, a protected file that fails leaves neither, and the written file never stays.
+TEST_F(PostProcessing, AFileWrittenApartEndsAtTheOutput)
+{
+    const QString written = qx::platform::privateResultName(QStringLiteral(".pdf"));
+    ASSERT_FALSE(written.isEmpty());
+    auto modeOf = [](const QString& path) -> int {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                      : -1;
+    };
+    // The driver's state before the end: the plain file apart, an empty output.
+    auto prepare = [&] {
+        writeSource(written);
+        ASSERT_EQ(::chmod(QFile::encodeName(written).constData(), 0600), 0);
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), 0640), 0);
+        QFile::remove(Folder() + QStringLiteral("/proxy.log"));
+    };
+    // Nothing to rewrite: moved as it is.
+    prepare();
+    QByteArray plain = readFile(written);
+    EXPECT_EQ(RunPostProcessing(core, output, proxy, written), PostProcessResult::Done);
+    EXPECT_EQ(readFile(output), plain);
+    EXPECT_EQ(modeOf(output), 0640);
+    EXPECT_FALSE(QFile::exists(written));
+    EXPECT_EQ(proxyLog(), proxyCall());
+
+    bool damage = false;
+    plugin(QStringLiteral("watermark"), true).onProcess = [&](pdf::Document& doc) {
+        if (damage)
+            pdf::trailer(doc).remove("Root");
+        else
+            pdf::setInfoText(doc, "Subject", QStringLiteral("stamped"));
+    };
+    const struct {
+        const char* name;
+        bool protect;
+        bool damage;
+        PostProcessResult result;
+    } cases[] = {
+        {"protected", true, false, PostProcessResult::Done},
+        {"stamped", false, false, PostProcessResult::Done},
+        {"stamped, the save fails", false, true, PostProcessResult::Skipped},
+        {"protected, the save fails", true, true, PostProcessResult::OutputFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        plain = readFile(written);
+        damage = c.damage;
+        store->WriteInt(u"Security", u"EncryptType", c.protect ? 1 : 0);
+        store->WriteString(u"Security", u"UserPassword", c.protect ? u"u1" : u"");
+        EXPECT_EQ(RunPostProcessing(core, output, proxy, written), c.result);
+        EXPECT_FALSE(QFile::exists(written));
+        const QStringList left =
+            QDir(Folder() + QStringLiteral("/out folder")).entryList(QDir::Files | QDir::Hidden);
+        if (c.result == PostProcessResult::OutputFailed) {
+            EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+            EXPECT_TRUE(proxyLog().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(left, QStringList {QStringLiteral("job one.pdf")}) << "no temporary";
+        EXPECT_EQ(modeOf(output), 0640);
+        if (c.damage) {
+            EXPECT_EQ(readFile(output), plain);
+            continue;
+        }
+        EXPECT_EQ(proxyLog(), proxyCall());
+        const QString password = c.protect ? QStringLiteral("u1") : QString();
+        EXPECT_EQ(qpdfCheck({QStringLiteral("--password=") + password}, output), 0);
+        EXPECT_EQ(qpdfCheck({}, output) == 0, !c.protect);
+        pdf::OpenResult opened = pdf::Document::open(output, password);
+        ASSERT_TRUE(opened.ok());
+        EXPECT_EQ(pdf::cryptInfo(opened.document).encrypted, c.protect);
+        EXPECT_EQ(pdf::infoText(opened.document, "Subject"), QStringLiteral("stamped"));
+    }
 }
 
 }  // namespace

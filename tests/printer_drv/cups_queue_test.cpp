@@ -1,8 +1,8 @@
 // The virtual printer as printing programs use it: a private CUPS server with the queue the
 // install script makes, on the built backend and driver; `lp` of Ghostscript PostScript (A4 and
 // A4 landscape) and of a PDF writes Untitled1.pdf, Untitled2.pdf... with the pages' sizes; a
-// damaged job is cancelled with "ERROR:" and no file while the queue goes on; a user may not
-// print under another user's name.
+// damaged job is cancelled with "ERROR:" and no file while the queue goes on, and the user's
+// agent shows why; a user may not print under another user's name.
 #include "cups_server.h"
 #include "interop.h"
 #include "shapes_job.h"
@@ -11,16 +11,23 @@
 #include "fxc_printcore/fxc_devmode.h"
 #include "fxc_printcore/fxc_printer.h"
 #include "platform/settings_store.h"
+#include "printer_drv/agent/fxc_status_agent.h"
 #include "printer_drv/fxc_job_log.h"
+#include "qx_test_app.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -352,6 +359,43 @@ TEST_F(PdfPrinterQueue, DamagedJobIsCancelledAndTheQueueGoesOn)
     EXPECT_TRUE(QFile::exists(outFile(1)));
 }
 
+// The backend's job runs in the runtime folder the server gives it: a damaged job's reason
+// reaches the user's agent listening there as a box, and the job ends once it is closed.
+TEST_F(PdfPrinterQueue, AFailedJobShowsWhyThroughTheAgent)
+{
+    qx::test::ensureApp();
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", server().runtimeFolder().toUtf8());
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_RUNTIME_DIR", value); }
+    } restore {oldRuntime};
+    CFXC_StatusAgent agent([](const QString&) {});
+    ASSERT_TRUE(agent.Listen()) << "a private runtime folder";
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.pdf"));
+    writeFile(damaged, "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 9 0 R >>\n%%EOF\n");
+    const int bad =
+        print(damaged, {QStringLiteral("-o"), QStringLiteral("document-format=application/pdf")});
+    ASSERT_GT(bad, 0);
+    QPointer<QMessageBox> box;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                    box = b;
+            return box != nullptr;
+        }(),
+        60000);
+    EXPECT_EQ(box->text().toStdString(),
+        "\"damaged.pdf\" not printed: the job is damaged: it is no readable PDF document");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    const QString state = server().waitForJobEnd(bad);
+    EXPECT_TRUE(state.contains(QStringLiteral("The job is damaged"))) << state.toStdString();
+    QTRY_COMPARE_WITH_TIMEOUT(agent.Connections(), 0, 20000);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(PdfPrinterQueue, NoJobUnderAnotherUsersName)
 {
     if (::geteuid() != 0)
@@ -508,6 +552,10 @@ TEST_F(PdfPrinterQueue, JobSettingsStampAndProtectTheFinishedFile)
             joined.remove(QRegularExpression(QStringLiteral("\\s")));
             EXPECT_TRUE(joined.contains(QStringLiteral("DRAFT"))) << text.toStdString();
         }
+        // The plain document, written in the job's private folder, is gone.
+        const QDir runtime(server().runtimeFolder());
+        for (const QString& folder : runtime.entryList({QStringLiteral("QuorixPDF-*")}, QDir::Dirs))
+            EXPECT_TRUE(QDir(runtime.filePath(folder)).entryList(QDir::Files).isEmpty());
         // The password is one job's: the settings file no longer holds it.
         char16_t left[260] = {};
         settings.ReadString(u"Security", u"UserPassword", left, u"", 260);

@@ -4,6 +4,8 @@
 #include "drv_fixture.h"
 
 #include "interop.h"
+#include "pdfcore/document.h"
+#include "pdfcore/metadata.h"
 #include "platform/paths.h"
 #include "printer_drv/fxc_job_log.h"
 
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -302,6 +305,123 @@ TEST_F(Jobs, APageThatCannotBeBegunFailsTheJob)
         EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
     std::signal(SIGXFSZ, SIG_DFL);
+}
+
+// A stamp of the test's: enabled while `on`, it sets the document's subject; it notes what the
+// output path holds while the post-processing runs (the size, -1 without a file).
+class SubjectStamp : public IFXC_PluginModule {
+public:
+    void Release() override {}       // owned by the test
+    void LoadDefaults() override {}  // no settings of its own
+    void SaveDefaults() override {}  // no settings of its own
+    BOOL IsEnabled() override { return on ? 1 : 0; }
+    BOOL ProcessDocument(void* document, int, BOOL) override
+    {
+        const QFileInfo output(watched);
+        sizeSeen = output.exists() ? output.size() : -1;
+        if (on)
+            qx::pdfcore::setInfoText(*static_cast<qx::pdfcore::Document*>(document), "Subject",
+                QStringLiteral("stamped"));
+        return 1;
+    }
+    BOOL CreatePages(void*) override { return 0; }
+    bool on = false;
+    QString watched;
+    qint64 sizeSeen = -2;
+};
+
+// A job whose file is rewritten at its end (protected, or only stamped) never shows its plain
+// document at the output: while it runs the output path holds an empty file of mode 0600 and the
+// document is written in the user's private folder (0600, in a 0700 folder); at the end the
+// output is the rewritten file with the mode an unprotected job's file has, and nothing plain
+// stays. A cancelled job leaves neither file.
+TEST_F(Jobs, ARewrittenJobKeepsItsPlainDocumentPrivate)
+{
+    auto modeOf = [](const QString& path) -> int {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                      : -1;
+    };
+    auto qpdf = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("qpdf"), arguments);
+        process.waitForFinished(20000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    ASSERT_EQ(print(1), 1);
+    const int plainMode = modeOf(last->OutputPath());
+    ASSERT_GT(plainMode, 0);
+    EXPECT_TRUE(last->WrittenPath().isEmpty());
+    QFile::remove(last->OutputPath());
+
+    // Outlives the driver's settings core, which releases it at the end.
+    static SubjectStamp stamp;
+    GetCoreModule()->RegisterPlugin(&stamp);
+    const struct {
+        const char* name;
+        const char16_t* password;  // null: only stamped
+        bool cancelled;
+    } cases[] = {{"protected", u"u1", false}, {"stamped", nullptr, false},
+        {"protected, cancelled", u"u1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stamp.on = !c.password;
+        CFXC_DataExchange settings;
+        ASSERT_EQ(settings.CreateSettingsFile(), 1);
+        if (c.password) {
+            settings.WriteInt(u"Security", u"EncryptType", 1);
+            settings.WriteString(u"Security", u"UserPassword", c.password);
+        }
+        FXC_DEVMODE dm = devMode(2100, 2970);
+        std::copy_n(settings.GetFilePath(), 259, dm.filePath);
+        CFXC_PDevice* device = makeDevice(dm);
+        ASSERT_NE(device, nullptr);
+        SURFOBJ* surface = surfaceOf(device);
+        ASSERT_TRUE(DrvStartDoc(surface, u"doc", 1));
+        ASSERT_TRUE(DrvStartPage(surface) && DrvSendPage(surface));
+        const QString output = device->job->OutputPath();
+        const QString written = device->job->WrittenPath();
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_TRUE(qx::platform::isInPrivateResultsFolder(written)) << written.toStdString();
+        EXPECT_EQ(modeOf(written), 0600);
+        EXPECT_GT(read(written).size(), 100);
+        EXPECT_EQ(modeOf(output), 0600) << "nobody else may open the output";
+        EXPECT_EQ(read(output), QByteArray());
+        if (c.cancelled) {
+            DrvDisableSurface(device);
+            DrvDisablePDEV(device);
+            devices.pop_back();
+            EXPECT_FALSE(QFile::exists(output));
+        } else {
+            stamp.watched = output;
+            ASSERT_EQ(DrvEndDoc(surface, 0), 1);
+            EXPECT_EQ(stamp.sizeSeen, 0) << "nothing at the output before the result";
+            EXPECT_EQ(modeOf(output), plainMode);
+            const QString encryption = qpdf(
+                {QStringLiteral("--show-encryption"), QStringLiteral("--password=u1"), output});
+            if (c.password) {
+                EXPECT_TRUE(encryption.contains(QStringLiteral("R = 3")))
+                    << encryption.toStdString();
+                EXPECT_TRUE(qpdf({QStringLiteral("--check"), output}).isEmpty())
+                    << "no document without the password";
+            } else {
+                EXPECT_TRUE(encryption.contains(QStringLiteral("not encrypted")))
+                    << encryption.toStdString();
+                EXPECT_TRUE(qpdfCheck(output));
+                qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(output);
+                ASSERT_TRUE(opened.ok());
+                EXPECT_EQ(
+                    qx::pdfcore::infoText(opened.document, "Subject"), QStringLiteral("stamped"));
+            }
+            QFile::remove(output);
+        }
+        EXPECT_FALSE(QFile::exists(written));
+        char16_t left[260] = {};
+        settings.ReadString(u"Security", u"UserPassword", left, u"", 260);
+        EXPECT_EQ(left[0], u'\0') << "the password is erased";
+        settings.DeleteSettingsFile();
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 TEST_F(Jobs, LinkRectangleFromTheTop)

@@ -1,16 +1,21 @@
 // A navigation panel's docking state in the settings: what is written for a lone and for a
-// tabbed panel, reading it back, the panels without a handler name, and the tabbed bars' ids.
+// tabbed panel, reading it back, docking's one save of each panel, the panels without a handler
+// name, and the tabbed bars' ids.
 #include "ui_test_env.h"
 
 #include "host/app_impl.h"
 #include "host/preferences.h"
 #include "host/registry_manager.h"
+#include "platform/settings_store.h"
 #include "ui/nav_panel.h"
 #include "ui/panel_bar.h"
 #include "ui/panel_tab.h"
 
+#include <QFile>
 #include <QMainWindow>
 #include <QResizeEvent>
+
+#include <sys/stat.h>
 
 namespace qx::ui::test {
 namespace {
@@ -144,6 +149,38 @@ TEST_F(PanelStateTest, TheSecondOfThreeTabsIsStoredWithItsPlaceAndActiveOnlyWhil
     EXPECT_EQ(e.dockedRect, docked);
     EXPECT_EQ(e.active, 1);
     EXPECT_EQ(e.name, QStringLiteral("Pages"));
+}
+
+TEST_F(PanelStateTest, DockingStoresEachPanelOnceInPlaceAndAnUnchangedLayoutRewritesNothing)
+{
+    auto* manager = dynamic_cast<CReader_RegistryManager*>(registry);
+    ASSERT_NE(manager, nullptr);
+    const QString file = manager->store().filePath(qx::platform::HKEY_CURRENT_USER);
+    addPanels({"Bookmark", "Pages", "Layers"});
+    {
+        // Held: the steps of docking write nothing.
+        CPE_DockControlBar::SaveHold hold;
+        EXPECT_EQ(mgr->GetPanelAt(0)->SavePanelState(), 1);
+        EXPECT_EQ(stored(QStringLiteral("Bookmark"), "ID"), -99);
+    }
+    thePreferences().navigationPaneOnOpen = QStringLiteral("UseInitialView");
+    ASSERT_TRUE(mgr->DockPanels(frame.get(), 0));
+    const int group = mgr->GetPanelAt(0)->TabbedBar()->ControlId();
+    const char* names[] = {"Bookmark", "Pages", "Layers"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(stored(QString::fromLatin1(names[i]), "Index"), i + 1);
+        EXPECT_EQ(stored(QString::fromLatin1(names[i]), "Count"), 3);
+        EXPECT_EQ(stored(QString::fromLatin1(names[i]), "ParentWnd"), group);
+    }
+    // The file is replaced on every write: an unchanged layout saved again leaves it as it is.
+    struct stat was {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &was), 0);
+    for (int i = 0; i < mgr->CountPanels(); ++i)
+        mgr->GetPanelAt(i)->SavePanelState();
+    struct stat now {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
 }
 
 TEST_F(PanelStateTest, NothingStoredLeavesThePanelAsItWas)

@@ -131,10 +131,16 @@ bool becomeUser(const char* name)
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("USER", user.c_str(), 1);
     ::setenv("LOGNAME", user.c_str(), 1);
-    // The server's own environment (its SetEnv) stays; the runtime folder is the user's.
-    ::unsetenv("XDG_RUNTIME_DIR");
-    const std::string runtime = "/run/user/" + std::to_string(uid);
+    // The server's own environment (its SetEnv) stays; the runtime folder is the user's: the
+    // one the server names when it is a folder of the user's that nobody else may enter, else
+    // the session's.
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    std::string runtime = given && given[0] == '/' ? given : "";
     struct stat st {};
+    if (runtime.empty() || ::lstat(runtime.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != uid || (st.st_mode & 0077) != 0)
+        runtime = "/run/user/" + std::to_string(uid);
+    ::unsetenv("XDG_RUNTIME_DIR");
     if (::stat(runtime.c_str(), &st) == 0 && st.st_uid == uid)
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     return ::chdir(home.c_str()) == 0 || ::chdir("/") == 0;
