@@ -9,6 +9,7 @@
 
 #include "pdfcore/document.h"
 #include "pdfcore/mupdf_internal.h"
+#include "pdfcore/page_tree.h"
 #include "pdfcore/security.h"
 
 namespace qx::pdfcore::detail {
@@ -34,6 +35,8 @@ struct DocCore {
     std::optional<PendingSecurity> pendingSecurity;
     // A public-key encrypted document, decrypted as it was opened: what its security was.
     std::optional<PublicKeyState> publicKey;
+    // Where the pages are in the page tree, as far as look-ups have learnt it.
+    PageTree pageTree;
     // Set by open() and by every save under the lock; read without it by isOpen().
     std::atomic<bool> open {false};
 

@@ -653,6 +653,7 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
         table[ourLen].num = ourLen;
         table[ourLen].obj = std::exchange(encryptCopy, nullptr);
     }
+    core.pageTree.forget(ctx);
     if (!tryGuarded([&](fz_context* c) { pdf_replace_xref(c, doc, table, n); })) {
         for (const Moved& m : moved) {
             pdf_xref_entry& t = table[m.num];
