@@ -213,7 +213,7 @@ TEST(PageTreeIndex, FollowsEditsOfTheTree)
         EXPECT_EQ(textOf(doc, 21), QStringLiteral("Page 22"));
 
         // A new /Kids array under the root: one page of the tree left.
-        const Object last = pageDictionary(doc, 0);
+        Object last = pageDictionary(doc, 0);
         Object root = last.get("Parent");
         while (root.get("Parent").isDictionary())
             root = root.get("Parent");
