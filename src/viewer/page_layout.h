@@ -48,6 +48,13 @@ public:
         (void)page;
         out = {};
     }
+    // False only for a page sure to lie outside `client` (known without its page record).
+    virtual bool MayBeVisible(int page, const IntRect& client)
+    {
+        (void)page;
+        (void)client;
+        return true;
+    }
     virtual int GetDocWidth() { return 0; }
     virtual int GetDocHeight() { return 0; }
     virtual int GetScrollX() { return 0; }

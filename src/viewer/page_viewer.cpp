@@ -158,6 +158,11 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(
         m_pageCount = 0;
     }
     m_pages.resize(size_t(m_pageCount));
+    // The pages panel makes a page's record when it first needs it.
+    if (layoutKind == 1) {
+        m_layout->ReloadPages();
+        return;
+    }
     const bool uniform = m_uniformSizes && m_pageCount > 0 && m_pageCount >= m_uniformThreshold;
     // Every page's own size: all dictionaries in one walk of the page tree, as
     // RecalcPageSizes() reads them.
@@ -623,7 +628,9 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
     {
         QPainter painter(&m_bitmap);
         for (int i = 0; i < m_pageCount; ++i) {
-            CPDE_ToRenderPageImpl* page = PageRecord(i);
+            CPDE_ToRenderPageImpl* page = ExistingRecord(i);
+            if (!page)
+                continue;  // not in sight: its record would have been made above
             const IntRect& r = page->m_rect;
             const IntRect grown {r.x0 - 1, r.y0 - 1, r.x1 + 3, r.y1 + 3};
             if (!intersects(grown, m_clientRect))
@@ -653,7 +660,11 @@ void CPDE_ViewerImpl::queueVisiblePages()
 {
     m_currentPageFound = 0;
     for (int i = 0; i < m_pageCount; ++i) {
-        CPDE_ToRenderPageImpl* page = PageRecord(i);
+        CPDE_ToRenderPageImpl* page = ExistingRecord(i);
+        if (!page && !m_layout->MayBeVisible(i, m_clientRect))
+            continue;
+        if (!page)
+            page = PageRecord(i);
         m_layout->GetPageViewRect(page->m_rect, i);
         page->m_visible = intersects(page->m_rect, m_clientRect);
         if (m_handler)
@@ -661,7 +672,9 @@ void CPDE_ViewerImpl::queueVisiblePages()
     }
     bool anchorSet = false;
     for (int i = 0; i < m_pageCount; ++i) {
-        CPDE_ToRenderPageImpl* page = PageRecord(i);
+        CPDE_ToRenderPageImpl* page = ExistingRecord(i);
+        if (!page)
+            continue;
         if (!page->m_visible) {
             releasePage(page);
             continue;
@@ -736,8 +749,8 @@ int CPDE_ViewerImpl::ContinueRendering()
     }
     int remaining = 0;
     for (int i = 0; i < m_pageCount; ++i) {
-        CPDE_ToRenderPageImpl* page = PageRecord(i);
-        if (!page->m_visible)
+        CPDE_ToRenderPageImpl* page = ExistingRecord(i);
+        if (!page || !page->m_visible)
             continue;
         if (m_provider)
             m_provider->ParsePage(i);

@@ -274,6 +274,11 @@ public:
     void OnScrolled(int dx, int dy);
     void MarkLayoutChanged();
     CPDE_ToRenderPageImpl* PageRecord(int index);
+    // The record of page `index` if it was made, else null.
+    CPDE_ToRenderPageImpl* ExistingRecord(int index) const
+    {
+        return index >= 0 && size_t(index) < m_pages.size() ? m_pages[size_t(index)].get() : nullptr;
+    }
     const IntRect& ClientRect() const { return m_clientRect; }
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
