@@ -148,6 +148,7 @@ public:
     ~CPDE_ViewerPageLayout() override;
 
     void GetPageViewRect(IntRect& out, int page) override;
+    bool MayBeVisible(int page, const IntRect& client) override;
     void GetPageCellRect(IntRect& out, int page) override;
     int GetDocWidth() override { return m_docWidth; }
     int GetDocHeight() override { return m_docHeight; }

@@ -164,6 +164,13 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(
         return;
     }
     const bool uniform = m_uniformSizes && m_pageCount > 0 && m_pageCount >= m_uniformThreshold;
+    if (uniform) {
+        // Page 1's record now, the others' when first needed.
+        m_uniformNow = true;
+        PageRecord(0);
+        m_layout->ReloadPages();
+        return;
+    }
     // Every page's own size: all dictionaries in one walk of the page tree, as
     // RecalcPageSizes() reads them.
     std::vector<Object> dicts;
@@ -232,13 +239,35 @@ CPDE_ToRenderPageImpl* CPDE_ViewerImpl::PageRecord(int index)
         return nullptr;
     if (m_pages.size() < size_t(m_pageCount))
         m_pages.resize(size_t(m_pageCount));
-    auto& slot = m_pages[size_t(index)];
-    if (!slot) {
-        slot = std::make_unique<CPDE_ToRenderPageImpl>(this, index);
-        readPageSize(slot.get());
-        computePixelSize(slot.get());
+    if (!m_pages[size_t(index)]) {
+        auto rec = std::make_unique<CPDE_ToRenderPageImpl>(this, index);
+        CPDE_ToRenderPageImpl* first = m_uniformNow && index > 0 ? PageRecord(0) : nullptr;
+        if (first) {
+            rec->m_widthPts = first->m_widthPts;
+            rec->m_heightPts = first->m_heightPts;
+        } else {
+            readPageSize(rec.get());
+        }
+        computePixelSize(rec.get());
+        m_pages[size_t(index)] = std::move(rec);
     }
-    return slot.get();
+    return m_pages[size_t(index)].get();
+}
+
+int CPDE_ViewerImpl::PageDisplayWidth(int index)
+{
+    CPDE_ToRenderPageImpl* rec = ExistingRecord(index);
+    if (!rec && index >= 0 && index < m_pageCount)
+        rec = PageRecord(m_uniformNow ? 0 : index);
+    return rec ? rec->DisplayWidth() : 0;
+}
+
+int CPDE_ViewerImpl::PageDisplayHeight(int index)
+{
+    CPDE_ToRenderPageImpl* rec = ExistingRecord(index);
+    if (!rec && index >= 0 && index < m_pageCount)
+        rec = PageRecord(m_uniformNow ? 0 : index);
+    return rec ? rec->DisplayHeight() : 0;
 }
 
 // ---- page sizes
@@ -319,7 +348,8 @@ void CPDE_ViewerImpl::RecalcPageSizes()
         if (dicts.size() != size_t(m_pageCount))
             dicts.clear();
     }
-    for (int i = 0; i < m_pageCount; ++i) {
+    int read = 0;
+    for (int i = 0; i < m_pageCount; ++i, read = i) {
         if (m_suspended)
             break;
         if (m_pages.size() < size_t(m_pageCount))
@@ -332,6 +362,9 @@ void CPDE_ViewerImpl::RecalcPageSizes()
         page->m_contentBoxComputed = 0;
         computePixelSize(page);
     }
+    // Pages a suspension left unread keep page 1's size.
+    if (read == m_pageCount)
+        m_uniformNow = false;
 }
 
 void CPDE_ViewerImpl::ResetPageContentBox(int index)

@@ -275,6 +275,9 @@ public:
     void MarkLayoutChanged();
     CPDE_ToRenderPageImpl* PageRecord(int index);
     // The record of page `index` if it was made, else null.
+    // A page's size in pixels, from its record or, while sizes are uniform, page 1's.
+    int PageDisplayWidth(int index);
+    int PageDisplayHeight(int index);
     CPDE_ToRenderPageImpl* ExistingRecord(int index) const
     {
         return index >= 0 && size_t(index) < m_pages.size() ? m_pages[size_t(index)].get() : nullptr;
@@ -322,6 +325,8 @@ private:
     int m_currentPage = 0;
     int m_uniformSizes = 0;
     int m_uniformThreshold = 0;
+    // Pages without a record yet take page 1's size (until RecalcPageSizes reads each page's).
+    bool m_uniformNow = false;
     int m_suspended = 0;
     int m_dirty = 0;
     int m_pagesRemaining = 0;
