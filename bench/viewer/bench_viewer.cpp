@@ -114,8 +114,8 @@ int main(int argc, char** argv)
         int shown = 0;
         for (int i = 0; i < grid->GetPageCount() && i < 64; ++i)
             shown += grid->GetPage(i)->IsVisible() ? 1 : 0;
-        std::printf("thumbnails: open to first screen of %d pages in %.1f ms\n", shown,
-            msSince(startup));
+        std::printf(
+            "thumbnails: open to first screen of %d pages in %.1f ms\n", shown, msSince(startup));
         grid->Release();
         return 0;
     }

@@ -12,27 +12,27 @@ struct DocCore;
 struct PageTreeNode {
     pdf_obj* kids = nullptr;  // the node's /Kids, kept
     int kidCount = 0;
-    int scanned = 0;            // kids classified so far
-    int* ends = nullptr;        // pages in kids 0..k
-    int* child = nullptr;       // node slot of a /Pages kid, -1 for a page
+    int scanned = 0;       // kids classified so far
+    int* ends = nullptr;   // pages in kids 0..k
+    int* child = nullptr;  // node slot of a /Pages kid, -1 for a page
 };
 
 // Plain data: its functions run inside MuPDF's error frames (they may fz_throw).
 struct PageTree {
     pdf_document* doc = nullptr;  // what it was made for; null: not made
     int rootNum = 0;
-    int count = 0;              // the root's /Count when made
-    int* pageNode = nullptr;    // page index -> node slot holding it, -1 while not known
-    int* pageKid = nullptr;     // page index -> its position in that node's /Kids
-    int* numbers = nullptr;     // page index -> object number, for MuPDF's page loading
-    int objects = 0;            // the size of the tables by object number below
-    int* nodeOf = nullptr;      // object number -> node slot + 1
-    int* indexOf = nullptr;     // object number -> page index + 1
-    int* posOf = nullptr;       // object number -> position in its node's /Kids + 1
+    int count = 0;            // the root's /Count when made
+    int* pageNode = nullptr;  // page index -> node slot holding it, -1 while not known
+    int* pageKid = nullptr;   // page index -> its position in that node's /Kids
+    int* numbers = nullptr;   // page index -> object number, for MuPDF's page loading
+    int objects = 0;          // the size of the tables by object number below
+    int* nodeOf = nullptr;    // object number -> node slot + 1
+    int* indexOf = nullptr;   // object number -> page index + 1
+    int* posOf = nullptr;     // object number -> position in its node's /Kids + 1
     PageTreeNode* nodes = nullptr;
     int nodeCount = 0;
     int nodeCap = 0;
-    bool unusable = false;  // a shape the index does not handle: MuPDF's own walk answers
+    bool unusable = false;         // a shape the index does not handle: MuPDF's own walk answers
     void forget(fz_context* ctx);  // never throws
 };
 

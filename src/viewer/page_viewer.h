@@ -280,7 +280,8 @@ public:
     int PageDisplayHeight(int index);
     CPDE_ToRenderPageImpl* ExistingRecord(int index) const
     {
-        return index >= 0 && size_t(index) < m_pages.size() ? m_pages[size_t(index)].get() : nullptr;
+        return index >= 0 && size_t(index) < m_pages.size() ? m_pages[size_t(index)].get()
+                                                            : nullptr;
     }
     const IntRect& ClientRect() const { return m_clientRect; }
     int DpiX() const { return m_dpiX; }

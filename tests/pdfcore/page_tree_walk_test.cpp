@@ -106,7 +106,8 @@ QByteArray treeOf(int n, int fanout, std::vector<int>& order)
         }
         pdf.setObject(node,
             "<< /Type /Pages " +
-                (node == 2 ? std::string() : "/Parent " + std::to_string(parentOf[node]) + " 0 R ") +
+                (node == 2 ? std::string()
+                           : "/Parent " + std::to_string(parentOf[node]) + " 0 R ") +
                 "/Kids [" + refs + "] /Count " + std::to_string(count) + " >>");
     }
     for (int i = 0; i < n; ++i)

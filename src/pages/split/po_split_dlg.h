@@ -14,7 +14,7 @@
 namespace qx::pdfcore {
 class Bitmap;
 class Document;
-}
+}  // namespace qx::pdfcore
 
 class CPDE_CMDlg_NumberSpinEdit;
 class IReader_RegistryManager;
