@@ -90,6 +90,25 @@ StandardSecurity standardSecurityOf(fz_context* ctx, pdf_document* doc);
 void replaceRawStream(fz_context* ctx, pdf_document* doc, int num, int gen,
     const std::function<QByteArray(const QByteArray&)>& change);
 
+// The page look-ups of page_tree.h through the document's own index (caller holds the lock).
+inline pdf_obj* lookupPageObject(fz_context* ctx, DocCore& core, int index)
+{
+    return lookupPageObject(ctx, core.pageTree, core.doc, index);
+}
+inline int lookupPageNumber(fz_context* ctx, DocCore& core, pdf_obj* page)
+{
+    return lookupPageNumber(ctx, core.pageTree, core.doc, page);
+}
+inline pdf_page* loadPage(fz_context* ctx, DocCore& core, int index)
+{
+    return loadPage(ctx, core.pageTree, core.doc, index);
+}
+// After any change to the page tree (never throws).
+inline void forgetPageTree(DocCore& core)
+{
+    core.pageTree.forget(Context::ctx());
+}
+
 // The number of pages of an unlocked document, as Document::pageCount() gives it.
 int pageCountOf(pdf_document* doc);
 

@@ -3,7 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "pdfcore/document_internal.h"
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 namespace qx::pdfcore::detail {
 
@@ -95,10 +96,8 @@ void scanPages(fz_context* ctx, PageTree& t, int slot, int skip)
 
 // The index made for the document as it is now (forgotten and remade when its page tree is
 // not the one it was made for).
-PageTree& prepared(fz_context* ctx, DocCore& core)
+PageTree& prepared(fz_context* ctx, PageTree& t, pdf_document* doc)
 {
-    PageTree& t = core.pageTree;
-    pdf_document* doc = core.doc;
     pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
     const int rootNum = pdf_to_num(ctx, root);
     const int count = pdf_count_pages(ctx, doc);
@@ -163,11 +162,11 @@ void PageTree::forget(fz_context* ctx)
     *this = PageTree {};
 }
 
-pdf_obj* lookupPageObject(fz_context* ctx, DocCore& core, int index)
+pdf_obj* lookupPageObject(fz_context* ctx, PageTree& tree, pdf_document* doc, int index)
 {
-    PageTree& t = prepared(ctx, core);
+    PageTree& t = prepared(ctx, tree, doc);
     if (t.unusable)
-        return pdf_lookup_page_obj(ctx, core.doc, index);
+        return pdf_lookup_page_obj(ctx, doc, index);
     if (index < 0 || index >= t.count)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot find page %d in page tree", index + 1);
     if (t.pageNode[index] >= 0)
@@ -179,7 +178,7 @@ pdf_obj* lookupPageObject(fz_context* ctx, DocCore& core, int index)
             fz_throw(ctx, FZ_ERROR_GENERIC, "cycle in page tree");
         scanPages(ctx, t, slot, skip);
         if (t.unusable)
-            return pdf_lookup_page_obj(ctx, core.doc, index);
+            return pdf_lookup_page_obj(ctx, doc, index);
         const PageTreeNode& n = t.nodes[slot];
         // The first kid whose pages end after `skip`.
         int lo = 0;
@@ -206,7 +205,7 @@ pdf_obj* lookupPageObject(fz_context* ctx, DocCore& core, int index)
         if (n.child[lo] == kUnregistered) {
             const int child = nodeSlot(ctx, t, kid);  // may move t.nodes
             if (child < 0)
-                return pdf_lookup_page_obj(ctx, core.doc, index);
+                return pdf_lookup_page_obj(ctx, doc, index);
             t.nodes[slot].child[lo] = child;
         }
         slot = t.nodes[slot].child[lo];
@@ -214,12 +213,12 @@ pdf_obj* lookupPageObject(fz_context* ctx, DocCore& core, int index)
     }
 }
 
-int lookupPageNumber(fz_context* ctx, DocCore& core, pdf_obj* page)
+int lookupPageNumber(fz_context* ctx, PageTree& tree, pdf_document* doc, pdf_obj* page)
 {
-    PageTree& t = prepared(ctx, core);
+    PageTree& t = prepared(ctx, tree, doc);
     const int num = pdf_to_num(ctx, page);
     if (t.unusable || num <= 0 || num >= t.objects)
-        return pdf_lookup_page_number(ctx, core.doc, page);
+        return pdf_lookup_page_number(ctx, doc, page);
     const int known = t.indexOf[num] - 1;
     if (known >= 0 && known < t.count && t.pageNode[known] >= 0 &&
         pdf_to_num(ctx, pdf_array_get(ctx, t.nodes[t.pageNode[known]].kids, t.pageKid[known])) ==
@@ -238,14 +237,14 @@ int lookupPageNumber(fz_context* ctx, DocCore& core, pdf_obj* page)
             fz_throw(ctx, FZ_ERROR_GENERIC, "cycle in page tree (parents)");
         const int slot = nodeSlot(ctx, t, parent);
         if (slot < 0)
-            return pdf_lookup_page_number(ctx, core.doc, page);
+            return pdf_lookup_page_number(ctx, doc, page);
         const int k = kidPosition(ctx, t, slot, needle);
         if (k < 0)
             fz_throw(ctx, FZ_ERROR_GENERIC, "kid not found in parent's kids array");
         if (k > 0) {
             scanKids(ctx, t, slot, k - 1);
             if (t.unusable)
-                return pdf_lookup_page_number(ctx, core.doc, page);
+                return pdf_lookup_page_number(ctx, doc, page);
             total += t.nodes[slot].ends[k - 1];
         }
         needle = pdf_to_num(ctx, parent);
@@ -254,17 +253,16 @@ int lookupPageNumber(fz_context* ctx, DocCore& core, pdf_obj* page)
     return total;
 }
 
-pdf_page* loadPage(fz_context* ctx, DocCore& core, int index)
+pdf_page* loadPage(fz_context* ctx, PageTree& tree, pdf_document* doc, int index)
 {
-    pdf_document* doc = core.doc;
     // A page still open comes from MuPDF's list without a look-up.
     for (fz_page* p = doc->super.open; p; p = p->next)
         if (p->chapter == 0 && p->number == index)
             return pdf_load_page(ctx, doc, index);
     if (doc->fwd_page_map)
         return pdf_load_page(ctx, doc, index);
-    pdf_obj* ref = lookupPageObject(ctx, core, index);
-    PageTree& t = core.pageTree;
+    pdf_obj* ref = lookupPageObject(ctx, tree, doc, index);
+    PageTree& t = tree;
     if (t.unusable)
         return pdf_load_page(ctx, doc, index);
     if (!t.numbers)
@@ -294,11 +292,6 @@ pdf_page* loadPage(fz_context* ctx, DocCore& core, int index)
         fz_rethrow(ctx);
     }
     return page;
-}
-
-void forgetPageTree(DocCore& core)
-{
-    core.pageTree.forget(Context::ctx());
 }
 
 }  // namespace qx::pdfcore::detail

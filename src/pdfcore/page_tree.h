@@ -3,11 +3,13 @@
 // for; a balanced one node by node along the way down. Any change to the tree forgets it all.
 #pragma once
 
-#include "pdfcore/mupdf_internal.h"
+// MuPDF's types (its headers stay out of those that include this one).
+struct fz_context;
+struct pdf_document;
+struct pdf_obj;
+struct pdf_page;
 
 namespace qx::pdfcore::detail {
-
-struct DocCore;
 
 struct PageTreeNode {
     pdf_obj* kids = nullptr;  // the node's /Kids, kept
@@ -36,13 +38,11 @@ struct PageTree {
     void forget(fz_context* ctx);  // never throws
 };
 
-// pdf_lookup_page_obj through the index (a borrowed object).
-pdf_obj* lookupPageObject(fz_context* ctx, DocCore& core, int index);
+// pdf_lookup_page_obj through the index of `doc` (a borrowed object).
+pdf_obj* lookupPageObject(fz_context* ctx, PageTree& tree, pdf_document* doc, int index);
 // pdf_lookup_page_number through the index.
-int lookupPageNumber(fz_context* ctx, DocCore& core, pdf_obj* page);
+int lookupPageNumber(fz_context* ctx, PageTree& tree, pdf_document* doc, pdf_obj* page);
 // pdf_load_page through the index.
-pdf_page* loadPage(fz_context* ctx, DocCore& core, int index);
-// After any change to the page tree (never throws).
-void forgetPageTree(DocCore& core);
+pdf_page* loadPage(fz_context* ctx, PageTree& tree, pdf_document* doc, int index);
 
 }  // namespace qx::pdfcore::detail
