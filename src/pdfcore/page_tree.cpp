@@ -255,10 +255,15 @@ int lookupPageNumber(fz_context* ctx, PageTree& tree, pdf_document* doc, pdf_obj
 
 pdf_page* loadPage(fz_context* ctx, PageTree& tree, pdf_document* doc, int index)
 {
-    // A page still open comes from MuPDF's list without a look-up.
-    for (fz_page* p = doc->super.open; p; p = p->next)
-        if (p->chapter == 0 && p->number == index)
-            return pdf_load_page(ctx, doc, index);
+    // A page still open comes from MuPDF's list without a look-up (the list changes under
+    // MuPDF's allocation lock, also when another thread drops a page).
+    bool open = false;
+    fz_lock(ctx, FZ_LOCK_ALLOC);
+    for (fz_page* p = doc->super.open; p && !open; p = p->next)
+        open = p->chapter == 0 && p->number == index;
+    fz_unlock(ctx, FZ_LOCK_ALLOC);
+    if (open)
+        return pdf_load_page(ctx, doc, index);
     if (doc->fwd_page_map)
         return pdf_load_page(ctx, doc, index);
     pdf_obj* ref = lookupPageObject(ctx, tree, doc, index);
