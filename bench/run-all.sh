@@ -266,6 +266,31 @@ pair "merge two files + split off half vs qpdf --pages" 1.0 \
 pair "split into 10-page parts vs qpdf --split-pages=10" 1.0 \
   "$bin/qx_bench_organizer --split '$first' $out/q --alone" \
   "rm -rf $out/m/split; mkdir -p $out/m/split; qpdf --split-pages=10 '$first' $out/m/split/part.pdf"
+# Page trees of generated files (each page a line of text): one flat /Pages node holding every
+# page, or balanced nodes of 16 kids. The first page and the first screen of thumbnails of a
+# 50000-page file against a 100-page one and against mutool; search and split at 10000 pages.
+if want "page tree"; then
+  for s in flat balanced; do
+    for n in 100 10000 50000; do
+      python3 "$(dirname "$0")/pdfcore/make_page_tree.py" "$s" "$n" "$work/$s$n.pdf"
+    done
+    f=$work/${s}10000.pdf
+    pair "page tree $s, 10000 p: search of a word (whole process)" 1.0 \
+      "$bin/qx_bench_search '$f' the" "mutool draw -q -F txt -o - '$f' | grep -c the"
+    pair "page tree $s, 10000 p: split into 10-page parts vs qpdf" 1.0 \
+      "$bin/qx_bench_organizer --split '$f' $out/q --alone" \
+      "rm -rf $out/m/split; mkdir -p $out/m/split; qpdf --split-pages=10 '$f' $out/m/split/part.pdf"
+    pair "page tree $s: start-up to first page, 50000 p vs 100 p" 1.5 \
+      "$bin/qx_bench_viewer '$work/${s}50000.pdf' --startup" \
+      "$bin/qx_bench_viewer '$work/${s}100.pdf' --startup"
+    for n in 100 50000; do
+      pair "page tree $s, $n p: first screen of thumbnails vs mutool" 2.0 \
+        "$bin/qx_bench_viewer '$work/$s$n.pdf' --thumbnails --startup" \
+        "mutool draw -q -r 12 '$work/$s$n.pdf' 1-10"
+    done
+  done
+  rm -f "$work"/flat*.pdf "$work"/balanced*.pdf
+fi
 if want "AES-256 save"; then
   name=$(basename "$first")
   pair "AES-256 save, $name vs qpdf --encrypt" 1.0 \

@@ -49,7 +49,7 @@ int usage()
         "  page one after another, against one pane of the whole window.\n"
         "  --thumbnails instead times the first screen of thumbnails (a 300x800 pages\n"
         "  panel at 0.125, 96 dpi) from creating its viewer until every page in sight\n"
-        "  is drawn.\n"
+        "  is drawn; with --startup, from opening the file, without the page view.\n"
         "  --startup stops after timing start-up.\n");
     return 1;
 }
@@ -100,6 +100,25 @@ int main(int argc, char** argv)
     if (!opened)
         return 2;
     qx::viewer::DocumentContentProvider provider(opened.document);
+    if (thumbnails && startupOnly) {
+        // The pages panel alone on a fresh process: open, then its first screen.
+        IPDE_PDViewer* grid = CreateViewer(&provider, 1, 0, 0);
+        if (!grid)
+            return 2;
+        grid->SetRenderAnnots(1);
+        grid->SetResolution(96, 96);
+        grid->SetViewSize(300, 800);
+        grid->SetZoom(1, 0.125, -1, -1, 1);
+        grid->GetRenderedBitmap(1);
+        while (grid->ContinueRendering()) {}
+        int shown = 0;
+        for (int i = 0; i < grid->GetPageCount() && i < 64; ++i)
+            shown += grid->GetPage(i)->IsVisible() ? 1 : 0;
+        std::printf(
+            "thumbnails: open to first screen of %d pages in %.1f ms\n", shown, msSince(startup));
+        grid->Release();
+        return 0;
+    }
     IPDE_PDViewer* viewer = CreateViewer(&provider, 0, 1, 400);
     if (!viewer)
         return 2;

@@ -36,8 +36,10 @@ void DocCore::close()
     pdf_document* d = doc;
     open.store(false, std::memory_order_release);
     doc = nullptr;
-    if (fz_context* ctx = Context::ctx())
+    if (fz_context* ctx = Context::ctx()) {
+        pageTree.forget(ctx);
         pdf_drop_document(ctx, d);  // never throws
+    }
     memory = QByteArray();
 }
 

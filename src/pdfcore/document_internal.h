@@ -9,6 +9,7 @@
 
 #include "pdfcore/document.h"
 #include "pdfcore/mupdf_internal.h"
+#include "pdfcore/page_tree.h"
 #include "pdfcore/security.h"
 
 namespace qx::pdfcore::detail {
@@ -34,6 +35,8 @@ struct DocCore {
     std::optional<PendingSecurity> pendingSecurity;
     // A public-key encrypted document, decrypted as it was opened: what its security was.
     std::optional<PublicKeyState> publicKey;
+    // Where the pages are in the page tree, as far as look-ups have learnt it.
+    PageTree pageTree;
     // Set by open() and by every save under the lock; read without it by isOpen().
     std::atomic<bool> open {false};
 
@@ -86,6 +89,25 @@ StandardSecurity standardSecurityOf(fz_context* ctx, pdf_document* doc);
 // for use inside guarded() or fz_try.
 void replaceRawStream(fz_context* ctx, pdf_document* doc, int num, int gen,
     const std::function<QByteArray(const QByteArray&)>& change);
+
+// The page look-ups of page_tree.h through the document's own index (caller holds the lock).
+inline pdf_obj* lookupPageObject(fz_context* ctx, DocCore& core, int index)
+{
+    return lookupPageObject(ctx, core.pageTree, core.doc, index);
+}
+inline int lookupPageNumber(fz_context* ctx, DocCore& core, pdf_obj* page)
+{
+    return lookupPageNumber(ctx, core.pageTree, core.doc, page);
+}
+inline pdf_page* loadPage(fz_context* ctx, DocCore& core, int index)
+{
+    return loadPage(ctx, core.pageTree, core.doc, index);
+}
+// After any change to the page tree (never throws).
+inline void forgetPageTree(DocCore& core)
+{
+    core.pageTree.forget(Context::ctx());
+}
 
 // The number of pages of an unlocked document, as Document::pageCount() gives it.
 int pageCountOf(pdf_document* doc);

@@ -753,7 +753,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     bound.emplace();
     fz_try(ctx)
     {
-        page = pdf_load_page(ctx, lock.doc(), pageIndex);
+        page = detail::loadPage(ctx, lock.core(), pageIndex);
         detail::standInForLargeImages(ctx, page);
         list = fz_new_display_list(ctx, fz_infinite_rect);
         listDev = fz_new_list_device(ctx, list);

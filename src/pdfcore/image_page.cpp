@@ -152,6 +152,7 @@ void insertImagePage(
             const fz_rect box {0, 0, width, height};
             page = pdf_add_page(ctx, l.doc(), box, 0, resources, contents);
             pdf_dict_put_rect(ctx, page, PDF_NAME(CropBox), box);
+            l.core().pageTree.forget(ctx);
             pdf_insert_page(ctx, l.doc(), index, page);
         }
         fz_always(ctx)

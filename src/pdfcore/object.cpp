@@ -540,6 +540,36 @@ Object Object::at(int index) const
 
 namespace {
 
+// A change to a dictionary under one of these keys can move pages in the page tree.
+void noteKeyChange(DocCore* core, std::string_view key)
+{
+    if (core && core->pageTree.doc &&
+        (key == "Kids" || key == "Count" || key == "Parent" || key == "Type" || key == "Pages" ||
+            key == "Root"))
+        detail::forgetPageTree(*core);
+}
+
+// A change to an array that is a page tree node's /Kids (or may be: an indirect array).
+void noteArrayChange(DocCore* core, pdf_obj* array)
+{
+    if (!core || !core->doc || !core->pageTree.doc)
+        return;
+    bool tree = true;
+    pdf_document* doc = core->doc;
+    detail::tryGuarded([&](fz_context* ctx) {
+        const int num = pdf_obj_parent_num(ctx, array);
+        if (num <= 0) {
+            tree = false;
+            return;
+        }
+        pdf_obj* holder = pdf_load_object(ctx, doc, num);
+        tree = !pdf_is_dict(ctx, holder) || pdf_dict_get(ctx, holder, PDF_NAME(Kids));
+        pdf_drop_obj(ctx, holder);
+    });
+    if (tree)
+        detail::forgetPageTree(*core);
+}
+
 // Common checks before putting `value` into `container`.
 pdf_obj* valueFor(const Object& container, const Object& value, const char* what)
 {
@@ -563,6 +593,7 @@ void Object::set(int index, const Object& value)
     pdf_obj* v = valueFor(*this, value, "array set");
     pdf_obj* o = obj_;
     guarded([&](fz_context* ctx) { pdf_array_put(ctx, o, index, v); }, Status::InvalidArgument);
+    noteArrayChange(core_.get(), o);
 }
 
 void Object::append(const Object& value)
@@ -583,6 +614,7 @@ void Object::append(const Object& value)
         Status::InvalidArgument);
     if (!array)
         throw PdfError(Status::InvalidArgument, std::string("not an array"));
+    noteArrayChange(core_.get(), o);
 }
 
 int Object::readReals(double* out, int count, int first) const
@@ -635,6 +667,7 @@ void Object::insert(int index, const Object& value)
     pdf_obj* v = valueFor(*this, value, "array insert");
     pdf_obj* o = obj_;
     guarded([&](fz_context* ctx) { pdf_array_insert(ctx, o, v, index); }, Status::InvalidArgument);
+    noteArrayChange(core_.get(), o);
 }
 
 void Object::removeAt(int index)
@@ -644,6 +677,7 @@ void Object::removeAt(int index)
         throw PdfError(Status::InvalidArgument, std::string("array index out of range"));
     pdf_obj* o = obj_;
     guarded([&](fz_context* ctx) { pdf_array_delete(ctx, o, index); });
+    noteArrayChange(core_.get(), o);
 }
 
 Object Object::get(std::string_view key) const
@@ -702,6 +736,7 @@ void Object::set(std::string_view key, const Object& value)
         Status::InvalidArgument);
     if (!dictionary)
         throw notDictionary();
+    noteKeyChange(core_.get(), key);
 }
 
 void Object::remove(std::string_view key)
@@ -712,6 +747,7 @@ void Object::remove(std::string_view key)
     const std::string k(key);
     pdf_obj* o = obj_;
     guarded([&](fz_context* ctx) { pdf_dict_dels(ctx, o, k.c_str()); });
+    noteKeyChange(core_.get(), key);
 }
 
 std::vector<std::string> Object::keys() const

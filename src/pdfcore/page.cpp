@@ -385,7 +385,7 @@ Object pageDictionary(const Document& document, int index)
     checkIndex(document, index);
     pdf_obj* page = guarded(
         [&](fz_context* ctx) {
-            return pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, l.doc(), index));
+            return pdf_keep_obj(ctx, detail::lookupPageObject(ctx, l.core(), index));
         },
         Status::Damaged);
     return ObjectAccess::adopt(page, core);
@@ -403,7 +403,7 @@ int pageIndexOf(const Document& document, const Object& page)
     pdf_obj* p = ObjectAccess::raw(page);
     int index = -1;
     if (!detail::tryGuarded(
-            [&](fz_context* ctx) { index = pdf_lookup_page_number(ctx, l.doc(), p); }))
+            [&](fz_context* ctx) { index = detail::lookupPageNumber(ctx, l.core(), p); }))
         return -1;
     return index;
 }
@@ -488,7 +488,7 @@ std::vector<Object> pageDictionaries(const Document& document)
         for (int i : {0, count / 2, count - 1}) {
             if (!same || i < 0)
                 break;
-            pdf_obj* a = pdf_lookup_page_obj(ctx, l.doc(), i);
+            pdf_obj* a = detail::lookupPageObject(ctx, l.core(), i);
             pdf_obj* b = found[size_t(i)];
             same = a == b || (pdf_to_num(ctx, a) != 0 && pdf_to_num(ctx, a) == pdf_to_num(ctx, b));
         }
@@ -544,6 +544,7 @@ void insertBlankPage(const Document& document, int index, const Rect& mediaBox)
         pdf_obj* page = pdf_add_page(ctx, l.doc(), box, 0, nullptr, nullptr);
         fz_try(ctx)
         {
+            l.core().pageTree.forget(ctx);
             pdf_insert_page(ctx, l.doc(), index, page);
         }
         fz_always(ctx)
@@ -569,7 +570,10 @@ void insertPage(const Document& document, int index, const Object& page)
         throw PdfError(
             Status::InvalidArgument, std::string("the page is already in the page tree"));
     pdf_obj* p = ObjectAccess::raw(page);
-    guarded([&](fz_context* ctx) { pdf_insert_page(ctx, l.doc(), index, p); });
+    guarded([&](fz_context* ctx) {
+        l.core().pageTree.forget(ctx);
+        pdf_insert_page(ctx, l.doc(), index, p);
+    });
 }
 
 namespace {
@@ -738,10 +742,11 @@ void deletePages(const Document& document, int first, int count)
             for (int i = first; i < first + count; ++i) {
                 TreeMembers page;
                 std::set<int> seen;
-                collectMembers(ctx, pdf_lookup_page_obj(ctx, doc, i), page, seen, 0);
+                collectMembers(ctx, detail::lookupPageObject(ctx, l.core(), i), page, seen, 0);
                 gone.insert(page.pages.begin(), page.pages.end());
                 parts.insert(page.parts.begin(), page.parts.end());
             }
+            l.core().pageTree.forget(ctx);
             pdf_delete_page_range(ctx, doc, first, first + count);
             forgetDeletedPages(ctx, doc, std::move(gone), std::move(parts));
         },
@@ -761,6 +766,7 @@ void movePage(const Document& document, int from, int to)
     guarded(
         [&](fz_context* ctx) {
             pdf_flatten_inheritable_page_items(ctx, p);
+            l.core().pageTree.forget(ctx);
             pdf_delete_page(ctx, l.doc(), from);
             pdf_insert_page(ctx, l.doc(), to, p);
         },

@@ -564,7 +564,7 @@ bool pageNeedsBackdrop(const Document& document, int pageIndex)
     fz_try(ctx)
     {
         // Loading the page sets its flag from /Group and the blending of its resources.
-        page = pdf_load_page(ctx, lock.doc(), pageIndex);
+        page = detail::loadPage(ctx, lock.core(), pageIndex);
         transparency = page->transparency;
     }
     fz_always(ctx)
@@ -889,7 +889,7 @@ void PrintDevice::runPageContents(
     fz_context* ctx = Context::ctx();
     detail::DocLock lock(detail::coreOf(document));
     detail::checkPage(lock, document, pageIndex);
-    const detail::PageSpace space = detail::pageSpace(ctx, lock.doc(), pageIndex);
+    const detail::PageSpace space = detail::pageSpace(ctx, lock.core(), pageIndex);
     // The form is drawn in the page's user space; its box is the crop box there.
     const fz_matrix ctm = fz_concat(detail::toFz(userToDevice), s.base);
     const fz_rect box = mapped(space.bounds, fz_invert_matrix(space.userToPage));
@@ -909,7 +909,7 @@ void PrintDevice::runPageContents(
         fz_var(page);
         fz_try(ctx)
         {
-            page = pdf_load_page(ctx, lock.doc(), pageIndex);
+            page = detail::loadPage(ctx, lock.core(), pageIndex);
             resources = pdf_keep_obj(ctx, pdf_page_resources(ctx, page));
             group = pdf_keep_obj(ctx, pdf_page_group(ctx, page));
             content = fz_new_buffer(ctx, 1024);

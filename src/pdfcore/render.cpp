@@ -27,12 +27,12 @@ void checkPage(const DocLock& lock, const Document& document, int pageIndex)
         throw PdfError(Status::InvalidArgument, "no page " + std::to_string(pageIndex));
 }
 
-PageSpace pageSpace(fz_context* ctx, pdf_document* doc, int pageIndex)
+PageSpace pageSpace(fz_context* ctx, DocCore& core, int pageIndex)
 {
     pdf_obj* pageObj = nullptr;
     fz_try(ctx)
     {
-        pageObj = pdf_lookup_page_obj(ctx, doc, pageIndex);
+        pageObj = lookupPageObject(ctx, core, pageIndex);
     }
     fz_catch(ctx)
     {
@@ -231,7 +231,7 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
     DocLock lock(core);
     detail::checkPage(lock, document, pageIndex);
     Recording rec;
-    rec.space = detail::pageSpace(ctx, lock.doc(), pageIndex);
+    rec.space = detail::pageSpace(ctx, lock.core(), pageIndex);
 
     fz_page* page = nullptr;
     fz_device* dev = nullptr;
@@ -249,7 +249,7 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
     bool readInPart = false;
     fz_try(ctx)
     {
-        page = fz_load_page(ctx, &lock.doc()->super, pageIndex);
+        page = reinterpret_cast<fz_page*>(detail::loadPage(ctx, lock.core(), pageIndex));
         detail::standInForLargeImages(ctx, reinterpret_cast<pdf_page*>(page));
         list = fz_new_display_list(ctx, fz_bound_page(ctx, page));
         dev = fz_new_list_device(ctx, list);
@@ -884,7 +884,7 @@ Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rot
     {
         DocLock lock(detail::coreOf(document));
         detail::checkPage(lock, document, pageIndex);
-        space = detail::pageSpace(ctx, lock.doc(), pageIndex);
+        space = detail::pageSpace(ctx, lock.core(), pageIndex);
     }
     return viewMatrix(space, zoom, rotation);
 }
@@ -907,7 +907,7 @@ IntRect renderArea(const Document& document, int pageIndex, const RenderOptions&
     fz_context* ctx = Context::ctx();
     DocLock lock(detail::coreOf(document));
     detail::checkPage(lock, document, pageIndex);
-    return areaOf(detail::pageSpace(ctx, lock.doc(), pageIndex), options);
+    return areaOf(detail::pageSpace(ctx, lock.core(), pageIndex), options);
 }
 
 Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& options,
@@ -977,7 +977,7 @@ void clearPageImageCache(const Document& document, int pageIndex)
     pdf_document* doc = lock.doc();
     fz_try(ctx)
     {
-        pdf_obj* page = pdf_lookup_page_obj(ctx, doc, pageIndex);
+        pdf_obj* page = detail::lookupPageObject(ctx, lock.core(), pageIndex);
         dropResourceImages(
             ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)), nullptr, 0);
     }

@@ -28,7 +28,7 @@ struct PageSpace {
 void checkPage(const DocLock& lock, const Document& document, int pageIndex);
 
 // The page space of a page. Caller holds the document lock.
-PageSpace pageSpace(fz_context* ctx, pdf_document* doc, int pageIndex);
+PageSpace pageSpace(fz_context* ctx, DocCore& core, int pageIndex);
 // The page space of a page dictionary. Caller holds the document lock.
 PageSpace pageSpaceOf(fz_context* ctx, pdf_obj* pageObj);
 

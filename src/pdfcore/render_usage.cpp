@@ -36,7 +36,7 @@ void runContentsWithUsage(const Document& document, int pageIndex, const RenderO
     fz_context* ctx = Context::ctx();
     detail::DocLock lock(detail::coreOf(document));
     detail::checkPage(lock, document, pageIndex);
-    const detail::PageSpace space = detail::pageSpace(ctx, lock.doc(), pageIndex);
+    const detail::PageSpace space = detail::pageSpace(ctx, lock.core(), pageIndex);
     const fz_matrix ctm =
         fz_concat(fz_invert_matrix(space.userToPage), detail::toFz(options.matrix));
     fz_pixmap* pix = nullptr;
@@ -51,7 +51,7 @@ void runContentsWithUsage(const Document& document, int pageIndex, const RenderO
             area.width(), area.height(), nullptr, rgb ? 0 : 1, stride, pixels);
         pix->x = area.x0;
         pix->y = area.y0;
-        page = pdf_load_page(ctx, lock.doc(), pageIndex);
+        page = detail::loadPage(ctx, lock.core(), pageIndex);
         detail::standInForLargeImages(ctx, page);
         dev = fz_new_draw_device(ctx, fz_identity, pix);
         pdf_run_page_contents_with_usage(ctx, page, dev, ctm, usage.c_str(), nullptr);

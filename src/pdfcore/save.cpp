@@ -1,10 +1,15 @@
 #include "pdfcore/save.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
@@ -653,6 +658,7 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
         table[ourLen].num = ourLen;
         table[ourLen].obj = std::exchange(encryptCopy, nullptr);
     }
+    core.pageTree.forget(ctx);
     if (!tryGuarded([&](fz_context* c) { pdf_replace_xref(c, doc, table, n); })) {
         for (const Moved& m : moved) {
             pdf_xref_entry& t = table[m.num];
@@ -912,6 +918,52 @@ bool readsBack(const QByteArray& bytes, const QString& password, int pages)
 
 }  // namespace
 
+namespace {
+
+// Writes `bytes` to a new file beside `path` and renames it over `path`, without flushing.
+void writeUnflushed(const QByteArray& bytes, const QString& path, const SaveOptions& options)
+{
+    const auto fail = [&](const QString& why) {
+        return PdfError(Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, why));
+    };
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // The mode a new file gets (or the target's), not mkstemp's 0600.
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(target.constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    const int error = ok ? 0 : errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && options.progress && !options.progress(99)) {
+        ::unlink(temp.constData());
+        throw PdfError(Status::Aborted, std::string("the save was cancelled"));
+    }
+    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
+        const int why = error ? error : errno;
+        ::unlink(temp.constData());
+        throw fail(QString::fromLocal8Bit(std::strerror(why)));
+    }
+}
+
+}  // namespace
+
 QByteArray saveToMemory(const Document& document, const SaveOptions& options, SaveReport* report)
 {
     step(options, 0);
@@ -944,6 +996,10 @@ void saveToFile(
     const Document& document, const QString& path, const SaveOptions& options, SaveReport* report)
 {
     const QByteArray bytes = saveToMemory(document, options, report);
+    if (!options.flush) {
+        writeUnflushed(bytes, path, options);
+        return;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw PdfError(

@@ -35,6 +35,9 @@ struct SaveOptions {
     // document is locked; answering false stops the save with PdfError(Aborted), before a file
     // is replaced.
     std::function<bool(int percent)> progress;
+    // saveToFile: the file is flushed to disk before it replaces the target. Without, it is
+    // renamed into place unflushed (one flush of the folder later keeps many files safe).
+    bool flush = true;
 };
 
 // What a save did beyond writing the bytes asked for.

@@ -249,7 +249,7 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
     {
         detail::DocLock lock(detail::coreOf(document));
         detail::checkPage(lock, document, pageIndex);
-        pageToUser = fz_invert_matrix(detail::pageSpace(ctx, lock.doc(), pageIndex).userToPage);
+        pageToUser = fz_invert_matrix(detail::pageSpace(ctx, lock.core(), pageIndex).userToPage);
         // The page's own content only: annotation and form-field texts are not page text.
         fz_page* page = nullptr;
         fz_stext_page* stext = nullptr;
@@ -263,7 +263,7 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
         {
             if (cancel.cancelled())
                 fz_throw(ctx, FZ_ERROR_ABORT, "text extraction cancelled");
-            page = fz_load_page(ctx, &lock.doc()->super, pageIndex);
+            page = reinterpret_cast<fz_page*>(detail::loadPage(ctx, lock.core(), pageIndex));
             stext = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
             const fz_stext_options options = {0, 1};
             dev = fz_new_stext_device(ctx, stext, &options);

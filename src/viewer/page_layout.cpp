@@ -53,14 +53,12 @@ CPDE_ViewerPageLayout::~CPDE_ViewerPageLayout() = default;
 
 int CPDE_ViewerPageLayout::pageWidth(int page) const
 {
-    CPDE_ToRenderPageImpl* rec = m_viewer->PageRecord(page);
-    return rec ? rec->DisplayWidth() : 0;
+    return m_viewer->PageDisplayWidth(page);
 }
 
 int CPDE_ViewerPageLayout::pageHeight(int page) const
 {
-    CPDE_ToRenderPageImpl* rec = m_viewer->PageRecord(page);
-    return rec ? rec->DisplayHeight() : 0;
+    return m_viewer->PageDisplayHeight(page);
 }
 
 int CPDE_ViewerPageLayout::columnsNow() const
@@ -88,9 +86,7 @@ void CPDE_ViewerPageLayout::computeGrid()
     const bool reverse = m_settings->reverseOrder;
     m_pageRow.assign(size_t(n), -1);
     m_pageColumn.assign(size_t(n), -1);
-    for (int i = 0; i < n; ++i) {
-        if (!m_viewer->PageRecord(i))
-            continue;
+    for (int i = 0; i < n && i < m_viewer->GetPageCount(); ++i) {
         int p = reverse ? n - 1 - i : i;
         if (cover)
             p = reverse ? n - i : i + 1;
@@ -246,6 +242,17 @@ void CPDE_ViewerPageLayout::GetPageViewRect(IntRect& out, int page)
         if (std::fabs(v) > kLimit)
             return;
     out = {int(x0), int(y0), int(x1), int(y1)};
+}
+
+bool CPDE_ViewerPageLayout::MayBeVisible(int page, const IntRect& client)
+{
+    IntRect r;
+    GetPageViewRect(r, page);
+    if (r.x0 == 0 && r.y0 == 0 && r.x1 == 0 && r.y1 == 0)
+        return true;  // no place known: let the record tell
+    // The viewer grows page rectangles by 3 pixels.
+    return r.x0 - 3 < client.x1 && client.x0 < r.x1 + 3 && r.y0 - 3 < client.y1 &&
+        client.y0 < r.y1 + 3;
 }
 
 void CPDE_ViewerPageLayout::GetPageCellRect(IntRect& out, int page)
@@ -514,7 +521,7 @@ double CPDE_ViewerPageLayout::fitVisibleZoom(double given)
     if (m_settings->layoutMode == 1) {
         bool any = false;
         for (int i = 0; i < m_pageCount; ++i) {
-            CPDE_ToRenderPageImpl* rec = m_viewer->PageRecord(i);
+            CPDE_ToRenderPageImpl* rec = m_viewer->ExistingRecord(i);
             if (rec && rec->IsVisible()) {
                 addToContentUnion(i);
                 any = true;

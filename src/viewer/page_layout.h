@@ -48,6 +48,13 @@ public:
         (void)page;
         out = {};
     }
+    // False only for a page sure to lie outside `client` (known without its page record).
+    virtual bool MayBeVisible(int page, const IntRect& client)
+    {
+        (void)page;
+        (void)client;
+        return true;
+    }
     virtual int GetDocWidth() { return 0; }
     virtual int GetDocHeight() { return 0; }
     virtual int GetScrollX() { return 0; }
@@ -141,6 +148,7 @@ public:
     ~CPDE_ViewerPageLayout() override;
 
     void GetPageViewRect(IntRect& out, int page) override;
+    bool MayBeVisible(int page, const IntRect& client) override;
     void GetPageCellRect(IntRect& out, int page) override;
     int GetDocWidth() override { return m_docWidth; }
     int GetDocHeight() override { return m_docHeight; }

@@ -158,7 +158,19 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(
         m_pageCount = 0;
     }
     m_pages.resize(size_t(m_pageCount));
+    // The pages panel makes a page's record when it first needs it.
+    if (layoutKind == 1) {
+        m_layout->ReloadPages();
+        return;
+    }
     const bool uniform = m_uniformSizes && m_pageCount > 0 && m_pageCount >= m_uniformThreshold;
+    if (uniform) {
+        // Page 1's record now, the others' when first needed.
+        m_uniformNow = true;
+        PageRecord(0);
+        m_layout->ReloadPages();
+        return;
+    }
     // Every page's own size: all dictionaries in one walk of the page tree, as
     // RecalcPageSizes() reads them.
     std::vector<Object> dicts;
@@ -227,13 +239,35 @@ CPDE_ToRenderPageImpl* CPDE_ViewerImpl::PageRecord(int index)
         return nullptr;
     if (m_pages.size() < size_t(m_pageCount))
         m_pages.resize(size_t(m_pageCount));
-    auto& slot = m_pages[size_t(index)];
-    if (!slot) {
-        slot = std::make_unique<CPDE_ToRenderPageImpl>(this, index);
-        readPageSize(slot.get());
-        computePixelSize(slot.get());
+    if (!m_pages[size_t(index)]) {
+        auto rec = std::make_unique<CPDE_ToRenderPageImpl>(this, index);
+        CPDE_ToRenderPageImpl* first = m_uniformNow && index > 0 ? PageRecord(0) : nullptr;
+        if (first) {
+            rec->m_widthPts = first->m_widthPts;
+            rec->m_heightPts = first->m_heightPts;
+        } else {
+            readPageSize(rec.get());
+        }
+        computePixelSize(rec.get());
+        m_pages[size_t(index)] = std::move(rec);
     }
-    return slot.get();
+    return m_pages[size_t(index)].get();
+}
+
+int CPDE_ViewerImpl::PageDisplayWidth(int index)
+{
+    CPDE_ToRenderPageImpl* rec = ExistingRecord(index);
+    if (!rec && index >= 0 && index < m_pageCount)
+        rec = PageRecord(m_uniformNow ? 0 : index);
+    return rec ? rec->DisplayWidth() : 0;
+}
+
+int CPDE_ViewerImpl::PageDisplayHeight(int index)
+{
+    CPDE_ToRenderPageImpl* rec = ExistingRecord(index);
+    if (!rec && index >= 0 && index < m_pageCount)
+        rec = PageRecord(m_uniformNow ? 0 : index);
+    return rec ? rec->DisplayHeight() : 0;
 }
 
 // ---- page sizes
@@ -314,7 +348,8 @@ void CPDE_ViewerImpl::RecalcPageSizes()
         if (dicts.size() != size_t(m_pageCount))
             dicts.clear();
     }
-    for (int i = 0; i < m_pageCount; ++i) {
+    int read = 0;
+    for (int i = 0; i < m_pageCount; ++i, read = i) {
         if (m_suspended)
             break;
         if (m_pages.size() < size_t(m_pageCount))
@@ -327,6 +362,9 @@ void CPDE_ViewerImpl::RecalcPageSizes()
         page->m_contentBoxComputed = 0;
         computePixelSize(page);
     }
+    // Pages a suspension left unread keep page 1's size.
+    if (read == m_pageCount)
+        m_uniformNow = false;
 }
 
 void CPDE_ViewerImpl::ResetPageContentBox(int index)
@@ -623,7 +661,9 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
     {
         QPainter painter(&m_bitmap);
         for (int i = 0; i < m_pageCount; ++i) {
-            CPDE_ToRenderPageImpl* page = PageRecord(i);
+            CPDE_ToRenderPageImpl* page = ExistingRecord(i);
+            if (!page)
+                continue;  // not in sight: its record would have been made above
             const IntRect& r = page->m_rect;
             const IntRect grown {r.x0 - 1, r.y0 - 1, r.x1 + 3, r.y1 + 3};
             if (!intersects(grown, m_clientRect))
@@ -653,7 +693,11 @@ void CPDE_ViewerImpl::queueVisiblePages()
 {
     m_currentPageFound = 0;
     for (int i = 0; i < m_pageCount; ++i) {
-        CPDE_ToRenderPageImpl* page = PageRecord(i);
+        CPDE_ToRenderPageImpl* page = ExistingRecord(i);
+        if (!page && !m_layout->MayBeVisible(i, m_clientRect))
+            continue;
+        if (!page)
+            page = PageRecord(i);
         m_layout->GetPageViewRect(page->m_rect, i);
         page->m_visible = intersects(page->m_rect, m_clientRect);
         if (m_handler)
@@ -661,7 +705,9 @@ void CPDE_ViewerImpl::queueVisiblePages()
     }
     bool anchorSet = false;
     for (int i = 0; i < m_pageCount; ++i) {
-        CPDE_ToRenderPageImpl* page = PageRecord(i);
+        CPDE_ToRenderPageImpl* page = ExistingRecord(i);
+        if (!page)
+            continue;
         if (!page->m_visible) {
             releasePage(page);
             continue;
@@ -736,8 +782,8 @@ int CPDE_ViewerImpl::ContinueRendering()
     }
     int remaining = 0;
     for (int i = 0; i < m_pageCount; ++i) {
-        CPDE_ToRenderPageImpl* page = PageRecord(i);
-        if (!page->m_visible)
+        CPDE_ToRenderPageImpl* page = ExistingRecord(i);
+        if (!page || !page->m_visible)
             continue;
         if (m_provider)
             m_provider->ParsePage(i);

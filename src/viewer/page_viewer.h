@@ -274,6 +274,15 @@ public:
     void OnScrolled(int dx, int dy);
     void MarkLayoutChanged();
     CPDE_ToRenderPageImpl* PageRecord(int index);
+    // The record of page `index` if it was made, else null.
+    // A page's size in pixels, from its record or, while sizes are uniform, page 1's.
+    int PageDisplayWidth(int index);
+    int PageDisplayHeight(int index);
+    CPDE_ToRenderPageImpl* ExistingRecord(int index) const
+    {
+        return index >= 0 && size_t(index) < m_pages.size() ? m_pages[size_t(index)].get()
+                                                            : nullptr;
+    }
     const IntRect& ClientRect() const { return m_clientRect; }
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
@@ -319,6 +328,8 @@ private:
     int m_currentPage = 0;
     int m_uniformSizes = 0;
     int m_uniformThreshold = 0;
+    // Pages without a record yet take page 1's size (until RecalcPageSizes reads each page's).
+    bool m_uniformNow = false;
     int m_suspended = 0;
     int m_dirty = 0;
     int m_pagesRemaining = 0;

@@ -64,6 +64,16 @@ void CPDE_ViewerPagePanelLayout::GetPageCellRect(IntRect& out, int page)
     out = {c.x0 - m_scrollX, c.y0 - m_scrollY, c.x1 - m_scrollX, c.y1 - m_scrollY};
 }
 
+bool CPDE_ViewerPagePanelLayout::MayBeVisible(int page, const IntRect& client)
+{
+    if (page < 0 || size_t(page) >= m_cells.size())
+        return true;
+    const IntRect& c = m_cells[size_t(page)];
+    // The page's picture lies inside its cell; the viewer grows page rectangles by 3 pixels.
+    return c.x0 - m_scrollX - 3 < client.x1 && client.x0 < c.x1 - m_scrollX + 3 &&
+        c.y0 - m_scrollY - 3 < client.y1 && client.y0 < c.y1 - m_scrollY + 3;
+}
+
 void CPDE_ViewerPagePanelLayout::GetPageViewRect(IntRect& out, int page)
 {
     if (page < 0 || size_t(page) >= m_cells.size()) {

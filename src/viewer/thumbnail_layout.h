@@ -13,6 +13,7 @@ public:
 
     void GetPageViewRect(IntRect& out, int page) override;
     void GetPageCellRect(IntRect& out, int page) override;
+    bool MayBeVisible(int page, const IntRect& client) override;
     int GetDocWidth() override { return m_gridWidth; }
     int GetDocHeight() override { return m_gridHeight; }
     int GetScrollX() override { return m_scrollX; }

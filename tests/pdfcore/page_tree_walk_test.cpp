@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
+#include "pdfcore/save.h"
+#include "pdfcore/textpage.h"
 #include "pdfcore_fixture.h"
 
 using namespace qx::pdfcore;
@@ -47,5 +52,182 @@ TEST(PageTreeWalk, GivesThePagesInIndexOrder)
             EXPECT_EQ(x.width(), y.width());
             EXPECT_EQ(x.height(), y.height());
         }
+    }
+}
+
+namespace {
+
+// `n` pages showing "Page k", under one node (fanout 0) or a tree of nodes of at most `fanout`
+// kids; `order` gets the page objects' numbers in page order.
+QByteArray treeOf(int n, int fanout, std::vector<int>& order)
+{
+    test::MiniPdf pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::vector<int> contents;
+    order.clear();
+    for (int i = 0; i < n; ++i) {
+        contents.push_back(
+            pdf.addStream("BT /F1 12 Tf 10 10 Td (Page " + std::to_string(i + 1) + ") Tj ET"));
+        order.push_back(pdf.add(""));
+    }
+    struct Kid {
+        int num, count;
+    };
+    std::vector<Kid> level;
+    for (int page : order)
+        level.push_back({page, 1});
+    std::map<int, int> parentOf;
+    std::map<int, std::vector<Kid>> kidsOf;
+    kidsOf[2] = {};
+    while (fanout > 0 && int(level.size()) > fanout) {
+        std::vector<Kid> up;
+        for (size_t s = 0; s < level.size(); s += size_t(fanout)) {
+            const int node = pdf.add("");
+            int count = 0;
+            for (size_t k = s; k < std::min(level.size(), s + size_t(fanout)); ++k) {
+                kidsOf[node].push_back(level[k]);
+                parentOf[level[k].num] = node;
+                count += level[k].count;
+            }
+            up.push_back({node, count});
+        }
+        level = up;
+    }
+    for (const Kid& k : level) {
+        kidsOf[2].push_back(k);
+        parentOf[k.num] = 2;
+    }
+    for (const auto& [node, kids] : kidsOf) {
+        std::string refs;
+        int count = 0;
+        for (const Kid& k : kids) {
+            refs += std::to_string(k.num) + " 0 R ";
+            count += k.count;
+        }
+        pdf.setObject(node,
+            "<< /Type /Pages " +
+                (node == 2 ? std::string()
+                           : "/Parent " + std::to_string(parentOf[node]) + " 0 R ") +
+                "/Kids [" + refs + "] /Count " + std::to_string(count) + " >>");
+    }
+    for (int i = 0; i < n; ++i)
+        pdf.setObject(order[size_t(i)],
+            "<< /Type /Page /Parent " + std::to_string(parentOf[order[size_t(i)]]) +
+                " 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 " + std::to_string(font) +
+                " 0 R >> >> /Contents " + std::to_string(contents[size_t(i)]) + " 0 R >>");
+    return pdf.bytes();
+}
+
+struct Shape {
+    const char* what;
+    int fanout;
+};
+constexpr Shape kShapes[] = {{"flat", 0}, {"balanced", 3}, {"two levels", 8}};
+
+// Every page as `order` has them: look-ups both ways, in a jumping order and in turn, against
+// the walk of the whole tree.
+void expectPages(const Document& doc, const std::vector<int>& order)
+{
+    ASSERT_EQ(doc.pageCount(), int(order.size()));
+    const int n = int(order.size());
+    std::vector<int> visits;
+    for (int i = n - 1; i >= 0; i -= 7)
+        visits.push_back(i);
+    for (int i = 0; i < n; ++i)
+        visits.push_back(i);
+    for (int i : visits) {
+        const Object page = pageDictionary(doc, i);
+        EXPECT_EQ(page.objectNumber(), order[size_t(i)]) << "page " << i;
+        EXPECT_EQ(pageIndexOf(doc, page), i) << "page " << i;
+    }
+    const std::vector<Object> walked = pageDictionaries(doc);
+    ASSERT_EQ(int(walked.size()), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(walked[size_t(i)].objectNumber(), order[size_t(i)]) << "walk " << i;
+}
+
+// The text page `index` shows.
+QString textOf(const Document& doc, int index)
+{
+    return TextPage::load(doc, index).text().trimmed();
+}
+
+}  // namespace
+
+TEST(PageTreeIndex, FindsEveryPageOfEachShapeBothWays)
+{
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.what);
+        std::vector<int> order;
+        OpenResult r = Document::openMemory(treeOf(40, shape.fanout, order));
+        ASSERT_TRUE(r.ok());
+        // The reverse look-up first, before any forward one has been made.
+        EXPECT_EQ(pageIndexOf(r.document, Object::reference(r.document, order[33])), 33);
+        expectPages(r.document, order);
+        for (int i : {39, 0, 17})
+            EXPECT_EQ(textOf(r.document, i), QStringLiteral("Page %1").arg(i + 1));
+        // A page drawn while its text page is open comes from MuPDF's open pages.
+        const TextPage open = TextPage::load(r.document, 5);
+        EXPECT_EQ(textOf(r.document, 5), QStringLiteral("Page 6"));
+        EXPECT_THROW(pageDictionary(r.document, 40), PdfError);
+        EXPECT_EQ(pageIndexOf(r.document, Object::reference(r.document, 1)), -1);  // catalog
+    }
+}
+
+TEST(PageTreeIndex, FollowsEditsOfTheTree)
+{
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.what);
+        std::vector<int> order;
+        OpenResult r = Document::openMemory(treeOf(30, shape.fanout, order));
+        ASSERT_TRUE(r.ok());
+        const Document& doc = r.document;
+        expectPages(doc, order);  // the index knows every page before each edit
+
+        insertBlankPage(doc, 12, {0, 0, 300, 300});
+        order.insert(order.begin() + 12, pageDictionaries(doc)[12].objectNumber());
+        EXPECT_EQ(std::count(order.begin(), order.end(), order[12]), 1);
+        expectPages(doc, order);
+
+        deletePage(doc, 3);
+        order.erase(order.begin() + 3);
+        expectPages(doc, order);
+        EXPECT_EQ(textOf(doc, 3), QStringLiteral("Page 5"));
+
+        movePage(doc, 0, 29);
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+        expectPages(doc, order);
+        EXPECT_EQ(textOf(doc, 29), QStringLiteral("Page 1"));
+
+        // Kids swapped through the object layer: the counts stay as they were.
+        Object parent = pageDictionary(doc, 20).get("Parent");
+        Object kids = parent.get("Kids");
+        int at = 0;
+        while (kids.at(at).objectNumber() != order[20])
+            ++at;
+        ASSERT_LT(at + 1, kids.size());
+        const Object next = kids.at(at + 1);
+        kids.removeAt(at + 1);
+        kids.insert(at, next);
+        std::swap(order[20], order[21]);
+        expectPages(doc, order);
+        EXPECT_EQ(textOf(doc, 21), QStringLiteral("Page 22"));
+
+        // A new /Kids array under the root: one page of the tree left.
+        Object last = pageDictionary(doc, 0);
+        Object root = last.get("Parent");
+        while (root.get("Parent").isDictionary())
+            root = root.get("Parent");
+        Object single = Object::newArray(doc);
+        single.append(last);
+        last.set("Parent", root);
+        root.set("Kids", single);
+        root.set("Count", Object::integer(1));
+        order.resize(1);
+        expectPages(doc, order);
+
+        // A save reads the document back from what it wrote.
+        saveToMemory(doc);
+        expectPages(doc, order);
     }
 }

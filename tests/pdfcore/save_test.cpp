@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -56,30 +57,54 @@ Status errorOf(const std::function<void()>& f)
     return Status::Ok;
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 TEST(Save, FullRewriteToFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("in.pdf"));
-    ASSERT_TRUE(writeFile(path, MiniPdf::withPages(2).bytes()));
-    Document d = Document::open(path).document;
-    setInfoText(d, "Title", QStringLiteral("T\u00eftle"));
-    deletePage(d, 0);
-    // Saving over the file the document reads from.
-    saveToFile(d, path);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    expectSound(bytes);
-    Document back = openBytes(bytes);
-    EXPECT_EQ(back.pageCount(), 1);
-    EXPECT_EQ(infoText(back, "Title"), QStringLiteral("T\u00eftle"));
-    EXPECT_EQ(pageDictionary(d, 0).get("Contents").readDecoded(),
-        pageDictionary(back, 0).get("Contents").readDecoded());
+    for (const bool flush : {true, false}) {
+        SCOPED_TRACE(flush ? "flushed" : "unflushed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.pdf"));
+        ASSERT_TRUE(writeFile(path, MiniPdf::withPages(2).bytes()));
+        ASSERT_TRUE(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        Document d = Document::open(path).document;
+        setInfoText(d, "Title", QStringLiteral("T\u00eftle"));
+        deletePage(d, 0);
+        SaveOptions options;
+        options.flush = flush;
+        // A save stopped at its last step leaves the file as it was.
+        SaveOptions stopped = options;
+        stopped.progress = [](int percent) { return percent < 99; };
+        EXPECT_EQ(errorOf([&] { saveToFile(d, path, stopped); }), Status::Aborted);
+        EXPECT_EQ(openBytes(readFile(path)).pageCount(), 2);
+        // Saving over the file the document reads from.
+        saveToFile(d, path, options);
+        const QByteArray bytes = readFile(path);
+        expectSound(bytes);
+        Document back = openBytes(bytes);
+        EXPECT_EQ(back.pageCount(), 1);
+        EXPECT_EQ(infoText(back, "Title"), QStringLiteral("T\u00eftle"));
+        EXPECT_EQ(pageDictionary(d, 0).get("Contents").readDecoded(),
+            pageDictionary(back, 0).get("Contents").readDecoded());
+        // The target keeps its mode, and no temporary file is left beside it.
+        EXPECT_EQ(QFile::permissions(path),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser |
+                QFile::WriteUser);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("in.pdf")});
 
-    EXPECT_EQ(errorOf([&] { saveToFile(d, dir.filePath(QStringLiteral("no/such/dir/x.pdf"))); }),
-        Status::FileError);
+        EXPECT_EQ(errorOf([&] {
+            saveToFile(d, dir.filePath(QStringLiteral("no/such/dir/x.pdf")), options);
+        }),
+            Status::FileError);
+    }
 }
 
 TEST(Save, IncrementalAppend)

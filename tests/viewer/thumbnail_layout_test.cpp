@@ -99,3 +99,25 @@ TEST_F(ThumbnailLayoutTest, TopPageBringsItsCellUpAndFallsBackToPageZero)
     rig.viewer->SetZoom(1, 0.25, -1, -1, 0);
     EXPECT_EQ(rig.viewer->GetScrollY(), 0);
 }
+
+TEST_F(ThumbnailLayoutTest, OnlyPagesInSightGetRecordsAndScrolledToOnesAreDrawn)
+{
+    ViewerRig rig(letterPages(200), 1);
+    rig.viewer->SetViewSize(500, 400);
+    rig.viewer->SetZoom(1, 0.25, -1, -1, 0);
+    rig.viewer->GetRenderedBitmap(0);
+    const auto drawn = [&](int page) {
+        CPDE_ToRenderPageImpl* rec = rig.viewer->ExistingRecord(page);
+        return rec && rec->IsVisible() && rec->RenderStatus() == 2;
+    };
+    EXPECT_TRUE(drawn(0));
+    EXPECT_TRUE(drawn(3));  // two columns, the second row in part
+    EXPECT_EQ(rig.viewer->ExistingRecord(40), nullptr);
+    EXPECT_EQ(rig.viewer->ExistingRecord(199), nullptr);
+    rig.viewer->SetScrollY(100000, 0, 0);
+    rig.viewer->GetRenderedBitmap(0);
+    EXPECT_TRUE(drawn(199));
+    EXPECT_TRUE(drawn(198));
+    EXPECT_FALSE(rig.viewer->ExistingRecord(0)->IsVisible());
+    EXPECT_EQ(rig.viewer->ExistingRecord(100), nullptr);
+}

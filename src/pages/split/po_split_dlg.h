@@ -13,7 +13,8 @@
 
 namespace qx::pdfcore {
 class Bitmap;
-}
+class Document;
+}  // namespace qx::pdfcore
 
 class CPDE_CMDlg_NumberSpinEdit;
 class IReader_RegistryManager;
@@ -144,6 +145,8 @@ private:
     void ReleaseDocument(const Source& source);
     void BeginJob(Job& job, int count, const SplitOutputOptions& options);
     void EndJob(Job& job);
+    // Writes a part unflushed; EndJob makes every part durable with one flush.
+    void SavePart(const qx::pdfcore::Document& part, const QString& path);
     // The first file names the job; the progress shows which file of how many is split.
     void StartFile(Job& job, const FileInfo& info, int index, int count);
     // Writes one part and advances the part number; the outcome before pumping messages.
@@ -179,6 +182,8 @@ private:
     QLabel* m_sizeLabel = nullptr;
     std::vector<SplitTempPage> m_tempPages;
     int m_partWrites = 0;
+    // Folders holding parts written unflushed: EndJob flushes them once.
+    QStringList m_unflushed;
     QString m_stopPath;  // the part a split by size stopped at
 };
 

@@ -15,6 +15,9 @@
 #include "ui/progress.h"
 #include "ui/ui_manager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +32,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 using namespace qx::platform;
 
@@ -173,8 +177,26 @@ void CPDE_POSplitDlg::BeginJob(Job& job, int count, const SplitOutputOptions& op
     job.progress = ui ? ui->CreateProgress(nullptr, 1) : nullptr;
 }
 
+void CPDE_POSplitDlg::SavePart(const qx::pdfcore::Document& part, const QString& path)
+{
+    qx::pdfcore::SaveOptions options;
+    options.flush = false;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!m_unflushed.contains(folder))
+        m_unflushed << folder;
+    qx::pdfcore::saveToFile(part, path, options);
+}
+
 void CPDE_POSplitDlg::EndJob(Job& job)
 {
+    // One flush of each file system written to keeps the parts and their names.
+    for (const QString& folder : std::exchange(m_unflushed, {})) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    }
     IReader_UIMgr* ui = GetApp() ? GetApp()->GetUIMgr() : nullptr;
     if (ui && job.progress)
         ui->DestroyProgress(job.progress);
@@ -242,7 +264,7 @@ CPDE_POSplitDlg::PartOutcome CPDE_POSplitDlg::WritePart(Job& job, IPDE_PEDocumen
         if (job.options->noOverwrite == 1 && QFileInfo::exists(path))
             return stop(PartOutcome::TargetExists);
         ++m_partWrites;
-        qx::pdfcore::saveToFile(part, path);
+        SavePart(part, path);
     } catch (const qx::pdfcore::PdfError&) {
         return stop(PartOutcome::WriteFailed);
     }
@@ -469,7 +491,7 @@ bool CPDE_POSplitDlg::WritePagesTo(IPDE_PEDocument* doc, int first, int count, c
         if (!doc->ExtractPages(indices, &part))
             return false;
         ++m_partWrites;
-        qx::pdfcore::saveToFile(part, path);
+        SavePart(part, path);
     } catch (const qx::pdfcore::PdfError&) {
         return false;
     }
