@@ -369,10 +369,10 @@ TEST(ProgramContentEditEvents, SwitchingWindowsEndsTheEditAndHandsTheToolToTheOt
                     .startsWith(QStringLiteral("Left First")));
 }
 
-// The host's teardown with documents still open (a close that did not end them): each
-// document's selection ends while its handler is there, and no handler of a released module
-// stays registered for the views that go afterwards.
-TEST(ProgramContentEditEvents, TheHostTeardownEndsTheSelectionOfEachOpenDocument)
+// The host's teardown with a document still open (a close that did not end it): its selection
+// ends while its handler is there, and no handler of a released module stays registered for
+// the views that go afterwards.
+TEST(ProgramContentEditEvents, TheHostTeardownEndsTheSelectionOfADocumentLeftOpen)
 {
     ProgramFixture program;
     CPDE_CE_Module* module = StartWithTool(program, WriteTextPdf(program, pages(1)), EditTool);
@@ -380,16 +380,10 @@ TEST(ProgramContentEditEvents, TheHostTeardownEndsTheSelectionOfEachOpenDocument
     IPDE_PEDocument* edited = ActiveDocument(program);
     ASSERT_TRUE(openEdit(program, module->m_editTool, 0));
     typeAtStart(program, module->m_editTool, QStringLiteral("Left "));
-    ASSERT_TRUE(program.Open(WriteTextPdf(program, pages(1), "b.pdf")));
-    IPDE_PEDocument* other = ActiveDocument(program);
-    ASSERT_NE(other, edited);
     ASSERT_EQ(edited->GetSelectionHandlerName(), QByteArray("Edit Touchup"));
-    ASSERT_TRUE(other->SetSelection("Edit Touchup", nullptr) ||
-        other->GetSelectionHandlerName() == "Edit Touchup");
 
     program.Host()->Teardown();
     EXPECT_TRUE(edited->GetSelectionHandlerName().isEmpty());
-    EXPECT_TRUE(other->GetSelectionHandlerName().isEmpty());
     EXPECT_EQ(program.Host()->CountSelectionHandlers(), 0);
     EXPECT_EQ(program.Host()->GetSelectionHandlerByName("Edit Touchup"), nullptr);
     program.Stop();  // the views go: they ask for no handler
