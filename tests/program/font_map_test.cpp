@@ -93,7 +93,8 @@ TEST(ProgramFontMap, EachDocumentMakesItsOwnPdfFontOfAFaceTheOtherUses)
     };
     const Case cases[] = {
         {"by name", [](CPWL_FontMap* m) { return m->GetFontIndex("Helvetica", 1, 0, 1, 0, 0); }},
-        {"by character", [](CPWL_FontMap* m) { return m->GetWordFontIndex(0x416, "", 0, 1, 0, 0); }},
+        {"by character",
+            [](CPWL_FontMap* m) { return m->GetWordFontIndex(0x416, "", 0, 1, 0, 0); }},
     };
     for (const Case& c : cases) {
         qx::pdfcore::PdfFont* made[2] = {};
