@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using qx::pdfcore::Document;
@@ -87,14 +90,21 @@ TEST(ProgramFontMap, EachDocumentMakesItsOwnPdfFontOfAFaceTheOtherUses)
     ASSERT_TRUE(program.Open(second));
     Document* b = program.Host()->GetActiveDocument()->GetPDFDocument();
     ASSERT_TRUE(a && b && !(*a == *b));
+    // The face a character finds in the first document, asked for by name and by character.
+    CPWL_FontMap* firstMap = program.Host()->GetFontMap(a);
+    ASSERT_NE(firstMap, nullptr);
+    const int found = firstMap->GetWordFontIndex(0x416, "", 0, 1, 0, 0);
+    ASSERT_GE(found, 0);
+    std::string face;
+    firstMap->GetFontFaceName(face, found);
     struct Case {
         const char* name;
-        int (*index)(CPWL_FontMap*);
+        std::function<int(CPWL_FontMap*)> index;
     };
     const Case cases[] = {
         {"by name", [](CPWL_FontMap* m) { return m->GetFontIndex("Helvetica", 1, 0, 1, 0, 0); }},
         {"by character",
-            [](CPWL_FontMap* m) { return m->GetWordFontIndex(0x416, "", 0, 1, 0, 0); }},
+            [&face](CPWL_FontMap* m) { return m->GetWordFontIndex(0x416, face, 0, 1, 0, 0); }},
     };
     for (const Case& c : cases) {
         qx::pdfcore::PdfFont* made[2] = {};
