@@ -323,8 +323,9 @@ public:
         return true;
     }
 
-    // Ends the program as a person quits: changes are dropped when it asks.
-    void Stop()
+    // Ends the program as a person quits: changes are dropped when it asks. False with the
+    // finding when closing failed: an error reached the event loop or the window stayed.
+    bool Stop(QString* finding = nullptr)
     {
         m_program.Prompter().setMessageBoxResponder([](const qx::platform::PromptRecord& r) {
             return (r.flags & qx::platform::MB_TYPEMASK) == qx::platform::MB_YESNOCANCEL
@@ -336,11 +337,20 @@ public:
         if (CMainFrame* frame = m_program.MainFrame())
             frame->close();
         ProgramFixture::ProcessEvents();
+        QString failed;
+        if (CPE_Application::CaughtErrors() != m_caught)
+            failed = QStringLiteral("error reached the event loop while closing: ") +
+                CPE_Application::LastCaughtError();
+        else if (CMainFrame* frame = m_program.MainFrame(); frame && frame->isVisible())
+            failed = QStringLiteral("the window stays open after closing");
         if (std::getenv("QX_RANDOM_JOURNEYS_VERBOSE"))
             for (const qx::platform::PromptRecord& r : m_program.Prompter().records())
                 std::fprintf(stderr, "  (at the end: \"%s\" %x -> %d)\n", qPrintable(r.text),
                     r.flags, r.result);
         m_program.Stop();
+        if (finding && !failed.isEmpty())
+            *finding = failed;
+        return failed.isEmpty();
     }
 
     // The next step, chosen by the generator from what is on screen now.
@@ -801,8 +811,7 @@ bool runSteps(const QStringList& steps, QString* finding, bool print)
         if (!runner.Do(step, finding))
             return false;
     }
-    runner.Stop();
-    return true;
+    return runner.Stop(finding);
 }
 
 bool runSeed(unsigned seed, int count, QString* finding)
@@ -818,8 +827,7 @@ bool runSeed(unsigned seed, int count, QString* finding)
         if (!runner.Do(step, finding))
             return false;
     }
-    runner.Stop();
-    return true;
+    return runner.Stop(finding);
 }
 
 // The sequences of a file: steps one a line, apart by blank lines; '#' lines are comments.

@@ -69,6 +69,13 @@ CPDE_CE_Module::~CPDE_CE_Module()
     delete m_poEvents;
     delete m_docPropertyEvents;
     delete m_appEvents;
+    // The tools are selection handlers: a document's selection names them no longer.
+    for (CPDE_CE_ToolBase* tool :
+        {static_cast<CPDE_CE_ToolBase*>(m_editTool), static_cast<CPDE_CE_ToolBase*>(m_imageTool),
+            static_cast<CPDE_CE_ToolBase*>(m_addTextTool)}) {
+        if (tool && m_app)
+            m_app->UnregisterSelectionHandler(tool);
+    }
     delete m_editTool;
     delete m_imageTool;
     delete m_addTextTool;

@@ -83,6 +83,16 @@ BOOL CPE_AppImpl::Teardown()
             m_jsRuntimeProvider->ReleaseRuntime(m_jsRuntime);
         m_jsRuntime = nullptr;
     }
+    // A document still open ends its selection while the handler that holds it exists; its
+    // views, destroyed later, then ask no handler of a released module.
+    for (IPDE_PEDocument* doc : std::vector<IPDE_PEDocument*>(m_documents)) {
+        try {
+            if (doc && IsDocumentOpen(doc))
+                doc->ClearSelection(1);
+        } catch (...) {
+            // Teardown runs from the frame's destructor: an edit that cannot end is dropped.
+        }
+    }
     // The UI manager removes what the modules gave it through its own teardown.
     if (m_uiTeardown)
         m_uiTeardown();
@@ -124,6 +134,10 @@ BOOL CPE_AppImpl::Teardown()
             module->Release();
     }
 
+    // Selection and capture handlers are not owned: those their modules left registered are
+    // gone with them.
+    m_selectionHandlers.clear();
+    m_captureHandlers.clear();
     ReleaseBuiltinTools();
     m_modulesLoaded = false;
     return 1;

@@ -790,22 +790,32 @@ void FontManager::unregisterClient(int handle)
     clients_.erase(handle);
 }
 
-std::shared_ptr<EditFont> FontManager::share(const std::shared_ptr<FontProgram>& p)
+bool FontManager::ofClient(const Held& held, int handle) const
+{
+    const auto client = clients_.find(handle);
+    const std::shared_ptr<detail::DocCore> core =
+        client == clients_.end() ? nullptr : detail::coreOf(client->second.document);
+    return !held.document.owner_before(core) && !core.owner_before(held.document);
+}
+
+std::shared_ptr<EditFont> FontManager::share(int handle, const std::shared_ptr<FontProgram>& p)
 {
     if (!p)
         return nullptr;
     for (auto it = fonts_.begin(); it != fonts_.end();) {
-        auto f = it->lock();
+        auto f = it->font.lock();
         if (!f) {
             it = fonts_.erase(it);
             continue;
         }
-        if (f->program() == p.get())
+        if (f->program() == p.get() && ofClient(*it, handle))
             return f;
         ++it;
     }
     auto f = EditFont::fromProgram(p);
-    fonts_.push_back(f);
+    const auto client = clients_.find(handle);
+    fonts_.push_back(
+        {f, client == clients_.end() ? nullptr : detail::coreOf(client->second.document)});
     return f;
 }
 
@@ -823,7 +833,7 @@ std::shared_ptr<EditFont> FontManager::fontForProgram(
 {
     if (!clients_.count(handle))
         return nullptr;
-    return share(p);
+    return share(handle, p);
 }
 
 std::shared_ptr<EditFont> FontManager::fontByName(
@@ -860,7 +870,7 @@ std::shared_ptr<EditFont> FontManager::fontByName(
     if (!p)
         return nullptr;
     p->setVertical(vertical && isCjkCharset(charset));
-    auto font = share(p);
+    auto font = share(handle, p);
     byName_[key] = font;
     return font;
 }
@@ -878,12 +888,15 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
     const bool italic = style & kFontStyleItalic;
     // A font found before that fits the request and shows the character serves again.
     for (auto it = byChar_.begin(); it != byChar_.end();) {
-        auto f = it->lock();
+        auto f = it->font.lock();
         if (!f) {
             it = byChar_.erase(it);
             continue;
         }
+        const bool ours = ofClient(*it, handle);
         ++it;
+        if (!ours)
+            continue;
         const FontProgram& q = *f->program();
         if (q.isBold() == bold && q.isItalic() == italic && !skipped(q.family()) &&
             q.isVertical() == bool(vertical && codePoint > 0x2E80) &&
@@ -907,8 +920,8 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
     if (!p || p->glyphOfUnicode(codePoint) <= 0)
         return nullptr;
     p->setVertical(vertical && codePoint > 0x2E80);
-    auto font = share(p);
-    byChar_.push_back(font);
+    auto font = share(handle, p);
+    byChar_.push_back({font, detail::coreOf(client->second.document)});
     return font;
 }
 

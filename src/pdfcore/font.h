@@ -237,7 +237,8 @@ struct FontClient {
 };
 
 // The process-wide font manager: editing fonts by name, by character, from a font program or
-// from a PDF font, shared while anyone holds them.
+// from a PDF font, shared while anyone holds them among the clients of one document (an
+// editing font makes its PDF font in one document).
 class FontManager {
 public:
     FontManager() = default;
@@ -253,15 +254,21 @@ public:
     std::shared_ptr<EditFont> fontByChar(int handle, char32_t codePoint, int style, int vertical);
 
 private:
-    std::shared_ptr<EditFont> share(const std::shared_ptr<FontProgram>& p);
+    // A font held for the clients of one document.
+    struct Held {
+        std::weak_ptr<EditFont> font;
+        std::weak_ptr<detail::DocCore> document;
+    };
+    std::shared_ptr<EditFont> share(int handle, const std::shared_ptr<FontProgram>& p);
+    bool ofClient(const Held& held, int handle) const;
 
     std::unordered_map<int, FontClient> clients_;
     int next_ = 1;
     std::string preferred_;
-    std::vector<std::weak_ptr<EditFont>> fonts_;
+    std::vector<Held> fonts_;
     // Answers by name, and the fonts last found by character, while anyone holds them.
     std::unordered_map<std::string, std::weak_ptr<EditFont>> byName_;
-    std::vector<std::weak_ptr<EditFont>> byChar_;
+    std::vector<Held> byChar_;
 };
 
 }  // namespace qx::pdfcore

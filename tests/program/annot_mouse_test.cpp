@@ -1,7 +1,9 @@
 // Mouse input on comments in the running program with the hand tool: a click selects with the
 // red focus outline, Shift-click extends, Undo is off while the button is down, a drag moves the
-// comment, and the saved file passes qpdf.
+// comment, and the saved file passes qpdf. A signature field deleted under the pointer.
 #include "program_fixture.h"
+
+#include "pdf_objects.h"
 
 #include "../annot/markup/comment_handler_fixture.h"
 
@@ -23,6 +25,7 @@
 
 #include <QAction>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -200,6 +203,70 @@ TEST(ProgramAnnotMouse, TheGridStaysUprightOnATurnedPage)
     grid->SetEnabled(0);
     grid->SetSnapEnabled(0);
     program.Stop();
+}
+
+// An unsigned signature field, the one kind of form field the program deletes (its designer,
+// under the select-object tool): clicked, then Delete, Ctrl+Z and Ctrl+Y with the pointer resting
+// on it and moving off and back after each; the saved file holds what is left.
+TEST(ProgramAnnotMouse, ASignatureFieldDeletedUndoneAndRedoneUnderThePointer)
+{
+    ProgramFixture program;
+    const QString path = program.Folder() + QStringLiteral("/sig.pdf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(qx::test::pdfFromObjects({
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R] >>",
+            "<< /Type /Annot /Subtype /Widget /FT /Sig /F 4 /P 3 0 R /T (Sig) "
+            "/Rect [60 200 180 260] /MK << /BC [0 0 1] /BG [1 1 0.6] >> >>",
+        }));
+    }
+    ASSERT_TRUE(program.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    auto fields = [&] {
+        const Document& pdf = *doc->GetPDFDocument();
+        return std::make_pair(qx::pdfcore::pageDictionary(pdf, 0).get("Annots").size(),
+            qx::pdfcore::catalog(pdf).get("AcroForm").get("Fields").size());
+    };
+    const QPoint on = program.ClientPoint(0, 120, 230);
+    auto wiggle = [&] {
+        for (const QPoint& p : {on + QPoint(3, 0), on + QPoint(90, -60), on + QPoint(1, 0), on})
+            program.MoveMouse(p);
+        ProgramFixture::ProcessEvents();
+    };
+    program.Host()->SetCurrentToolByName("Annot", 0);
+    program.MoveMouse(on);
+    program.Click(on);
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(doc->CountSelectedAnnots(), 1);
+    program.Key(Qt::Key_Delete);
+    wiggle();
+    EXPECT_EQ(fields(), std::make_pair(0, 0)) << "Delete";
+    program.Key(Qt::Key_Z, Qt::ControlModifier);
+    wiggle();
+    EXPECT_EQ(fields(), std::make_pair(1, 1)) << "Ctrl+Z";
+    program.Key(Qt::Key_Y, Qt::ControlModifier);
+    wiggle();
+    EXPECT_EQ(fields(), std::make_pair(0, 0)) << "Ctrl+Y";
+    program.Key(Qt::Key_Z, Qt::ControlModifier);
+    wiggle();
+    ASSERT_EQ(fields(), std::make_pair(1, 1));
+    // Deleted for good, the pointer on its place, then saved.
+    program.Click(on);
+    ProgramFixture::ProcessEvents();
+    program.Key(Qt::Key_Delete);
+    wiggle();
+    EXPECT_EQ(fields(), std::make_pair(0, 0));
+    program.Key(Qt::Key_S, Qt::ControlModifier);
+    ProgramFixture::ProcessEvents();
+    program.Stop();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    qx::pdfcore::OpenResult saved = Document::open(path);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(qx::pdfcore::pageDictionary(saved.document, 0).get("Annots").size(), 0);
 }
 
 }  // namespace

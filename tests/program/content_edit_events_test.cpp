@@ -369,6 +369,26 @@ TEST(ProgramContentEditEvents, SwitchingWindowsEndsTheEditAndHandsTheToolToTheOt
                     .startsWith(QStringLiteral("Left First")));
 }
 
+// The host's teardown with a document still open (a close that did not end it): its selection
+// ends while its handler is there, and no handler of a released module stays registered for
+// the views that go afterwards.
+TEST(ProgramContentEditEvents, TheHostTeardownEndsTheSelectionOfADocumentLeftOpen)
+{
+    ProgramFixture program;
+    CPDE_CE_Module* module = StartWithTool(program, WriteTextPdf(program, pages(1)), EditTool);
+    ASSERT_NE(module, nullptr);
+    IPDE_PEDocument* edited = ActiveDocument(program);
+    ASSERT_TRUE(openEdit(program, module->m_editTool, 0));
+    typeAtStart(program, module->m_editTool, QStringLiteral("Left "));
+    ASSERT_EQ(edited->GetSelectionHandlerName(), QByteArray("Edit Touchup"));
+
+    program.Host()->Teardown();
+    EXPECT_TRUE(edited->GetSelectionHandlerName().isEmpty());
+    EXPECT_EQ(program.Host()->CountSelectionHandlers(), 0);
+    EXPECT_EQ(program.Host()->GetSelectionHandlerByName("Edit Touchup"), nullptr);
+    program.Stop();  // the views go: they ask for no handler
+}
+
 // ---- structure changes announced through ITouchup
 
 struct StructPage {
