@@ -38,9 +38,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QPalette>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>

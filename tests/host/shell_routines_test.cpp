@@ -114,7 +114,8 @@ QByteArray interlacedPng(int width, int height)
         nullptr);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
         PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<std::vector<png_byte>> rows(size_t(height), std::vector<png_byte>(size_t(width) * 4));
+    std::vector<std::vector<png_byte>> rows(
+        size_t(height), std::vector<png_byte>(size_t(width) * 4));
     std::vector<png_bytep> pointers;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

@@ -271,8 +271,8 @@ TEST_F(ThemeTest, ImagesAreReadOnFirstUseOnce)
     } cases[] = {
         {"renderer", [&] { return theme.Renderer(577).IsValid(); }, {577}},
         {"renderer of a frame colour", [&] { return theme.Renderer(549).IsValid(); }, {549}},
-        {"both flips of a tab", [&] { return theme.TabRenderer(PDE_TabKind::Plain, true).IsValid(); },
-            {550, 550}},
+        {"both flips of a tab",
+            [&] { return theme.TabRenderer(PDE_TabKind::Plain, true).IsValid(); }, {550, 550}},
         {"the strips together", [&] { return theme.Strip(559).IsValid(); },
             {579, 578, 559, 567, 568}},
     };
