@@ -9,7 +9,7 @@
 #include "platform/prompts.h"
 
 #include <QDir>
-#include <QFile>
+#include <QResource>
 #include <QWidget>
 
 #include <png.h>
@@ -36,15 +36,6 @@ QWidget* findAncestor(QWidget* window, const char* className)
     return nullptr;
 }
 
-// A decoded PNG in plain memory (libpng jumps out of errors, so nothing here has a destructor).
-struct RawPng {
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    std::size_t pitch = 0;
-};
-
 struct PngSource {
     const unsigned char* data;
     std::size_t size;
@@ -67,7 +58,9 @@ void failOnError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-bool decodeRaw(const unsigned char* data, std::size_t size, RawPng* out)
+// Decodes into `*out`, which the caller owns: libpng jumps out of errors, so nothing in this
+// frame has a destructor. False leaves `*out` to be dropped.
+bool decodeInto(const unsigned char* data, std::size_t size, QImage* out)
 {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return false;
@@ -81,9 +74,7 @@ bool decodeRaw(const unsigned char* data, std::size_t size, RawPng* out)
         return false;
     }
     PngSource source {data, size, 0};
-    unsigned char* volatile pixels = nullptr;
     if (setjmp(png_jmpbuf(png))) {
-        std::free(pixels);
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -146,21 +137,23 @@ bool decodeRaw(const unsigned char* data, std::size_t size, RawPng* out)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    const std::size_t pitch = (static_cast<std::size_t>(width) * channels + 3) & ~std::size_t(3);
-    pixels = static_cast<unsigned char*>(std::malloc(pitch * static_cast<std::size_t>(height)));
-    if (!pixels) {
+    // Rows of 4-byte multiples, as the decoder writes them; every pixel is written by the end.
+    *out = QImage(width, height,
+        channels == 1       ? QImage::Format_Grayscale8
+            : channels == 3 ? QImage::Format_BGR888
+                            : QImage::Format_ARGB32_Premultiplied);
+    if (out->isNull()) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    std::memset(pixels, 0xFF, pitch * static_cast<std::size_t>(height));
     for (int pass = 0; pass < passes; ++pass)
         for (int y = 0; y < height; ++y)
-            png_read_row(png, pixels + pitch * static_cast<std::size_t>(y), nullptr);
+            png_read_row(png, out->scanLine(y), nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 
     if (channels == 4) {
         for (int y = 0; y < height; ++y) {
-            unsigned char* p = pixels + pitch * static_cast<std::size_t>(y);
+            unsigned char* p = out->scanLine(y);
             for (int x = 0; x < width; ++x, p += 4) {
                 const unsigned a = p[3];
                 p[0] = static_cast<unsigned char>(p[0] * a / 255);
@@ -169,11 +162,6 @@ bool decodeRaw(const unsigned char* data, std::size_t size, RawPng* out)
             }
         }
     }
-    out->pixels = pixels;
-    out->width = width;
-    out->height = height;
-    out->channels = channels;
-    out->pitch = pitch;
     return true;
 }
 
@@ -194,21 +182,10 @@ QString FormatVersionNumbers(const FileVersion& v, BOOL withBuild)
 
 QImage DecodePngImage(const QByteArray& data)
 {
-    RawPng raw;
-    if (!decodeRaw(reinterpret_cast<const unsigned char*>(data.constData()),
-            static_cast<std::size_t>(data.size()), &raw))
+    QImage image;
+    if (!decodeInto(reinterpret_cast<const unsigned char*>(data.constData()),
+            static_cast<std::size_t>(data.size()), &image))
         return {};
-    const QImage::Format format = raw.channels == 1 ? QImage::Format_Grayscale8
-        : raw.channels == 3                         ? QImage::Format_BGR888
-                                                    : QImage::Format_ARGB32_Premultiplied;
-    QImage image(raw.width, raw.height, format);
-    if (!image.isNull()) {
-        const std::size_t rowBytes = static_cast<std::size_t>(raw.width) * raw.channels;
-        for (int y = 0; y < raw.height; ++y)
-            std::memcpy(
-                image.scanLine(y), raw.pixels + raw.pitch * static_cast<std::size_t>(y), rowBytes);
-    }
-    std::free(raw.pixels);
     return image;
 }
 
@@ -386,10 +363,11 @@ void SwitchCurrentTool(IPDE_Tool* tool, int param)
 QImage LoadImageResource(PDE_HINSTANCE module, const QString& name, const QString& type)
 {
     (void)module;
-    QFile file(QStringLiteral(":/") + type.toLower() + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
+    // The resource's bytes in place (no copy unless they are compressed).
+    const QResource resource(QStringLiteral(":/") + type.toLower() + u'/' + name);
+    if (!resource.isValid())
         return {};
-    return qx::host::DecodePngImage(file.readAll());
+    return qx::host::DecodePngImage(resource.uncompressedData());
 }
 
 QImage LoadImageFromProvider(IReader_ResourceProvider* provider, unsigned id)
@@ -407,13 +385,13 @@ QImage CreateDIBFromBitmap(const QImage& bitmap)
 
 QImage LoadPngAsBitmapHandle(PDE_HINSTANCE module, unsigned id)
 {
-    return CreateDIBFromBitmap(
-        LoadImageResource(module, QString::number(id), QStringLiteral("PNG")));
+    // A fresh decode is already the caller's own image.
+    return LoadImageResource(module, QString::number(id), QStringLiteral("PNG"));
 }
 
 QImage LoadProviderImageAsBitmapHandle(IReader_ResourceProvider* provider, unsigned id)
 {
-    return CreateDIBFromBitmap(LoadImageFromProvider(provider, id));
+    return LoadImageFromProvider(provider, id);
 }
 
 QImage ScaleIconBitmap16(const QImage& bitmap)

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 VIDI_ZovuDuzir* g_current = nullptr;
@@ -134,12 +136,10 @@ VIDI_ZovuDuzir::VIDI_ZovuDuzir(const Options& options)
     m_boldFont = m_font;
     m_boldFont.setWeight(QFont::Bold);
     SetFinalPalette();
-    m_loadFailed = false;
     {
         std::lock_guard<std::mutex> lock(m_readyMutex);
         m_readyCreated = true;
     }
-    LoadImages();
     SignalReady();
 }
 
@@ -187,81 +187,106 @@ void VIDI_ZovuDuzir::SetFinalPalette()
     m_palette = qx::ui::ThemePalette();
 }
 
+// The theme's images are read on first use, each renderer on its own and the strips together.
+namespace {
+
+CFX_ControlRendererParams themeParams(int id, QSize frame, QMargins corners, QMargins sides = {})
+{
+    CFX_ControlRendererParams p;
+    p.resourceId = id;
+    p.frameRect = QRect(QPoint(0, 0), frame);
+    p.corners = corners;
+    p.sides = sides;
+    return p;
+}
+
+}  // namespace
+
 const CFX_ControlRenderer& VIDI_ZovuDuzir::Renderer(int resourceId) const
 {
     static const CFX_ControlRenderer empty;
+    std::lock_guard<std::mutex> lock(m_imagesMutex);
     auto it = m_renderers.find(resourceId);
-    return it == m_renderers.end() ? empty : it->second;
+    if (it != m_renderers.end())
+        return it->second;
+    CFX_ControlRendererParams p;
+    if (resourceId == 549) {
+        p = themeParams(549, {14, 14}, {});
+        p.transparent = QColor(0xF4, 0xF4, 0xF4);
+    } else {
+        struct Alpha {
+            int id;
+            QSize frame;
+            QMargins corners;
+            QMargins sides;
+        };
+        static const Alpha alphaImages[] = {{573, {7, 7}, {2, 2, 2, 2}, {1, 1, 1, 1}},
+            {574, {55, 22}, {2, 2, 2, 2}, {}}, {575, {55, 22}, {2, 2, 2, 2}, {}},
+            {576, {22, 19}, {4, 4, 4, 4}, {4, 4, 4, 4}}, {580, {20, 20}, {2, 2, 2, 2}, {}},
+            {577, {22, 22}, {2, 2, 2, 2}, {}}, {581, {59, 21}, {2, 2, 2, 2}, {}},
+            {584, {35, 31}, {2, 2, 2, 2}, {5, 10, 5, 3}}};
+        const Alpha* a = std::find_if(std::begin(alphaImages), std::end(alphaImages),
+            [resourceId](const Alpha& e) { return e.id == resourceId; });
+        if (a == std::end(alphaImages))
+            return empty;
+        p = themeParams(a->id, a->frame, a->corners, a->sides);
+        p.alpha = true;
+    }
+    CFX_ControlRenderer& renderer = m_renderers[resourceId];
+    renderer.Create(p, false, m_options.loadImage, m_options.rightToLeft);
+    return renderer;
 }
 
 const CFX_ControlRenderer& VIDI_ZovuDuzir::TabRenderer(PDE_TabKind kind, bool flipped) const
 {
     static const CFX_ControlRenderer empty;
     static const int ids[] = {550, 551, 552, 553};
-    auto it = m_tabRenderers.find({ids[static_cast<int>(kind)], flipped});
+    const int id = ids[static_cast<int>(kind)];
+    std::lock_guard<std::mutex> lock(m_imagesMutex);
+    auto it = m_tabRenderers.find({id, flipped});
+    if (it != m_tabRenderers.end())
+        return it->second;
+    CFX_ControlRendererParams p = id == 550 ? themeParams(id, {37, 22}, {16, 8, 16, 8})
+                                            : themeParams(id, {57, 24}, {5, 5, 5, 2});
+    p.transparent = QColor(0xFF, 0x00, 0xFF);
+    const bool rtl = m_options.rightToLeft;
+    m_tabRenderers[{id, false}].Create(p, false, m_options.loadImage, rtl);
+    m_tabRenderers[{id, true}].Create(p, true, m_options.loadImage, rtl);
+    if (id == 550 && rtl)
+        m_tabRenderers[{550, false}].Mirror();
+    it = m_tabRenderers.find({id, flipped});
     return it == m_tabRenderers.end() ? empty : it->second;
 }
 
 const CFX_ImageStrip& VIDI_ZovuDuzir::Strip(int resourceId) const
 {
     static const CFX_ImageStrip empty;
+    std::lock_guard<std::mutex> lock(m_imagesMutex);
+    loadStrips();
     auto it = m_strips.find(resourceId);
     return it == m_strips.end() ? empty : it->second;
 }
 
-void VIDI_ZovuDuzir::LoadImages()
+bool VIDI_ZovuDuzir::LoadFailed() const
 {
-    const auto& load = m_options.loadImage;
-    const bool rtl = m_options.rightToLeft;
-    const QColor magenta(0xFF, 0x00, 0xFF);
-    auto params = [](int id, QSize frame, QMargins corners, QMargins sides = {}) {
-        CFX_ControlRendererParams p;
-        p.resourceId = id;
-        p.frameRect = QRect(QPoint(0, 0), frame);
-        p.corners = corners;
-        p.sides = sides;
-        return p;
-    };
-    auto tabs = [&](int id, QSize frame, QMargins corners) {
-        CFX_ControlRendererParams p = params(id, frame, corners);
-        p.transparent = magenta;
-        m_tabRenderers[{id, false}].Create(p, false, load, rtl);
-        m_tabRenderers[{id, true}].Create(p, true, load, rtl);
-    };
-    tabs(550, {37, 22}, {16, 8, 16, 8});
-    if (rtl)
-        m_tabRenderers[{550, false}].Mirror();
-    tabs(551, {57, 24}, {5, 5, 5, 2});
-    tabs(552, {57, 24}, {5, 5, 5, 2});
-    tabs(553, {57, 24}, {5, 5, 5, 2});
-    {
-        CFX_ControlRendererParams p = params(549, {14, 14}, {});
-        p.transparent = QColor(0xF4, 0xF4, 0xF4);
-        m_renderers[549].Create(p, false, load, rtl);
-    }
+    std::lock_guard<std::mutex> lock(m_imagesMutex);
+    loadStrips();
+    return m_loadFailed;
+}
+
+void VIDI_ZovuDuzir::loadStrips() const
+{
+    if (m_stripsLoaded)
+        return;
+    m_stripsLoaded = true;
+    // In order; the first one missing ends the loading.
     const std::pair<int, QSize> strips[] = {
         {579, {10, 14}}, {578, {10, 14}}, {559, {17, 16}}, {567, {17, 16}}, {568, {17, 16}}};
     for (const auto& [id, size] : strips) {
         if (m_loadFailed)
             break;
-        if (!m_strips[id].Load(id, size, load))
+        if (!m_strips[id].Load(id, size, m_options.loadImage))
             m_loadFailed = true;
-    }
-    struct Alpha {
-        int id;
-        QSize frame;
-        QMargins corners;
-        QMargins sides;
-    };
-    const Alpha alphaImages[] = {{573, {7, 7}, {2, 2, 2, 2}, {1, 1, 1, 1}},
-        {574, {55, 22}, {2, 2, 2, 2}, {}}, {575, {55, 22}, {2, 2, 2, 2}, {}},
-        {576, {22, 19}, {4, 4, 4, 4}, {4, 4, 4, 4}}, {580, {20, 20}, {2, 2, 2, 2}, {}},
-        {577, {22, 22}, {2, 2, 2, 2}, {}}, {581, {59, 21}, {2, 2, 2, 2}, {}},
-        {584, {35, 31}, {2, 2, 2, 2}, {5, 10, 5, 3}}};
-    for (const Alpha& a : alphaImages) {
-        CFX_ControlRendererParams p = params(a.id, a.frame, a.corners, a.sides);
-        p.alpha = true;
-        m_renderers[a.id].Create(p, false, load, rtl);
     }
 }
 

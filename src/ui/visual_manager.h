@@ -170,7 +170,7 @@ public:
     QCursor StretchVertCursor() const { return m_stretchVertCursor; }
     QSize GetCaptionButtonsSize() const { return {30, 26}; }
     int PopupMenuShadowDepth() const { return 3; }
-    bool LoadFailed() const { return m_loadFailed; }
+    bool LoadFailed() const;
 
     // Renderers by resource number (575 and 581 are empty); tab renderers by kind and flip.
     const CFX_ControlRenderer& Renderer(int resourceId) const;
@@ -255,7 +255,7 @@ public:
 private:
     void SetFirstPalette();
     void SetFinalPalette();
-    void LoadImages();
+    void loadStrips() const;
     void SignalReady();
 
     Options m_options;
@@ -264,10 +264,13 @@ private:
     QFont m_boldFont;
     QCursor m_stretchCursor;
     QCursor m_stretchVertCursor;
-    std::map<int, CFX_ControlRenderer> m_renderers;
-    std::map<std::pair<int, bool>, CFX_ControlRenderer> m_tabRenderers;
-    std::map<int, CFX_ImageStrip> m_strips;
-    bool m_loadFailed = false;
+    // Filled on first use, under m_imagesMutex.
+    mutable std::mutex m_imagesMutex;
+    mutable std::map<int, CFX_ControlRenderer> m_renderers;
+    mutable std::map<std::pair<int, bool>, CFX_ControlRenderer> m_tabRenderers;
+    mutable std::map<int, CFX_ImageStrip> m_strips;
+    mutable bool m_stripsLoaded = false;
+    mutable bool m_loadFailed = false;
 
     mutable std::mutex m_readyMutex;
     mutable std::condition_variable m_readyCondition;

@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
@@ -320,18 +321,28 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
         }
         return;
     }
-    QImage memory(size(), QImage::Format_ARGB32_Premultiplied);
     const QRect clip = clipBox.intersected(rect());
     if (clip.isEmpty())
         return;
-    memory.fill(Qt::transparent);
+    // One back buffer of the window's size; a paint rewrites only its clip box.
+    if (m_backBuffer.size() != size())
+        m_backBuffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    QImage& memory = m_backBuffer;
     {
         QPainter dc(&memory);
         dc.setClipRect(clip);
         IPDE_DocView* docView = GetDocView();
-        events->FireBeginDraw(docView, &dc);
         auto* viewImpl = dynamic_cast<CPE_DocViewImpl*>(docView);
-        if (QImage* bitmap = m_viewer->GetRenderedBitmap(viewImpl ? viewImpl->GetViewValue() : 1))
+        QImage* bitmap = m_viewer->GetRenderedBitmap(viewImpl ? viewImpl->GetViewValue() : 1);
+        // An opaque rendered bitmap hides what it covers; only the rest of the clip is cleared.
+        const QRect covered =
+            bitmap && !bitmap->hasAlphaChannel() ? clip.intersected(bitmap->rect()) : QRect();
+        dc.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : QRegion(clip).subtracted(QRegion(covered)))
+            dc.fillRect(r, Qt::transparent);
+        dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        events->FireBeginDraw(docView, &dc);
+        if (bitmap)
             dc.drawImage(0, 0, *bitmap);
         DrawOverlays(dc);
         if (IPDE_Tool* tool = app->GetCurrentTool())

@@ -486,6 +486,7 @@ private:
     // view is in full screen; shown while a transition draws) and the auto-advance interval.
     ViewerViewState* m_transitionSnapshot = nullptr;
     std::unique_ptr<QImage> m_screenImage;
+    QImage m_backBuffer;  // Paint's off-screen image, kept at the window's size
     int m_advanceMs = 0;
     void keepScreenImage(const QImage& memory, const QRect& clip);
     bool inFullScreenView() const;

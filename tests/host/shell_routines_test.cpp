@@ -12,6 +12,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,53 @@ TEST(ShellRoutinesTest, OpaqueAndGrayPngsKeepTheirDepth)
     ASSERT_EQ(g.format(), QImage::Format_Grayscale8);
     EXPECT_EQ(g.size(), QSize(3, 2));
     EXPECT_EQ(g.constScanLine(1)[2], 77);
+}
+
+// An interlaced (Adam7) RGBA image, which Qt does not write: pixel (x, y) is (x, y, x + y, 255).
+QByteArray interlacedPng(int width, int height)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char*>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+        PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<std::vector<png_byte>> rows(
+        size_t(height), std::vector<png_byte>(size_t(width) * 4));
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            png_byte* p = &rows[size_t(y)][size_t(x) * 4];
+            p[0] = png_byte(x);
+            p[1] = png_byte(y);
+            p[2] = png_byte(x + y);
+            p[3] = 255;
+        }
+        pointers.push_back(rows[size_t(y)].data());
+    }
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+TEST(ShellRoutinesTest, InterlacedPngGetsEveryPixel)
+{
+    // Odd sizes leave some Adam7 passes short or empty.
+    for (const QSize size : {QSize(1, 1), QSize(3, 5), QSize(13, 9)}) {
+        const QImage image = qx::host::DecodePngImage(interlacedPng(size.width(), size.height()));
+        ASSERT_EQ(image.size(), size);
+        ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                ASSERT_EQ(image.pixel(x, y), qRgba(x, y, x + y, 255)) << x << "," << y;
+    }
 }
 
 TEST(ShellRoutinesTest, BadPngDataGivesNull)

@@ -183,6 +183,32 @@ protected:
     CRP_PropertySheet* box = nullptr;
 };
 
+TEST_F(ProgramCommentPages, ThePagesMakeTheirControlsWhenTheBoxFirstShowsThem)
+{
+    CPDE_MarkupAnnotPropertyAppearance* appearance = markup->GetAppearancePage();
+    ASSERT_FALSE(box->IsBoxVisible());
+    EXPECT_TRUE(appearance->SectionControls(0x080).empty()) << "nothing made at start";
+    EXPECT_EQ(markup->GetGeneralPage()->Field(0x01), nullptr);
+    EXPECT_EQ(markup->GetHistoryPage()->Tree(), nullptr);
+
+    CPDE_MarkupAnnot* s = named(doc, "s");
+    ASSERT_NE(s, nullptr);
+    showProperties({s});
+    ProgramFixture::ProcessEvents();
+    const std::vector<QWidget*> color = appearance->SectionControls(0x080);
+    ASSERT_EQ(color.size(), 2u) << "label and button";
+    EXPECT_EQ(color[1]->accessibleName(), QStringLiteral("Color"));
+    EXPECT_TRUE(color[1]->isVisible());
+    box->ActivatePage(markup->GetGeneralPage());
+    ProgramFixture::ProcessEvents();
+    ASSERT_NE(markup->GetGeneralPage()->Field(0x01), nullptr);
+    EXPECT_TRUE(markup->GetGeneralPage()->Field(0x01)->isVisible());
+    box->ActivatePage(markup->GetHistoryPage());
+    ProgramFixture::ProcessEvents();
+    ASSERT_NE(markup->GetHistoryPage()->Tree(), nullptr);
+    EXPECT_TRUE(markup->GetHistoryPage()->Tree()->isVisible());
+}
+
 TEST_F(ProgramCommentPages, TwoHighlightsShowColourAndOpacityAndADragIsOneStep)
 {
     CPDE_MarkupAnnot* a = named(doc, "a");

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QTabBar>
 
+#include <functional>
+#include <memory>
+
 using namespace qx::ui::test;
 
 namespace {
@@ -248,4 +251,42 @@ TEST_F(ThemeTest, ProgressColoursFollowTheInstalledTheme)
     EXPECT_EQ(VIDI_ZovuDuzir::Current(), &theme);
     EXPECT_EQ(qx::ui::themeProgressColors().start, QColor("#CD6C00"));
     EXPECT_EQ(qx::ui::themeProgressColors().text, QColor("#0C1B0A"));
+}
+
+TEST_F(ThemeTest, ImagesAreReadOnFirstUseOnce)
+{
+    auto read = std::make_shared<QList<int>>();
+    VIDI_ZovuDuzir::Options o = options();
+    o.loadImage = [read](int id) {
+        read->append(id);
+        return qx::ui::loadThemeImage(id);
+    };
+    VIDI_ZovuDuzir theme(o);
+    EXPECT_TRUE(read->isEmpty()) << "nothing read at construction";
+
+    const struct {
+        const char* what;
+        std::function<bool()> use;
+        QList<int> reads;
+    } cases[] = {
+        {"renderer", [&] { return theme.Renderer(577).IsValid(); }, {577}},
+        {"renderer of a frame colour", [&] { return theme.Renderer(549).IsValid(); }, {549}},
+        {"both flips of a tab",
+            [&] { return theme.TabRenderer(PDE_TabKind::Plain, true).IsValid(); }, {550, 550}},
+        {"the strips together", [&] { return theme.Strip(559).IsValid(); },
+            {579, 578, 559, 567, 568}},
+    };
+    for (const auto& c : cases) {
+        read->clear();
+        EXPECT_TRUE(c.use()) << c.what;
+        EXPECT_EQ(*read, c.reads) << c.what;
+        read->clear();
+        EXPECT_TRUE(c.use()) << c.what;
+        EXPECT_TRUE(read->isEmpty()) << c.what << ": read again";
+    }
+    EXPECT_FALSE(theme.Renderer(9999).IsValid()) << "an unknown number";
+    EXPECT_TRUE(read->isEmpty());
+    EXPECT_EQ(&theme.TabRenderer(PDE_TabKind::Plain, false).Params(),
+        &theme.TabRenderer(PDE_TabKind::Plain, false).Params());
+    EXPECT_TRUE(read->isEmpty()) << "the other flip came with the first";
 }

@@ -324,6 +324,51 @@ TEST_F(ViewTest, NothingIsPaintedBeforeTheViewIsPositioned)
     EXPECT_EQ(shown.pixel((page.x0 + page.x1) / 2, page.y0 + 20), qRgb(255, 255, 255));
 }
 
+// Draws a red square over every paint while `mark` is set.
+class MarkingDraws : public IReader_DocEventHandler {
+public:
+    void OnEndDraw(IPDE_DocView*, QPainter* dc) override
+    {
+        if (mark)
+            dc->fillRect(QRect(10, 10, 30, 30), Qt::red);
+    }
+    bool mark = true;
+};
+
+TEST_F(ViewTest, APartialPaintMatchesTheFullOneAndKeepsNothingOfTheLast)
+{
+    MarkingDraws marks;
+    app->RegisterDocEventHandler(&marks);
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(2));
+    render();
+    auto paint = [&](const QRect& clip) {
+        QImage image(preview()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::green);
+        preview()->Paint(&image, clip);
+        return image;
+    };
+    EXPECT_EQ(paint(preview()->rect()).pixel(20, 20), qRgb(255, 0, 0));
+    marks.mark = false;
+    const QImage full = paint(preview()->rect());
+    EXPECT_NE(full.pixel(20, 20), qRgb(255, 0, 0));
+    for (const QRect& clip : {QRect(0, 0, 50, 50), QRect(15, 15, 5, 40),
+             QRect(preview()->width() - 30, preview()->height() - 30, 60, 60)}) {
+        const QRect inside = clip.intersected(preview()->rect());
+        EXPECT_EQ(paint(clip).copy(inside), full.copy(inside))
+            << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
+    }
+    // A larger window paints its new parts as a fresh full paint does.
+    viewPtr()->resize(700, 900);
+    qx::platform::deliverPostedMessages();
+    render();
+    const QImage grown = paint(preview()->rect());
+    ASSERT_EQ(grown.size(), preview()->size());
+    const QRect corner(preview()->width() - 40, preview()->height() - 40, 40, 40);
+    EXPECT_EQ(paint(corner).copy(corner), grown.copy(corner));
+    app->UnregisterDocEventHandler(&marks);
+}
+
 TEST_F(ViewTest, ProgressiveRenderingEndsAndRecalculatesLargeDocumentsOnce)
 {
     const struct {

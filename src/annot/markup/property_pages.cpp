@@ -33,6 +33,7 @@ constexpr int kLabelLeft = 10;
 constexpr int kLabelWidth = 100;
 constexpr int kFieldLeft = kLabelLeft + kLabelWidth + 6;
 constexpr int kRowHeight = 22;
+constexpr int kGeneralRows = 6;  // the rows of the General page
 // The unit text of the opacity stands this far below the number field.
 constexpr int kUnitDrop = 8;
 
@@ -168,6 +169,14 @@ CPDE_MarkupAnnotPropertyAppearance::CPDE_MarkupAnnotPropertyAppearance(IPDE_App*
     for (int preset = 1; preset <= 6; ++preset)
         MakeDashPreset(m_presets[preset - 1], preset);
 
+    m_slider.setRange(0, 100);
+    m_slider.setValue(100);
+    m_slider.resize(120, kRowHeight);
+}
+
+// The controls are made when the box first shows the page.
+void CPDE_MarkupAnnotPropertyAppearance::buildControls()
+{
     m_thickness = new QLineEdit(this);
     m_thickness->setReadOnly(true);
     m_thickness->resize(50, kRowHeight);
@@ -197,9 +206,6 @@ CPDE_MarkupAnnotPropertyAppearance::CPDE_MarkupAnnotPropertyAppearance(IPDE_App*
     m_lineEnd = makeLineEndingList(this);
     m_sections.push_back({kLineEnd, {makeLabel(this, "Line End:"), m_lineEnd}});
 
-    m_slider.setRange(0, 100);
-    m_slider.setValue(100);
-    m_slider.resize(120, kRowHeight);
     // The percentage may be typed as well: Enter or leaving the box sets it.
     m_opacityField = new QLineEdit(this);
     m_opacityField->setValidator(new QIntValidator(0, 100, m_opacityField));
@@ -258,6 +264,8 @@ int CPDE_MarkupAnnotPropertyAppearance::AppliesTo(int type, IRP_PropertySource* 
 
 void CPDE_MarkupAnnotPropertyAppearance::CreatePageWindow(QWidget* parent)
 {
+    if (m_sections.empty())
+        buildControls();
     createPageWindow(this, m_created, parent);
 }
 
@@ -606,11 +614,19 @@ CPDE_MarkupAnnotPropertyGeneral::CPDE_MarkupAnnotPropertyGeneral(IPDE_App* app)
     , m_app(app)
 {
     setWindowFlags(Qt::Widget);
+    resize(kFieldLeft + 220 + kLabelLeft,
+        CPDE_MarkupAnnotPropertyAppearance::kTop + kGeneralRows * (kRowHeight + 10));
+}
+
+// The rows are made when the box first shows the page.
+void CPDE_MarkupAnnotPropertyGeneral::buildRows()
+{
     const struct {
         int bit;
         const char* text;
     } rows[] = {{kAuthor, "Author:"}, {kSubject, "Subject:"}, {kThird, "Type:"},
         {kCreated, "Created:"}, {kFifth, "Status:"}, {kModified, "Modified:"}};
+    static_assert(std::size(rows) == kGeneralRows);
     int y = CPDE_MarkupAnnotPropertyAppearance::kTop;
     for (const auto& row : rows) {
         QLabel* label = makeLabel(this, row.text);
@@ -622,7 +638,6 @@ CPDE_MarkupAnnotPropertyGeneral::CPDE_MarkupAnnotPropertyGeneral(IPDE_App* app)
         m_rows.push_back({row.bit, label, field});
         y += kRowHeight + 10;
     }
-    resize(kFieldLeft + 220 + kLabelLeft, y);
 }
 
 int CPDE_MarkupAnnotPropertyGeneral::AppliesTo(int type, IRP_PropertySource* source)
@@ -632,6 +647,8 @@ int CPDE_MarkupAnnotPropertyGeneral::AppliesTo(int type, IRP_PropertySource* sou
 
 void CPDE_MarkupAnnotPropertyGeneral::CreatePageWindow(QWidget* parent)
 {
+    if (m_rows.empty())
+        buildRows();
     createPageWindow(this, m_created, parent);
 }
 
@@ -720,9 +737,6 @@ CPDE_MarkupAnnotPropertyHistory::CPDE_MarkupAnnotPropertyHistory(IPDE_App* app)
     , m_app(app)
 {
     setWindowFlags(Qt::Widget);
-    m_tree = new QTreeWidget(this);
-    m_tree->setHeaderHidden(true);
-    m_tree->setGeometry(kLabelLeft, kLabelLeft, 340, 200);
     resize(340 + 2 * kLabelLeft, 200 + 2 * kLabelLeft);
 }
 
@@ -733,6 +747,12 @@ int CPDE_MarkupAnnotPropertyHistory::AppliesTo(int type, IRP_PropertySource* sou
 
 void CPDE_MarkupAnnotPropertyHistory::CreatePageWindow(QWidget* parent)
 {
+    // The tree is made when the box first shows the page.
+    if (!m_tree) {
+        m_tree = new QTreeWidget(this);
+        m_tree->setHeaderHidden(true);
+        m_tree->setGeometry(kLabelLeft, kLabelLeft, 340, 200);
+    }
     createPageWindow(this, m_created, parent);
 }
 

@@ -142,6 +142,7 @@ private:
         int bits;
         std::vector<QWidget*> controls;
     };
+    void buildControls();
     void selectLineStyle(CPDE_MarkupAnnotDataControl& control);
     void selectLineEnding(QComboBox* list, BOOL common, int style);
     void onFocusIn(IPDE_PEDocument* doc);
@@ -225,6 +226,7 @@ private:
         QLabel* label;
         QLineEdit* field;
     };
+    void buildRows();
     const Row* rowOf(int bit) const;
 
     IPDE_App* m_app;
