@@ -10,6 +10,7 @@
 #include "program_fixture.h"
 
 #include "host/pe_document.h"
+#include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -32,14 +33,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using qx::test::ProgramFixture;
 
+// With QX_BENCH_TRACE set, each action's span on the monotonic clock goes to stderr (to match
+// a profile recorded with perf record -k CLOCK_MONOTONIC).
+const bool kTrace = qEnvironmentVariableIsSet("QX_BENCH_TRACE");
+
 // From the event until the program has handled what it posted and finished drawing.
-double timed(ProgramFixture& program, const std::function<void()>& act)
+double timed(ProgramFixture& program, const char* name, const std::function<void()>& act)
 {
     const Clock::time_point start = Clock::now();
     act();
     ProgramFixture::ProcessEvents();
     program.WaitForRendering();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const Clock::time_point end = Clock::now();
+    if (kTrace)
+        std::fprintf(stderr, "span %s %lld %lld\n", name,
+            (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count(),
+            (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count());
+    return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 void report(const char* name, std::vector<double> v)
@@ -124,16 +134,16 @@ int main(int argc, char** argv)
         CPE_Preview* window = program.PageWindow();
         QWindow* handle = window->window()->windowHandle();
         const QPoint local = handle->mapFromGlobal(window->mapToGlobal(pt));
-        const double h = timed(program, [&] { QTest::mouseMove(handle, local); });
-        const double s = timed(program, [&] {
+        const double h = timed(program, "hover", [&] { QTest::mouseMove(handle, local); });
+        const double s = timed(program, "select", [&] {
             QTest::mousePress(handle, Qt::LeftButton, {}, local);
             QTest::mouseRelease(handle, Qt::LeftButton, {}, local);
         });
         const int before = annotCount(program);
-        const double d = timed(program, [&] { QTest::keyClick(handle, Qt::Key_Delete); });
+        const double d = timed(program, "delete", [&] { QTest::keyClick(handle, Qt::Key_Delete); });
         const int after = annotCount(program);
         const double u =
-            timed(program, [&] { QTest::keyClick(handle, Qt::Key_Z, Qt::ControlModifier); });
+            timed(program, "undo", [&] { QTest::keyClick(handle, Qt::Key_Z, Qt::ControlModifier); });
         if (after >= before || annotCount(program) != before)
             ++failures;
         if (run < 0)
@@ -150,6 +160,8 @@ int main(int argc, char** argv)
     std::printf("resident %ld kB after the actions\n", residentKb());
     if (failures)
         std::fprintf(stderr, "%d rounds did not delete and bring back an annotation\n", failures);
+    // Closed without saving.
+    program.Prompter().answerMessageBox(qx::platform::IDNO);
     program.Stop();
     return failures ? 2 : 0;
 }

@@ -4,6 +4,7 @@
 #include "pdfcore/render_internal.h"
 #include "pdfcore/textpage.h"
 
+#include <cstring>
 #include <string>
 
 namespace qx::pdfcore {
@@ -145,6 +146,36 @@ void drawContent(const Document& document, const QByteArray& content, const Obje
                 fz_rethrow(ctx);
             }
         });
+}
+
+bool hasReplyOfType(const Object& annots, const Object& annot, const char* replyType)
+{
+    pdf_obj* target = detail::ObjectAccess::raw(annot);
+    if (!target || !detail::ObjectAccess::raw(annots) ||
+        detail::ObjectAccess::core(annots) != detail::ObjectAccess::core(annot))
+        return false;
+    detail::ObjectGuard g(annots);
+    pdf_obj* array = detail::ObjectAccess::raw(annots);
+    return detail::guarded([&](fz_context* c) {
+        // Equal as Object::operator== has it: the same handle, or the same indirect object.
+        const int number = pdf_is_indirect(c, target) ? pdf_to_num(c, target) : 0;
+        pdf_obj* resolved = pdf_resolve_indirect(c, target);
+        const int n = pdf_array_len(c, array);
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* child = pdf_array_get(c, array, i);
+            pdf_obj* dict = pdf_resolve_indirect(c, child);
+            if (!pdf_is_dict(c, dict) || dict == resolved)
+                continue;
+            pdf_obj* irt = pdf_dict_get(c, dict, PDF_NAME(IRT));
+            if (!irt || !(irt == target || (number && pdf_is_indirect(c, irt) &&
+                                               pdf_to_num(c, irt) == number)))
+                continue;
+            pdf_obj* rt = pdf_dict_gets(c, dict, "RT");
+            if (pdf_is_name(c, rt) && !std::strcmp(pdf_to_name(c, rt), replyType))
+                return true;
+        }
+        return false;
+    });
 }
 
 OCContext::OCContext(Document document, std::string usage)

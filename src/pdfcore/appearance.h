@@ -20,6 +20,10 @@ enum class AppearanceMode { Normal = 0, Rollover = 1, Down = 2 };
 // states, the stream /AS names. Null when there is none.
 Object appearanceStream(const Object& annot, AppearanceMode mode);
 
+// Whether an annotation dictionary of the array `annots`, other than `annot`, names `annot` by
+// /IRT with the /RT name `replyType`: one pass over the array under one lock.
+bool hasReplyOfType(const Object& annots, const Object& annot, const char* replyType);
+
 // Pixels to draw on: premultiplied 32-bit BGRA rows (QImage::Format_ARGB32_Premultiplied on a
 // little-endian machine), `stride` bytes apart; with `rgb`, opaque packed R, G, B bytes.
 struct PixelTarget {

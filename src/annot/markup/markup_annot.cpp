@@ -11,6 +11,7 @@
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "pdfcore/appearance.h"
 #include "pdfcore/content_words.h"
 #include "pdfcore/font.h"
 #include "pdfcore/number_format.h"
@@ -1389,6 +1390,10 @@ BOOL CPDE_MarkupAnnot::IsGroupHead()
     const Object dict = GetAnnotDict();
     if (!page || dict.isNull())
         return 0;
+    // One pass over the page's /Annots: asked for each annotation hit or drawn.
+    if (CPE_CorePage* core = page->GetPDFPage())
+        if (const Object annots = core->dictionary().get("Annots"); annots.isArray())
+            return qx::pdfcore::hasReplyOfType(annots, dict, "Group") ? 1 : 0;
     for (int i = 0; i < page->CountAnnots(); ++i) {
         auto* child = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i));
         if (!child || child == this)
