@@ -730,7 +730,11 @@ bool CPDE_Annot::GetAnnotDisplayMatrix(IPDE_PageView* pageView, Matrix& out)
     Matrix display;
     if (!pageView || !pageView->GetDisplayMatrix(display))
         return false;
-    out = AnnotDisplayMatrix(display, GetRect(), GetFlags(), GetSubtype());
+    const int flags = GetFlags();
+    const QByteArray subtype = GetSubtype();
+    // The rectangle matters only to an annotation that keeps its size or direction.
+    const bool fixed = (flags & (kAnnotFlagNoZoom | kAnnotFlagNoRotate)) || subtype == "Text";
+    out = fixed ? AnnotDisplayMatrix(display, GetRect(), flags, subtype) : display;
     return true;
 }
 

@@ -271,9 +271,13 @@ BOOL CPDE_AnnotHandlerMgr::DrawAnnot(IPDE_PageView* pageView, QPainter* dc, CRea
     IPDE_PEPage* page = object->GetPage();
     PDE_AnnotDrawArgs args {pageView, dc, object, device, matrix, options, flag};
     const bool pdf = object->GetPDFAnnot() != nullptr;
-    if (pdf && page && page->GetPDFPage())
-        args.matrix =
-            AnnotDisplayMatrix(matrix, object->GetRect(), object->GetFlags(), object->GetSubtype());
+    if (pdf && page && page->GetPDFPage()) {
+        const int flags = object->GetFlags();
+        const QByteArray subtype = object->GetSubtype();
+        // The rectangle matters only to an annotation that keeps its size or direction.
+        if ((flags & (kAnnotFlagNoZoom | kAnnotFlagNoRotate)) || subtype == "Text")
+            args.matrix = AnnotDisplayMatrix(matrix, object->GetRect(), flags, subtype);
+    }
     if (!pdf && !object->IsXFAWidget())
         return 1;
     IPDE_AnnotHandler* handler = GetHandlerForAnnot(object);

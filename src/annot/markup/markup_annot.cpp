@@ -1407,11 +1407,10 @@ BOOL CPDE_MarkupAnnot::IsGroupHead()
 
 CPDE_Annot* CPDE_MarkupAnnot::GetGroupHead()
 {
-    if (!IsInGroup())
-        return nullptr;
+    // One look for members on the page (IsInGroup would take a second one).
     if (IsGroupHead())
         return this;
-    return GetInReplyToAnnot();
+    return replyType(GetAnnotDict()) == "Group" ? GetInReplyToAnnot() : nullptr;
 }
 
 void CPDE_MarkupAnnot::JoinGroup(CPDE_Annot* head)
