@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qx::pdfcore {
 
@@ -23,6 +24,9 @@ Object appearanceStream(const Object& annot, AppearanceMode mode);
 // Whether an annotation dictionary of the array `annots`, other than `annot`, names `annot` by
 // /IRT with the /RT name `replyType`: one pass over the array under one lock.
 bool hasReplyOfType(const Object& annots, const Object& annot, const char* replyType);
+// The entries of `annots`, other than `annot`, whose /IRT names `annot` (any /RT), in their order:
+// one pass under one lock.
+std::vector<Object> repliesOf(const Object& annots, const Object& annot);
 
 // Pixels to draw on: premultiplied 32-bit BGRA rows (QImage::Format_ARGB32_Premultiplied on a
 // little-endian machine), `stride` bytes apart; with `rgb`, opaque packed R, G, B bytes.
