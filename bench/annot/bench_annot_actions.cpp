@@ -47,8 +47,11 @@ double timed(ProgramFixture& program, const char* name, const std::function<void
     const Clock::time_point end = Clock::now();
     if (kTrace)
         std::fprintf(stderr, "span %s %lld %lld\n", name,
-            (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count(),
-            (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count());
+            (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(
+                start.time_since_epoch())
+                .count(),
+            (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch())
+                .count());
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
@@ -142,8 +145,8 @@ int main(int argc, char** argv)
         const int before = annotCount(program);
         const double d = timed(program, "delete", [&] { QTest::keyClick(handle, Qt::Key_Delete); });
         const int after = annotCount(program);
-        const double u =
-            timed(program, "undo", [&] { QTest::keyClick(handle, Qt::Key_Z, Qt::ControlModifier); });
+        const double u = timed(
+            program, "undo", [&] { QTest::keyClick(handle, Qt::Key_Z, Qt::ControlModifier); });
         if (after >= before || annotCount(program) != before)
             ++failures;
         if (run < 0)

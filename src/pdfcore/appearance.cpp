@@ -153,8 +153,7 @@ namespace {
 // Runs `each(index, entry)` for the entries of `annots`, other than `annot`, whose /IRT names
 // `annot` (equal as Object::operator== has it: the same handle or the same indirect object), until
 // it answers true; whether one did.
-template <class Each>
-bool forEachReply(const Object& annots, const Object& annot, const Each& each)
+template <class Each> bool forEachReply(const Object& annots, const Object& annot, const Each& each)
 {
     pdf_obj* target = detail::ObjectAccess::raw(annot);
     if (!target || !detail::ObjectAccess::raw(annots) ||
@@ -172,8 +171,9 @@ bool forEachReply(const Object& annots, const Object& annot, const Each& each)
             if (!pdf_is_dict(c, dict) || dict == resolved)
                 continue;
             pdf_obj* irt = pdf_dict_get(c, dict, PDF_NAME(IRT));
-            if (irt && (irt == target ||
-                           (number && pdf_is_indirect(c, irt) && pdf_to_num(c, irt) == number)) &&
+            if (irt &&
+                (irt == target ||
+                    (number && pdf_is_indirect(c, irt) && pdf_to_num(c, irt) == number)) &&
                 each(c, i, dict))
                 return true;
         }

@@ -407,7 +407,15 @@ void CPDE_MarkupAnnotPopup::SetNoteRect(const Rect& rect, IPDE_PageView* view)
 
 void CPDE_MarkupAnnotPopup::SetNoteIcon(int iconType, IPDE_PageView* view)
 {
-    forViews(view, [&](IPopup_Note* note, IPDE_PageView*) { note->SetIcon(iconType); });
+    m_noteIcon = iconType;
+    if (view) {
+        if (IPopup_Note* note = FindNoteWindow(view))
+            note->SetIcon(iconType);
+        return;
+    }
+    for (const auto& [each, record] : m_notes)
+        if (record.note)
+            record.note->SetIcon(iconType);
 }
 
 void CPDE_MarkupAnnotPopup::ShowNote(BOOL show, IPDE_PageView* view)
@@ -416,6 +424,13 @@ void CPDE_MarkupAnnotPopup::ShowNote(BOOL show, IPDE_PageView* view)
         return;
     if (show && !m_initialised)
         UpdateNote(view);
+    if (!show) {
+        // Hidden: no note window is made for it.
+        for (const auto& [each, record] : m_notes)
+            if (record.note && (!view || each == view))
+                record.note->Show(0);
+        return;
+    }
     forViews(view, [&](IPopup_Note* note, IPDE_PageView*) { note->Show(show); });
 }
 
@@ -506,7 +521,7 @@ void CPDE_MarkupAnnotPopup::FillNoteWindow(IPDE_PageView* view)
     if (!annot || !FindNoteWindow(view))
         return;
     fillRootItem(view, annot);
-    SetNoteIcon(-1, view);
+    SetNoteIcon(m_noteIcon, view);
     RefreshNoteItems(nullptr);
     const QByteArray state = annot->GetCurrentStateName("Review");
     if (!state.isEmpty())
@@ -524,7 +539,7 @@ void CPDE_MarkupAnnotPopup::UpdateNote(IPDE_PageView* view)
     if (annot && GetNoteWindow(view)) {
         fillRootItem(view, annot);
         RebuildReplyItems(view);
-        SetNoteIcon(-1, view);
+        SetNoteIcon(m_noteIcon, view);
         RefreshNoteItems(nullptr);
         RefreshNote(view);
     }
