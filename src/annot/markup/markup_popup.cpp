@@ -424,20 +424,6 @@ void CPDE_MarkupAnnotPopup::ShowNote(BOOL show, IPDE_PageView* view)
         return;
     if (show && !m_initialised)
         UpdateNote(view);
-    if (!show) {
-        // Hidden: no note window is made for it. Updates are off meanwhile, as forViews has
-        // them, so that the window does not report its closing back here.
-        std::vector<IPopup_Note*> shown;
-        for (const auto& [each, record] : m_notes)
-            if (record.note && (!view || each == view))
-                shown.push_back(record.note);
-        for (IPopup_Note* note : shown) {
-            note->EnableUpdates(0);
-            note->Show(0);
-            note->EnableUpdates(1);
-        }
-        return;
-    }
     forViews(view, [&](IPopup_Note* note, IPDE_PageView*) { note->Show(show); });
 }
 

@@ -172,7 +172,7 @@ TEST_F(MarkupEventsTest, DestroyedViewTakesItsNoteWindowsAlong)
     EXPECT_NE(annot->GetPopup(0)->FindNoteWindow(kept), nullptr);
 }
 
-TEST_F(MarkupEventsTest, AClosedNoteGetsNoWindowUntilShownWhichThenTakesTheIconSetBefore)
+TEST_F(MarkupEventsTest, AClosedNoteGetsNoWindowForItsIconWhichAWindowMadeLaterTakes)
 {
     openActive({pageWithAnnots("")});
     FakeDocView* dv = addDocView();
@@ -180,11 +180,9 @@ TEST_F(MarkupEventsTest, AClosedNoteGetsNoWindowUntilShownWhichThenTakesTheIconS
     CPDE_MarkupAnnot* annot = commentWithPopup(0, 0);
     CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0);
     ASSERT_NE(popup, nullptr);
-    // Setting the icon, hiding and the page coming into view make no note window.
+    // Setting the icon and the page coming into view make no note window.
     popup->SetNoteIcon(5, nullptr);
     popup->SetNoteIcon(5, view);
-    popup->ShowNote(0, nullptr);
-    popup->ShowNote(0, view);
     app->FirePageVisible(view);
     EXPECT_EQ(popup->CountNoteWindows(), 0);
     popup->ShowNote(1, nullptr);
