@@ -4,7 +4,9 @@
 // brings it back. Each run acts on another annotation of the page; a first round is not timed.
 // Prints the median and min-max of each action, and the resident memory with the page shown.
 //
-//   qx_bench_annot_actions [--annots N] [--runs N]
+// With --save, then times one Ctrl+S of the modified file in place.
+//
+//   qx_bench_annot_actions [--annots N] [--runs N] [--save]
 
 #include "annot_page.h"
 #include "program_fixture.h"
@@ -88,6 +90,10 @@ int main(int argc, char** argv)
 {
     int count = 10000;
     int runs = 15;
+    bool save = false;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--save"))
+            save = true;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--annots"))
             count = std::max(100, std::atoi(argv[++i]));
@@ -163,6 +169,12 @@ int main(int argc, char** argv)
     std::printf("resident %ld kB after the actions\n", residentKb());
     if (failures)
         std::fprintf(stderr, "%d rounds did not delete and bring back an annotation\n", failures);
+    if (save && !failures) {
+        QWindow* handle = program.PageWindow()->window()->windowHandle();
+        const double ms = timed(
+            program, "save", [&] { QTest::keyClick(handle, Qt::Key_S, Qt::ControlModifier); });
+        std::printf("save     %8.2f ms  (%lld bytes)\n", ms, (long long)QFile(path).size());
+    }
     // Closed without saving.
     program.Prompter().answerMessageBox(qx::platform::IDNO);
     program.Stop();
