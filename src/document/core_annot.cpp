@@ -174,7 +174,7 @@ void CPE_CoreAnnotList::MoveEachToFront(const std::vector<CPE_CoreAnnot*>& annot
     std::unordered_map<Key, size_t, IdentityHash> first;
     first.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].key != Key{0, 0})
+        if (entries[i].key != Key {0, 0})
             first.try_emplace(entries[i].key, i);
     std::vector<size_t> moveIdx;
     moveIdx.reserve(moves.size());

@@ -73,8 +73,8 @@ void qxMoveEachToFront(std::vector<Item>& items, const std::vector<Key>& moves, 
     for (size_t i = 0; i < items.size(); ++i)
         if (lastMove[i])
             front.push_back(i);
-    std::sort(front.begin(), front.end(),
-        [&](size_t a, size_t b) { return lastMove[a] > lastMove[b]; });
+    std::sort(
+        front.begin(), front.end(), [&](size_t a, size_t b) { return lastMove[a] > lastMove[b]; });
     std::vector<Item> out;
     out.reserve(items.size());
     for (size_t i : front)

@@ -596,8 +596,7 @@ static std::string annotsOrder(const qx::pdfcore::Document& pdf)
     std::string out;
     for (int i = 0; i < annots.size(); ++i) {
         const Object e = annots.at(i);
-        out += e.isDictionary() ? e.get("NM").toBytes().toStdString()
-                                : std::to_string(e.toInt());
+        out += e.isDictionary() ? e.get("NM").toBytes().toStdString() : std::to_string(e.toInt());
     }
     return out;
 }
@@ -622,11 +621,11 @@ TEST_F(DocumentTest, MovingEachToFrontInOnePassMatchesMovingThemInTurn)
         {"abc", {2, 1, 0}, "abc", "abc"},
         {"abc", {0, 1, 2}, "cba", "cba"},
         {"abcd", {1, 3}, "dbac", "dbac"},
-        {"abc", {1, 0, 1}, "bac", "bac"},     // the last move of one counts
-        {"a1b2c", {2, 0}, "ac1b2", "acb"},    // numbers stay behind, in order
-        {"abab", {1}, "baab", "baab"},        // the first entry of a twice-listed object moves
-        {"abab", {3, 2}, "abab", "abab"},     // the second list entry is the same object again
-        {"adb", {1}, "dab", "dab"},             // a direct dictionary
+        {"abc", {1, 0, 1}, "bac", "bac"},   // the last move of one counts
+        {"a1b2c", {2, 0}, "ac1b2", "acb"},  // numbers stay behind, in order
+        {"abab", {1}, "baab", "baab"},      // the first entry of a twice-listed object moves
+        {"abab", {3, 2}, "abab", "abab"},   // the second list entry is the same object again
+        {"adb", {1}, "dab", "dab"},         // a direct dictionary
         {"a", {-1, 0}, "a", "a"},
         {"", {-1}, "", ""},
     };
