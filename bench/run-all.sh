@@ -249,6 +249,22 @@ fi
 first=${long[0]}
 inproc "XFDF import of 10000 comments" 500 " ms" "$bin/qx_bench_xfdf --runs 3" \
   's/^ImportXfdf *median *\([0-9.]*\).*/\1/p'
+# A person's hover, click, Delete and Ctrl+Z on a page of 10000 annotations, each until painted:
+# one process a run gives the four medians.
+if want "annotation .* on a page of 10000" && [ -x "$bin/qx_bench_annot_actions" ]; then
+  for action in hover select delete undo; do : >"$work/act_$action"; done
+  for i in $(seq "$runs"); do
+    out=$(QT_QPA_PLATFORM=offscreen "$bin/qx_bench_annot_actions" --runs 9 2>/dev/null)
+    for action in hover select delete undo; do
+      sed -n "s/^$action *median *\([0-9.]*\) ms.*/\1/p" <<<"$out" | head -1 >>"$work/act_$action"
+    done
+  done
+  : >"$work/b"
+  for action in hover select delete undo; do
+    want "annotation $action on a page of 10000" &&
+      row "annotation $action on a page of 10000, frame time" "$work/act_$action" "$work/b" 16 " ms"
+  done
+fi
 inproc "highlighting a 200-page selection vs the core's text" 3.0 " ms" \
   "$bin/qx_bench_markup --runs 3" 's/^CreateFromSelection *median *\([0-9.]*\).*/\1/p' \
   's/^core text extraction *median *\([0-9.]*\).*/\1/p'

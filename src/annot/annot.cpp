@@ -250,6 +250,33 @@ Matrix AnnotDisplayMatrix(
         Matrix::translate(corner.x, corner.y));
 }
 
+// ---- CPDE_AnnotRelationsScope ----
+
+namespace {
+
+thread_local int relationsDepth = 0;
+thread_local unsigned relationsScope = 0;
+thread_local unsigned relationsSerial = 0;
+
+}  // namespace
+
+CPDE_AnnotRelationsScope::CPDE_AnnotRelationsScope()
+{
+    if (relationsDepth++ == 0)
+        relationsScope = ++relationsSerial ? relationsSerial : ++relationsSerial;
+}
+
+CPDE_AnnotRelationsScope::~CPDE_AnnotRelationsScope()
+{
+    if (--relationsDepth == 0)
+        relationsScope = 0;
+}
+
+unsigned CPDE_AnnotRelationsScope::Current()
+{
+    return relationsScope;
+}
+
 // ---- CPDE_Annot ----
 
 CPDE_Annot::CPDE_Annot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
@@ -730,7 +757,11 @@ bool CPDE_Annot::GetAnnotDisplayMatrix(IPDE_PageView* pageView, Matrix& out)
     Matrix display;
     if (!pageView || !pageView->GetDisplayMatrix(display))
         return false;
-    out = AnnotDisplayMatrix(display, GetRect(), GetFlags(), GetSubtype());
+    const int flags = GetFlags();
+    const QByteArray subtype = GetSubtype();
+    // The rectangle matters only to an annotation that keeps its size or direction.
+    const bool fixed = (flags & (kAnnotFlagNoZoom | kAnnotFlagNoRotate)) || subtype == "Text";
+    out = fixed ? AnnotDisplayMatrix(display, GetRect(), flags, subtype) : display;
     return true;
 }
 

@@ -241,6 +241,7 @@ BOOL CPDE_AnnotHandlerMgr::GetViewBBox(IntRect& out, IPDE_PageView* pageView, CR
 BOOL CPDE_AnnotHandlerMgr::HitTest(
     IPDE_PageView* pageView, CReader_Annot* annot, const QPoint& point)
 {
+    const CPDE_AnnotRelationsScope relations;
     IPDE_AnnotHandler* handler = inputHandler(annot);
     return handler ? handler->HitTest(pageView, asAnnot(annot), point) : 0;
 }
@@ -268,12 +269,17 @@ BOOL CPDE_AnnotHandlerMgr::DrawAnnot(IPDE_PageView* pageView, QPainter* dc, CRea
     CPDE_Annot* object = asAnnot(annot);
     if (!object)
         return 0;
+    const CPDE_AnnotRelationsScope relations;
     IPDE_PEPage* page = object->GetPage();
     PDE_AnnotDrawArgs args {pageView, dc, object, device, matrix, options, flag};
     const bool pdf = object->GetPDFAnnot() != nullptr;
-    if (pdf && page && page->GetPDFPage())
-        args.matrix =
-            AnnotDisplayMatrix(matrix, object->GetRect(), object->GetFlags(), object->GetSubtype());
+    if (pdf && page && page->GetPDFPage()) {
+        const int flags = object->GetFlags();
+        const QByteArray subtype = object->GetSubtype();
+        // The rectangle matters only to an annotation that keeps its size or direction.
+        if ((flags & (kAnnotFlagNoZoom | kAnnotFlagNoRotate)) || subtype == "Text")
+            args.matrix = AnnotDisplayMatrix(matrix, object->GetRect(), flags, subtype);
+    }
     if (!pdf && !object->IsXFAWidget())
         return 1;
     IPDE_AnnotHandler* handler = GetHandlerForAnnot(object);

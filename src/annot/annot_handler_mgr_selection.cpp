@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -274,17 +275,21 @@ void CPDE_AnnotHandlerMgr::DeleteSelection(IPDE_PEDocument* document, bool cut)
     BeginSelectionOperation(document, 0);
     std::vector<CPDE_Annot*> doomed;
     int count = 0;
-    for (CPDE_Annot* each : selectedAnnots(document)) {
-        CPDE_Annot* target = each;
-        if (isMarkup(each)) {
-            target = m_markupHandler->GetThreadOwner(each);
-            if (!target)
+    {
+        // Nothing changes while the doomed are collected.
+        const CPDE_AnnotRelationsScope collecting;
+        for (CPDE_Annot* each : selectedAnnots(document)) {
+            CPDE_Annot* target = each;
+            if (isMarkup(each)) {
+                target = m_markupHandler->GetThreadOwner(each);
+                if (!target)
+                    continue;
+            }
+            if (std::find(doomed.begin(), doomed.end(), target) != doomed.end())
                 continue;
+            doomed.push_back(target);
+            count += isMarkup(target) ? int(groupOf(target).size()) : 1;
         }
-        if (std::find(doomed.begin(), doomed.end(), target) != doomed.end())
-            continue;
-        doomed.push_back(target);
-        count += isMarkup(target) ? int(groupOf(target).size()) : 1;
     }
     // A cut is always its own step, also with a single item.
     const bool group = (cut || count > 1) && beginGroup(document, cut ? 6371 : 6386, cut);

@@ -1,5 +1,7 @@
 #include "document/core_annot.h"
 
+#include "pdfcore/object_identity.h"
+
 #include <QByteArray>
 
 using qx::pdfcore::Object;
@@ -120,4 +122,69 @@ bool CPE_CoreAnnotList::MoveToFront(CPE_CoreAnnot* annot)
         annots.insert(0, entry);
     }
     return true;
+}
+
+namespace {
+struct IdentityHash {
+    size_t operator()(const std::pair<int, std::uintptr_t>& k) const
+    {
+        return std::hash<std::uintptr_t>()(k.second) ^ (std::hash<int>()(k.first) << 1);
+    }
+};
+}  // namespace
+
+void CPE_CoreAnnotList::MoveEachToFront(const std::vector<CPE_CoreAnnot*>& annots)
+{
+    if (annots.empty())
+        return;
+    std::vector<CPE_CoreAnnot*> known;  // those of the list, as MoveToFront skips the others
+    {
+        const std::unordered_set<CPE_CoreAnnot*> mine(m_annots.begin(), m_annots.end());
+        for (CPE_CoreAnnot* a : annots)
+            if (mine.count(a))
+                known.push_back(a);
+    }
+    if (known.empty())
+        return;
+    qxMoveEachToFront(m_annots, known, [](CPE_CoreAnnot* a) { return a; });
+    Object array = annotsArray(false);
+    const int n = array.size();
+    if (n <= 1)
+        return;
+    using Key = std::pair<int, std::uintptr_t>;
+    struct Entry {
+        Object value;
+        Key key;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Object value = array.at(i);
+        const Key key = qx::pdfcore::identityKey(value);
+        entries.push_back({std::move(value), key});
+    }
+    std::vector<Key> moves;
+    moves.reserve(known.size());
+    for (CPE_CoreAnnot* a : known)
+        moves.push_back(qx::pdfcore::identityKey(a->dictionary()));
+    // Entries equal to no annotation (null keys never are one) stay behind the moved ones.
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::unordered_map<Key, size_t, IdentityHash> first;
+    first.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].key != Key {0, 0})
+            first.try_emplace(entries[i].key, i);
+    std::vector<size_t> moveIdx;
+    moveIdx.reserve(moves.size());
+    for (const Key& k : moves) {
+        auto it = first.find(k);
+        if (it != first.end())
+            moveIdx.push_back(it->second);
+    }
+    qxMoveEachToFront(order, moveIdx, [](size_t i) { return i; });
+    for (int i = 0; i < n; ++i)
+        if (order[static_cast<size_t>(i)] != static_cast<size_t>(i))
+            array.set(i, entries[order[static_cast<size_t>(i)]].value);
 }

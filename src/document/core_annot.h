@@ -8,7 +8,12 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 // One page of a document, loaded from its page dictionary.
@@ -42,6 +47,44 @@ private:
     qx::pdfcore::Object m_dict;
 };
 
+// Reorders `items` as moving, for each key of `moves` in turn, the first item whose key is it to
+// the front would (keys found in no item are left out), in linear time.
+template <typename Item, typename Key, typename KeyOf>
+void qxMoveEachToFront(std::vector<Item>& items, const std::vector<Key>& moves, KeyOf keyOf)
+{
+    std::unordered_map<Key, size_t> first;  // key -> index of its first item
+    first.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        first.try_emplace(keyOf(items[i]), i);
+    std::vector<size_t> lastMove(items.size(), 0);  // 1 + turn of the last move; 0: not moved
+    size_t moved = 0;
+    for (size_t turn = 0; turn < moves.size(); ++turn) {
+        auto it = first.find(moves[turn]);
+        if (it == first.end())
+            continue;
+        if (!lastMove[it->second])
+            ++moved;
+        lastMove[it->second] = turn + 1;
+    }
+    if (!moved)
+        return;
+    std::vector<size_t> front;
+    front.reserve(moved);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (lastMove[i])
+            front.push_back(i);
+    std::sort(
+        front.begin(), front.end(), [&](size_t a, size_t b) { return lastMove[a] > lastMove[b]; });
+    std::vector<Item> out;
+    out.reserve(items.size());
+    for (size_t i : front)
+        out.push_back(std::move(items[i]));
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!lastMove[i])
+            out.push_back(std::move(items[i]));
+    items = std::move(out);
+}
+
 // The annotations of a page in /Annots order. Entries of /Annots that are not dictionaries are
 // left out of the list but kept in the array.
 class CPE_CoreAnnotList {
@@ -65,6 +108,8 @@ public:
     bool Destroy(CPE_CoreAnnot* annot);
     // Moves `annot` to the front of the list and of /Annots.
     bool MoveToFront(CPE_CoreAnnot* annot);
+    // As MoveToFront for each of `annots` in turn, in one pass.
+    void MoveEachToFront(const std::vector<CPE_CoreAnnot*>& annots);
 
 private:
     qx::pdfcore::Object annotsArray(bool create);

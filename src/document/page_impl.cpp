@@ -677,18 +677,25 @@ void CPE_PageImpl::ReorderAnnotList()
     CReader_AnnotIteratorEx it(this, 0, 1, 0);
     int pos = -1;
     std::vector<CReader_Annot*> walked;
+    std::vector<CPE_CoreAnnot*> cores;
     while (CReader_Annot* a = it.Next(&pos)) {
         CPE_CoreAnnot* core = a->GetPDFAnnot();
         if (!core)
             break;
-        m_annotList->MoveToFront(core);
+        cores.push_back(core);
         walked.push_back(a);
     }
-    // The objects keep the order of the list.
-    for (CReader_Annot* a : walked) {
-        removeOne(m_annots, a);
-        m_annots.insert(m_annots.begin(), a);
+    // Each walked one goes to the front in turn, in one pass.
+    m_annotList->MoveEachToFront(cores);
+    // The objects keep the order of the list; a walked one not among them is added in front.
+    {
+        const std::unordered_set<CReader_Annot*> have(m_annots.begin(), m_annots.end());
+        std::unordered_set<CReader_Annot*> added;
+        for (CReader_Annot* a : walked)
+            if (!have.count(a) && added.insert(a).second)
+                m_annots.push_back(a);
     }
+    qxMoveEachToFront(m_annots, walked, [](CReader_Annot* a) { return a; });
     annotsChanged();
 }
 

@@ -22,6 +22,13 @@ public:
     virtual QString& GetName(QString& out) = 0;
     // Destroys the item.
     virtual void Release() = 0;
+    // True when undoing (`undo`) or redoing the item marks for repaint all it changes on the
+    // pages; else the service repaints every window after the step.
+    virtual bool MarksItsOwnAreas(bool undo) const
+    {
+        (void)undo;
+        return false;
+    }
 
 protected:
     ~IPDE_UndoItem() = default;

@@ -29,6 +29,14 @@ void CPDE_GroupUndoItem::Redo()
         item->Redo();
 }
 
+bool CPDE_GroupUndoItem::MarksItsOwnAreas(bool undo) const
+{
+    for (const IPDE_UndoItem* item : m_items)
+        if (!item->MarksItsOwnAreas(undo))
+            return false;
+    return true;
+}
+
 QString& CPDE_GroupUndoItem::GetName(QString& out)
 {
     out = m_name;
@@ -97,6 +105,12 @@ void CPDE_DocUndo::Push(IPDE_UndoItem* item)
     }
     items.push_back(item);
     position = static_cast<int>(items.size());
+}
+
+bool CPDE_DocUndo::NextStepMarksItsOwnAreas(bool undo) const
+{
+    const int at = undo ? position() - 1 : position();
+    return at >= 0 && at < count() && itemAt(at)->MarksItsOwnAreas(undo);
 }
 
 void CPDE_DocUndo::Undo()
@@ -365,10 +379,13 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
     CPDE_DocUndoData* record = GetDocData(doc);
     if (!record)
         return;
-    // A step may move, add or remove what is drawn anywhere on the pages: repaint them at once.
+    const bool undo = step == &CPDE_DocUndo::Undo;
+    // A step may move, add or remove what is drawn anywhere on the pages: repaint them at once,
+    // unless its items mark what they change themselves.
+    bool marked = false;
     auto repaint = [&] {
         // Only an open document of the host is touched (the stacks never read the document).
-        if (m_app && m_app->IsDocumentOpen(doc) && GetDocData(doc))
+        if (!marked && m_app && m_app->IsDocumentOpen(doc) && GetDocData(doc))
             for (int i = 0, n = doc->CountDocViews(); i < n; ++i)
                 if (IPDE_DocView* view = doc->GetDocView(i))
                     view->RepaintWindow();
@@ -376,8 +393,10 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
     if (record->contextActive && record->contextStack && (record->contextStack->*can)()) {
         notify(doc, before);
         // The listeners may have closed the document.
-        if ((record = GetDocData(doc)) && record->contextStack)
+        if ((record = GetDocData(doc)) && record->contextStack) {
+            marked = record->contextStack->NextStepMarksItsOwnAreas(undo);
             (record->contextStack->*step)();
+        }
         notify(doc, after);
         repaint();
         return;
@@ -390,8 +409,10 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
             return;
     }
     notify(doc, before);
-    if ((record = GetDocData(doc)) && record->documentStack)
+    if ((record = GetDocData(doc)) && record->documentStack) {
+        marked = record->documentStack->NextStepMarksItsOwnAreas(undo);
         (record->documentStack->*step)();
+    }
     notify(doc, after);
     repaint();
 }

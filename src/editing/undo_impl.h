@@ -23,6 +23,8 @@ public:
     void Redo() override;
     QString& GetName(QString& out) override;
     void Release() override { delete this; }
+    // When every child does.
+    bool MarksItsOwnAreas(bool undo) const override;
     virtual ~CPDE_GroupUndoItem();
 
     // Appends the child; an unnamed group takes the name of its first named child.
@@ -59,6 +61,8 @@ public:
     void Redo();
     BOOL CanUndo() const { return position() > 0; }
     BOOL CanRedo() const { return position() < count(); }
+    // Whether the item the next Undo (`undo`) or Redo runs marks its own areas for repaint.
+    bool NextStepMarksItsOwnAreas(bool undo) const;
     void RemoveItem(IPDE_UndoItem* item);
     void Clear();
     BOOL IsRunning() const { return m_running; }

@@ -4,6 +4,7 @@
 #include "pdfcore/render_internal.h"
 #include "pdfcore/textpage.h"
 
+#include <cstring>
 #include <string>
 
 namespace qx::pdfcore {
@@ -145,6 +146,63 @@ void drawContent(const Document& document, const QByteArray& content, const Obje
                 fz_rethrow(ctx);
             }
         });
+}
+
+namespace {
+
+// Runs `each(index, entry)` for the entries of `annots`, other than `annot`, whose /IRT names
+// `annot` (equal as Object::operator== has it: the same handle or the same indirect object), until
+// it answers true; whether one did.
+template <class Each> bool forEachReply(const Object& annots, const Object& annot, const Each& each)
+{
+    pdf_obj* target = detail::ObjectAccess::raw(annot);
+    if (!target || !detail::ObjectAccess::raw(annots) ||
+        detail::ObjectAccess::core(annots) != detail::ObjectAccess::core(annot))
+        return false;
+    detail::ObjectGuard g(annots);
+    pdf_obj* array = detail::ObjectAccess::raw(annots);
+    return detail::guarded([&](fz_context* c) {
+        const int number = pdf_is_indirect(c, target) ? pdf_to_num(c, target) : 0;
+        pdf_obj* resolved = pdf_resolve_indirect(c, target);
+        const int n = pdf_array_len(c, array);
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* entry = pdf_array_get(c, array, i);
+            pdf_obj* dict = pdf_resolve_indirect(c, entry);
+            if (!pdf_is_dict(c, dict) || dict == resolved)
+                continue;
+            pdf_obj* irt = pdf_dict_get(c, dict, PDF_NAME(IRT));
+            if (irt &&
+                (irt == target ||
+                    (number && pdf_is_indirect(c, irt) && pdf_to_num(c, irt) == number)) &&
+                each(c, i, dict))
+                return true;
+        }
+        return false;
+    });
+}
+
+}  // namespace
+
+bool hasReplyOfType(const Object& annots, const Object& annot, const char* replyType)
+{
+    return forEachReply(annots, annot, [&](fz_context* c, int, pdf_obj* dict) {
+        pdf_obj* rt = pdf_dict_gets(c, dict, "RT");
+        return pdf_is_name(c, rt) && !std::strcmp(pdf_to_name(c, rt), replyType);
+    });
+}
+
+std::vector<Object> repliesOf(const Object& annots, const Object& annot)
+{
+    std::vector<int> found;
+    forEachReply(annots, annot, [&](fz_context*, int i, pdf_obj*) {
+        found.push_back(i);
+        return false;
+    });
+    std::vector<Object> out;
+    out.reserve(found.size());
+    for (int i : found)
+        out.push_back(annots.at(i));
+    return out;
 }
 
 OCContext::OCContext(Document document, std::string usage)

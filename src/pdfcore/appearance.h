@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qx::pdfcore {
 
@@ -19,6 +20,13 @@ enum class AppearanceMode { Normal = 0, Rollover = 1, Down = 2 };
 // rollover or down appearance falls back to the normal one); where that entry is a dictionary of
 // states, the stream /AS names. Null when there is none.
 Object appearanceStream(const Object& annot, AppearanceMode mode);
+
+// Whether an annotation dictionary of the array `annots`, other than `annot`, names `annot` by
+// /IRT with the /RT name `replyType`: one pass over the array under one lock.
+bool hasReplyOfType(const Object& annots, const Object& annot, const char* replyType);
+// The entries of `annots`, other than `annot`, whose /IRT names `annot` (any /RT), in their order:
+// one pass under one lock.
+std::vector<Object> repliesOf(const Object& annots, const Object& annot);
 
 // Pixels to draw on: premultiplied 32-bit BGRA rows (QImage::Format_ARGB32_Premultiplied on a
 // little-endian machine), `stride` bytes apart; with `rgb`, opaque packed R, G, B bytes.

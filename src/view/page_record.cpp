@@ -199,8 +199,30 @@ BOOL PageRecord::HitTest(int x, int y, BOOL layoutRect) const
     return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
 }
 
+PageRecord::AnnotPass::AnnotPass(const PageRecord* record)
+    : m_record(record)
+{
+    if (m_record && m_record->m_passDepth++ == 0) {
+        Matrix m;
+        m_record->m_passMatrixOk = m_record->GetPageMatrix(m);
+        m_record->m_passMatrix = m;
+        m_record->m_passReady = 1;
+    }
+}
+
+PageRecord::AnnotPass::~AnnotPass()
+{
+    if (m_record && --m_record->m_passDepth == 0)
+        m_record->m_passReady = 0;
+}
+
 BOOL PageRecord::GetPageMatrix(Matrix& out) const
 {
+    if (m_passReady) {
+        if (m_passMatrixOk)
+            out = m_passMatrix;
+        return m_passMatrixOk;
+    }
     IPDE_PEPage* page = GetPage();
     IPDE_PDViewer* viewer = owner->GetViewer();
     if (!page || !page->GetPDFPage() || !viewer)
@@ -432,6 +454,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
     IPDE_PEPage* page = GetPage();
     if (!pageView || !page || !page->GetPDFPage())
         return;
+    const AnnotPass pass(this);
     Matrix matrix;
     if (!GetPageMatrix(matrix))
         return;

@@ -101,7 +101,25 @@ public:
     void DrawAnnotFallback(QPainter& dc, CReader_Annot* annot, const Matrix& matrix);
     static void SetAppearanceDrawer(PDE_AnnotAppearanceDrawer drawer);
 
+    // While one lives, a pass over the page's annotations (drawing, hit testing) runs: the page
+    // matrix is computed once for it, as nothing moves the page meanwhile. Passes may nest.
+    class AnnotPass {
+    public:
+        explicit AnnotPass(const PageRecord* record);
+        ~AnnotPass();
+        AnnotPass(const AnnotPass&) = delete;
+        AnnotPass& operator=(const AnnotPass&) = delete;
+
+    private:
+        const PageRecord* m_record;
+    };
+
 private:
+    mutable int m_passDepth = 0;
+    mutable BOOL m_passReady = 0;
+    mutable BOOL m_passMatrixOk = 0;
+    mutable Matrix m_passMatrix;
+
     void applyRegion(QPainter* dc, QRegion r, BOOL draw, BOOL replace);
     void runPageAction(const char* key);
 };

@@ -301,6 +301,7 @@ CReader_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subty
     auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
     if (!drawer || !m_page)
         return nullptr;
+    const PageRecord::AnnotPass pass(m_record);
     CReader_AnnotIteratorEx it(m_page, 0, 1, 0);
     int position = -1;
     while (CReader_Annot* annot = it.Next(&position)) {

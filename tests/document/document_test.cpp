@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <memory>
 
 using qx::pdfcore::Document;
@@ -564,6 +566,96 @@ TEST_F(AnnotPageTest, PrepareSaveOrdersAnnotsForSaving)
     EXPECT_TRUE(annots.at(1) == w->GetPDFAnnot()->dictionary());
     EXPECT_TRUE(annots.at(2) == l->GetPDFAnnot()->dictionary());
     EXPECT_EQ(walk(1), (std::vector<CReader_Annot*> {l, w, a}));
+}
+
+// /Annots of page 0 made from `spec`: a letter is an indirect annotation dictionary named by it
+// (a letter twice is the same object twice), a digit a number; "d" is a direct dictionary.
+static void setAnnots(const qx::pdfcore::Document& pdf, const std::string& spec)
+{
+    Object annots = Object::newArray(pdf);
+    std::map<char, Object> made;
+    for (char c : spec) {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            annots.append(Object::integer(c - '0'));
+            continue;
+        }
+        auto it = made.find(c);
+        if (it == made.end()) {
+            Object dict = Object::newDictionary(pdf);
+            dict.set("NM", Object::string(QByteArray(1, c)));
+            it = made.emplace(c, c == 'd' ? dict : Object::addIndirect(pdf, dict)).first;
+        }
+        annots.append(it->second);
+    }
+    qx::pdfcore::pageDictionary(pdf, 0).set("Annots", annots);
+}
+
+static std::string annotsOrder(const qx::pdfcore::Document& pdf)
+{
+    const Object annots = qx::pdfcore::pageDictionary(pdf, 0).get("Annots");
+    std::string out;
+    for (int i = 0; i < annots.size(); ++i) {
+        const Object e = annots.at(i);
+        out += e.isDictionary() ? e.get("NM").toBytes().toStdString() : std::to_string(e.toInt());
+    }
+    return out;
+}
+
+static std::string listOrder(const CPE_CoreAnnotList& list)
+{
+    std::string out;
+    for (int i = 0; i < list.Count(); ++i)
+        out += list.GetAt(i)->dictionary().get("NM").toBytes().toStdString();
+    return out;
+}
+
+TEST_F(DocumentTest, MovingEachToFrontInOnePassMatchesMovingThemInTurn)
+{
+    // `moves` lists indexes into the list; -1 is an annotation of no list.
+    struct Case {
+        std::string annots;
+        std::vector<int> moves;
+        std::string wantAnnots, wantList;
+    } cases[] = {
+        {"abc", {}, "abc", "abc"},
+        {"abc", {2, 1, 0}, "abc", "abc"},
+        {"abc", {0, 1, 2}, "cba", "cba"},
+        {"abcd", {1, 3}, "dbac", "dbac"},
+        {"abc", {1, 0, 1}, "bac", "bac"},   // the last move of one counts
+        {"a1b2c", {2, 0}, "ac1b2", "acb"},  // numbers stay behind, in order
+        {"abab", {1}, "baab", "baab"},      // the first entry of a twice-listed object moves
+        {"abab", {3, 2}, "abab", "abab"},   // the second list entry is the same object again
+        {"adb", {1}, "dab", "dab"},         // a direct dictionary
+        {"a", {-1, 0}, "a", "a"},
+        {"", {-1}, "", ""},
+    };
+    auto source = load(write("order.pdf", MiniPdf::withPages(1).bytes()));
+    const qx::pdfcore::Document& pdf = *source->GetFacade()->GetPDFDocument();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.annots);
+        std::string annotsInTurn, listInTurn;
+        for (bool onePass : {false, true}) {
+            setAnnots(pdf, c.annots);
+            CPE_CorePage page(pdf, 0, qx::pdfcore::pageDictionary(pdf, 0));
+            CPE_CoreAnnotList list(page);
+            CPE_CoreAnnot stranger(Object::newDictionary(pdf));
+            std::vector<CPE_CoreAnnot*> moves;
+            for (int m : c.moves)
+                moves.push_back(m < 0 ? &stranger : list.GetAt(m));
+            if (onePass) {
+                list.MoveEachToFront(moves);
+                EXPECT_EQ(annotsOrder(pdf), annotsInTurn);
+                EXPECT_EQ(listOrder(list), listInTurn);
+            } else {
+                for (CPE_CoreAnnot* a : moves)
+                    list.MoveToFront(a);
+                annotsInTurn = annotsOrder(pdf);
+                listInTurn = listOrder(list);
+                EXPECT_EQ(annotsInTurn, c.wantAnnots);
+                EXPECT_EQ(listInTurn, c.wantList);
+            }
+        }
+    }
 }
 
 // ---- Host: documents and owner file types ----

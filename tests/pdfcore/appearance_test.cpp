@@ -1,5 +1,6 @@
 // Appearance streams by mode and state, drawing a form onto existing pixels with the BBox, Matrix
-// and Rect mapping, and optional-content visibility under the default configuration.
+// and Rect mapping, optional-content visibility under the default configuration, and the replies
+// of an annotation found in an annotation array.
 #include "pdfcore/appearance.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,45 @@ TEST(AppearanceTest, PicksTheStreamByModeAndState)
         EXPECT_EQ(stream.isNull() ? 0 : stream.objectNumber(), c.stream)
             << c.annot << " mode " << int(c.mode);
     }
+}
+
+TEST(AppearanceTest, RepliesOfAnAnnotationAreFoundInTheArrayByIdentity)
+{
+    test::MiniPdf pdf = test::MiniPdf::withPages(1);
+    const int head = pdf.add("<< /Subtype /Square >>");
+    const std::string h = std::to_string(head);
+    const int member = pdf.add("<< /Subtype /Circle /IRT " + h + " 0 R /RT /Group >>");
+    const int reply = pdf.add("<< /Subtype /Text /IRT " + h + " 0 R >>");
+    const int other = pdf.add("<< /Subtype /Text /IRT " + std::to_string(member) + " 0 R >>");
+    const int self = pdf.add("<< /Subtype /Text /RT /Group >>");
+    const std::string e = std::to_string(self);
+    const int annots = pdf.add("[" + h + " 0 R " + std::to_string(member) + " 0 R 5 " +
+        std::to_string(reply) + " 0 R " + std::to_string(other) + " 0 R " + e + " 0 R]");
+    const Document doc = openBytes(pdf.bytes());
+    Object selfDict = objectByNumber(doc, self);
+    // An annotation naming itself is not its own reply.
+    selfDict.set("IRT", selfDict);
+    const Object array = objectByNumber(doc, annots);
+    const struct {
+        int annot;
+        bool group;  // a member with /RT /Group
+        std::vector<int> replies;
+    } cases[] = {
+        {head, true, {member, reply}},
+        {member, false, {other}},
+        {reply, false, {}},
+        {self, false, {}},
+    };
+    for (const auto& c : cases) {
+        const Object annot = objectByNumber(doc, c.annot);
+        EXPECT_EQ(hasReplyOfType(array, annot, "Group"), c.group) << c.annot;
+        std::vector<int> found;
+        for (const Object& r : repliesOf(array, annot))
+            found.push_back(r.objectNumber());
+        EXPECT_EQ(found, c.replies) << c.annot;
+    }
+    EXPECT_FALSE(hasReplyOfType(array, objectByNumber(doc, head), "R"));
+    EXPECT_TRUE(repliesOf(Object(), objectByNumber(doc, head)).empty());
 }
 
 TEST(AppearanceTest, DrawsTheFormOntoThePixelsThroughBBoxMatrixAndRect)

@@ -11,6 +11,7 @@
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "pdfcore/appearance.h"
 #include "pdfcore/content_words.h"
 #include "pdfcore/font.h"
 #include "pdfcore/number_format.h"
@@ -1389,6 +1390,24 @@ BOOL CPDE_MarkupAnnot::IsGroupHead()
     const Object dict = GetAnnotDict();
     if (!page || dict.isNull())
         return 0;
+    // One pass over the page's /Annots, its answer kept while the relations stay as they are.
+    thread_local unsigned memoScope = 0;
+    thread_local std::map<std::pair<IPDE_PEPage*, CPDE_MarkupAnnot*>, bool> memo;
+    const unsigned scope = CPDE_AnnotRelationsScope::Current();
+    if (scope != memoScope) {
+        memo.clear();
+        memoScope = scope;
+    }
+    if (scope)
+        if (const auto found = memo.find({page, this}); found != memo.end())
+            return found->second ? 1 : 0;
+    if (CPE_CorePage* core = page->GetPDFPage())
+        if (const Object annots = core->dictionary().get("Annots"); annots.isArray()) {
+            const bool head = qx::pdfcore::hasReplyOfType(annots, dict, "Group");
+            if (scope)
+                memo[{page, this}] = head;
+            return head ? 1 : 0;
+        }
     for (int i = 0; i < page->CountAnnots(); ++i) {
         auto* child = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i));
         if (!child || child == this)
@@ -1402,11 +1421,10 @@ BOOL CPDE_MarkupAnnot::IsGroupHead()
 
 CPDE_Annot* CPDE_MarkupAnnot::GetGroupHead()
 {
-    if (!IsInGroup())
-        return nullptr;
+    // One look for members on the page (IsInGroup would take a second one).
     if (IsGroupHead())
         return this;
-    return GetInReplyToAnnot();
+    return replyType(GetAnnotDict()) == "Group" ? GetInReplyToAnnot() : nullptr;
 }
 
 void CPDE_MarkupAnnot::JoinGroup(CPDE_Annot* head)

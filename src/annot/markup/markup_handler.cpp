@@ -47,8 +47,11 @@ CPDE_Annot* CPDE_MarkupAnnotMarkupHandler::GetThreadOwner(CPDE_Annot* annot)
     CPDE_MarkupAnnot* markup = asMarkup(annot);
     if (!markup)
         return nullptr;
-    if (markup->IsInGroup())
-        return markup->GetGroupHead();
+    // As IsInGroup, then GetGroupHead, with one look for group members on the page.
+    if (markup->IsGroupHead())
+        return markup;
+    if (markup->GetAnnotDict().get("RT").isName("Group"))
+        return markup->GetInReplyToAnnot();
     return markup->IsReply() ? nullptr : markup;
 }
 

@@ -407,7 +407,15 @@ void CPDE_MarkupAnnotPopup::SetNoteRect(const Rect& rect, IPDE_PageView* view)
 
 void CPDE_MarkupAnnotPopup::SetNoteIcon(int iconType, IPDE_PageView* view)
 {
-    forViews(view, [&](IPopup_Note* note, IPDE_PageView*) { note->SetIcon(iconType); });
+    m_noteIcon = iconType;
+    if (view) {
+        if (IPopup_Note* note = FindNoteWindow(view))
+            note->SetIcon(iconType);
+        return;
+    }
+    for (const auto& [each, record] : m_notes)
+        if (record.note)
+            record.note->SetIcon(iconType);
 }
 
 void CPDE_MarkupAnnotPopup::ShowNote(BOOL show, IPDE_PageView* view)
@@ -506,7 +514,7 @@ void CPDE_MarkupAnnotPopup::FillNoteWindow(IPDE_PageView* view)
     if (!annot || !FindNoteWindow(view))
         return;
     fillRootItem(view, annot);
-    SetNoteIcon(-1, view);
+    SetNoteIcon(m_noteIcon, view);
     RefreshNoteItems(nullptr);
     const QByteArray state = annot->GetCurrentStateName("Review");
     if (!state.isEmpty())
@@ -524,7 +532,7 @@ void CPDE_MarkupAnnotPopup::UpdateNote(IPDE_PageView* view)
     if (annot && GetNoteWindow(view)) {
         fillRootItem(view, annot);
         RebuildReplyItems(view);
-        SetNoteIcon(-1, view);
+        SetNoteIcon(m_noteIcon, view);
         RefreshNoteItems(nullptr);
         RefreshNote(view);
     }

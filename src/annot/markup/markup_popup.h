@@ -104,6 +104,7 @@ public:
     void SetNoteState(const QByteArray& state, IPDE_PageView* view);
     void UpdateNoteRect(float x, float y, IPDE_PageView* view);
     void SetNoteRect(const Rect& rect, IPDE_PageView* view);
+    // Kept for the note windows made later; shown by those there are (none are made for it).
     void SetNoteIcon(int iconType, IPDE_PageView* view);
     void ShowNote(BOOL show, IPDE_PageView* view);
     void ShowNoteRope(BOOL show, IPDE_PageView* view);
@@ -160,6 +161,7 @@ private:
     Object m_parentDict;
     Object m_popupDict;
     BOOL m_initialised = 0;
+    int m_noteIcon = -1;  // the icon of the note windows, -1 for none
     BOOL m_open = 0;
     BOOL m_rebuilding = 0;
 };

@@ -176,6 +176,11 @@ public:
     void Redo() override;
     QString& GetName(QString& out) override;
     void Release() override;
+    // Restore marks the comment's area; the replies it brings back are left to the service.
+    bool MarksItsOwnAreas(bool undo) const override
+    {
+        return m_replyItems.empty() && (undo ? m_kind == 1 : m_kind == 0);
+    }
     virtual ~CPDE_MarkupAnnotUndoItem();
 
     // Puts the annotation back; 0 when the page cannot load it.

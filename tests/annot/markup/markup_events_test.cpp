@@ -172,6 +172,30 @@ TEST_F(MarkupEventsTest, DestroyedViewTakesItsNoteWindowsAlong)
     EXPECT_NE(annot->GetPopup(0)->FindNoteWindow(kept), nullptr);
 }
 
+TEST_F(MarkupEventsTest, AClosedNoteGetsNoWindowForItsIconWhichAWindowMadeLaterTakes)
+{
+    openActive({pageWithAnnots("")});
+    FakeDocView* dv = addDocView();
+    FakePageView* view = dv->show(page(0));
+    CPDE_MarkupAnnot* annot = commentWithPopup(0, 0);
+    CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0);
+    ASSERT_NE(popup, nullptr);
+    // Setting the icon and the page coming into view make no note window.
+    popup->SetNoteIcon(5, nullptr);
+    popup->SetNoteIcon(5, view);
+    app->FirePageVisible(view);
+    EXPECT_EQ(popup->CountNoteWindows(), 0);
+    popup->ShowNote(1, nullptr);
+    ASSERT_EQ(popup->CountNoteWindows(), 1);
+    ASSERT_NE(noteOf(view, annot), nullptr);
+    EXPECT_EQ(noteOf(view, annot)->icon, 5);
+    // Once there, the window takes a new icon and is hidden.
+    popup->SetNoteIcon(7, nullptr);
+    EXPECT_EQ(noteOf(view, annot)->icon, 7);
+    popup->ShowNote(0, nullptr);
+    EXPECT_FALSE(popup->FindNoteWindow(view)->IsVisible());
+}
+
 TEST_F(MarkupEventsTest, DocumentRecordsHoldTheShownSetAndTheFlag)
 {
     openActive({pageWithAnnots("")});
