@@ -118,6 +118,7 @@ bool CFVT_WordArray::Insert(int index, std::unique_ptr<CFVT_WordInfo> word, int 
     if (word->HasCharCode())
         bHasCharCodes = 1;
     index = std::clamp(index, 0, GetSize());
+    NoteInserted(index, VT_IsSpaceWord(word->Word));
     m_Chars.insert(m_Chars.begin() + index, NewRecord(*word, index));
     m_Words.insert(m_Words.begin() + index, std::move(word));
     if (bHasCharCodes) {
@@ -137,6 +138,10 @@ void CFVT_WordArray::RemoveAt(int index)
         return;
     m_Words.erase(m_Words.begin() + index);
     m_Chars.erase(m_Chars.begin() + index);
+    if (index < m_nSpacesBegin)
+        --m_nSpacesBegin;
+    if (index < m_nSpacesEnd)
+        --m_nSpacesEnd;
     for (std::size_t i = std::size_t(index); i < m_Chars.size(); ++i) {
         --m_Chars[i].wLogicalIndex;
         --m_Chars[i].wDisplayPos;
@@ -151,6 +156,36 @@ void CFVT_WordArray::RemoveAll()
 {
     m_Words.clear();
     m_Chars.clear();
+    m_nSpacesBegin = m_nSpacesEnd = 0;
+}
+
+void CFVT_WordArray::NoteInserted(int index, bool space)
+{
+    if (index < m_nSpacesBegin || (index == m_nSpacesBegin && !space)) {
+        ++m_nSpacesBegin;
+        ++m_nSpacesEnd;
+    } else if (index <= m_nSpacesEnd) {
+        m_nSpacesEnd = space ? m_nSpacesEnd + 1 : index;
+    }
+}
+
+int CFVT_WordArray::FirstOfSpaces(int j)
+{
+    int top = j + 1;
+    int k = j;
+    while (k >= 0) {
+        if (k >= m_nSpacesBegin && k < m_nSpacesEnd) {
+            top = std::max(top, m_nSpacesEnd);
+            k = m_nSpacesBegin - 1;
+        } else if (VT_IsSpaceWord(m_Words[std::size_t(k)]->Word)) {
+            --k;
+        } else {
+            break;
+        }
+    }
+    m_nSpacesBegin = k + 1;
+    m_nSpacesEnd = top;
+    return k + 1;
 }
 
 int CFVT_WordArray::LineOfWord(int index) const
@@ -299,8 +334,10 @@ void CFVT_WordArray::UpdateDisplayChars(int index)
         }
         for (int j = index; j >= 0; --j) {
             const char16_t c = m_Words[std::size_t(j)]->Word;
-            if (VT_IsSpaceWord(c))
+            if (VT_IsSpaceWord(c)) {
+                j = FirstOfSpaces(j);
                 continue;
+            }
             if (IsMirrorBracket(c)) {
                 brackets.push_back(j);
                 continue;
@@ -317,8 +354,10 @@ void CFVT_WordArray::UpdateDisplayChars(int index)
     bool arabicSeen = false;
     for (int j = index; j >= 0; --j) {
         const char16_t c = m_Words[std::size_t(j)]->Word;
-        if (VT_IsSpaceWord(c))
+        if (VT_IsSpaceWord(c)) {
+            j = FirstOfSpaces(j);
             continue;
+        }
         if (IsMirrorBracket(c)) {
             brackets.push_back(j);
             continue;
@@ -413,6 +452,7 @@ void CFVT_WordArray::ShapeRun(int index)
                 CFVT_BidiChar rec = NewRecord(*copy, pos);
                 rec.wChar = copy->wDisplayWord;
                 rec.wDisplayPos = 0;
+                NoteInserted(pos, VT_IsSpaceWord(copy->Word));
                 m_Chars.insert(m_Chars.begin() + pos, rec);
                 m_Words.insert(m_Words.begin() + pos, std::move(copy));
             }
