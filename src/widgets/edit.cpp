@@ -826,8 +826,7 @@ CFVT_WordRange CPWL_Edit::OverflowWordRange(
     const QRectF user = t.inverted().mapRect(QRectF(box));
     const qreal margin = user.height() + 72;
     const float x = float(user.center().x());
-    CFVT_WordPlace first =
-        m_pEdit->SearchWordPlace({x, float(user.bottom() + margin)});
+    CFVT_WordPlace first = m_pEdit->SearchWordPlace({x, float(user.bottom() + margin)});
     CFVT_WordPlace last = m_pEdit->SearchWordPlace({x, float(user.top() - margin)});
     if (first.WordCmp(last) > 0)
         std::swap(first, last);
