@@ -289,9 +289,20 @@ private:
     int LineOfWord(int index) const;
     bool IsMirrorContext(int index) const;
     void ReorderRun(int begin, int end, int baseDirection);
+    // Keeps the known neutral run right when a word goes in at index.
+    void NoteInserted(int index, bool neutral);
+    // The last word at or before j that is neither a space nor a mirror bracket, or -1; remembers
+    // the neutral words passed.
+    int PrevSignificant(int j);
+    // Flips the mirror brackets among words begin..end.
+    void MirrorBrackets(int begin, int end);
 
     std::vector<std::unique_ptr<CFVT_WordInfo>> m_Words;
     std::vector<CFVT_BidiChar> m_Chars;
+    // Words [m_nNeutralBegin, m_nNeutralEnd) are all spaces or mirror brackets, so the scans of
+    // UpdateDisplayChars pass a long run of them in one step.
+    int m_nNeutralBegin = 0;
+    int m_nNeutralEnd = 0;
 };
 
 class CFX_VariableText;

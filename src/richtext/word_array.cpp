@@ -17,6 +17,12 @@ bool isCombining(char16_t c)
     return FX_GetCharType(c) == FX_CHARTYPE_Combination;
 }
 
+// Words the bracket scans pass over: spaces and mirror brackets.
+bool isNeutral(char16_t c)
+{
+    return VT_IsSpaceWord(c) || IsMirrorBracket(c);
+}
+
 // Bidirectional classes that never join a run: paragraph separators and explicit codes.
 bool neverJoins(int bidiClass)
 {
@@ -118,6 +124,7 @@ bool CFVT_WordArray::Insert(int index, std::unique_ptr<CFVT_WordInfo> word, int 
     if (word->HasCharCode())
         bHasCharCodes = 1;
     index = std::clamp(index, 0, GetSize());
+    NoteInserted(index, isNeutral(word->Word));
     m_Chars.insert(m_Chars.begin() + index, NewRecord(*word, index));
     m_Words.insert(m_Words.begin() + index, std::move(word));
     if (bHasCharCodes) {
@@ -137,6 +144,10 @@ void CFVT_WordArray::RemoveAt(int index)
         return;
     m_Words.erase(m_Words.begin() + index);
     m_Chars.erase(m_Chars.begin() + index);
+    if (index < m_nNeutralBegin)
+        --m_nNeutralBegin;
+    if (index < m_nNeutralEnd)
+        --m_nNeutralEnd;
     for (std::size_t i = std::size_t(index); i < m_Chars.size(); ++i) {
         --m_Chars[i].wLogicalIndex;
         --m_Chars[i].wDisplayPos;
@@ -151,6 +162,38 @@ void CFVT_WordArray::RemoveAll()
 {
     m_Words.clear();
     m_Chars.clear();
+    m_nNeutralBegin = m_nNeutralEnd = 0;
+}
+
+void CFVT_WordArray::NoteInserted(int index, bool neutral)
+{
+    if (index < m_nNeutralBegin || (index == m_nNeutralBegin && !neutral)) {
+        ++m_nNeutralBegin;
+        ++m_nNeutralEnd;
+    } else if (index <= m_nNeutralEnd) {
+        m_nNeutralEnd = neutral ? m_nNeutralEnd + 1 : index;
+    }
+}
+
+int CFVT_WordArray::PrevSignificant(int j)
+{
+    int top = j + 1;
+    int k = j;
+    while (k >= 0) {
+        if (k >= m_nNeutralBegin && k < m_nNeutralEnd) {
+            top = std::max(top, m_nNeutralEnd);
+            k = m_nNeutralBegin - 1;
+        } else if (isNeutral(m_Words[std::size_t(k)]->Word)) {
+            --k;
+        } else {
+            break;
+        }
+    }
+    if (k < j) {
+        m_nNeutralBegin = k + 1;
+        m_nNeutralEnd = top;
+    }
+    return k;
 }
 
 int CFVT_WordArray::LineOfWord(int index) const
@@ -285,52 +328,33 @@ void CFVT_WordArray::UpdateDisplayChars(int index)
         ShapeRun(index);
     }
 
-    std::vector<int> brackets;
-    auto mirrorBrackets = [&] {
-        for (int b : brackets) {
-            CFVT_WordInfo& w = *m_Words[std::size_t(b)];
-            w.wDisplayWord = GetMirrorChar(w.wDisplayWord);
-        }
-    };
+    // The brackets flip by the nearest words before them that are neither spaces nor brackets.
     if (pSection && pSection->SecInfo.nDirection == 1) {
         if (IsMirrorBracket(word->Word)) {
             word->wDisplayWord = GetMirrorChar(word->Word);
             return;
         }
-        for (int j = index; j >= 0; --j) {
-            const char16_t c = m_Words[std::size_t(j)]->Word;
-            if (VT_IsSpaceWord(c))
-                continue;
-            if (IsMirrorBracket(c)) {
-                brackets.push_back(j);
-                continue;
-            }
-            if (isArabic(c))
-                break;
-            if (j != index) {
-                mirrorBrackets();
-                break;
-            }
-        }
+        if (isArabic(word->Word))
+            return;
+        const int before = PrevSignificant(index - 1);
+        if (before >= 0 && !isArabic(m_Words[std::size_t(before)]->Word))
+            MirrorBrackets(before + 1, index);
         return;
     }
-    bool arabicSeen = false;
-    for (int j = index; j >= 0; --j) {
-        const char16_t c = m_Words[std::size_t(j)]->Word;
-        if (VT_IsSpaceWord(c))
-            continue;
-        if (IsMirrorBracket(c)) {
-            brackets.push_back(j);
-            continue;
-        }
-        if (!isArabic(c))
-            break;
-        if (!arabicSeen) {
-            arabicSeen = true;
-            continue;
-        }
-        mirrorBrackets();
-        break;
+    const int first = PrevSignificant(index);
+    if (first < 0 || !isArabic(m_Words[std::size_t(first)]->Word))
+        return;
+    const int second = PrevSignificant(first - 1);
+    if (second >= 0 && isArabic(m_Words[std::size_t(second)]->Word))
+        MirrorBrackets(second + 1, index);
+}
+
+void CFVT_WordArray::MirrorBrackets(int begin, int end)
+{
+    for (int j = begin; j <= end; ++j) {
+        CFVT_WordInfo& w = *m_Words[std::size_t(j)];
+        if (IsMirrorBracket(w.Word))
+            w.wDisplayWord = GetMirrorChar(w.wDisplayWord);
     }
 }
 
@@ -413,6 +437,7 @@ void CFVT_WordArray::ShapeRun(int index)
                 CFVT_BidiChar rec = NewRecord(*copy, pos);
                 rec.wChar = copy->wDisplayWord;
                 rec.wDisplayPos = 0;
+                NoteInserted(pos, isNeutral(copy->Word));
                 m_Chars.insert(m_Chars.begin() + pos, rec);
                 m_Words.insert(m_Words.begin() + pos, std::move(copy));
             }

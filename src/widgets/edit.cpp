@@ -813,6 +813,31 @@ std::vector<float> CPWL_Edit::CombDividers() const
     return xs;
 }
 
+// The whole lines an overflowing edit has within the device's clip box (with a margin of that
+// box's height above and below for glyphs that reach past their line): the others cannot show.
+CFVT_WordRange CPWL_Edit::OverflowWordRange(
+    qx::platform::RenderDevice* device, const PWL_Matrix* user2Device) const
+{
+    const CFVT_WordRange whole = m_pEdit->GetWholeWordRange();
+    const QRect box = device ? device->clipBox() : QRect();
+    const QTransform t = user2Device ? ToDeviceTransform(*user2Device) : QTransform();
+    if (box.isEmpty() || !t.isInvertible() || m_pEdit->IsVerticalWriting())
+        return whole;
+    const QRectF user = t.inverted().mapRect(QRectF(box));
+    const qreal margin = user.height() + 72;
+    const float x = float(user.center().x());
+    CFVT_WordPlace first = m_pEdit->SearchWordPlace({x, float(user.bottom() + margin)});
+    CFVT_WordPlace last = m_pEdit->SearchWordPlace({x, float(user.top() - margin)});
+    if (first.WordCmp(last) > 0)
+        std::swap(first, last);
+    CFVT_WordRange range {m_pEdit->GetLineBeginPlace(first), m_pEdit->GetLineEndPlace(last)};
+    if (range.BeginPos.WordCmp(whole.BeginPos) < 0)
+        range.BeginPos = whole.BeginPos;
+    if (range.EndPos.WordCmp(whole.EndPos) > 0)
+        range.EndPos = whole.EndPos;
+    return range;
+}
+
 void CPWL_Edit::DrawThisAppearance(
     qx::platform::RenderDevice* device, const PWL_Matrix* user2Device)
 {
@@ -838,8 +863,9 @@ void CPWL_Edit::DrawThisAppearance(
     }
     const bool overflow = HasFlag(PES_TEXTOVERFLOW);
     const PWL_FloatRect clip = overflow ? PWL_FloatRect() : GetClientRect();
-    const CFVT_WordRange visible = m_pEdit->GetVisibleWordRange();
-    const CFVT_WordRange* range = overflow ? nullptr : &visible;
+    const CFVT_WordRange visible =
+        overflow ? OverflowWordRange(device, user2Device) : m_pEdit->GetVisibleWordRange();
+    const CFVT_WordRange* range = &visible;
     if (HasFlag(PES_RICH)) {
         DrawEdit(device, user2Device, m_pEdit, clip, {0, 0}, range, nullptr);
     } else {

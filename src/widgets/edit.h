@@ -107,6 +107,8 @@ protected:
 
 private:
     void SetParamByFlag();
+    CFVT_WordRange OverflowWordRange(
+        qx::platform::RenderDevice* device, const PWL_Matrix* user2Device) const;
     // The vertical dividers of a comb field's cells (empty unless solid or dashed border).
     std::vector<float> CombDividers() const;
     void RefreshSpelling(const CFVT_WordPlace& place, const CFVT_WordPlace& oldPlace);

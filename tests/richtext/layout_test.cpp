@@ -363,3 +363,70 @@ TEST(AutoSize, AnEmptyRichSectionMeasuresAtTheTrialSize)
 }
 
 }  // namespace
+
+namespace {
+
+// Lines, shown characters (brackets mirrored by their Arabic or right-to-left context) and word
+// places of whole paragraphs, spaces runs among them; the positions are "x,y" per stored word.
+struct ParagraphCase {
+    const char16_t* text;
+    int direction;
+    float plateWidth;
+    const char16_t* lines;
+    const char16_t* shown;
+    const char* places;
+};
+
+class Paragraphs : public ::testing::TestWithParam<ParagraphCase> {};
+
+TEST_P(Paragraphs, KeepTheirLinesAndWordPlaces)
+{
+    const ParagraphCase& c = GetParam();
+    VtSetup setup;
+    setup.plateWidth = c.plateWidth;
+    setup.direction = c.direction;
+    TestText t(setup);
+    t.set(QString::fromUtf16(c.text));
+    const CFVT_WordArray& words = t.section(0).m_WordArray;
+    std::string places;
+    for (int i = 0; i < words.GetSize(); ++i) {
+        const CFVT_WordInfo& w = *words.GetAt(i);
+        places += (i ? " " : "") + QString::asprintf("%.2f,%.2f", w.fWordX, w.fWordY).toStdString();
+    }
+    EXPECT_EQ(t.lines(), QString::fromUtf16(c.lines));
+    EXPECT_EQ(t.shown(), QString::fromUtf16(c.shown));
+    EXPECT_EQ(places, c.places);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Paragraphs,
+    ::testing::Values(ParagraphCase {u"\u0628  ( \u0628 )  a", 0, 200, u"\u0628  ( \u0628 )  a",
+                          u"( \uFE8F )  \uFE8F  a",
+                          "25.52,9.28 22.34,9.28 19.16,9.28 15.26,9.28 12.08,9.28 7.08,9.28 "
+                          "3.90,9.28 0.00,9.28 30.52,9.28 33.70,9.28 36.88,9.28"},
+        ParagraphCase {u"a  (b)   \u0628 [c]", 1, 200, u"a  (b)   \u0628 [c]",
+            u"]c[ \uFE8F   a  (b)",
+            "31.02,9.28 37.15,9.28 40.33,9.28 43.51,9.28 47.41,9.28 53.76,9.28 27.84,9.28 "
+            "24.66,9.28 21.48,9.28 16.48,9.28 13.30,9.28 9.40,9.28 3.90,9.28 0.00,9.28"},
+        ParagraphCase {u"aa                    (b \u0628   \u0628 (", 0, 40,
+            u"aa                    |(b \u0628   \u0628 |(",
+            u"aa                    (b \uFE8F   \uFE8F )",
+            "0.00,9.28 6.13,9.28 12.26,9.28 15.44,9.28 18.62,9.28 21.80,9.28 24.98,9.28 28.16,9.28 "
+            "31.34,9.28 34.52,9.28 37.70,9.28 40.88,9.28 44.06,9.28 47.24,9.28 50.42,9.28 "
+            "53.60,9.28 56.78,9.28 59.96,9.28 63.14,9.28 66.32,9.28 69.50,9.28 72.68,9.28 "
+            "0.00,20.92 3.90,20.92 10.25,20.92 27.97,20.92 24.79,20.92 21.61,20.92 18.43,20.92 "
+            "13.43,20.92 32.97,20.92 0.00,32.56"},
+        ParagraphCase {u"x )    y (   z", 1, 30, u"x )    |y (   z", u"    ) xy (   z",
+            "19.80,9.28 16.62,9.28 12.72,9.28 9.54,9.28 6.36,9.28 3.18,9.28 0.00,9.28 0.00,20.92 "
+            "5.92,20.92 9.10,20.92 13.00,20.92 16.18,20.92 19.36,20.92 22.54,20.92"},
+        ParagraphCase {u"\u0628 ( [ \u0628 ) ]  a ( \u0628", 0, 200,
+            u"\u0628 ( [ \u0628 ) ]  a ( \u0628", u"( \uFE8F ] ) \uFE8F [  a ( \uFE8F",
+            "29.42,9.28 26.24,9.28 22.34,9.28 19.16,9.28 15.26,9.28 12.08,9.28 7.08,9.28 3.90,9.28 "
+            "0.00,9.28 34.42,9.28 37.60,9.28 41.50,9.28 44.68,9.28 47.86,9.28 53.99,9.28 "
+            "57.17,9.28 61.07,9.28 64.25,9.28"},
+        ParagraphCase {u"a ( ] b {  ) c \u0628 (", 1, 200, u"a ( ] b {  ) c \u0628 (",
+            u"( \uFE8F a ( ] b {  ) c",
+            "15.26,9.28 21.39,9.28 24.57,9.28 28.47,9.28 31.65,9.28 35.55,9.28 38.73,9.28 "
+            "45.08,9.28 48.26,9.28 54.62,9.28 57.80,9.28 60.98,9.28 64.88,9.28 68.06,9.28 "
+            "12.08,9.28 7.08,9.28 3.90,9.28 0.00,9.28"}));
+
+}  // namespace

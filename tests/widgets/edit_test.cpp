@@ -474,3 +474,63 @@ TEST_F(EditTest, TheWindowDrawsItsTextPlainOrRich)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the paths it draws on its painter.
+class CountingDevice : public qx::platform::RenderDevice {
+public:
+    using RenderDevice::RenderDevice;
+    bool drawPath(const qx::platform::PathData& path, const QTransform* matrix,
+        const qx::platform::GraphState* state, std::uint32_t fill, std::uint32_t stroke,
+        qx::platform::FillRule rule) override
+    {
+        ++paths;
+        return RenderDevice::drawPath(path, matrix, state, fill, stroke, rule);
+    }
+    int paths = 0;
+};
+
+}  // namespace
+
+// An overflowing edit's text runs far below its window; a paint clipped to a band draws the
+// pixels of the full paint inside the band, and fewer paths than the full paint.
+TEST_F(EditTest, AnOverflowingEditDrawsWhatTheClipShowsAsTheFullDrawDoes)
+{
+    QStringList lines;
+    for (int i = 0; i < 120; ++i)
+        lines << QStringLiteral("Line %1 HHHH gjpq").arg(i);
+    const QString text = lines.join(QChar(u'\r'));
+    const PWL_Matrix flip {1, 0, 0, -1, 0, 40};
+    for (std::uint32_t flags : {std::uint32_t(0), PES_RICH}) {
+        make(PES_MULTILINE | PES_TEXTOVERFLOW | flags);
+        type(text);
+        auto draw = [&](const QRect& clip, int* paths) {
+            QImage image(200, 1600, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            CountingDevice device(&painter);
+            edit->DrawAppearance(&device, &flip);
+            *paths = device.paths;
+            return image;
+        };
+        int fullPaths = 0;
+        const QImage full = draw({}, &fullPaths);
+        for (const QRect& band : {QRect(0, 0, 200, 40), QRect(0, 517, 200, 63),
+                 QRect(30, 1100, 90, 7), QRect(0, 1300, 200, 300)}) {
+            int paths = 0;
+            const QImage part = draw(band, &paths);
+            int dark = 0, differ = 0;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x) {
+                    dark += qGray(part.pixel(x, y)) < 128;
+                    differ += part.pixel(x, y) != full.pixel(x, y);
+                }
+            EXPECT_EQ(differ, 0) << flags << " band at " << band.top();
+            EXPECT_GT(dark, 0) << flags << " band at " << band.top();
+            EXPECT_LT(paths * 2, fullPaths) << flags << " band at " << band.top();
+        }
+    }
+}
