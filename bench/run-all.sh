@@ -325,8 +325,10 @@ inproc "resident memory, 30 documents opened and closed vs one open" 1.2 "x" \
 if want "page image 96 dpi, a 300-megapixel scan" ||
   want "peak memory, page image 96 dpi, a 300-megapixel scan"; then
   scan=$work/scan300.pdf
-  python3 - "$scan" <<'EOF'
+  python3 - "$scan" "$(dirname "$0")" <<'EOF'
 import sys, zlib
+sys.path.insert(0, sys.argv[2])
+from pdf_writer import pdf_bytes
 side = 17320
 c = zlib.compressobj(6)
 rows = [bytes(((x // 64 + k) % 2) * 200 for x in range(side)) for k in range(2)]
@@ -339,15 +341,7 @@ objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /C
         b"/BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\nstream\n" % (side, side, len(data))
         + data + b"\nendstream",
         b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
-pdf, offsets = bytearray(b"%PDF-1.7\n"), []
-for i, o in enumerate(objs):
-    offsets.append(len(pdf))
-    pdf += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
-xref = len(pdf)
-pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-pdf += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-pdf += b"trailer << /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-open(sys.argv[1], "wb").write(pdf)
+open(sys.argv[1], "wb").write(pdf_bytes(objs))
 EOF
   pair "page image 96 dpi, a 300-megapixel scan" 1.5 \
     "$bin/qx_bench_page_images '$scan' 3 $out/q" "mutool draw -q -r 96 -o $out/m/scan%d.png '$scan'"
@@ -389,23 +383,17 @@ inproc "growth per page, Bates numbers on 3 files of 200 pages" 700 " B" \
 # whole processes.
 if want "stamped on"; then
   stamp=$work/stamp.pdf
-  python3 - "$stamp" <<'EOF'
+  python3 - "$stamp" "$(dirname "$0")" <<'EOF'
 import sys
+sys.path.insert(0, sys.argv[2])
+from pdf_writer import pdf_bytes
 content = b"BT /F1 10 Tf 500 36 Td (000001) Tj ET"
 objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R"
         b" >> >> /Contents 4 0 R >>",
         b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
-pdf, offsets = b"%PDF-1.7\n", []
-for i, o in enumerate(objs):
-    offsets.append(len(pdf))
-    pdf += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
-xref = len(pdf)
-pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-pdf += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-pdf += b"trailer << /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-open(sys.argv[1], "wb").write(pdf)
+open(sys.argv[1], "wb").write(pdf_bytes(objs))
 EOF
   for f in "${long[@]}"; do
     name=$(basename "$f"); pages=$(qpdf --show-npages "$f")

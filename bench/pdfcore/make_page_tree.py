@@ -4,7 +4,11 @@ balanced (nodes of at most 16 kids).
 
 usage: make_page_tree.py flat|balanced PAGES OUT.pdf
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pdf_writer import pdf_bytes  # noqa: E402
 
 shape, pages, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 fanout = 16
@@ -48,19 +52,12 @@ else:
         level = up
     node([n for n, _ in level], pages, root)
 
-out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-offsets = {}
-for num in sorted(objs):
+bodies = []
+for num in range(1, next_num):
     body = objs[num]
     if num in parent:
         body = body.replace(b"%PARENT%", b"%d 0 R" % parent[num])
     else:
         body = body.replace(b" /Parent %PARENT%", b"")
-    offsets[num] = len(out)
-    out += b"%d 0 obj\n" % num + body + b"\nendobj\n"
-size = next_num
-xref = len(out)
-out += b"xref\n0 %d\n0000000000 65535 f \n" % size
-out += b"".join(b"%010d 00000 n \n" % offsets[n] for n in range(1, size))
-out += b"trailer << /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, catalog, xref)
-open(path, "wb").write(out)
+    bodies.append(body)
+open(path, "wb").write(pdf_bytes(bodies, catalog, b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"))

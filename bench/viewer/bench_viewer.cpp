@@ -54,6 +54,22 @@ int usage()
     return 1;
 }
 
+// The pages panel's viewer with its first screen drawn: a 300x800 thumbnail grid at 0.125,
+// 96 dpi; null when it cannot be made.
+IPDE_PDViewer* firstThumbnailScreen(qx::viewer::DocumentContentProvider& provider)
+{
+    IPDE_PDViewer* grid = CreateViewer(&provider, 1, 0, 0);
+    if (!grid)
+        return nullptr;
+    grid->SetRenderAnnots(1);
+    grid->SetResolution(96, 96);
+    grid->SetViewSize(300, 800);
+    grid->SetZoom(1, 0.125, -1, -1, 1);
+    grid->GetRenderedBitmap(1);
+    while (grid->ContinueRendering()) {}
+    return grid;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -102,15 +118,9 @@ int main(int argc, char** argv)
     qx::viewer::DocumentContentProvider provider(opened.document);
     if (thumbnails && startupOnly) {
         // The pages panel alone on a fresh process: open, then its first screen.
-        IPDE_PDViewer* grid = CreateViewer(&provider, 1, 0, 0);
+        IPDE_PDViewer* grid = firstThumbnailScreen(provider);
         if (!grid)
             return 2;
-        grid->SetRenderAnnots(1);
-        grid->SetResolution(96, 96);
-        grid->SetViewSize(300, 800);
-        grid->SetZoom(1, 0.125, -1, -1, 1);
-        grid->GetRenderedBitmap(1);
-        while (grid->ContinueRendering()) {}
         int shown = 0;
         for (int i = 0; i < grid->GetPageCount() && i < 64; ++i)
             shown += grid->GetPage(i)->IsVisible() ? 1 : 0;
@@ -149,15 +159,9 @@ int main(int argc, char** argv)
     if (thumbnails) {
         // The pages panel's viewer: the thumbnail grid, made when the panel first shows.
         const auto begin = Clock::now();
-        IPDE_PDViewer* grid = CreateViewer(&provider, 1, 0, 0);
+        IPDE_PDViewer* grid = firstThumbnailScreen(provider);
         if (!grid)
             return 2;
-        grid->SetRenderAnnots(1);
-        grid->SetResolution(96, 96);
-        grid->SetViewSize(300, 800);
-        grid->SetZoom(1, 0.125, -1, -1, 1);
-        grid->GetRenderedBitmap(1);
-        while (grid->ContinueRendering()) {}
         const double ms = msSince(begin);
         int shown = 0;
         for (int i = 0; i < grid->GetPageCount(); ++i)

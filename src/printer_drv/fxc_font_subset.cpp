@@ -260,13 +260,18 @@ bool SubsetBareCff(const std::vector<std::uint8_t>& cff, const std::set<int>& gl
     // The Top DICT again with every offset five bytes long, then what followed it without the
     // CharStrings, and the CharStrings at the end (the glyphs not kept blank: endchar).
     std::vector<std::uint8_t> dict;
+    const auto operatorEnd = [&](std::size_t i) {
+        return i + 1 < top.size() ? top[i + 1].start : tops[0].second;
+    };
+    const auto holdsOffsets = [&](const CffOperator& o) {
+        return (o.op == 15 && charset > 2) || (o.op == 16 && encoding > 1) || o.op == 17 ||
+            o.op == 18;
+    };
     // Offset operators' operands are written five bytes long, other operators byte for byte.
     for (std::size_t i = 0; i < top.size(); ++i) {
         const CffOperator& o = top[i];
-        const std::size_t end = i + 1 < top.size() ? top[i + 1].start : tops[0].second;
-        const bool offsets =
-            (o.op == 15 && charset > 2) || (o.op == 16 && encoding > 1) || o.op == 17 || o.op == 18;
-        if (!offsets) {
+        const std::size_t end = operatorEnd(i);
+        if (!holdsOffsets(o)) {
             dict.insert(dict.end(), cff.begin() + std::ptrdiff_t(o.start),
                 cff.begin() + std::ptrdiff_t(end));
             continue;
@@ -290,11 +295,8 @@ bool SubsetBareCff(const std::vector<std::uint8_t>& cff, const std::set<int>& gl
     std::size_t q = 0;
     for (std::size_t i = 0; i < top.size(); ++i) {
         const CffOperator& o = top[i];
-        const std::size_t end = i + 1 < top.size() ? top[i + 1].start : tops[0].second;
-        const bool offsets =
-            (o.op == 15 && charset > 2) || (o.op == 16 && encoding > 1) || o.op == 17 || o.op == 18;
-        if (!offsets) {
-            q += end - o.start;
+        if (!holdsOffsets(o)) {
+            q += operatorEnd(i) - o.start;
             continue;
         }
         for (std::size_t k = 0; k < o.operands.size(); ++k) {
