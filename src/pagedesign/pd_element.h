@@ -4,6 +4,7 @@
 // Update and Remove flows over the pages with a progress window, cancel and one undo item.
 #pragma once
 
+#include "pagedesign/pd_page_content.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page_objects.h"
@@ -18,7 +19,6 @@
 #include <vector>
 
 class CPDE_PD_UIMgr;
-class CPDE_PDPageContent;
 class CPDE_PDUndoMgr;
 class CPDE_PageDesignModule;
 class CPE_CoreAnnot;
@@ -202,5 +202,5 @@ private:
     std::int32_t m_searched = 0;
     std::map<int, std::unique_ptr<CPDE_PDPageContent>> m_openPages;
     // The content streams an Add made, shared by the pages whose stamp is the same.
-    std::map<QByteArray, qx::pdfcore::Object> m_stampStreams;
+    CPDE_PDStampStreams m_stampStreams;
 };

@@ -144,7 +144,7 @@ bool CPDE_PDPageContent::writeStamp()
     using qx::pdfcore::Object;
     auto& objects = m_objects.objects();
     const size_t read = m_read.size();
-    if (objects.size() < read || m_objects.resources.isNull())
+    if (!stamp || objects.size() < read || m_objects.resources.isNull())
         return false;
     // The read objects must still be there, in their order, as one run.
     size_t head = 0;
@@ -182,48 +182,58 @@ bool CPDE_PDPageContent::writeStamp()
     int restores = 0;
     const int open = qx::pagedesign::OpenSaveLevels(content, &restores);
 
-    // The content of objects [from, to), their resources added to the page's.
+    // The content of each object of [from, to) on its own, its resources added to the page's.
     auto generate = [&](size_t from, size_t to) {
-        qx::pdfcore::PageObjectList part;
-        part.resources = m_objects.resources;
-        for (size_t i = from; i < to; ++i)
+        std::vector<QByteArray> out;
+        for (size_t i = from; i < to; ++i) {
+            qx::pdfcore::PageObjectList part;
+            part.resources = m_objects.resources;
             part.objects().push_back(std::move(objects[i]));
-        auto restore = [&] {
-            for (size_t i = from; i < to; ++i)
-                objects[i] = std::move(part.objects()[i - from]);
-        };
-        QByteArray out;
-        try {
-            out = qx::pdfcore::generateContent(part, m_document);
-        } catch (...) {
-            restore();
-            throw;
+            try {
+                out.push_back(qx::pdfcore::generateContent(part, m_document));
+            } catch (...) {
+                objects[i] = std::move(part.objects().front());
+                throw;
+            }
+            objects[i] = std::move(part.objects().front());
         }
-        restore();
         return out;
     };
     auto streamOf = [&](const QByteArray& bytes) {
-        if (stamp) {
-            auto it = stamp->find(bytes);
-            if (it != stamp->end() && it->second.isValid())
-                return it->second;
-        }
+        auto it = stamp->streams.find(bytes);
+        if (it != stamp->streams.end() && it->second.isValid())
+            return it->second;
         const Object stream = Object::newStream(m_document, bytes,
             bytes.size() < 512 ? qx::pdfcore::StreamEncoding::None
                                : qx::pdfcore::StreamEncoding::Flate);
-        if (stamp)
-            (*stamp)[bytes] = stream;
+        stamp->streams[bytes] = stream;
         return stream;
+    };
+    Object array = Object::newArray(m_document, int(parts.size()) + 2);
+    // The objects' content between `prefix` and `suffix`: runs of objects drawn alike on an
+    // earlier page go to streams the pages share, the others to one stream of this page.
+    auto append = [&](const std::vector<QByteArray>& drawn, const QByteArray& prefix,
+                      const QByteArray& suffix) {
+        QByteArray run = prefix;
+        bool runShared = false;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const bool shared = stamp->drawn.count(drawn[i]) > 0;
+            if (i > 0 && shared != runShared) {
+                array.append(streamOf(run));
+                run.clear();
+            }
+            runShared = shared;
+            run += drawn[i];
+        }
+        array.append(streamOf(run + suffix));
+        stamp->drawn.insert(drawn.begin(), drawn.end());
     };
     // Before: the objects put first, then the state saved for the page's own content; after:
     // that state restored and the objects put last.
-    const QByteArray before = generate(0, head) + QByteArray("q\n").repeated(1 + restores);
-    const QByteArray after = QByteArray("Q\n").repeated(1 + open) + generate(tail, objects.size());
-    Object array = Object::newArray(m_document, int(parts.size()) + 2);
-    array.append(streamOf(before));
+    append(generate(0, head), {}, QByteArray("q\n").repeated(1 + restores));
     for (const Object& part : parts)
         array.append(part);
-    array.append(streamOf(after));
+    append(generate(tail, objects.size()), QByteArray("Q\n").repeated(1 + open), {});
     page.set("Contents", array);
     return true;
 }

@@ -12,13 +12,23 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class IPDE_PEDocument;
 
 // The content streams a stamping run made, by their bytes: pages whose stamp is the same share
-// one stream.
-using CPDE_PDStampStreams = std::map<QByteArray, qx::pdfcore::Object>;
+// one stream. `drawn` holds the content of each object the run put on a page: an object drawn
+// alike on an earlier page goes into a stream the pages share, apart from those that differ.
+struct CPDE_PDStampStreams {
+    std::map<QByteArray, qx::pdfcore::Object> streams;
+    std::set<QByteArray> drawn;
+    void clear()
+    {
+        streams.clear();
+        drawn.clear();
+    }
+};
 
 class CPDE_PDPageContent {
 public:

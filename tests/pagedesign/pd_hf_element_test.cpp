@@ -437,10 +437,12 @@ TEST(StampContent, APageReadAfterAppendingKeepsTheAddedObjectsAroundItsOwn)
 }
 
 // The stamp goes around the page's content, which is kept as it was: a shared opening stream,
-// the page's own streams, and the stamp, after as many restores as the page left open.
+// the page's own streams, and the stamp, after as many restores as the page left open. From
+// the second page on, what every page draws alike is a stream the pages share and only the
+// page number is the page's own.
 TEST_F(HeaderFooterElement, StampsKeepThePageContentAndStandWhereTheyWouldOnABalancedPage)
 {
-    const Document doc = makePdf(3);
+    const Document doc = makePdf(4);
     // Page 2 leaves a scaled state open; page 3 has two content streams.
     qx::pdfcore::Object second = qx::pdfcore::pageDictionary(doc, 1);
     second.set("Contents",
@@ -451,8 +453,8 @@ TEST_F(HeaderFooterElement, StampsKeepThePageContentAndStandWhereTheyWouldOnABal
     parts.append(third.get("Contents"));
     parts.append(qx::pdfcore::Object::newStream(doc, "0 0 1 rg 40 300 50 50 re f"));
     third.set("Contents", parts);
-    std::vector<std::vector<int>> own(3);
-    for (int i = 0; i < 3; ++i) {
+    std::vector<std::vector<int>> own(4);
+    for (int i = 0; i < 4; ++i) {
         const qx::pdfcore::Object c = qx::pdfcore::pageDictionary(doc, i).get("Contents");
         if (c.isArray())
             for (int k = 0; k < c.size(); ++k)
@@ -463,26 +465,42 @@ TEST_F(HeaderFooterElement, StampsKeepThePageContentAndStandWhereTheyWouldOnABal
     {
         HF element(doc, module->GetUIMgr());
         element.Settings().headerCenter = QStringLiteral("Draft");
-        element.Settings().footerRight = QStringLiteral("<<1>>");
+        element.Settings().footerRight = QStringLiteral("No. <<1>>");
         ASSERT_EQ(element.Apply(true), kResultDone);
     }
     std::set<int> openings;
-    std::vector<std::vector<Matrix>> placed(3);
-    for (int i = 0; i < 3; ++i) {
+    std::vector<std::vector<Matrix>> placed(4);
+    std::vector<std::vector<int>> stamps(4);
+    for (int i = 0; i < 4; ++i) {
         const qx::pdfcore::Object c = qx::pdfcore::pageDictionary(doc, i).get("Contents");
-        ASSERT_EQ(c.size(), int(own[size_t(i)].size()) + 2) << i;
+        const int after = int(own[size_t(i)].size()) + 1;
+        // One stamp stream on the first page; the shared "Draft" and the number on the others.
+        ASSERT_EQ(c.size(), after + (i == 0 ? 1 : 2)) << i;
         openings.insert(c.at(0).objectNumber());
         for (size_t k = 0; k < own[size_t(i)].size(); ++k)
             EXPECT_EQ(c.at(int(k) + 1).objectNumber(), own[size_t(i)][k]) << i;
-        const QByteArray stamp = c.at(c.size() - 1).readDecoded();
+        QByteArray stamp;
+        for (int k = after; k < c.size(); ++k) {
+            stamp += c.at(k).readDecoded();
+            stamps[size_t(i)].push_back(c.at(k).objectNumber());
+        }
         EXPECT_TRUE(stamp.startsWith(i == 1 ? "Q\nQ\n" : "Q\n/")) << i << stamp.constData();
+        EXPECT_EQ(stamp.count("(Draft)"), 1) << i;
+        if (i > 0)
+            EXPECT_TRUE(c.at(c.size() - 1).readDecoded().contains(
+                "(No. " + QByteArray::number(i + 1) + ")"))
+                << i;
         const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, i);
         for (const auto& o : list.objects())
             if (CPDE_PDArtElement::IsElementFormObject(o.get(), "Header"))
                 placed[size_t(i)].push_back(o->ctm);
     }
     EXPECT_EQ(openings.size(), 1u);
-    for (int i = 1; i < 3; ++i) {
+    // Balanced pages 3 and 4 draw "Draft" from one stream; page 2 restores more first.
+    EXPECT_EQ(stamps[2][0], stamps[3][0]);
+    EXPECT_NE(stamps[1][0], stamps[2][0]);
+    EXPECT_NE(stamps[2][1], stamps[3][1]);
+    for (int i = 1; i < 4; ++i) {
         ASSERT_EQ(placed[size_t(i)].size(), 2u) << i;
         for (size_t k = 0; k < 2; ++k) {
             EXPECT_NEAR(placed[size_t(i)][k].a, 1, 0.001f) << i;
@@ -491,11 +509,21 @@ TEST_F(HeaderFooterElement, StampsKeepThePageContentAndStandWhereTheyWouldOnABal
     }
     const QString path = save(doc, QStringLiteral("around.pdf"));
     expectRenderedAlike(path);
+    for (int i = 0; i < 4; ++i) {
+        QProcess text;
+        const QString page = QString::number(i + 1);
+        text.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), page, QStringLiteral("-l"), page, path, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished());
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(read.contains(QStringLiteral("Draft"))) << i << read.toStdString();
+        EXPECT_TRUE(read.contains(QStringLiteral("No. ") + page)) << i << read.toStdString();
+    }
     {
         HF element(doc, module->GetUIMgr());
         EXPECT_EQ(element.Remove(true), kResultDone);
     }
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(formsOf(doc, i, "Header").empty()) << i;
 }
 

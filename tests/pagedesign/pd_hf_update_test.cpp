@@ -118,12 +118,15 @@ TEST_F(HeaderFooterUpdate, UnchangedSettingsChangeNoPageAndLeaveNoUndoStep)
     }
 }
 
-// Pages stamped around their content and pages written whole with a PieceInfo per form (as
-// files stamped before were) are both found, updated and cleared.
+// Pages stamped around their content (with the stamp split into what the pages share and what
+// is their own, or in one stream per page as files stamped before were) and pages written
+// whole with a PieceInfo per form (as older files were) are all found, updated and cleared.
 TEST_F(HeaderFooterUpdate, StampedAndWhollyWrittenPagesAreFoundUpdatedAndRemoved)
 {
-    for (bool whole : {false, true}) {
-        ASSERT_TRUE(program.Open(program.MakePdf(3, QStringLiteral("whole%1.pdf").arg(whole))));
+    enum Layout { kSplit, kOneStampStream, kWhole };
+    for (int layout : {kSplit, kOneStampStream, kWhole}) {
+        const bool whole = layout == kWhole;
+        ASSERT_TRUE(program.Open(program.MakePdf(3, QStringLiteral("layout%1.pdf").arg(layout))));
         doc = program.Host()->GetActiveDocument();
         std::vector<int> own;
         for (int i = 0; i < 3; ++i)
@@ -132,14 +135,31 @@ TEST_F(HeaderFooterUpdate, StampedAndWhollyWrittenPagesAreFoundUpdatedAndRemoved
             s.headerLeft = QStringLiteral("Draft");
             s.footerRight = QStringLiteral("<<1 of n>>");
         });
-        std::set<int> opening, pieceInfos;
+        std::set<int> opening, pieceInfos, draft;
         for (int i = 0; i < 3; ++i) {
-            // The page's own content is kept between a shared opening and the page's stamp.
-            const Object contents = qx::pdfcore::pageDictionary(pdf(), i).get("Contents");
-            ASSERT_EQ(contents.size(), 3) << i;
+            // The page's own content is kept between a shared opening and the page's stamp:
+            // one stream on the first page; on the others "Draft", which they share, and the
+            // page number.
+            Object contents = qx::pdfcore::pageDictionary(pdf(), i).get("Contents");
+            ASSERT_EQ(contents.size(), i == 0 ? 3 : 4) << i;
             opening.insert(contents.at(0).objectNumber());
             EXPECT_EQ(contents.at(1).objectNumber(), own[size_t(i)]) << i;
             EXPECT_EQ(contents.at(0).readDecoded(), QByteArray("q\n"));
+            if (i > 0) {
+                draft.insert(contents.at(2).objectNumber());
+                EXPECT_TRUE(contents.at(2).readDecoded().contains("(Draft)")) << i;
+                EXPECT_TRUE(contents.at(3).readDecoded().contains(
+                    QByteArray::number(i + 1) + " of 3"))
+                    << i;
+            }
+            if (layout == kOneStampStream && i > 0) {
+                Object joined = Object::newArray(pdf());
+                joined.append(contents.at(0));
+                joined.append(contents.at(1));
+                joined.append(Object::newStream(
+                    pdf(), contents.at(2).readDecoded() + contents.at(3).readDecoded()));
+                qx::pdfcore::pageDictionary(pdf(), i).set("Contents", joined);
+            }
             const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(pdf(), i);
             for (const auto& o : list.objects())
                 if (CPDE_PDArtElement::IsElementFormObject(o.get(), "Header"))
@@ -148,6 +168,7 @@ TEST_F(HeaderFooterUpdate, StampedAndWhollyWrittenPagesAreFoundUpdatedAndRemoved
                                           .objectNumber());
         }
         EXPECT_EQ(opening.size(), 1u);
+        EXPECT_EQ(draft.size(), 1u);
         // The shared form has its own PieceInfo; the page numbers share one.
         EXPECT_EQ(pieceInfos.size(), 2u);
         if (whole) {
@@ -172,24 +193,24 @@ TEST_F(HeaderFooterUpdate, StampedAndWhollyWrittenPagesAreFoundUpdatedAndRemoved
         }
         EXPECT_EQ(update([](_tagPDE_PD_HAFSETTINGS& s) { s.bottomMargin = 72; }),
             qx::pagedesign::kResultDone)
-            << whole;
+            << layout;
         for (int i = 0; i < 3; ++i) {
             const std::vector<Box> now = boxes(i);
-            ASSERT_EQ(now.size(), 2u) << whole << " " << i;
+            ASSERT_EQ(now.size(), 2u) << layout << " " << i;
             EXPECT_EQ(now[0].text, QStringLiteral("Draft"));
             EXPECT_EQ(now[1].text, QStringLiteral("%1 of 3").arg(i + 1));
-            EXPECT_NEAR(now[1].f, 72, 0.01f) << whole << " " << i;
+            EXPECT_NEAR(now[1].f, 72, 0.01f) << layout << " " << i;
         }
-        qx::test::SaveChecked(program, doc, QStringLiteral("updated%1.pdf").arg(whole));
+        qx::test::SaveChecked(program, doc, QStringLiteral("updated%1.pdf").arg(layout));
         {
             HF element(doc, module->GetUIMgr());
-            EXPECT_EQ(element.Remove(true), qx::pagedesign::kResultDone) << whole;
+            EXPECT_EQ(element.Remove(true), qx::pagedesign::kResultDone) << layout;
         }
         for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(boxes(i).empty()) << whole << " " << i;
-            EXPECT_FALSE(contentOf(i).contains("Artifact")) << whole << " " << i;
+            EXPECT_TRUE(boxes(i).empty()) << layout << " " << i;
+            EXPECT_FALSE(contentOf(i).contains("Artifact")) << layout << " " << i;
             EXPECT_TRUE(contentOf(i).contains(QByteArray("(Page ") + QByteArray::number(i + 1)))
-                << whole << " " << i;
+                << layout << " " << i;
         }
     }
 }
