@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,9 @@ struct DocCore {
     std::optional<PublicKeyState> publicKey;
     // Where the pages are in the page tree, as far as look-ups have learnt it.
     PageTree pageTree;
+    // The object numbers of the simple base-14 font dictionaries editing fonts made, by their
+    // BaseFont: a later font of the same face draws with the same dictionary.
+    std::map<std::string, int> base14Fonts;
     // Set by open() and by every save under the lock; read without it by isOpen().
     std::atomic<bool> open {false};
 

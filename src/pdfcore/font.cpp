@@ -673,17 +673,38 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
     if (forbidden && !base14 && ordering < 0)
         return nullptr;
     pdf_obj* made = nullptr;
+    const bool encoded = baseName != "Symbol" && baseName != "ZapfDingbats";
     const bool ok = detail::tryGuarded([&](fz_context* ctx) {
         if (base14) {
+            // The dictionary an earlier font of the face made, while it is still as made.
+            const auto known = core->base14Fonts.find(baseName);
+            if (known != core->base14Fonts.end() && known->second > 0 &&
+                known->second < pdf_xref_len(ctx, doc)) {
+                pdf_obj* ref = pdf_new_indirect(ctx, doc, known->second, 0);
+                pdf_obj* old = pdf_resolve_indirect(ctx, ref);
+                if (pdf_is_dict(ctx, old) && pdf_dict_len(ctx, old) == (encoded ? 4 : 3) &&
+                    pdf_name_eq(ctx, pdf_dict_get(ctx, old, PDF_NAME(Type)), PDF_NAME(Font)) &&
+                    pdf_name_eq(
+                        ctx, pdf_dict_get(ctx, old, PDF_NAME(Subtype)), PDF_NAME(Type1)) &&
+                    baseName == pdf_to_name(ctx, pdf_dict_get(ctx, old, PDF_NAME(BaseFont))) &&
+                    (!encoded ||
+                        pdf_name_eq(ctx, pdf_dict_get(ctx, old, PDF_NAME(Encoding)),
+                            PDF_NAME(WinAnsiEncoding)))) {
+                    made = ref;
+                    return;
+                }
+                pdf_drop_obj(ctx, ref);
+            }
             pdf_obj* dict = pdf_new_dict(ctx, doc, 4);
             fz_try(ctx)
             {
                 pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Font));
                 pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Type1));
                 pdf_dict_put_name(ctx, dict, PDF_NAME(BaseFont), baseName.c_str());
-                if (baseName != "Symbol" && baseName != "ZapfDingbats")
+                if (encoded)
                     pdf_dict_put(ctx, dict, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
                 made = pdf_add_object(ctx, doc, dict);
+                core->base14Fonts[baseName] = pdf_to_num(ctx, made);
             }
             fz_always(ctx) pdf_drop_obj(ctx, dict);
             fz_catch(ctx) fz_rethrow(ctx);

@@ -314,7 +314,8 @@ TEST_F(HeaderFooterElement, EachKindsRemovalLeavesTheOtherKindsForms)
 }
 
 // Page numbers and Bates numbers get a form per page, but every one of those forms refers to
-// the same resource dictionary, font and settings stream; the element is still removed.
+// the same resource dictionary, font and settings stream; a header added later in the same
+// font draws with the same font object; the elements are still removed.
 TEST_F(HeaderFooterElement, PerPageFormsShareOneResourceDictionaryFontAndSettings)
 {
     const Document doc = makePdf(4);
@@ -324,6 +325,28 @@ TEST_F(HeaderFooterElement, PerPageFormsShareOneResourceDictionaryFontAndSetting
         bates.Settings().footerLeft = QStringLiteral("<<Bates Number#6#1>>");
         ASSERT_EQ(bates.Apply(true), kResultDone);
     }
+    std::set<int> laterFonts;
+    {
+        const Document later = makePdf(2);
+        for (const QString& text : {QStringLiteral("Copy"), QStringLiteral("<<1>>")}) {
+            CPDE_PDBatesNumberingElement bates(later, module->GetUIMgr());
+            bates.Settings().footerLeft = QStringLiteral("<<Bates Number#6#1>>");
+            ASSERT_EQ(bates.Apply(true), kResultDone);
+            HF header(later, module->GetUIMgr());
+            header.Settings().headerCenter = text;
+            ASSERT_EQ(header.Apply(true), kResultDone);
+        }
+        for (int i = 0; i < 2; ++i) {
+            const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(later, i);
+            for (const auto& o : list.objects())
+                if (const auto* f = dynamic_cast<const qx::pdfcore::FormObject*>(o.get())) {
+                    const qx::pdfcore::Object font = f->form.get("Resources").get("Font");
+                    for (const std::string& key : font.keys())
+                        laterFonts.insert(font.get(key).objectNumber());
+                }
+        }
+    }
+    EXPECT_EQ(laterFonts.size(), 1u);
     std::set<int> forms, resources, fonts, settings, pieceInfos;
     for (int i = 0; i < 4; ++i) {
         const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, i);
