@@ -556,6 +556,7 @@ std::unique_ptr<qx::pdfcore::FormObject> CPDE_PDHeaderFooterElement::makeBoxForm
             m_pageSettings = {};
             m_pageGroup = {};
             m_pagePieceInfo.clear();
+            m_pageValues.clear();
             m_sharedIn = doc;
         }
         try {
@@ -579,6 +580,20 @@ std::unique_ptr<qx::pdfcore::FormObject> CPDE_PDHeaderFooterElement::makeBoxForm
         } catch (...) {}
         LinkSettings(form.get(), m_pageSettings);
         sharePieceInfo(*form, kPrivateName);
+        // The date, and the box where the text has the size of another page's, are shared.
+        try {
+            auto share = [&](const char* key, const QByteArray& value) {
+                Object& shared = m_pageValues[key + value];
+                if (shared.isNull() && doc)
+                    shared = Object::addIndirect(*doc, form->form.get(key));
+                if (!shared.isNull())
+                    form->form.set(key, shared);
+            };
+            share("LastModified", form->form.get("LastModified").toBytes());
+            share("BBox",
+                fmt(textBox.x0) + ' ' + fmt(textBox.y0) + ' ' + fmt(textBox.x1) + ' ' +
+                    fmt(textBox.y1));
+        } catch (...) {}
         return form;
     }
     textBox = BuildBoxForm(expanded, *form);

@@ -121,6 +121,8 @@ protected:
     qx::pdfcore::Object m_pageSettings;
     // The PieceInfo of those forms, one per private name ("Header", "BatesN").
     std::map<QByteArray, qx::pdfcore::Object> m_pagePieceInfo;
+    // The dates and boxes of those forms, one indirect object for each value.
+    std::map<QByteArray, qx::pdfcore::Object> m_pageValues;
     const qx::pdfcore::Document* m_sharedIn = nullptr;
     // The found forms that the update keeps (their dictionaries are refreshed at its end).
     std::array<bool, qx::pagedesign::kHFBoxCount> m_keptForms {};

@@ -684,8 +684,7 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
                 pdf_obj* old = pdf_resolve_indirect(ctx, ref);
                 if (pdf_is_dict(ctx, old) && pdf_dict_len(ctx, old) == (encoded ? 4 : 3) &&
                     pdf_name_eq(ctx, pdf_dict_get(ctx, old, PDF_NAME(Type)), PDF_NAME(Font)) &&
-                    pdf_name_eq(
-                        ctx, pdf_dict_get(ctx, old, PDF_NAME(Subtype)), PDF_NAME(Type1)) &&
+                    pdf_name_eq(ctx, pdf_dict_get(ctx, old, PDF_NAME(Subtype)), PDF_NAME(Type1)) &&
                     baseName == pdf_to_name(ctx, pdf_dict_get(ctx, old, PDF_NAME(BaseFont))) &&
                     (!encoded ||
                         pdf_name_eq(ctx, pdf_dict_get(ctx, old, PDF_NAME(Encoding)),

@@ -314,8 +314,9 @@ TEST_F(HeaderFooterElement, EachKindsRemovalLeavesTheOtherKindsForms)
 }
 
 // Page numbers and Bates numbers get a form per page, but every one of those forms refers to
-// the same resource dictionary, font and settings stream; a header added later in the same
-// font draws with the same font object; the elements are still removed.
+// the same resource dictionary, font, settings stream and date, and to one box for texts of one
+// size; a header added later in the same font draws with the same font object; the elements
+// are still removed.
 TEST_F(HeaderFooterElement, PerPageFormsShareOneResourceDictionaryFontAndSettings)
 {
     const Document doc = makePdf(4);
@@ -347,7 +348,7 @@ TEST_F(HeaderFooterElement, PerPageFormsShareOneResourceDictionaryFontAndSetting
         }
     }
     EXPECT_EQ(laterFonts.size(), 1u);
-    std::set<int> forms, resources, fonts, settings, pieceInfos;
+    std::set<int> forms, resources, fonts, settings, pieceInfos, dates, boxes;
     for (int i = 0; i < 4; ++i) {
         const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, i);
         for (const auto& o : list.objects()) {
@@ -364,8 +365,15 @@ TEST_F(HeaderFooterElement, PerPageFormsShareOneResourceDictionaryFontAndSetting
             settings.insert(
                 form.get("PieceInfo").get("ADBE_CompoundType").get("DocSettings").objectNumber());
             pieceInfos.insert(form.get("PieceInfo").objectNumber());
+            dates.insert(form.get("LastModified").objectNumber());
+            boxes.insert(form.get("BBox").objectNumber());
         }
     }
+    // One date; one box for each of the two numbers, whose digits are all as wide.
+    EXPECT_EQ(dates.size(), 1u);
+    EXPECT_EQ(dates.count(0), 0u);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.count(0), 0u);
     // One PieceInfo for the page numbers, one for the Bates numbers.
     EXPECT_EQ(pieceInfos.size(), 2u);
     EXPECT_EQ(pieceInfos.count(0), 0u);
@@ -510,8 +518,9 @@ TEST_F(HeaderFooterElement, StampsKeepThePageContentAndStandWhereTheyWouldOnABal
         EXPECT_TRUE(stamp.startsWith(i == 1 ? "Q\nQ\n" : "Q\n/")) << i << stamp.constData();
         EXPECT_EQ(stamp.count("(Draft)"), 1) << i;
         if (i > 0)
-            EXPECT_TRUE(c.at(c.size() - 1).readDecoded().contains(
-                "(No. " + QByteArray::number(i + 1) + ")"))
+            EXPECT_TRUE(c.at(c.size() - 1)
+                            .readDecoded()
+                            .contains("(No. " + QByteArray::number(i + 1) + ")"))
                 << i;
         const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, i);
         for (const auto& o : list.objects())

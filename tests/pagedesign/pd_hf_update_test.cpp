@@ -148,8 +148,8 @@ TEST_F(HeaderFooterUpdate, StampedAndWhollyWrittenPagesAreFoundUpdatedAndRemoved
             if (i > 0) {
                 draft.insert(contents.at(2).objectNumber());
                 EXPECT_TRUE(contents.at(2).readDecoded().contains("(Draft)")) << i;
-                EXPECT_TRUE(contents.at(3).readDecoded().contains(
-                    QByteArray::number(i + 1) + " of 3"))
+                EXPECT_TRUE(
+                    contents.at(3).readDecoded().contains(QByteArray::number(i + 1) + " of 3"))
                     << i;
             }
             if (layout == kOneStampStream && i > 0) {
