@@ -215,23 +215,29 @@ TEST_F(HeaderFooterUpdate, StampedAndWhollyWrittenPagesAreFoundUpdatedAndRemoved
     }
 }
 
-// An added stamp is taken back by Undo and put again by Redo, in its place before or after
-// the page's own objects.
+// An added stamp (a page number, and a text every page shares) is taken back by Undo and put
+// again by Redo, in its place before or after the page's own objects.
 TEST_F(HeaderFooterUpdate, AStampedAddIsUndoneAndRedoneInItsPlace)
 {
-    apply([](_tagPDE_PD_HAFSETTINGS& s) { s.footerCenter = QStringLiteral("<<1>>"); });
+    apply([](_tagPDE_PD_HAFSETTINGS& s) {
+        s.footerCenter = QStringLiteral("<<1>>");
+        s.footerRight = QStringLiteral("Copy");
+    });
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(boxes(i).size(), 1u) << i;
+        ASSERT_EQ(boxes(i).size(), 2u) << i;
     program.MainFrame()->OnCommand(kCmdEditUndo);
     ASSERT_TRUE(program.WaitForRendering());
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(boxes(i).empty()) << i;
+        EXPECT_FALSE(contentOf(i).contains("Artifact")) << i;
+    }
     program.MainFrame()->OnCommand(kCmdEditRedo);
     ASSERT_TRUE(program.WaitForRendering());
     for (int i = 0; i < 3; ++i) {
         const std::vector<Box> again = boxes(i);
-        ASSERT_EQ(again.size(), 1u) << i;
+        ASSERT_EQ(again.size(), 2u) << i;
         EXPECT_EQ(again[0].text, QString::number(i + 1));
+        EXPECT_EQ(again[1].text, QStringLiteral("Copy"));
     }
     qx::test::SaveChecked(program, doc, QStringLiteral("redone.pdf"));
 
@@ -256,7 +262,7 @@ TEST_F(HeaderFooterUpdate, AStampedAddIsUndoneAndRedoneInItsPlace)
         ASSERT_TRUE(program.WaitForRendering());
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(placeOf(i), -1) << onTop << " " << i;
-            EXPECT_EQ(boxes(i).size(), 1u) << onTop << " " << i;
+            EXPECT_EQ(boxes(i).size(), 2u) << onTop << " " << i;
         }
         program.MainFrame()->OnCommand(kCmdEditRedo);
         ASSERT_TRUE(program.WaitForRendering());
