@@ -1,4 +1,4 @@
-// qx_bench_print FILE [--vector|--image]: prints every page of FILE onto A4 sheets at 300 dpi,
+// qx_bench_print FILE [--vector|--image [--out PDF]]: prints every page of FILE onto A4 sheets at 300 dpi,
 // fitted, the way a print job draws them: as vector content, as image bands of 1024 rows, or
 // (by default) both, one after the other. Prints the time of each path and the size of the
 // job's document. Compare with `mutool draw -r 300 FILE`.
@@ -59,9 +59,16 @@ void band(const qx::pdfcore::Document& doc, int page, const qx::pdfcore::Matrix&
     while (render.continueRendering(70) == qx::pdfcore::RenderStatus::ToBeContinued) {}
 }
 
-bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& bytes)
+bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out,
+    std::size_t& bytes)
 {
     qx::pdfcore::PrintDevice device;
+    // The job's bytes go out as its sheets end, as the job sends them to its file.
+    bytes = 0;
+    device.setSink([&](const char* data, std::size_t n) {
+        bytes += n;
+        return !out || std::fwrite(data, 1, n, out) == n;
+    });
     // One band's pixels kept from page to page, as the job keeps them: white between bands, the
     // device whitening what it places.
     qx::pdfcore::Bitmap pixels;
@@ -95,7 +102,7 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& b
         }
     }
     try {
-        bytes = std::size_t(device.finish().size());
+        device.finish();
     } catch (const qx::pdfcore::PdfError& e) {
         std::fprintf(stderr, "cannot finish the job: %s\n", e.what());
         return false;
@@ -191,7 +198,7 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--preview") == 0)
         return preview(argc, argv, argv[2]);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qx_bench_print FILE [--vector|--image] | --preview FILE\n");
+        std::fprintf(stderr, "usage: qx_bench_print FILE [--vector|--image [--out PDF]] | --preview FILE\n");
         return 2;
     }
     const bool vector = argc < 3 || std::strcmp(argv[2], "--vector") == 0;
@@ -208,7 +215,14 @@ int main(int argc, char** argv)
             continue;
         const auto start = qx::bench::Clock::now();
         std::size_t bytes = 0;
-        if (!run(opened.document, pages, asImage, bytes))
+        // --out FILE keeps the last job's document there.
+        std::FILE* out = nullptr;
+        if (argc >= 5 && std::strcmp(argv[3], "--out") == 0 && !(out = std::fopen(argv[4], "wb")))
+            return 1;
+        const bool ok = run(opened.document, pages, asImage, out, bytes);
+        if (out && std::fclose(out) != 0)
+            return 1;
+        if (!ok)
             return 1;
         std::printf("%s: %d pages in %.1f ms, job %zu bytes\n", asImage ? "image" : "vector", pages,
             qx::bench::msSince(start), bytes);
