@@ -19,11 +19,13 @@
 
 #include <QApplication>
 #include <QString>
+#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,18 +47,27 @@ qx::pdfcore::Matrix fitted(const qx::pdfcore::Document& doc, int page, qx::pdfco
     return qx::pdfcore::pageToDevice(doc, page, scale);
 }
 
-// One band drawn as the job draws it: from the page's drawing, in 70 ms slices, into the first
-// `rows` rows of `pixels` (white before).
-void band(const qx::pdfcore::Document& doc, int page, const qx::pdfcore::Matrix& toDevice,
-    const qx::pdfcore::PageDrawing& drawing, int top, int rows, qx::pdfcore::Bitmap& pixels)
+// Bands drawn at once, as the job draws them.
+int bandsAtOnce()
+{
+    return std::clamp(QThread::idealThreadCount() / 3, 1, 3);
+}
+
+// The render of one band as the job starts it: from the page's drawing, on its own thread, into
+// the first `rows` rows of `pixels` (white before).
+std::unique_ptr<qx::pdfcore::RenderJob> startBand(const qx::pdfcore::Document& doc, int page,
+    const qx::pdfcore::Matrix& toDevice, const qx::pdfcore::PageDrawing& drawing, int top,
+    int rows, qx::pdfcore::Bitmap& pixels)
 {
     qx::pdfcore::RenderOptions options;
     options.matrix =
         qx::pdfcore::Matrix::concat(toDevice, qx::pdfcore::Matrix::translate(0, float(-top)));
     options.clip = qx::pdfcore::IntRect {0, 0, pixels.width(), rows};
     options.flags = qx::pdfcore::RenderPrintUsage;
-    qx::pdfcore::RenderJob render(doc, page, options, drawing, {pixels.data(), pixels.stride()});
-    while (render.continueRendering(70) == qx::pdfcore::RenderStatus::ToBeContinued) {}
+    auto render = std::make_unique<qx::pdfcore::RenderJob>(
+        doc, page, options, drawing, qx::pdfcore::RenderTarget {pixels.data(), pixels.stride()});
+    render->continueRendering(0);
+    return render;
 }
 
 bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out,
@@ -69,9 +80,9 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out
         bytes += n;
         return !out || std::fwrite(data, 1, n, out) == n;
     });
-    // One band's pixels kept from page to page, as the job keeps them: white between bands, the
-    // device whitening what it places.
-    qx::pdfcore::Bitmap pixels;
+    // The pixels of the bands drawn at once kept from page to page, as the job keeps them: white
+    // between bands, the device whitening what it places.
+    std::vector<qx::pdfcore::Bitmap> held(static_cast<std::size_t>(bandsAtOnce()));
     for (int page = 0; page < pages; ++page) {
         try {
             device.beginSheet(kPaperWidth, kPaperHeight, kDpi, kDpi, 0, 0);
@@ -84,14 +95,33 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out
             } else {
                 const qx::pdfcore::PageDrawing drawing;
                 const int bandRows = std::min(kBandRows, area.y1);
-                if (pixels.width() != area.x1 || pixels.height() < bandRows) {
-                    pixels = qx::pdfcore::Bitmap(area.x1, bandRows);
-                    pixels.fill(0xffffffff);
+                const int bands = (area.y1 + kBandRows - 1) / kBandRows;
+                const int atOnce = std::min(bands, int(held.size()));
+                for (int i = 0; i < atOnce; ++i) {
+                    qx::pdfcore::Bitmap& pixels = held[std::size_t(i)];
+                    if (pixels.width() != area.x1 || pixels.height() < bandRows) {
+                        pixels = qx::pdfcore::Bitmap(area.x1, bandRows);
+                        pixels.fill(0xffffffff);
+                    }
                 }
-                for (int top = 0; top < area.y1; top += kBandRows) {
+                std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(static_cast<std::size_t>(atOnce));
+                auto start = [&](int k) {
+                    const int top = k * kBandRows;
+                    renders[std::size_t(k % atOnce)] = startBand(doc, page, toDevice, drawing,
+                        top, std::min(kBandRows, area.y1 - top), held[std::size_t(k % atOnce)]);
+                };
+                for (int k = 0; k < atOnce; ++k)
+                    start(k);
+                for (int k = 0; k < bands; ++k) {
+                    const int top = k * kBandRows;
                     const int rows = std::min(kBandRows, area.y1 - top);
-                    band(doc, page, toDevice, drawing, top, rows, pixels);
-                    device.drawBand(pixels, rows, {0, top, area.x1, top + rows});
+                    qx::pdfcore::RenderJob& render = *renders[std::size_t(k % atOnce)];
+                    while (render.continueRendering(70) ==
+                        qx::pdfcore::RenderStatus::ToBeContinued) {}
+                    device.drawBand(
+                        held[std::size_t(k % atOnce)], rows, {0, top, area.x1, top + rows});
+                    if (k + atOnce < bands)
+                        start(k + atOnce);
                 }
             }
             device.endSheet();

@@ -5,6 +5,7 @@
 #include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #if defined(__SSE2__)
@@ -255,48 +256,36 @@ struct Part {
     bool failed = false;
 };
 
-// Compresses `n` bytes at `data` into `out` with zlib's fastest level (these are long runs of
-// white between inked rows), through one stream kept for the calling thread.
+// Compresses `n` bytes at `data` into `out` as a zlib stream at libdeflate's fastest level
+// (these are long runs of white between inked rows), with a compressor and room kept for the
+// calling thread. The room grows to what the parts take, rather than to what they could.
 bool deflateInto(const unsigned char* data, size_t n, std::vector<unsigned char>& out)
 {
-    thread_local struct Stream {
-        z_stream z {};
-        bool ready = false;
-        std::vector<unsigned char> room;
-        ~Stream()
-        {
-            if (ready)
-                deflateEnd(&z);
-        }
+    thread_local struct Compressor {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+        std::unique_ptr<unsigned char[]> room;
+        size_t size = 0;
+        ~Compressor() { libdeflate_free_compressor(c); }
     } s;
-    const int status = s.ready
-        ? deflateReset(&s.z)
-        : deflateInit2(&s.z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-    if (status != Z_OK)
+    if (!s.c)
         return false;
-    s.ready = true;
-    s.z.next_in = const_cast<Bytef*>(data);
-    s.z.avail_in = 0;
-    size_t left = n;
-    for (;;) {
-        if (s.room.size() - s.z.total_out < 4096)
-            s.room.resize(std::max<size_t>(s.room.size() * 2, 1 << 16));
-        // zlib counts in 32 bits: the input and the room are given a gigabyte at a time.
-        if (s.z.avail_in == 0 && left > 0) {
-            const size_t in = std::min<size_t>(left, 1u << 30);
-            s.z.avail_in = uInt(in);
-            left -= in;
+    const size_t bound = libdeflate_zlib_compress_bound(s.c, n);
+    for (size_t want = std::min(bound, std::max<size_t>(s.size, n / 8 + (1 << 16)));;
+         want = bound) {
+        if (s.size < want) {
+            s.room.reset();
+            s.size = 0;
+            s.room = std::make_unique_for_overwrite<unsigned char[]>(want);
+            s.size = want;
         }
-        s.z.next_out = s.room.data() + s.z.total_out;
-        s.z.avail_out = uInt(std::min<size_t>(s.room.size() - s.z.total_out, 1u << 30));
-        const int result = deflate(&s.z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
-            break;
-        if (result != Z_OK && result != Z_BUF_ERROR)
+        const size_t packed = libdeflate_zlib_compress(s.c, data, n, s.room.get(), s.size);
+        if (packed > 0) {
+            out.assign(s.room.get(), s.room.get() + packed);
+            return true;
+        }
+        if (s.size >= bound)
             return false;
     }
-    out.assign(s.room.begin(), s.room.begin() + std::ptrdiff_t(s.z.total_out));
-    return true;
 }
 
 // Compresses the parts of bands on worker threads while the next band is drawn; the parts are
@@ -305,7 +294,7 @@ class Packer {
 public:
     Packer()
     {
-        m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 2, 1, 8));
         m_pool.setExpiryTimeout(-1);
     }
     ~Packer() { m_pool.waitForDone(); }
