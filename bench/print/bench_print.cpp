@@ -50,7 +50,7 @@ qx::pdfcore::Matrix fitted(const qx::pdfcore::Document& doc, int page, qx::pdfco
 // Bands drawn at once, as the job draws them.
 int bandsAtOnce()
 {
-    return std::clamp(QThread::idealThreadCount() / 3, 1, 3);
+    return std::clamp(QThread::idealThreadCount() / 4, 1, 2);
 }
 
 // The render of one band as the job starts it: from the page's drawing, on its own thread, into

@@ -16,6 +16,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace qx::pdfcore {
@@ -296,8 +298,36 @@ public:
     {
         m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 2, 1, 8));
         m_pool.setExpiryTimeout(-1);
+        m_helpers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2 - 1, 1, 3));
+        m_helpers.setExpiryTimeout(-1);
     }
-    ~Packer() { m_pool.waitForDone(); }
+    ~Packer()
+    {
+        m_pool.waitForDone();
+        m_helpers.waitForDone();
+    }
+
+    // How many pieces forEach() runs at once.
+    int helpers() const { return m_helpers.maxThreadCount() + 1; }
+    // Runs f(0) ... f(n - 1), those but the first on helper threads, and waits for them all. f
+    // throws nothing.
+    template <class F> void forEach(int n, const F& f)
+    {
+        int left = n - 1;
+        std::mutex mutex;
+        std::condition_variable done;
+        for (int i = 1; i < n; ++i)
+            m_helpers.start([&, i] {
+                f(i);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (--left == 0)
+                    done.notify_all();
+            });
+        if (n > 0)
+            f(0);
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&] { return left <= 0; });
+    }
 
     // Called once the last part of an ended sheet is placed.
     std::function<void()> sheetDone;
@@ -390,7 +420,8 @@ private:
     size_t m_spareBytes = 0;  // their room
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    QThreadPool m_pool;  // last: its end waits for the workers before the rest goes
+    QThreadPool m_helpers;  // read and whiten the bands' rows with the calling thread
+    QThreadPool m_pool;     // last: its end waits for the workers before the rest goes
 };
 
 }  // namespace bands
@@ -494,9 +525,16 @@ void bands::Packer::placeOldest()
 
 namespace {
 
+// Rows [0, n) cut into `pieces` runs, for run `i`: its first row and one past its last.
+std::pair<int, int> piece(int n, int pieces, int i)
+{
+    return {int(std::int64_t(n) * i / pieces), int(std::int64_t(n) * (i + 1) / pieces)};
+}
+
 // Queues rows [top, top + ch) of `band` from column `left`, `cw` wide, to be placed into the
-// rectangle of device pixels that `place` maps the unit square to, as an image compressed on a worker (gray when
-// every pixel is), so that the job's document holds each part compressed.
+// rectangle of device pixels that `place` maps the unit square to, as an image compressed on a
+// worker (gray when every pixel is), so that the job's document holds each part compressed.
+// The rows are read, and whitened after, in pieces on the packer's helpers.
 void placeImage(Packer& packer, bands::Sheet& sheet, const BandPixels& band, int top, int left,
     int cw, int ch, const fz_matrix& place)
 {
@@ -506,23 +544,31 @@ void placeImage(Packer& packer, bands::Sheet& sheet, const BandPixels& band, int
     part->h = ch;
     part->place = place;
     part->colors = 1;
-    // As gray until a row is not; each row whitened once read.
+    // Pieces of at least 64 rows and 64 KB.
+    const int pieces = std::clamp(
+        int(std::min<std::int64_t>(ch / 64, std::int64_t(cw) * ch / 65536)), 1, packer.helpers());
+    // As gray, unless a row is not: then as R, G, B.
+    std::atomic<bool> colour {false};
     unsigned char* out = part->rows.data.get();
-    int r = 0;
-    for (; r < ch && band.grayRow(top + r, left, cw, out + size_t(cw) * size_t(r)); ++r)
-        band.whitenRow(top + r, left, cw);
-    if (r < ch) {
-        // The rows before are gray: their red, green and blue are their gray.
+    packer.forEach(pieces, [&](int i) {
+        const auto [r0, r1] = piece(ch, pieces, i);
+        for (int r = r0; r < r1 && !colour.load(std::memory_order_relaxed); ++r)
+            if (!band.grayRow(top + r, left, cw, out + size_t(cw) * size_t(r)))
+                colour.store(true, std::memory_order_relaxed);
+    });
+    if (colour) {
         part->colors = 3;
-        part->rows.grow(size_t(cw) * 3 * size_t(ch));
+        part->rows.resize(size_t(cw) * 3 * size_t(ch));
         out = part->rows.data.get();
-        for (size_t i = size_t(cw) * size_t(r); i-- > 0;)
-            out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = out[i];
-        for (; r < ch; ++r) {
-            band.rgbRow(top + r, left, cw, out + size_t(cw) * 3 * size_t(r));
+    }
+    packer.forEach(pieces, [&](int i) {
+        const auto [r0, r1] = piece(ch, pieces, i);
+        for (int r = r0; r < r1; ++r) {
+            if (colour)
+                band.rgbRow(top + r, left, cw, out + size_t(cw) * 3 * size_t(r));
             band.whitenRow(top + r, left, cw);
         }
-    }
+    });
     packer.submit(std::move(part));
 }
 
@@ -533,8 +579,12 @@ void placeBand(const BandPixels& band, const IntRect& dest, Packer& packer, band
     std::vector<bands::Span>& spans)
 {
     spans.resize(size_t(band.h));
-    for (int y = 0; y < band.h; ++y)
-        spans[size_t(y)] = band.span(y);
+    const int pieces = std::clamp(band.h / 64, 1, packer.helpers());
+    packer.forEach(pieces, [&](int i) {
+        const auto [y0, y1] = piece(band.h, pieces, i);
+        for (int y = y0; y < y1; ++y)
+            spans[size_t(y)] = band.span(y);
+    });
     const float sx = float(dest.width()) / float(band.w);
     const float sy = float(dest.height()) / float(band.h);
     int y = 0;

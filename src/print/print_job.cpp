@@ -83,7 +83,7 @@ constexpr int kSliceMs = 70;  // a rendering slice between two looks at the canc
 // How many bands of a page are drawn at once: a few, leaving processors to compress them.
 int bandsAtOnce()
 {
-    return std::clamp(QThread::idealThreadCount() / 3, 1, 3);
+    return std::clamp(QThread::idealThreadCount() / 4, 1, 2);
 }
 const char16_t kNoFileName[] = u"Select a file first!";
 
