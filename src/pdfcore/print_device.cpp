@@ -726,7 +726,8 @@ public:
                 m_last.push_back(pdf_to_num(ctx, last));
     }
 
-    // Writes the objects made since the last call but those written last. Throws MuPDF errors.
+    // Writes the objects made since the last call but those written last, and gives the sink
+    // what is held back. Throws MuPDF errors.
     void flush(fz_context* ctx, pdf_document* doc)
     {
         open(ctx, doc);
@@ -734,6 +735,7 @@ public:
         for (; m_next < n; ++m_next)
             if (std::find(m_last.begin(), m_last.end(), m_next) == m_last.end())
                 write(ctx, doc, m_next);
+        fz_flush_output(ctx, m_out);
     }
 
     // Writes what is left and the cross-reference table, and closes the output. `pages` are
