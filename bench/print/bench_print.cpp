@@ -56,8 +56,8 @@ int bandsAtOnce()
 // The render of one band as the job starts it: from the page's drawing, on its own thread, into
 // the first `rows` rows of `pixels` (white before).
 std::unique_ptr<qx::pdfcore::RenderJob> startBand(const qx::pdfcore::Document& doc, int page,
-    const qx::pdfcore::Matrix& toDevice, const qx::pdfcore::PageDrawing& drawing, int top,
-    int rows, qx::pdfcore::Bitmap& pixels)
+    const qx::pdfcore::Matrix& toDevice, const qx::pdfcore::PageDrawing& drawing, int top, int rows,
+    qx::pdfcore::Bitmap& pixels)
 {
     qx::pdfcore::RenderOptions options;
     options.matrix =
@@ -70,8 +70,8 @@ std::unique_ptr<qx::pdfcore::RenderJob> startBand(const qx::pdfcore::Document& d
     return render;
 }
 
-bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out,
-    std::size_t& bytes)
+bool run(
+    const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out, std::size_t& bytes)
 {
     qx::pdfcore::PrintDevice device;
     // The job's bytes go out as its sheets end, as the job sends them to its file.
@@ -104,11 +104,12 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out
                         pixels.fill(0xffffffff);
                     }
                 }
-                std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(static_cast<std::size_t>(atOnce));
+                std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(
+                    static_cast<std::size_t>(atOnce));
                 auto start = [&](int k) {
                     const int top = k * kBandRows;
-                    renders[std::size_t(k % atOnce)] = startBand(doc, page, toDevice, drawing,
-                        top, std::min(kBandRows, area.y1 - top), held[std::size_t(k % atOnce)]);
+                    renders[std::size_t(k % atOnce)] = startBand(doc, page, toDevice, drawing, top,
+                        std::min(kBandRows, area.y1 - top), held[std::size_t(k % atOnce)]);
                 };
                 for (int k = 0; k < atOnce; ++k)
                     start(k);
@@ -116,8 +117,8 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out
                     const int top = k * kBandRows;
                     const int rows = std::min(kBandRows, area.y1 - top);
                     qx::pdfcore::RenderJob& render = *renders[std::size_t(k % atOnce)];
-                    while (render.continueRendering(70) ==
-                        qx::pdfcore::RenderStatus::ToBeContinued) {}
+                    while (
+                        render.continueRendering(70) == qx::pdfcore::RenderStatus::ToBeContinued) {}
                     device.drawBand(
                         held[std::size_t(k % atOnce)], rows, {0, top, area.x1, top + rows});
                     if (k + atOnce < bands)
@@ -228,7 +229,8 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--preview") == 0)
         return preview(argc, argv, argv[2]);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qx_bench_print FILE [--vector|--image [--out PDF]] | --preview FILE\n");
+        std::fprintf(
+            stderr, "usage: qx_bench_print FILE [--vector|--image [--out PDF]] | --preview FILE\n");
         return 2;
     }
     const bool vector = argc < 3 || std::strcmp(argv[2], "--vector") == 0;

@@ -719,9 +719,9 @@ public:
     void start(fz_context* ctx, pdf_document* doc)
     {
         pdf_obj* trailer = pdf_trailer(ctx, doc);
-        for (pdf_obj* last : {pdf_dict_get(ctx, trailer, PDF_NAME(Root)),
-                 pdf_dict_getp(ctx, trailer, "Root/Pages"),
-                 pdf_dict_get(ctx, trailer, PDF_NAME(Info))})
+        for (pdf_obj* last :
+            {pdf_dict_get(ctx, trailer, PDF_NAME(Root)), pdf_dict_getp(ctx, trailer, "Root/Pages"),
+                pdf_dict_get(ctx, trailer, PDF_NAME(Info))})
             if (pdf_is_indirect(ctx, last))
                 m_last.push_back(pdf_to_num(ctx, last));
     }
@@ -827,7 +827,8 @@ private:
         m_out = fz_new_output(ctx, 1 << 16, this, put, nullptr, nullptr);
         m_out->tell = tell;
         const int version = pdf_version(ctx, doc);
-        fz_write_printf(ctx, m_out, "%%PDF-%d.%d\n%%\xC2\xB5\xC2\xB6\n\n", version / 10, version % 10);
+        fz_write_printf(
+            ctx, m_out, "%%PDF-%d.%d\n%%\xC2\xB5\xC2\xB6\n\n", version / 10, version % 10);
     }
 
     // Writes object `num` (left out when free) and drops it from the document.
@@ -924,7 +925,7 @@ private:
 
     fz_output* m_out = nullptr;
     fz_buffer* m_empty = nullptr;  // the data of the streams written
-    int64_t m_position = 0;  // bytes given to the sink
+    int64_t m_position = 0;        // bytes given to the sink
     bool m_failed = false;
     std::vector<int64_t> m_offsets;  // by object number: where written, -1 when not
     std::vector<int> m_last;         // written at the end
@@ -955,7 +956,7 @@ struct PrintDevice::Impl {
     bands::Writer writer;            // writes the document out as its sheets end
     QByteArray bytes;                // the document's bytes, without a sink of the caller's
     bool ownSink = true;
-    bands::Packer packer;            // compresses the bands' images
+    bands::Packer packer;  // compresses the bands' images
 
     ~Impl()
     {
@@ -994,9 +995,8 @@ struct PrintDevice::Impl {
         while (!sheets.empty() && sheets.front()->ended && sheets.front()->parts == 0) {
             const std::unique_ptr<bands::Sheet> sheet = std::move(sheets.front());
             sheets.pop_front();
-            pages.push_back(detail::guarded([&](fz_context* ctx) {
-                return addPage(ctx, doc, *sheet);
-            }));
+            pages.push_back(
+                detail::guarded([&](fz_context* ctx) { return addPage(ctx, doc, *sheet); }));
             added = true;
         }
         if (added)

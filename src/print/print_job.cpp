@@ -610,8 +610,8 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
         options.flags = qx::pdfcore::RenderPrintUsage;
         auto& render = renders[std::size_t((k - 1) % atOnce)];
         render.reset();
-        render = std::make_unique<qx::pdfcore::RenderJob>(
-            doc, page, options, drawing, qx::pdfcore::RenderTarget {b.pixels.data(), b.pixels.stride()});
+        render = std::make_unique<qx::pdfcore::RenderJob>(doc, page, options, drawing,
+            qx::pdfcore::RenderTarget {b.pixels.data(), b.pixels.stride()});
         render->continueRendering(0);
     };
     for (int k = 1; k <= atOnce; ++k)

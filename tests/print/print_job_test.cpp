@@ -1051,8 +1051,8 @@ TEST(PrintDevice, TheDocumentGoesToItsSinkAsTheSheetsEndAndASinkThatFailsStopsTh
         return true;
     });
     draw(device, [&](int) { sizes.push_back(streamed.size()); });
-    EXPECT_THROW(device.setSink([](const char*, std::size_t) { return true; }),
-        qx::pdfcore::PdfError)
+    EXPECT_THROW(
+        device.setSink([](const char*, std::size_t) { return true; }), qx::pdfcore::PdfError)
         << "a sink is given before the first sheet";
     EXPECT_GT(sizes.front(), 0) << "the first sheets are out before the job ends";
     EXPECT_GT(sizes.back(), sizes.front());

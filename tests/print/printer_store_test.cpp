@@ -303,8 +303,8 @@ TEST_F(PrinterStoreOnCups, ASheetWritersFileAppearsWholeOrNotAtAll)
         EXPECT_EQ(QFile::exists(out), c.written);
         EXPECT_EQ(dc->lastError().isEmpty(), c.written) << dc->lastError().toStdString();
         QDir dir(m_dir.path());
-        EXPECT_EQ(dir.entryList({QStringLiteral("sheets.pdf*")}, QDir::Files).size(),
-            c.written ? 1 : 0)
+        EXPECT_EQ(
+            dir.entryList({QStringLiteral("sheets.pdf*")}, QDir::Files).size(), c.written ? 1 : 0)
             << "no file is left behind";
         if (c.written) {
             QFile file(out);
