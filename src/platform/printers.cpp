@@ -1,5 +1,6 @@
 #include "platform/printers.h"
 
+#include "platform/paths.h"
 #include "platform/printer_ui_library.h"
 
 #include "platform/prompts.h"
@@ -430,9 +431,16 @@ int PrinterDC::StartDoc(const QString& documentName, const QString& output)
         std::unique_ptr<QFileDevice> stream;
         if (!m_output.isEmpty())
             stream = std::make_unique<QSaveFile>(m_output);
-        else
-            stream = std::make_unique<QTemporaryFile>(
-                QDir::temp().filePath(QStringLiteral("qx-print-XXXXXX.pdf")));
+        else {
+            // In this process's private 0700 folder: nobody else may read the job.
+            const QString folder = privateResultsFolder();
+            if (folder.isEmpty()) {
+                m_lastError = QStringLiteral("no private folder for the print job");
+                cancelJob();
+                return 0;
+            }
+            stream = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/print-XXXXXX.pdf"));
+        }
         // A temporary file is read back to be sent.
         if (!stream->open(m_output.isEmpty() ? QIODevice::ReadWrite : QIODevice::WriteOnly)) {
             m_lastError = stream->errorString();
