@@ -12,7 +12,7 @@ PACKAGES=(
   # PDF core and the libraries it links
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
   libfreetype-dev libharfbuzz-dev libicu-dev libjpeg-dev libpng-dev libtiff-dev
-  liblcms2-dev libleptonica-dev libgif-dev zlib1g-dev libqpdf-dev
+  liblcms2-dev libleptonica-dev libgif-dev zlib1g-dev libdeflate-dev libqpdf-dev
   # other platform services
   libssl-dev libcups2-dev libarchive-dev libpugixml-dev libcurl4-openssl-dev
   libfontconfig-dev fonts-dejavu-core

@@ -1,4 +1,4 @@
-// qx_bench_print FILE [--vector|--image]: prints every page of FILE onto A4 sheets at 300 dpi,
+// qx_bench_print FILE [--vector|--image [--out PDF]]: prints every page of FILE onto A4 sheets at 300 dpi,
 // fitted, the way a print job draws them: as vector content, as image bands of 1024 rows, or
 // (by default) both, one after the other. Prints the time of each path and the size of the
 // job's document. Compare with `mutool draw -r 300 FILE`.
@@ -19,11 +19,13 @@
 
 #include <QApplication>
 #include <QString>
+#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,26 +47,42 @@ qx::pdfcore::Matrix fitted(const qx::pdfcore::Document& doc, int page, qx::pdfco
     return qx::pdfcore::pageToDevice(doc, page, scale);
 }
 
-// One band drawn as the job draws it: from the page's drawing, in 70 ms slices, into the first
-// `rows` rows of `pixels` (white before).
-void band(const qx::pdfcore::Document& doc, int page, const qx::pdfcore::Matrix& toDevice,
-    const qx::pdfcore::PageDrawing& drawing, int top, int rows, qx::pdfcore::Bitmap& pixels)
+// Bands drawn at once, as the job draws them.
+int bandsAtOnce()
+{
+    return std::clamp(QThread::idealThreadCount() / 4, 1, 2);
+}
+
+// The render of one band as the job starts it: from the page's drawing, on its own thread, into
+// the first `rows` rows of `pixels` (white before).
+std::unique_ptr<qx::pdfcore::RenderJob> startBand(const qx::pdfcore::Document& doc, int page,
+    const qx::pdfcore::Matrix& toDevice, const qx::pdfcore::PageDrawing& drawing, int top, int rows,
+    qx::pdfcore::Bitmap& pixels)
 {
     qx::pdfcore::RenderOptions options;
     options.matrix =
         qx::pdfcore::Matrix::concat(toDevice, qx::pdfcore::Matrix::translate(0, float(-top)));
     options.clip = qx::pdfcore::IntRect {0, 0, pixels.width(), rows};
     options.flags = qx::pdfcore::RenderPrintUsage;
-    qx::pdfcore::RenderJob render(doc, page, options, drawing, {pixels.data(), pixels.stride()});
-    while (render.continueRendering(70) == qx::pdfcore::RenderStatus::ToBeContinued) {}
+    auto render = std::make_unique<qx::pdfcore::RenderJob>(
+        doc, page, options, drawing, qx::pdfcore::RenderTarget {pixels.data(), pixels.stride()});
+    render->continueRendering(0);
+    return render;
 }
 
-bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& bytes)
+bool run(
+    const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out, std::size_t& bytes)
 {
     qx::pdfcore::PrintDevice device;
-    // One band's pixels kept from page to page, as the job keeps them: white between bands, the
-    // device whitening what it places.
-    qx::pdfcore::Bitmap pixels;
+    // The job's bytes go out as its sheets end, as the job sends them to its file.
+    bytes = 0;
+    device.setSink([&](const char* data, std::size_t n) {
+        bytes += n;
+        return !out || std::fwrite(data, 1, n, out) == n;
+    });
+    // The pixels of the bands drawn at once kept from page to page, as the job keeps them: white
+    // between bands, the device whitening what it places.
+    std::vector<qx::pdfcore::Bitmap> held(static_cast<std::size_t>(bandsAtOnce()));
     for (int page = 0; page < pages; ++page) {
         try {
             device.beginSheet(kPaperWidth, kPaperHeight, kDpi, kDpi, 0, 0);
@@ -77,14 +95,34 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& b
             } else {
                 const qx::pdfcore::PageDrawing drawing;
                 const int bandRows = std::min(kBandRows, area.y1);
-                if (pixels.width() != area.x1 || pixels.height() < bandRows) {
-                    pixels = qx::pdfcore::Bitmap(area.x1, bandRows);
-                    pixels.fill(0xffffffff);
+                const int bands = (area.y1 + kBandRows - 1) / kBandRows;
+                const int atOnce = std::min(bands, int(held.size()));
+                for (int i = 0; i < atOnce; ++i) {
+                    qx::pdfcore::Bitmap& pixels = held[std::size_t(i)];
+                    if (pixels.width() != area.x1 || pixels.height() < bandRows) {
+                        pixels = qx::pdfcore::Bitmap(area.x1, bandRows);
+                        pixels.fill(0xffffffff);
+                    }
                 }
-                for (int top = 0; top < area.y1; top += kBandRows) {
+                std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(
+                    static_cast<std::size_t>(atOnce));
+                auto start = [&](int k) {
+                    const int top = k * kBandRows;
+                    renders[std::size_t(k % atOnce)] = startBand(doc, page, toDevice, drawing, top,
+                        std::min(kBandRows, area.y1 - top), held[std::size_t(k % atOnce)]);
+                };
+                for (int k = 0; k < atOnce; ++k)
+                    start(k);
+                for (int k = 0; k < bands; ++k) {
+                    const int top = k * kBandRows;
                     const int rows = std::min(kBandRows, area.y1 - top);
-                    band(doc, page, toDevice, drawing, top, rows, pixels);
-                    device.drawBand(pixels, rows, {0, top, area.x1, top + rows});
+                    qx::pdfcore::RenderJob& render = *renders[std::size_t(k % atOnce)];
+                    while (
+                        render.continueRendering(70) == qx::pdfcore::RenderStatus::ToBeContinued) {}
+                    device.drawBand(
+                        held[std::size_t(k % atOnce)], rows, {0, top, area.x1, top + rows});
+                    if (k + atOnce < bands)
+                        start(k + atOnce);
                 }
             }
             device.endSheet();
@@ -95,7 +133,7 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& b
         }
     }
     try {
-        bytes = std::size_t(device.finish().size());
+        device.finish();
     } catch (const qx::pdfcore::PdfError& e) {
         std::fprintf(stderr, "cannot finish the job: %s\n", e.what());
         return false;
@@ -191,7 +229,8 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--preview") == 0)
         return preview(argc, argv, argv[2]);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qx_bench_print FILE [--vector|--image] | --preview FILE\n");
+        std::fprintf(
+            stderr, "usage: qx_bench_print FILE [--vector|--image [--out PDF]] | --preview FILE\n");
         return 2;
     }
     const bool vector = argc < 3 || std::strcmp(argv[2], "--vector") == 0;
@@ -208,7 +247,14 @@ int main(int argc, char** argv)
             continue;
         const auto start = qx::bench::Clock::now();
         std::size_t bytes = 0;
-        if (!run(opened.document, pages, asImage, bytes))
+        // --out FILE keeps the last job's document there.
+        std::FILE* out = nullptr;
+        if (argc >= 5 && std::strcmp(argv[3], "--out") == 0 && !(out = std::fopen(argv[4], "wb")))
+            return 1;
+        const bool ok = run(opened.document, pages, asImage, out, bytes);
+        if (out && std::fclose(out) != 0)
+            return 1;
+        if (!ok)
             return 1;
         std::printf("%s: %d pages in %.1f ms, job %zu bytes\n", asImage ? "image" : "vector", pages,
             qx::bench::msSince(start), bytes);

@@ -5,6 +5,7 @@
 #include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #if defined(__SSE2__)
@@ -15,14 +16,17 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace qx::pdfcore {
@@ -206,9 +210,11 @@ struct Sheet {
     pdf_obj* resources = nullptr;
     fz_buffer* contents = nullptr;
     fz_rect box = fz_empty_rect;
+    fz_matrix base = fz_identity;  // device pixels to the sheet's points
     int clips = 0;
     int parts = 0;  // queued and not placed yet
     bool ended = false;
+    bool translucent = false;  // something was drawn at an opacity below one
 };
 
 // A part of a band: its rows converted to gray or R, G, B, where it goes, and once packed,
@@ -246,54 +252,42 @@ struct Part {
     } rows;
     std::vector<unsigned char> packed;
     int w = 0, h = 0, colors = 3;
-    fz_matrix ctm = fz_identity;
+    fz_matrix place = fz_identity;  // the unit square to device pixels
     Sheet* sheet = nullptr;
     bool done = false;
     bool failed = false;
 };
 
-// Compresses `n` bytes at `data` into `out` with zlib's fastest level (these are long runs of
-// white between inked rows), through one stream kept for the calling thread.
+// Compresses `n` bytes at `data` into `out` as a zlib stream at libdeflate's fastest level
+// (these are long runs of white between inked rows), with a compressor and room kept for the
+// calling thread. The room grows to what the parts take, rather than to what they could.
 bool deflateInto(const unsigned char* data, size_t n, std::vector<unsigned char>& out)
 {
-    thread_local struct Stream {
-        z_stream z {};
-        bool ready = false;
-        std::vector<unsigned char> room;
-        ~Stream()
-        {
-            if (ready)
-                deflateEnd(&z);
-        }
+    thread_local struct Compressor {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+        std::unique_ptr<unsigned char[]> room;
+        size_t size = 0;
+        ~Compressor() { libdeflate_free_compressor(c); }
     } s;
-    const int status = s.ready
-        ? deflateReset(&s.z)
-        : deflateInit2(&s.z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-    if (status != Z_OK)
+    if (!s.c)
         return false;
-    s.ready = true;
-    s.z.next_in = const_cast<Bytef*>(data);
-    s.z.avail_in = 0;
-    size_t left = n;
-    for (;;) {
-        if (s.room.size() - s.z.total_out < 4096)
-            s.room.resize(std::max<size_t>(s.room.size() * 2, 1 << 16));
-        // zlib counts in 32 bits: the input and the room are given a gigabyte at a time.
-        if (s.z.avail_in == 0 && left > 0) {
-            const size_t in = std::min<size_t>(left, 1u << 30);
-            s.z.avail_in = uInt(in);
-            left -= in;
+    const size_t bound = libdeflate_zlib_compress_bound(s.c, n);
+    for (size_t want = std::min(bound, std::max<size_t>(s.size, n / 8 + (1 << 16)));;
+         want = bound) {
+        if (s.size < want) {
+            s.room.reset();
+            s.size = 0;
+            s.room = std::make_unique_for_overwrite<unsigned char[]>(want);
+            s.size = want;
         }
-        s.z.next_out = s.room.data() + s.z.total_out;
-        s.z.avail_out = uInt(std::min<size_t>(s.room.size() - s.z.total_out, 1u << 30));
-        const int result = deflate(&s.z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
-            break;
-        if (result != Z_OK && result != Z_BUF_ERROR)
+        const size_t packed = libdeflate_zlib_compress(s.c, data, n, s.room.get(), s.size);
+        if (packed > 0) {
+            out.assign(s.room.get(), s.room.get() + packed);
+            return true;
+        }
+        if (s.size >= bound)
             return false;
     }
-    out.assign(s.room.begin(), s.room.begin() + std::ptrdiff_t(s.z.total_out));
-    return true;
 }
 
 // Compresses the parts of bands on worker threads while the next band is drawn; the parts are
@@ -302,13 +296,42 @@ class Packer {
 public:
     Packer()
     {
-        m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 2, 1, 8));
         m_pool.setExpiryTimeout(-1);
+        m_helpers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2 - 1, 1, 3));
+        m_helpers.setExpiryTimeout(-1);
     }
-    ~Packer() { m_pool.waitForDone(); }
+    ~Packer()
+    {
+        m_pool.waitForDone();
+        m_helpers.waitForDone();
+    }
+
+    // How many pieces forEach() runs at once.
+    int helpers() const { return m_helpers.maxThreadCount() + 1; }
+    // Runs f(0) ... f(n - 1), those but the first on helper threads, and waits for them all. f
+    // throws nothing.
+    template <class F> void forEach(int n, const F& f)
+    {
+        int left = n - 1;
+        std::mutex mutex;
+        std::condition_variable done;
+        for (int i = 1; i < n; ++i)
+            m_helpers.start([&, i] {
+                f(i);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (--left == 0)
+                    done.notify_all();
+            });
+        if (n > 0)
+            f(0);
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&] { return left <= 0; });
+    }
 
     // Called once the last part of an ended sheet is placed.
     std::function<void()> sheetDone;
+    pdf_document* doc = nullptr;  // the job's document, which the parts go into
 
     // A part whose rows hold `bytes`, reusing the room of parts placed before: the smallest
     // that is large enough, else the largest.
@@ -397,7 +420,8 @@ private:
     size_t m_spareBytes = 0;  // their room
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    QThreadPool m_pool;  // last: its end waits for the workers before the rest goes
+    QThreadPool m_helpers;  // read and whiten the bands' rows with the calling thread
+    QThreadPool m_pool;     // last: its end waits for the workers before the rest goes
 };
 
 }  // namespace bands
@@ -408,40 +432,64 @@ using bands::BandPixels;
 using bands::Packer;
 using bands::Part;
 
-// Places an image of `colors` channels whose `length` bytes are compressed in `packed`.
-void placePacked(fz_context* ctx, fz_device* dev, const unsigned char* packed, size_t length, int w,
-    int h, int colors, const fz_matrix& ctm)
+// Places an image of `colors` channels whose `length` bytes are compressed in `packed` on
+// `sheet`, its unit square mapped to device pixels by `place`. The image object is made as it
+// is, not through the sheet's device, which would decode each image to compare it with those
+// made before; the sheet's content draws it in a clip of the whole sheet, which brings the
+// device's matrix there and leaves its state as it was.
+void placePacked(fz_context* ctx, pdf_document* doc, bands::Sheet& sheet,
+    const unsigned char* packed, size_t length, int w, int h, int colors, const fz_matrix& place)
 {
     fz_buffer* buffer = nullptr;
-    fz_compressed_buffer* compressed = nullptr;
-    fz_image* image = nullptr;
+    pdf_obj* dict = nullptr;
+    pdf_obj* image = nullptr;
+    fz_path* path = nullptr;
     fz_var(buffer);
-    fz_var(compressed);
+    fz_var(dict);
     fz_var(image);
+    fz_var(path);
     fz_try(ctx)
     {
         buffer = fz_new_buffer_from_copied_data(ctx, packed, length);
-        compressed =
-            static_cast<fz_compressed_buffer*>(fz_calloc(ctx, 1, sizeof(fz_compressed_buffer)));
-        compressed->params.type = FZ_IMAGE_FLATE;
-        compressed->params.u.flate.columns = w;
-        compressed->params.u.flate.colors = colors;
-        compressed->params.u.flate.predictor = 1;
-        compressed->params.u.flate.bpc = 8;
-        compressed->buffer = buffer;
-        buffer = nullptr;
-        // The image owns the compressed buffer from here on.
-        fz_compressed_buffer* owned = compressed;
-        compressed = nullptr;
-        image = fz_new_image_from_compressed_buffer(ctx, w, h, 8,
-            colors == 1 ? fz_device_gray(ctx) : fz_device_rgb(ctx), 96, 96, 0, 0, nullptr, nullptr,
-            owned, nullptr);
-        fz_fill_image(ctx, dev, image, ctm, 1.0f, fz_default_color_params);
+        dict = pdf_new_dict(ctx, doc, 7);
+        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Image));
+        pdf_dict_put_int(ctx, dict, PDF_NAME(Width), w);
+        pdf_dict_put_int(ctx, dict, PDF_NAME(Height), h);
+        pdf_dict_put(ctx, dict, PDF_NAME(ColorSpace),
+            colors == 1 ? PDF_NAME(DeviceGray) : PDF_NAME(DeviceRGB));
+        pdf_dict_put_int(ctx, dict, PDF_NAME(BitsPerComponent), 8);
+        pdf_dict_put(ctx, dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+        image = pdf_add_stream(ctx, doc, buffer, dict, 1);
+        const int number = pdf_to_num(ctx, image);
+        char name[48];
+        fz_snprintf(name, sizeof name, "XObject/Img%d", number);
+        pdf_dict_putp(ctx, sheet.resources, name, image);
+        const fz_rect paper = fz_transform_rect(sheet.box, fz_invert_matrix(sheet.base));
+        path = fz_new_path(ctx);
+        fz_rectto(ctx, path, paper.x0, paper.y0, paper.x1, paper.y1);
+        fz_clip_path(ctx, sheet.dev, path, 0, sheet.base, fz_infinite_rect);
+        // An image's first row is at the top of its unit square.
+        const fz_matrix m = fz_pre_translate(fz_pre_scale(place, 1, -1), 0, -1);
+        if (sheet.translucent) {
+            pdf_obj* opaque = pdf_dict_getp(ctx, sheet.resources, "ExtGState/QxOpaque");
+            if (!opaque) {
+                pdf_dict_putp_drop(
+                    ctx, sheet.resources, "ExtGState/QxOpaque", pdf_new_dict(ctx, doc, 2));
+                opaque = pdf_dict_getp(ctx, sheet.resources, "ExtGState/QxOpaque");
+                pdf_dict_put_real(ctx, opaque, PDF_NAME(CA), 1);
+                pdf_dict_put_real(ctx, opaque, PDF_NAME(ca), 1);
+            }
+            fz_append_string(ctx, sheet.contents, "/QxOpaque gs\n");
+        }
+        fz_append_printf(ctx, sheet.contents, "q %M cm /Img%d Do Q\n", &m, number);
+        fz_pop_clip(ctx, sheet.dev);
     }
     fz_always(ctx)
     {
-        fz_drop_image(ctx, image);
-        fz_drop_compressed_buffer(ctx, compressed);
+        fz_drop_path(ctx, path);
+        pdf_drop_obj(ctx, image);
+        pdf_drop_obj(ctx, dict);
         fz_drop_buffer(ctx, buffer);
     }
     fz_catch(ctx)
@@ -467,8 +515,8 @@ void bands::Packer::placeOldest()
     if (part->failed)
         throw PdfError(Status::Failed, std::string("cannot compress the band"));
     detail::guarded([&](fz_context* ctx) {
-        placePacked(ctx, sheet.dev, part->packed.data(), part->packed.size(), part->w, part->h,
-            part->colors, part->ctm);
+        placePacked(ctx, doc, sheet, part->packed.data(), part->packed.size(), part->w, part->h,
+            part->colors, part->place);
     });
     m_placed += part->packed.size();
     if (sheet.ended && sheet.parts == 0 && sheetDone)
@@ -477,47 +525,66 @@ void bands::Packer::placeOldest()
 
 namespace {
 
+// Rows [0, n) cut into `pieces` runs, for run `i`: its first row and one past its last.
+std::pair<int, int> piece(int n, int pieces, int i)
+{
+    return {int(std::int64_t(n) * i / pieces), int(std::int64_t(n) * (i + 1) / pieces)};
+}
+
 // Queues rows [top, top + ch) of `band` from column `left`, `cw` wide, to be placed into the
-// rectangle that `ctm` maps the unit square to, as an image compressed on a worker (gray when
-// every pixel is), so that the job's document holds each part compressed.
+// rectangle of device pixels that `place` maps the unit square to, as an image compressed on a
+// worker (gray when every pixel is), so that the job's document holds each part compressed.
+// The rows are read, and whitened after, in pieces on the packer's helpers.
 void placeImage(Packer& packer, bands::Sheet& sheet, const BandPixels& band, int top, int left,
-    int cw, int ch, const fz_matrix& ctm)
+    int cw, int ch, const fz_matrix& place)
 {
     std::unique_ptr<Part> part = packer.newPart(size_t(cw) * size_t(ch));
     part->sheet = &sheet;
     part->w = cw;
     part->h = ch;
-    part->ctm = ctm;
+    part->place = place;
     part->colors = 1;
-    // As gray until a row is not; each row whitened once read.
+    // Pieces of at least 64 rows and 64 KB.
+    const int pieces = std::clamp(
+        int(std::min<std::int64_t>(ch / 64, std::int64_t(cw) * ch / 65536)), 1, packer.helpers());
+    // As gray, unless a row is not: then as R, G, B.
+    std::atomic<bool> colour {false};
     unsigned char* out = part->rows.data.get();
-    int r = 0;
-    for (; r < ch && band.grayRow(top + r, left, cw, out + size_t(cw) * size_t(r)); ++r)
-        band.whitenRow(top + r, left, cw);
-    if (r < ch) {
-        // The rows before are gray: their red, green and blue are their gray.
+    packer.forEach(pieces, [&](int i) {
+        const auto [r0, r1] = piece(ch, pieces, i);
+        for (int r = r0; r < r1 && !colour.load(std::memory_order_relaxed); ++r)
+            if (!band.grayRow(top + r, left, cw, out + size_t(cw) * size_t(r)))
+                colour.store(true, std::memory_order_relaxed);
+    });
+    if (colour) {
         part->colors = 3;
-        part->rows.grow(size_t(cw) * 3 * size_t(ch));
+        part->rows.resize(size_t(cw) * 3 * size_t(ch));
         out = part->rows.data.get();
-        for (size_t i = size_t(cw) * size_t(r); i-- > 0;)
-            out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = out[i];
-        for (; r < ch; ++r) {
-            band.rgbRow(top + r, left, cw, out + size_t(cw) * 3 * size_t(r));
+    }
+    packer.forEach(pieces, [&](int i) {
+        const auto [r0, r1] = piece(ch, pieces, i);
+        for (int r = r0; r < r1; ++r) {
+            if (colour)
+                band.rgbRow(top + r, left, cw, out + size_t(cw) * 3 * size_t(r));
             band.whitenRow(top + r, left, cw);
         }
-    }
+    });
     packer.submit(std::move(part));
 }
 
 // Places a band into `dest` on `sheet`, `spans` the room for its rows' spans. White paper takes
 // no ink: only the runs of rows that hold something are placed, each cut to the columns that
 // do, so a page of text sends (and compresses) a fraction of its pixels. Throws PdfError.
-void placeBand(const BandPixels& band, const IntRect& dest, const fz_matrix& base, Packer& packer,
-    bands::Sheet& sheet, std::vector<bands::Span>& spans)
+void placeBand(const BandPixels& band, const IntRect& dest, Packer& packer, bands::Sheet& sheet,
+    std::vector<bands::Span>& spans)
 {
     spans.resize(size_t(band.h));
-    for (int y = 0; y < band.h; ++y)
-        spans[size_t(y)] = band.span(y);
+    const int pieces = std::clamp(band.h / 64, 1, packer.helpers());
+    packer.forEach(pieces, [&](int i) {
+        const auto [y0, y1] = piece(band.h, pieces, i);
+        for (int y = y0; y < y1; ++y)
+            spans[size_t(y)] = band.span(y);
+    });
     const float sx = float(dest.width()) / float(band.w);
     const float sy = float(dest.height()) / float(band.h);
     int y = 0;
@@ -543,11 +610,9 @@ void placeBand(const BandPixels& band, const IntRect& dest, const fz_matrix& bas
         y = bottom;
         const int cw = right - left;
         const int ch = bottom - top;
-        const fz_matrix ctm = fz_concat(
-            fz_concat(fz_scale(float(cw) * sx, float(ch) * sy),
-                fz_translate(float(dest.x0) + float(left) * sx, float(dest.y0) + float(top) * sy)),
-            base);
-        placeImage(packer, sheet, band, top, left, cw, ch, ctm);
+        const fz_matrix place = fz_concat(fz_scale(float(cw) * sx, float(ch) * sy),
+            fz_translate(float(dest.x0) + float(left) * sx, float(dest.y0) + float(top) * sy));
+        placeImage(packer, sheet, band, top, left, cw, ch, place);
     }
 }
 
@@ -598,11 +663,12 @@ void dropSheet(fz_context* ctx, bands::Sheet& sheet)
     sheet.contents = nullptr;
 }
 
-// Closes the clips still open on `sheet` and adds it to `doc` as its last page; what the
-// sheet holds is dropped either way.
-void addPage(fz_context* ctx, pdf_document* doc, bands::Sheet& sheet)
+// Closes the clips still open on `sheet` and makes it a page object of `doc`, a kid of its
+// page tree; what the sheet holds is dropped either way. The page's object number.
+int addPage(fz_context* ctx, pdf_document* doc, bands::Sheet& sheet)
 {
     pdf_obj* page = nullptr;
+    volatile int number = 0;
     fz_var(page);
     fz_try(ctx)
     {
@@ -610,7 +676,9 @@ void addPage(fz_context* ctx, pdf_document* doc, bands::Sheet& sheet)
             fz_pop_clip(ctx, sheet.dev);
         fz_close_device(ctx, sheet.dev);
         page = pdf_add_page(ctx, doc, sheet.box, 0, sheet.resources, sheet.contents);
-        pdf_insert_page(ctx, doc, -1, page);
+        pdf_dict_put(
+            ctx, page, PDF_NAME(Parent), pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"));
+        number = pdf_to_num(ctx, page);
     }
     fz_always(ctx)
     {
@@ -621,9 +689,250 @@ void addPage(fz_context* ctx, pdf_document* doc, bands::Sheet& sheet)
     {
         fz_rethrow(ctx);
     }
+    return number;
 }
 
 }  // namespace
+
+namespace bands {
+
+// Writes the job's document out while it is made: each object once it is complete, the page
+// tree, the catalog and the cross-reference table at the end. An object written is dropped
+// from the document, so that it holds little more than the sheets not yet written. Streams
+// without a filter are compressed.
+class Writer {
+public:
+    PrintDevice::Sink sink;
+
+    ~Writer()
+    {
+        if (m_out)
+            fz_drop_output(Context::ctx(), m_out);
+        fz_drop_buffer(Context::ctx(), m_empty);
+    }
+
+    bool failed() const { return m_failed; }
+    int64_t position() const { return m_position; }
+
+    // Notes the objects written last: the catalog, the page tree and the document's
+    // information, which change until the end.
+    void start(fz_context* ctx, pdf_document* doc)
+    {
+        pdf_obj* trailer = pdf_trailer(ctx, doc);
+        for (pdf_obj* last :
+            {pdf_dict_get(ctx, trailer, PDF_NAME(Root)), pdf_dict_getp(ctx, trailer, "Root/Pages"),
+                pdf_dict_get(ctx, trailer, PDF_NAME(Info))})
+            if (pdf_is_indirect(ctx, last))
+                m_last.push_back(pdf_to_num(ctx, last));
+    }
+
+    // Writes the objects made since the last call but those written last, and gives the sink
+    // what is held back. Throws MuPDF errors.
+    void flush(fz_context* ctx, pdf_document* doc)
+    {
+        open(ctx, doc);
+        const int n = pdf_xref_len(ctx, doc);
+        for (; m_next < n; ++m_next)
+            if (std::find(m_last.begin(), m_last.end(), m_next) == m_last.end())
+                write(ctx, doc, m_next);
+        fz_flush_output(ctx, m_out);
+    }
+
+    // Writes what is left and the cross-reference table, and closes the output. `pages` are
+    // the page objects, in order. Throws MuPDF errors.
+    void finish(fz_context* ctx, pdf_document* doc, const std::vector<int>& pages)
+    {
+        pdf_obj* tree = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+        pdf_obj* kids = pdf_dict_put_array(ctx, tree, PDF_NAME(Kids), int(pages.size()));
+        for (const int page : pages)
+            pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, doc, page, 0));
+        pdf_dict_put_int(ctx, tree, PDF_NAME(Count), int64_t(pages.size()));
+        flush(ctx, doc);
+        for (const int last : m_last)
+            write(ctx, doc, last);
+        const int n = pdf_xref_len(ctx, doc);
+        m_offsets.resize(size_t(n), -1);
+        const int64_t table = fz_tell_output(ctx, m_out);
+        fz_write_printf(ctx, m_out, "xref\n0 %d\n", n);
+        // The free objects link to the next one, the last to object 0.
+        auto nextFree = [&](int from) {
+            for (int i = from + 1; i < n; ++i)
+                if (m_offsets[size_t(i)] < 0)
+                    return i;
+            return 0;
+        };
+        fz_write_printf(ctx, m_out, "%010d 65535 f \n", nextFree(0));
+        for (int i = 1; i < n; ++i) {
+            if (m_offsets[size_t(i)] < 0)
+                fz_write_printf(ctx, m_out, "%010d 00001 f \n", nextFree(i));
+            else
+                writeNumbered(ctx, "%010lld 00000 n \n", m_offsets[size_t(i)]);
+        }
+        pdf_obj* source = pdf_trailer(ctx, doc);
+        pdf_obj* trailer = pdf_new_dict(ctx, doc, 3);
+        fz_try(ctx)
+        {
+            pdf_dict_put_int(ctx, trailer, PDF_NAME(Size), n);
+            for (pdf_obj* key : {PDF_NAME(Root), PDF_NAME(Info)})
+                if (pdf_obj* value = pdf_dict_get(ctx, source, key))
+                    pdf_dict_put(ctx, trailer, key, value);
+            fz_write_string(ctx, m_out, "trailer\n");
+            pdf_print_obj(ctx, m_out, trailer, 1, 0);
+            writeNumbered(ctx, "\nstartxref\n%lld\n%%%%EOF\n", table);
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, trailer);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+        fz_close_output(ctx, m_out);
+    }
+
+private:
+    void writeNumbered(fz_context* ctx, const char* format, int64_t value)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, format, static_cast<long long>(value));
+        fz_write_string(ctx, m_out, text);
+    }
+    static void put(fz_context* ctx, void* state, const void* data, size_t n)
+    {
+        Writer& w = *static_cast<Writer*>(state);
+        bool taken = false;
+        if (!w.m_failed) {
+            try {
+                taken = w.sink(static_cast<const char*>(data), n);
+            } catch (...) {
+                taken = false;
+            }
+        }
+        if (!taken) {
+            w.m_failed = true;
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write the document");
+        }
+        w.m_position += int64_t(n);
+    }
+    static int64_t tell(fz_context*, void* state)
+    {
+        return static_cast<Writer*>(state)->m_position;
+    }
+
+    void open(fz_context* ctx, pdf_document* doc)
+    {
+        if (m_out)
+            return;
+        m_out = fz_new_output(ctx, 1 << 16, this, put, nullptr, nullptr);
+        m_out->tell = tell;
+        const int version = pdf_version(ctx, doc);
+        fz_write_printf(
+            ctx, m_out, "%%PDF-%d.%d\n%%\xC2\xB5\xC2\xB6\n\n", version / 10, version % 10);
+    }
+
+    // Writes object `num` (left out when free) and drops it from the document.
+    void write(fz_context* ctx, pdf_document* doc, int num)
+    {
+        if (m_offsets.size() <= size_t(num))
+            m_offsets.resize(size_t(num) + 1, -1);
+        pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+        if (!entry || entry->type == 'f' || entry->type == 0)
+            return;
+        pdf_obj* obj = pdf_load_object(ctx, doc, num);
+        pdf_obj* dict = nullptr;
+        fz_buffer* raw = nullptr;
+        fz_buffer* packed = nullptr;
+        volatile bool stream = false;
+        fz_var(dict);
+        fz_var(raw);
+        fz_var(packed);
+        fz_try(ctx)
+        {
+            m_offsets[size_t(num)] = fz_tell_output(ctx, m_out);
+            fz_write_printf(ctx, m_out, "%d 0 obj\n", num);
+            if (!pdf_obj_num_is_stream(ctx, doc, num)) {
+                pdf_print_obj(ctx, m_out, obj, 1, 0);
+                fz_write_string(ctx, m_out, "\nendobj\n\n");
+            } else {
+                stream = true;
+                raw = entry->stm_buf ? fz_keep_buffer(ctx, entry->stm_buf)
+                                     : pdf_load_raw_stream_number(ctx, doc, num);
+                dict = pdf_copy_dict(ctx, obj);
+                const unsigned char* data = nullptr;
+                size_t length = fz_buffer_storage(ctx, raw, const_cast<unsigned char**>(&data));
+                if (!pdf_dict_get(ctx, dict, PDF_NAME(Filter)) && length > 0) {
+                    packed = deflated(ctx, data, length);
+                    length = fz_buffer_storage(ctx, packed, const_cast<unsigned char**>(&data));
+                    pdf_dict_put(ctx, dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+                    pdf_dict_del(ctx, dict, PDF_NAME(DecodeParms));
+                }
+                pdf_dict_put_int(ctx, dict, PDF_NAME(Length), int64_t(length));
+                pdf_print_obj(ctx, m_out, dict, 1, 0);
+                fz_write_string(ctx, m_out, "\nstream\n");
+                fz_write_data(ctx, m_out, data, length);
+                fz_write_string(ctx, m_out, "\nendstream\nendobj\n\n");
+            }
+        }
+        fz_always(ctx)
+        {
+            fz_drop_buffer(ctx, packed);
+            fz_drop_buffer(ctx, raw);
+            pdf_drop_obj(ctx, dict);
+            pdf_drop_obj(ctx, obj);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+        // A stream's data goes; the object stays, so that references to it still resolve.
+        if (stream)
+            forget(ctx, doc, num);
+    }
+
+    // Drops the data of stream `num`, which no longer reads as an image.
+    void forget(fz_context* ctx, pdf_document* doc, int num)
+    {
+        if (!m_empty)
+            m_empty = fz_new_buffer(ctx, 1);
+        pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
+        fz_try(ctx)
+        {
+            pdf_update_stream(ctx, doc, ref, m_empty, 1);
+            pdf_dict_del(ctx, ref, PDF_NAME(Subtype));
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, ref);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+    }
+
+    static fz_buffer* deflated(fz_context* ctx, const unsigned char* data, size_t n)
+    {
+        uLongf room = compressBound(uLong(n));
+        fz_buffer* out = fz_new_buffer(ctx, size_t(room));
+        if (compress2(out->data, &room, data, uLong(n), Z_DEFAULT_COMPRESSION) != Z_OK) {
+            fz_drop_buffer(ctx, out);
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot compress a stream");
+        }
+        out->len = size_t(room);
+        return out;
+    }
+
+    fz_output* m_out = nullptr;
+    fz_buffer* m_empty = nullptr;  // the data of the streams written
+    int64_t m_position = 0;        // bytes given to the sink
+    bool m_failed = false;
+    std::vector<int64_t> m_offsets;  // by object number: where written, -1 when not
+    std::vector<int> m_last;         // written at the end
+    int m_next = 1;                  // the objects before are written
+};
+
+}  // namespace bands
 
 struct PrintDevice::Impl {
     Document job;                 // the job's document, made with its first sheet
@@ -643,7 +952,11 @@ struct PrintDevice::Impl {
     int sheetCount = 0;
     bool finished = false;
     std::vector<bands::Span> spans;  // a band's rows
-    bands::Packer packer;            // compresses the bands' images
+    std::vector<int> pages;          // the page objects written, in order
+    bands::Writer writer;            // writes the document out as its sheets end
+    QByteArray bytes;                // the document's bytes, without a sink of the caller's
+    bool ownSink = true;
+    bands::Packer packer;  // compresses the bands' images
 
     ~Impl()
     {
@@ -674,13 +987,34 @@ struct PrintDevice::Impl {
     // printing shows it.
     void writeOptionalContent(fz_context* ctx);
 
-    // Adds the ended sheets whose parts are all placed as pages, in order. Throws PdfError.
+    // Adds the ended sheets whose parts are all placed as pages, in order, and writes them
+    // out. Throws PdfError.
     void addEnded()
     {
+        bool added = false;
         while (!sheets.empty() && sheets.front()->ended && sheets.front()->parts == 0) {
             const std::unique_ptr<bands::Sheet> sheet = std::move(sheets.front());
             sheets.pop_front();
-            detail::guarded([&](fz_context* ctx) { addPage(ctx, doc, *sheet); });
+            pages.push_back(
+                detail::guarded([&](fz_context* ctx) { return addPage(ctx, doc, *sheet); }));
+            added = true;
+        }
+        if (added)
+            write([&](fz_context* ctx) { writer.flush(ctx, doc); });
+    }
+
+    // Runs a step of writing the document; a failure to write is reported as such. Throws
+    // PdfError.
+    template <class F> void write(F&& f)
+    {
+        if (writer.failed())
+            throw PdfError(Status::Failed, std::string("cannot write the document"));
+        try {
+            detail::guarded(f, Status::Failed);
+        } catch (const PdfError&) {
+            if (writer.failed())
+                throw PdfError(Status::Failed, std::string("cannot write the document"));
+            throw;
         }
     }
 
@@ -730,6 +1064,20 @@ PrintDevice::PrintDevice()
     // A sheet becomes a page as soon as its bands are placed, so that the document's objects
     // come in the same order whenever the workers finish.
     d->packer.sheetDone = [s = d.get()] { s->addEnded(); };
+    d->writer.sink = [s = d.get()](const char* data, std::size_t n) {
+        s->bytes.append(data, qsizetype(n));
+        return true;
+    };
+}
+
+void PrintDevice::setSink(Sink sink)
+{
+    if (d->sheetCount > 0 || d->finished)
+        throw PdfError(Status::InvalidArgument, std::string("the document has begun"));
+    if (!sink)
+        throw PdfError(Status::InvalidArgument, std::string("no sink"));
+    d->writer.sink = std::move(sink);
+    d->ownSink = false;
 }
 
 PrintDevice::~PrintDevice() = default;
@@ -755,6 +1103,8 @@ void PrintDevice::beginSheet(
     if (!s.doc) {
         s.job = Document::createBlank();
         s.doc = detail::coreOf(s.job)->doc;
+        s.packer.doc = s.doc;
+        detail::guarded([&](fz_context* ctx) { s.writer.start(ctx, s.doc); });
     }
     s.sheets.push_back(std::make_unique<bands::Sheet>());
     bands::Sheet& made = *s.sheets.back();
@@ -773,6 +1123,7 @@ void PrintDevice::beginSheet(
     s.open = &made;
     s.base = fz_concat(fz_translate(float(offsetX), float(offsetY)),
         fz_scale(72.0f / float(dpiX), 72.0f / float(dpiY)));
+    made.base = s.base;
     ++s.sheetCount;
 }
 
@@ -992,7 +1343,7 @@ void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
     Impl& s = *d;
     const BandPixels band {
         bitmap.data(), bitmap.width(), bitmap.height(), std::ptrdiff_t(bitmap.stride()), true};
-    placeBand(band, dest, s.base, s.packer, *s.open, s.spans);
+    placeBand(band, dest, s.packer, *s.open, s.spans);
     s.addEnded();
 }
 
@@ -1013,7 +1364,7 @@ void PrintDevice::drawBand(Bitmap& band, int rows, const IntRect& dest)
     BandPixels pixels {band.data(), band.width(), rows, std::ptrdiff_t(band.stride()), true};
     pixels.whiten = band.data();
     try {
-        placeBand(pixels, dest, s.base, s.packer, *s.open, s.spans);
+        placeBand(pixels, dest, s.packer, *s.open, s.spans);
         s.addEnded();
     } catch (...) {
         // What was left unplaced is whitened too.
@@ -1030,7 +1381,7 @@ void PrintDevice::drawRgb(
         return;
     Impl& s = *d;
     const BandPixels band {pixels, width, height, stride, false};
-    placeBand(band, dest, s.base, s.packer, *s.open, s.spans);
+    placeBand(band, dest, s.packer, *s.open, s.spans);
     s.addEnded();
 }
 
@@ -1064,6 +1415,7 @@ void PrintDevice::drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, fl
             }
         }
         image = fz_new_image_from_pixmap(ctx, pix, nullptr);
+        s.open->translucent = s.open->translucent || opacity < 1.0f;
         fz_fill_image(
             ctx, s.dev(), image, ctm, std::clamp(opacity, 0.0f, 1.0f), fz_default_color_params);
     }
@@ -1097,6 +1449,7 @@ void PrintDevice::drawTextRun(const std::string& text, const FontProgram& font,
     {
         run = fz_new_text(ctx);
         fz_show_string(ctx, run, face, fz_identity, utf8, 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
+        s.open->translucent = s.open->translucent || opacity < 1.0f;
         fz_fill_text(ctx, s.dev(), run, ctm, fz_device_rgb(ctx), colour,
             std::clamp(opacity, 0.0f, 1.0f), fz_default_color_params);
     }
@@ -1226,28 +1579,6 @@ void PrintDevice::drawText(const std::string& text, float x, float y, float size
     }
 }
 
-namespace {
-
-// MuPDF's output appending to a QByteArray.
-void appendBytes(fz_context* ctx, void* state, const void* data, size_t n)
-{
-    bool held = true;
-    try {
-        static_cast<QByteArray*>(state)->append(static_cast<const char*>(data), qsizetype(n));
-    } catch (...) {
-        held = false;
-    }
-    if (!held)
-        fz_throw(ctx, FZ_ERROR_MEMORY, "cannot hold the document");
-}
-
-int64_t bytesSoFar(fz_context*, void* state)
-{
-    return static_cast<QByteArray*>(state)->size();
-}
-
-}  // namespace
-
 QByteArray PrintDevice::finish()
 {
     Impl& s = *d;
@@ -1260,34 +1591,8 @@ QByteArray PrintDevice::finish()
     s.addEnded();
     if (!s.ocgs.empty())
         detail::guarded([&](fz_context* ctx) { s.writeOptionalContent(ctx); });
-    // Written straight into the bytes returned, with room for the images and the rest (pages,
-    // their contents and the cross-reference table): the bytes are not moved while growing,
-    // which for a moment would hold them twice besides the document.
-    QByteArray bytes;
-    bytes.reserve(qsizetype(s.packer.placedBytes() + s.packer.placedBytes() / 32 +
-        size_t(s.sheetCount) * (size_t(1) << 14) + (size_t(1) << 20)));
-    detail::guarded(
-        [&](fz_context* ctx) {
-            fz_output* out = fz_new_output(ctx, 1 << 16, &bytes, appendBytes, nullptr, nullptr);
-            out->tell = bytesSoFar;
-            fz_try(ctx)
-            {
-                pdf_write_options options {};
-                pdf_parse_write_options(ctx, &options, "compress");
-                pdf_write_document(ctx, s.doc, out, &options);
-                fz_close_output(ctx, out);
-            }
-            fz_always(ctx)
-            {
-                fz_drop_output(ctx, out);
-            }
-            fz_catch(ctx)
-            {
-                fz_rethrow(ctx);
-            }
-        },
-        Status::Failed);
-    return bytes;
+    s.write([&](fz_context* ctx) { s.writer.finish(ctx, s.doc, s.pages); });
+    return s.ownSink ? std::move(s.bytes) : QByteArray();
 }
 
 }  // namespace qx::pdfcore

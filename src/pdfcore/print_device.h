@@ -12,7 +12,9 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +73,15 @@ public:
     // Black text (UTF-8, Latin characters) with its baseline's start at (x, y), `size` pixels high.
     void drawText(const std::string& text, float x, float y, float size);
 
-    // Ends the document and returns its bytes. Throws PdfError (also without a sheet).
+    // Takes `size` bytes of the document at `data`; false when they cannot be written.
+    using Sink = std::function<bool(const char* data, std::size_t size)>;
+    // The document's bytes go to `sink` as the sheets end, rather than being kept for
+    // finish(); before the first sheet. Once the sink fails, the call writing and every later
+    // one throw PdfError. Throws PdfError.
+    void setSink(Sink sink);
+
+    // Ends the document and returns its bytes, or with a sink sends its last bytes there and
+    // returns none. Throws PdfError (also without a sheet).
     QByteArray finish();
 
 private:

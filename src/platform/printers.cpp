@@ -1,5 +1,6 @@
 #include "platform/printers.h"
 
+#include "platform/paths.h"
 #include "platform/printer_ui_library.h"
 
 #include "platform/prompts.h"
@@ -7,11 +8,14 @@
 #include <cups/cups.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
@@ -421,7 +425,33 @@ int PrinterDC::StartDoc(const QString& documentName, const QString& output)
         if (result <= 0)
             return 0;
     }
-    if (!m_sheetWriter) {
+    if (m_sheetWriter) {
+        // The document is written out as its sheets end: straight to the file, which appears
+        // once whole, or for a queue to a private temporary file sent at EndDoc.
+        std::unique_ptr<QFileDevice> stream;
+        if (!m_output.isEmpty())
+            stream = std::make_unique<QSaveFile>(m_output);
+        else {
+            // In this process's private 0700 folder: nobody else may read the job.
+            const QString folder = privateResultsFolder();
+            if (folder.isEmpty()) {
+                m_lastError = QStringLiteral("no private folder for the print job");
+                cancelJob();
+                return 0;
+            }
+            stream = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/print-XXXXXX.pdf"));
+        }
+        // A temporary file is read back to be sent.
+        if (!stream->open(m_output.isEmpty() ? QIODevice::ReadWrite : QIODevice::WriteOnly)) {
+            m_lastError = stream->errorString();
+            cancelJob();
+            return 0;
+        }
+        m_stream = std::move(stream);
+        m_sheetWriter->setSink([file = m_stream.get()](const char* data, std::size_t n) {
+            return file->write(data, qint64(n)) == qint64(n);
+        });
+    } else {
         m_buffer = std::make_unique<QBuffer>();
         m_buffer->open(QIODevice::WriteOnly);
         m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
@@ -525,20 +555,22 @@ int PrinterDC::EndDoc()
         return 0;
     m_docOpen = false;
     m_pageOpen = false;
-    QByteArray pdf;
     if (m_sheetWriter) {
-        if (m_pages > 0)
-            pdf = m_sheetWriter->finish();
+        const bool written = m_pages > 0 && m_sheetWriter->finish();
         m_sheetWriter = nullptr;
-    } else {
-        if (m_painter) {
-            m_painter->end();
-            m_painter.reset();
-        }
-        m_writer.reset();
-        pdf = m_buffer ? m_buffer->data() : QByteArray();
-        m_buffer.reset();
+        if (written)
+            return sendStream();
+        dropStream();
+        cancelJob();
+        return 0;
     }
+    if (m_painter) {
+        m_painter->end();
+        m_painter.reset();
+    }
+    m_writer.reset();
+    const QByteArray pdf = m_buffer ? m_buffer->data() : QByteArray();
+    m_buffer.reset();
     if (m_pages == 0 || pdf.isEmpty()) {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("The document has no pages.");
@@ -582,10 +614,77 @@ int PrinterDC::EndDoc()
     return result;
 }
 
+void PrinterDC::dropStream()
+{
+    if (m_lastError.isEmpty())
+        m_lastError = m_pages == 0 ? QStringLiteral("The document has no pages.")
+            : m_stream && m_stream->error() != QFileDevice::NoError
+            ? m_stream->errorString()
+            : QStringLiteral("The document could not be written.");
+    if (auto* file = dynamic_cast<QSaveFile*>(m_stream.get()))
+        file->cancelWriting();
+    m_stream.reset();  // a temporary file is removed
+}
+
+int PrinterDC::sendStream()
+{
+    std::unique_ptr<QFileDevice> stream = std::move(m_stream);
+    if (auto* file = dynamic_cast<QSaveFile*>(stream.get())) {
+        if (!file->commit()) {
+            m_lastError = file->errorString();
+            return 0;
+        }
+        m_jobId = 1;
+        return m_jobId;
+    }
+    const int job = m_pendingJob;
+    m_pendingJob = 0;
+    Dests dests;
+    cups_dest_t* dest = dests.find(m_queue);
+    cups_dinfo_t* info = dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest) : nullptr;
+    const QByteArray title = m_documentName.toUtf8();
+    int result = 0;
+    if (!dest) {
+        m_lastError = QStringLiteral("The printer no longer exists.");
+    } else if (!info) {
+        m_lastError = QString::fromUtf8(cupsLastErrorString());
+    } else if (!stream->flush() || !stream->seek(0)) {
+        m_lastError = stream->errorString();
+    } else if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, title.constData(),
+                   CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE) {
+        // Sent in pieces, as it was written.
+        QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+        bool sent = true;
+        for (qint64 n; sent && (n = stream->read(piece.data(), piece.size())) != 0;)
+            sent = n > 0 &&
+                cupsWriteRequestData(CUPS_HTTP_DEFAULT, piece.constData(), size_t(n)) ==
+                    HTTP_STATUS_CONTINUE;
+        if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info) <=
+                IPP_STATUS_OK_EVENTS_COMPLETE &&
+            sent)
+            result = job;
+        else
+            m_lastError = sent ? QString::fromUtf8(cupsLastErrorString()) : stream->errorString();
+    } else {
+        m_lastError = QString::fromUtf8(cupsLastErrorString());
+    }
+    if (!result && dest)
+        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, job);
+    if (info)
+        cupsFreeDestInfo(info);
+    m_jobId = result;
+    return result;
+}
+
 void PrinterDC::AbortDoc()
 {
     m_pageOpen = false;
     m_docOpen = false;
+    if (m_stream) {
+        if (auto* file = dynamic_cast<QSaveFile*>(m_stream.get()))
+            file->cancelWriting();
+        m_stream.reset();
+    }
     if (m_painter) {
         m_painter->end();
         m_painter.reset();

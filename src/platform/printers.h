@@ -9,12 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QPainter;
 class QPdfWriter;
 class QBuffer;
+class QFileDevice;
 
 namespace qx::platform {
 
@@ -63,17 +66,22 @@ enum DeviceCap {
 QList<QPair<QByteArray, QByteArray>> jobOptionsOf(const QByteArray& devMode, bool ownPrinter);
 
 // Draws a job's sheets in place of the device context's painter: the device context opens and
-// closes the sheets and sends the document `finish` returns.
+// closes the sheets, and sends the document, whose bytes the writer gives its sink as the
+// sheets end.
 class SheetWriter {
 public:
+    // Takes `size` bytes of the document; false when they cannot be written.
+    using Sink = std::function<bool(const char* data, std::size_t size)>;
     virtual ~SheetWriter() = default;
+    // Where the document's bytes go, given before the first sheet.
+    virtual void setSink(Sink sink) = 0;
     // A sheet of paper `paperWidth` x `paperHeight` device pixels at `dpiX` x `dpiY`, the device
     // origin at (`offsetX`, `offsetY`) on it; false when it cannot be opened.
     virtual bool beginSheet(
         int paperWidth, int paperHeight, int dpiX, int dpiY, int offsetX, int offsetY) = 0;
     virtual bool endSheet() = 0;
-    // The finished document; empty on failure.
-    virtual QByteArray finish() = 0;
+    // Ends the document, its last bytes given to the sink; false on failure.
+    virtual bool finish() = 0;
 };
 
 // A printer device context. Coordinates are device pixels from the printable area's top-left
@@ -120,6 +128,10 @@ private:
     // Makes the job in the queue; its id, or 0 with the error kept.
     int createJob();
     void cancelJob();
+    // A sheet writer's document: sent (the file kept, or the spooled file sent to the queue);
+    // the job id, or 0 with the error kept. Or dropped, the error kept, leaving no file.
+    int sendStream();
+    void dropStream();
 
     QString m_driver;
     QString m_device;
@@ -138,6 +150,9 @@ private:
     QString m_documentName;
     QString m_output;
     std::unique_ptr<QBuffer> m_buffer;
+    // With a sheet writer: the output file, written in place once whole, or for a queue the
+    // document spooled to a private temporary file.
+    std::unique_ptr<QFileDevice> m_stream;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     SheetWriter* m_sheetWriter = nullptr;

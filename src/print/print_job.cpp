@@ -22,11 +22,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace qx::print {
 
@@ -57,13 +60,15 @@ public:
             return false;
         }
     }
-    QByteArray finish() override
+    void setSink(Sink sink) override { device.setSink(std::move(sink)); }
+    bool finish() override
     {
         try {
-            return device.finish();
+            device.finish();
+            return true;
         } catch (const qx::pdfcore::PdfError& e) {
             error = QString::fromUtf8(e.what());
-            return {};
+            return false;
         }
     }
 };
@@ -74,6 +79,12 @@ namespace {
 
 constexpr int kBandRows = 1024;
 constexpr int kSliceMs = 70;  // a rendering slice between two looks at the cancel flag
+
+// How many bands of a page are drawn at once: a few, leaving processors to compress them.
+int bandsAtOnce()
+{
+    return std::clamp(QThread::idealThreadCount() / 4, 1, 2);
+}
 const char16_t kNoFileName[] = u"Select a file first!";
 
 CPDE_PrinterProgressEventHandler& silentProgress()
@@ -148,10 +159,13 @@ struct CPDE_PrinterBasePrinter::JobState {
     QString documentPath;
     QElapsedTimer statusTimer;
     std::map<int, qx::print::PageStamps> stamps;  // by page
-    // The pixels of a page's bands as an image, kept from page to page: white between bands
-    // (the device whitens what it places) unless `bandDirty`.
-    qx::pdfcore::Bitmap band;
-    bool bandDirty = false;
+    // The pixels of the bands of a page drawn at once as an image, kept from page to page:
+    // white between bands (the device whitens what it places) unless dirty.
+    struct Band {
+        qx::pdfcore::Bitmap pixels;
+        bool dirty = false;
+    };
+    std::vector<Band> bands;
 };
 
 int CPDE_PrinterBasePrinter::RunWorker()
@@ -553,36 +567,63 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
     const int width = x1 - x0;
     const int height = y1 - y0;
     const int bands = (height + kBandRows - 1) / kBandRows;
-    // The page is read once into its cache entry's drawing; each band is drawn from it in
-    // slices of kSliceMs, the job's cancel flag asked between them.
+    // The page is read once into its cache entry's drawing; its bands are drawn from it on
+    // threads of their own, a few at once, each into its own pixels, in slices of kSliceMs
+    // with the job's cancel flag asked between them, and placed in order.
     const qx::pdfcore::PageDrawing drawing = Processor->GetPage(page)->Drawing;
-    qx::pdfcore::Bitmap& pixels = job.band;
-    if (pixels.width() != width || pixels.height() < std::min(height, kBandRows)) {
-        pixels = qx::pdfcore::Bitmap();  // the old pixels go before the new are taken
-        pixels = qx::pdfcore::Bitmap(width, std::min(height, kBandRows));
-        if (pixels.isNull())
-            throw qx::pdfcore::PdfError(
-                qx::pdfcore::Status::OutOfMemory, std::string("cannot allocate the band"));
-        job.bandDirty = true;
+    const int rowsAtMost = std::min(height, kBandRows);
+    const int atOnce = std::min(bands, bandsAtOnce());
+    if (int(job.bands.size()) < atOnce)
+        job.bands.resize(std::size_t(atOnce));
+    for (int i = 0; i < atOnce; ++i) {
+        JobState::Band& b = job.bands[std::size_t(i)];
+        if (b.pixels.width() != width || b.pixels.height() < rowsAtMost) {
+            b.pixels = qx::pdfcore::Bitmap();  // the old pixels go before the new are taken
+            b.pixels = qx::pdfcore::Bitmap(width, rowsAtMost);
+            if (b.pixels.isNull())
+                throw qx::pdfcore::PdfError(
+                    qx::pdfcore::Status::OutOfMemory, std::string("cannot allocate the band"));
+            b.dirty = true;
+        }
+        if (b.dirty) {
+            b.pixels.fill(0xffffffff);
+            b.dirty = false;
+        }
     }
-    if (job.bandDirty) {
-        pixels.fill(0xffffffff);
-        job.bandDirty = false;
-    }
+    auto topOf = [&](int k) { return y0 + (k - 1) * kBandRows; };
+    auto toBandOf = [&](int k) {
+        return qx::pdfcore::Matrix::concat(
+            toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-topOf(k))));
+    };
+    // Band k (from 1) is drawn into the pixels of slot (k - 1) % atOnce; the renders still
+    // running when this ends are cancelled and waited for.
+    std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(static_cast<std::size_t>(atOnce));
+    auto start = [&](int k) {
+        JobState::Band& b = job.bands[std::size_t((k - 1) % atOnce)];
+        // Drawn into the first rows; white again once placed.
+        b.dirty = true;
+        if (!content)
+            return;
+        qx::pdfcore::RenderOptions options;
+        options.matrix = toBandOf(k);
+        options.clip = qx::pdfcore::IntRect {0, 0, width, std::min(kBandRows, y1 - topOf(k))};
+        options.flags = qx::pdfcore::RenderPrintUsage;
+        auto& render = renders[std::size_t((k - 1) % atOnce)];
+        render.reset();
+        render = std::make_unique<qx::pdfcore::RenderJob>(doc, page, options, drawing,
+            qx::pdfcore::RenderTarget {b.pixels.data(), b.pixels.stride()});
+        render->continueRendering(0);
+    };
+    for (int k = 1; k <= atOnce; ++k)
+        start(k);
     for (int k = 1; k <= bands && !CancelRequested; ++k) {
-        const int top = y0 + (k - 1) * kBandRows;
+        const int top = topOf(k);
         const int rows = std::min(kBandRows, y1 - top);
-        // Drawn into the first `rows` rows; white again once placed.
-        job.bandDirty = true;
-        const qx::pdfcore::Matrix toBand = qx::pdfcore::Matrix::concat(
-            toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-top)));
+        const qx::pdfcore::Matrix toBand = toBandOf(k);
+        JobState::Band& b = job.bands[std::size_t((k - 1) % atOnce)];
+        qx::pdfcore::Bitmap& pixels = b.pixels;
         if (content) {
-            qx::pdfcore::RenderOptions options;
-            options.matrix = toBand;
-            options.clip = qx::pdfcore::IntRect {0, 0, width, rows};
-            options.flags = qx::pdfcore::RenderPrintUsage;
-            qx::pdfcore::RenderJob render(
-                doc, page, options, drawing, {pixels.data(), pixels.stride()});
+            qx::pdfcore::RenderJob& render = *renders[std::size_t((k - 1) % atOnce)];
             qx::pdfcore::RenderStatus status = qx::pdfcore::RenderStatus::ToBeContinued;
             while ((status = render.continueRendering(kSliceMs)) ==
                 qx::pdfcore::RenderStatus::ToBeContinued) {
@@ -607,8 +648,10 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
         if (s.Gray)
             toGray(pixels, rows);
         device.drawBand(pixels, rows, {x0, top, x1, top + rows});
-        job.bandDirty = false;
+        b.dirty = false;
         progress.OnBandRendered(k, bands);
+        if (k + atOnce <= bands)
+            start(k + atOnce);
     }
     // Without stamps no clip is drawn: the bands' images stay queued while the next is drawn.
     if (content && !CancelRequested && job.stamps.count(page) != 0) {

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -1004,6 +1005,93 @@ TEST(PrintDevice, SheetsEndedBeforeTheirBandsArePlacedBecomeTheirPagesInOrder)
             EXPECT_EQ(at, i == page ? colours[i] : 0xffffffffu) << "block " << i;
         }
         EXPECT_EQ(drawn.pixel(0, kH / 2) == 0xffffffffu, page != 1) << "the outline over the band";
+    }
+}
+
+// The same sheets drawn into a device with a sink and into one without: the sink is given the
+// document as the sheets end, before finish(), and in all the bytes finish() returns otherwise,
+// a document others read alike. A sink that fails stops the job: the call writing says why,
+// and so does every later one.
+TEST(PrintDevice, TheDocumentGoesToItsSinkAsTheSheetsEndAndASinkThatFailsStopsTheJob)
+{
+    auto opened = qx::pdfcore::Document::openMemory(jobPdf(plainPages(3)));
+    ASSERT_TRUE(opened.ok());
+    constexpr int kW = 612, kH = 792, kSheets = 6;
+    // Each sheet: a page's content, a band of gray and coloured blocks, an outline and text.
+    auto draw = [&](qx::pdfcore::PrintDevice& device, const std::function<void(int)>& ended) {
+        qx::pdfcore::Bitmap band(kW, 200);
+        band.fill(0xffffffff);
+        for (int i = 0; i < kSheets; ++i) {
+            device.beginSheet(kW, kH, 72, 72, 0, 0);
+            device.runPageContents(
+                opened.document, i % 3, qx::pdfcore::pageToDevice(opened.document, i % 3, 1.0f));
+            const std::uint32_t colour = i % 2 ? 0xff404040 : 0xff2050c0;
+            for (int y = 20 + 10 * i; y < 80 + 10 * i; ++y)
+                for (int x = 30; x < 300; ++x)
+                    std::memcpy(band.scanLine(y) + x * 4, &colour, 4);
+            device.drawBand(band, 200, {0, 400, kW, 600});
+            device.strokeRect({10, 10, 200, 100});
+            device.drawText("sheet " + std::to_string(i + 1), 40, 700, 20);
+            device.endSheet();
+            ended(i);
+        }
+    };
+    qx::pdfcore::PrintDevice whole;
+    draw(whole, [](int) {});
+    const QByteArray expected = whole.finish();
+    ASSERT_FALSE(expected.isEmpty());
+
+    QByteArray streamed;
+    int pieces = 0;
+    std::vector<qsizetype> sizes;  // what the sink holds as each sheet ends
+    qx::pdfcore::PrintDevice device;
+    device.setSink([&](const char* data, std::size_t n) {
+        streamed.append(data, qsizetype(n));
+        ++pieces;
+        return true;
+    });
+    draw(device, [&](int) { sizes.push_back(streamed.size()); });
+    EXPECT_THROW(
+        device.setSink([](const char*, std::size_t) { return true; }), qx::pdfcore::PdfError)
+        << "a sink is given before the first sheet";
+    EXPECT_GT(sizes.front(), 0) << "the first sheets are out before the job ends";
+    EXPECT_GT(sizes.back(), sizes.front());
+    EXPECT_TRUE(device.finish().isEmpty()) << "the bytes went to the sink";
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(streamed, expected);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("streamed.pdf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(streamed);
+    out.close();
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAll().toStdString();
+    auto back = qx::pdfcore::Document::openMemory(streamed);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.document.pageCount(), kSheets);
+    for (const int page : {0, kSheets - 1})
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, page))
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+
+    // A sink that takes the first `takes` pieces, then fails.
+    for (const int takes : {0, 1}) {
+        SCOPED_TRACE(takes);
+        qx::pdfcore::PrintDevice failing;
+        int given = 0;
+        failing.setSink([&](const char*, std::size_t) { return given++ < takes; });
+        bool stopped = false;
+        try {
+            draw(failing, [](int) {});
+            failing.finish();
+        } catch (const qx::pdfcore::PdfError& e) {
+            stopped = true;
+            EXPECT_STREQ(e.what(), "cannot write the document");
+        }
+        EXPECT_TRUE(stopped);
+        EXPECT_THROW(failing.finish(), qx::pdfcore::PdfError) << "and stays stopped";
     }
 }
 

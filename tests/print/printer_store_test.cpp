@@ -8,8 +8,17 @@
 #include "interop.h"
 #include "print_fixture.h"
 
+#include "pdfcore/print_device.h"
+
+#include <QDir>
 #include <QPainter>
 #include <QProcess>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -208,6 +217,106 @@ TEST_F(PrinterStoreOnCups, PrintingToFileWritesThePdfInsteadOfAJob)
     EXPECT_EQ(pageCountOf(file.readAll()), 1);
     EXPECT_EQ(
         qx::platform::PrinterDC::create({}, QStringLiteral("Nowhere"), QString(), {}), nullptr);
+}
+
+// Sheets drawn by a print device, its document written to the device context's sink.
+class DeviceSheets : public qx::platform::SheetWriter {
+public:
+    qx::pdfcore::PrintDevice device;
+    bool failFinish = false;
+    void setSink(Sink sink) override { device.setSink(std::move(sink)); }
+    bool beginSheet(int w, int h, int dpiX, int dpiY, int offsetX, int offsetY) override
+    {
+        device.beginSheet(w, h, dpiX, dpiY, offsetX, offsetY);
+        // A band of noise, which compresses badly: each sheet adds some 100 KB.
+        qx::pdfcore::Bitmap band(400, 100);
+        for (int y = 0; y < band.height(); ++y)
+            for (int x = 0; x < band.width(); ++x) {
+                const std::uint32_t noise =
+                    0xff000000u | (std::uint32_t(x * 7919 + y * 104729) * 2654435761u >> 8);
+                std::memcpy(band.scanLine(y) + x * 4, &noise, 4);
+            }
+        device.drawBitmap(band, {0, 0, 400, 100});
+        return true;
+    }
+    bool endSheet() override
+    {
+        try {
+            device.endSheet();
+            return true;
+        } catch (const qx::pdfcore::PdfError&) {
+            return false;
+        }
+    }
+    bool finish() override
+    {
+        try {
+            device.finish();
+            return !failFinish;
+        } catch (const qx::pdfcore::PdfError&) {
+            return false;
+        }
+    }
+};
+
+// A sheet writer's document goes to the file as it is written and the file appears once whole;
+// a writer that fails, or a file that cannot be written to the end, leaves no file and says why.
+TEST_F(PrinterStoreOnCups, ASheetWritersFileAppearsWholeOrNotAtAll)
+{
+    struct Case {
+        const char* what;
+        bool failFinish;
+        rlim_t fileLimit;  // RLIM_INFINITY, or the most bytes a file may take
+        bool written;
+    };
+    const Case cases[] = {
+        {"written whole", false, RLIM_INFINITY, true},
+        {"the writer fails", true, RLIM_INFINITY, false},
+        {"the disk takes 150 KB only", false, 150 * 1024, false},
+    };
+    // Past the limit a write fails rather than ending the process.
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dc = qx::platform::PrinterDC::create(QStringLiteral("Any"), QStringLiteral("Nowhere"),
+            QStringLiteral("FILE:"), qx::platform::newDevMode());
+        ASSERT_NE(dc, nullptr);
+        const QString out = m_dir.filePath(QStringLiteral("sheets.pdf"));
+        QFile::remove(out);
+        DeviceSheets sheets;
+        sheets.failFinish = c.failFinish;
+        dc->setSheetWriter(&sheets);
+        ASSERT_GT(dc->StartDoc(QStringLiteral("sheets"), out), 0);
+        rlimit limited = before;
+        limited.rlim_cur = std::min(c.fileLimit, before.rlim_max);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        for (int sheet = 0; sheet < 4; ++sheet) {
+            ASSERT_GT(dc->StartPage(), 0);
+            dc->EndPage();
+            EXPECT_FALSE(QFile::exists(out)) << "not before the document is whole";
+        }
+        const int ended = dc->EndDoc();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+        EXPECT_EQ(ended > 0, c.written) << dc->lastError().toStdString();
+        EXPECT_EQ(QFile::exists(out), c.written);
+        EXPECT_EQ(dc->lastError().isEmpty(), c.written) << dc->lastError().toStdString();
+        QDir dir(m_dir.path());
+        EXPECT_EQ(
+            dir.entryList({QStringLiteral("sheets.pdf*")}, QDir::Files).size(), c.written ? 1 : 0)
+            << "no file is left behind";
+        if (c.written) {
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(pageCountOf(file.readAll()), 4);
+            QProcess qpdf;
+            qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), out});
+            ASSERT_TRUE(qpdf.waitForFinished(30000));
+            EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAll().toStdString();
+        }
+    }
+    std::signal(SIGXFSZ, oldSignal);
 }
 
 TEST_F(PrinterStoreOnCups, AQuietJobPrintsTheDocumentOrSaysWhyNot)
