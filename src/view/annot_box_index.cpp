@@ -70,33 +70,78 @@ void AnnotBoxIndex::Sync(const std::vector<CReader_Annot*>& order, const Key& ke
     }
     m_key = key;
 
-    // The order: the same annotations in the same places keep their entries.
-    bool sameOrder = order.size() == m_entries.size();
-    for (size_t i = 0; sameOrder && i < order.size(); ++i)
-        sameOrder = order[i] == m_entries[i].annot;
-    std::vector<int> fresh;
-    if (!sameOrder) {
-        std::vector<Entry> entries(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            entries[i].annot = order[i];
-            const auto it = all ? m_positions.end() : m_positions.find(order[i]);
-            if (it != m_positions.end()) {
-                entries[i].box = m_entries[size_t(it->second)].box;
-                entries[i].changing = m_entries[size_t(it->second)].changing;
+    // The order: the same annotations in the same places keep their entries. A change in one
+    // stretch (an annotation added or removed) moves the positions after it in the cells.
+    std::vector<int> changed;
+    const size_t oldCount = m_entries.size(), newCount = order.size();
+    size_t prefix = 0;
+    while (prefix < oldCount && prefix < newCount && order[prefix] == m_entries[prefix].annot)
+        ++prefix;
+    size_t suffix = 0;
+    while (suffix < oldCount - prefix && suffix < newCount - prefix &&
+        order[newCount - 1 - suffix] == m_entries[oldCount - 1 - suffix].annot)
+        ++suffix;
+    const size_t oldMiddle = oldCount - prefix - suffix, newMiddle = newCount - prefix - suffix;
+    if (oldMiddle || newMiddle) {
+        std::unordered_map<const CReader_Annot*, size_t> old;
+        const bool small = oldMiddle <= 64 && newMiddle <= 64;
+        if (!small && !all)
+            for (size_t i = 0; i < oldCount; ++i)
+                old.emplace(m_entries[i].annot, i);
+        std::vector<Entry> entries(newCount);
+        for (size_t i = 0; i < newCount; ++i) {
+            Entry& entry = entries[i];
+            entry.annot = order[i];
+            size_t from = oldCount;
+            if (i < prefix)
+                from = i;
+            else if (i >= prefix + newMiddle)
+                from = i - newMiddle + oldMiddle;
+            else if (all)
+                continue;
+            else if (small) {
+                for (size_t j = prefix; j < prefix + oldMiddle; ++j)
+                    if (m_entries[j].annot == entry.annot)
+                        from = j;
+            } else if (const auto it = old.find(entry.annot); it != old.end()) {
+                from = it->second;
             }
-            else if (!all)
-                fresh.push_back(int(i));
+            if (from < oldCount) {
+                entry.box = m_entries[from].box;
+                entry.changing = m_entries[from].changing;
+            } else {
+                changed.push_back(int(i));
+            }
         }
         m_entries = std::move(entries);
-        m_positions.clear();
-        m_positions.reserve(m_entries.size());
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            m_positions.emplace(m_entries[i].annot, int(i));
-        gridStale = true;
+        if (!gridStale && small) {
+            // Out of the cells: the old stretch; after it, positions move by the difference.
+            const int first = int(prefix), last = int(prefix + oldMiddle);
+            const int delta = int(newMiddle) - int(oldMiddle);
+            auto shift = [&](std::vector<int>& cell) {
+                auto out = cell.begin();
+                for (int position : cell) {
+                    if (position >= first && position < last)
+                        continue;
+                    *out++ = position >= last ? position + delta : position;
+                }
+                cell.erase(out, cell.end());
+            };
+            shift(m_loose);
+            for (std::vector<int>& cell : m_cells)
+                shift(cell);
+            for (size_t i = prefix; i < prefix + newMiddle; ++i)
+                if (!std::binary_search(changed.begin(), changed.end(), int(i)))
+                    addToGrid(int(i));
+            // The new ones are placed once computed; they are not in the cells yet.
+            for (int position : changed)
+                m_entries[size_t(position)].box = {};
+        } else {
+            gridStale = true;
+        }
     }
 
     // What the annotations told since the last call, then what the owner marked.
-    std::vector<int> changed = std::move(fresh);
     if (!all) {
         const bool reached = qx::document::ForEachAnnotBoxChangeSince(
             m_seenChange, [&](const CReader_Annot* annot) { m_changed.push_back(annot); });
@@ -104,10 +149,13 @@ void AnnotBoxIndex::Sync(const std::vector<CReader_Annot*>& order, const Key& ke
             all = true;
     }
     m_seenChange = qx::document::AnnotBoxChangeCount();
-    if (!all)
-        for (const CReader_Annot* annot : m_changed)
-            if (const auto it = m_positions.find(annot); it != m_positions.end())
-                changed.push_back(it->second);
+    if (!all && !m_changed.empty()) {
+        std::sort(m_changed.begin(), m_changed.end());
+        m_changed.erase(std::unique(m_changed.begin(), m_changed.end()), m_changed.end());
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (std::binary_search(m_changed.begin(), m_changed.end(), m_entries[i].annot))
+                changed.push_back(int(i));
+    }
     m_changed.clear();
     m_allChanged = false;
 

@@ -65,7 +65,6 @@ private:
     bool cellRange(const IntRect& r, int& cx0, int& cy0, int& cx1, int& cy1) const;
 
     std::vector<Entry> m_entries;
-    std::unordered_map<const CReader_Annot*, int> m_positions;
     std::vector<const CReader_Annot*> m_changed;
     bool m_valid = false;
     bool m_allChanged = false;

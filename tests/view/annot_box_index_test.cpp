@@ -150,15 +150,43 @@ TEST(AnnotBoxIndexTest, RectanglesAndForgottenChanges)
     for (int i = 0; i < 2000; ++i)
         page.add("a" + std::to_string(i), {(i % 25) * 24, i / 25 * 2, (i % 25) * 24 + 20,
                                               i / 25 * 2 + 16});
-    page.sync();
-    // A rectangle meets the squares of its rows and columns, in display order.
-    std::vector<int> hits = page.index.Query(IntRect {24, 40, 44, 42});
-    ASSERT_FALSE(hits.empty());
-    EXPECT_TRUE(std::is_sorted(hits.begin(), hits.end()));
-    for (int position = 0; position < page.index.Count(); ++position) {
-        const IntRect& box = page.index.BoxAt(position);
-        const bool meets = box.x0 < 44 && box.x1 > 24 && box.y0 < 42 && box.y1 > 40;
-        EXPECT_EQ(std::binary_search(hits.begin(), hits.end(), position), meets) << position;
+    // A rectangle meets the boxes that a look at every box finds, in display order, after
+    // each change of the page's list.
+    auto check = [&](const char* what) {
+        page.sync();
+        ASSERT_EQ(page.index.Count(), int(page.order.size())) << what;
+        const IntRect r {24, 40, 70, 47};
+        const std::vector<int> hits = page.index.Query(r);
+        EXPECT_FALSE(hits.empty()) << what;
+        EXPECT_TRUE(std::is_sorted(hits.begin(), hits.end())) << what;
+        for (int position = 0; position < page.index.Count(); ++position) {
+            EXPECT_EQ(page.index.At(position), page.order[size_t(position)]) << what;
+            const IntRect& box = page.index.BoxAt(position);
+            const bool meets = box.x0 < r.x1 && box.x1 > r.x0 && box.y0 < r.y1 && box.y1 > r.y0;
+            EXPECT_EQ(std::binary_search(hits.begin(), hits.end(), position), meets)
+                << what << " " << position;
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } changes[] = {
+        {"built", [] {}},
+        {"three removed among the hits", [&] { page.order.erase(page.order.begin() + 50,
+                                                  page.order.begin() + 53); }},
+        {"one added among them", [&] { page.add("b", {30, 41, 40, 45}, 60); }},
+        {"one added on top", [&] { page.add("c", {60, 44, 65, 46}, 0); }},
+        {"one moved down the order", [&] {
+             CReader_Annot* c = page.order.front();
+             page.order.erase(page.order.begin());
+             page.order.insert(page.order.begin() + 1500, c);
+         }},
+        {"many removed", [&] { page.order.erase(page.order.begin() + 100,
+                                   page.order.begin() + 400); }},
+    };
+    for (const auto& change : changes) {
+        change.act();
+        check(change.what);
     }
     // More changes than the record keeps: every box again.
     CReader_Annot* first = page.order.front();
@@ -166,7 +194,7 @@ TEST(AnnotBoxIndexTest, RectanglesAndForgottenChanges)
         qx::document::NoteAnnotBoxChanged(first);
     const std::uint64_t before = page.index.ComputedCount();
     page.sync();
-    EXPECT_EQ(page.index.ComputedCount() - before, 2000u);
+    EXPECT_EQ(page.index.ComputedCount() - before, page.order.size());
     // An object deleted and another made at its address is not taken for it.
     page.made.front().reset();
     page.rects[first] = {1000, 1000, 1010, 1010};  // the "new" object at the same address
