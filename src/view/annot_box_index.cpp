@@ -49,7 +49,8 @@ void AnnotBoxIndex::Invalidate()
     m_allChanged = true;
 }
 
-void AnnotBoxIndex::Sync(const std::vector<CReader_Annot*>& order, const Key& key, const BoxFn& boxOf)
+void AnnotBoxIndex::Sync(
+    const std::vector<CReader_Annot*>& order, const Key& key, const BoxFn& boxOf)
 {
     bool all = !m_valid || m_allChanged;
     bool gridStale = all;
@@ -61,8 +62,8 @@ void AnnotBoxIndex::Sync(const std::vector<CReader_Annot*>& order, const Key& ke
             wholeShift(m_key.f, key.f, dy)) {
             for (Entry& entry : m_entries)
                 if (!entry.box.isEmpty())
-                    entry.box = {entry.box.x0 + dx, entry.box.y0 + dy, entry.box.x1 + dx,
-                        entry.box.y1 + dy};
+                    entry.box = {
+                        entry.box.x0 + dx, entry.box.y0 + dy, entry.box.x1 + dx, entry.box.y1 + dy};
         } else {
             all = true;
         }
@@ -258,9 +259,10 @@ void AnnotBoxIndex::rebuildGrid()
     for (const Entry& entry : m_entries) {
         if (entry.box.isEmpty() || entry.changing)
             continue;
-        bounds = any ? IntRect {std::min(bounds.x0, entry.box.x0), std::min(bounds.y0, entry.box.y0),
-                           std::max(bounds.x1, entry.box.x1), std::max(bounds.y1, entry.box.y1)}
-                     : entry.box;
+        bounds = any
+            ? IntRect {std::min(bounds.x0, entry.box.x0), std::min(bounds.y0, entry.box.y0),
+                  std::max(bounds.x1, entry.box.x1), std::max(bounds.y1, entry.box.y1)}
+            : entry.box;
         any = true;
     }
     if (!any) {

@@ -509,8 +509,8 @@ void PageRecord::DrawAnnots(QPainter& dc)
     const ViewerRenderOptions* options = viewer ? viewer->GetRenderOptions() : nullptr;
     if (AnnotBoxIndex* index = drawer ? AnnotBoxes() : nullptr) {
         // The annotations whose box meets the clip (a pixel more for rounding), bottom first.
-        const IntRect query {clipBox.left() - 1, clipBox.top() - 1, clipBox.right() + 2,
-            clipBox.bottom() + 2};
+        const IntRect query {
+            clipBox.left() - 1, clipBox.top() - 1, clipBox.right() + 2, clipBox.bottom() + 2};
         for (int position : index->Query(query)) {
             CReader_Annot* annot = index->At(position);
             IntRect box;

@@ -89,13 +89,15 @@ TEST(AnnotBoxIndexTest, AnswersTheAnnotationsAtAPointThroughChanges)
     page.add("bottom", {0, 0, 20, 20});
     page.add("far", {900, 900, 920, 920});
     const Step steps[] = {
-        {"first build: top-most first where they overlap", [](Page&) {}, 15, 15,
-            {"top", "bottom"}, 3},
+        {"first build: top-most first where they overlap", [](Page&) {}, 15, 15, {"top", "bottom"},
+            3},
         {"half-open boxes: the right edge is outside", [](Page&) {}, 20, 5, {}, 0},
         {"alone", [](Page&) {}, 905, 905, {"far"}, 0},
         {"an addition on top is computed alone",
-            [](Page& p) { p.add("new", {12, 12, 16, 16}, 0); }, 14, 14,
-            {"new", "top", "bottom"}, 1},
+            [](Page& p) {
+                p.add("new", {12, 12, 16, 16}, 0);
+            },
+            14, 14, {"new", "top", "bottom"}, 1},
         {"a removal is gone, the rest is kept", [](Page& p) { p.remove("top"); }, 15, 15,
             {"new", "bottom"}, 0},
         {"a move told by the annotation",
@@ -123,8 +125,7 @@ TEST(AnnotBoxIndexTest, AnswersTheAnnotationsAtAPointThroughChanges)
         {"zoom: every box again", [](Page& p) { p.key.a = 2; }, 210, 210, {"far"}, 3},
         {"scroll by whole pixels shifts the boxes", [](Page& p) { p.key.e = -50; }, 160, 210,
             {"far"}, 0},
-        {"another tool: every box again", [](Page& p) { p.key.state = 7; }, 160, 210, {"far"},
-            3},
+        {"another tool: every box again", [](Page& p) { p.key.state = 7; }, 160, 210, {"far"}, 3},
         {"a box that changes untold is always answered",
             [](Page& p) {
                 CReader_Annot* annot = p.add("field", {0, 0, 1, 1});
@@ -148,8 +149,8 @@ TEST(AnnotBoxIndexTest, RectanglesAndForgottenChanges)
     Page page;
     // A column of overlapping squares, as a dense page has.
     for (int i = 0; i < 2000; ++i)
-        page.add("a" + std::to_string(i), {(i % 25) * 24, i / 25 * 2, (i % 25) * 24 + 20,
-                                              i / 25 * 2 + 16});
+        page.add("a" + std::to_string(i),
+            {(i % 25) * 24, i / 25 * 2, (i % 25) * 24 + 20, i / 25 * 2 + 16});
     // A rectangle meets the boxes that a look at every box finds, in display order, after
     // each change of the page's list.
     auto check = [&](const char* what) {
@@ -172,17 +173,24 @@ TEST(AnnotBoxIndexTest, RectanglesAndForgottenChanges)
         std::function<void()> act;
     } changes[] = {
         {"built", [] {}},
-        {"three removed among the hits", [&] { page.order.erase(page.order.begin() + 50,
-                                                  page.order.begin() + 53); }},
-        {"one added among them", [&] { page.add("b", {30, 41, 40, 45}, 60); }},
-        {"one added on top", [&] { page.add("c", {60, 44, 65, 46}, 0); }},
-        {"one moved down the order", [&] {
-             CReader_Annot* c = page.order.front();
-             page.order.erase(page.order.begin());
-             page.order.insert(page.order.begin() + 1500, c);
-         }},
-        {"many removed", [&] { page.order.erase(page.order.begin() + 100,
-                                   page.order.begin() + 400); }},
+        {"three removed among the hits",
+            [&] { page.order.erase(page.order.begin() + 50, page.order.begin() + 53); }},
+        {"one added among them",
+            [&] {
+                page.add("b", {30, 41, 40, 45}, 60);
+            }},
+        {"one added on top",
+            [&] {
+                page.add("c", {60, 44, 65, 46}, 0);
+            }},
+        {"one moved down the order",
+            [&] {
+                CReader_Annot* c = page.order.front();
+                page.order.erase(page.order.begin());
+                page.order.insert(page.order.begin() + 1500, c);
+            }},
+        {"many removed",
+            [&] { page.order.erase(page.order.begin() + 100, page.order.begin() + 400); }},
     };
     for (const auto& change : changes) {
         change.act();
