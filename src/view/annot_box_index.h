@@ -37,6 +37,8 @@ public:
     void MarkChanged(const CReader_Annot* annot);
     // Every box is computed again at the next Sync.
     void Invalidate();
+    // Forgets everything (memory included); the next Sync builds it anew.
+    void Clear() { *this = AnnotBoxIndex(); }
     // Stores a box computed by the owner (a paint asks the handler anyway).
     void SetBox(int position, const IntRect& box);
 

@@ -89,6 +89,9 @@ IPDE_PEPage* PageRecord::GetPage() const
 void PageRecord::SetShown(BOOL value)
 {
     shown = value;
+    // A page out of sight keeps no box index (it is built again when shown).
+    if (!value)
+        m_boxIndex.Clear();
     IPDE_PEPage* page = GetPage();
     if (!page)
         return;
@@ -477,8 +480,9 @@ AnnotBoxIndex* PageRecord::AnnotBoxes()
             box = {};
         // Form fields (an open list, a focused editor) and edited text boxes change their boxes
         // without telling: always asked.
-        changing = !annot->GetPDFAnnot() || annot->GetCategory() == kAnnotLayerWidget ||
-            annot->GetSubtype() == "FreeText";
+        const QByteArray subtype = annot->GetPDFAnnot() ? annot->GetSubtype() : QByteArray();
+        changing = subtype.isEmpty() || annot->GetCategory() == kAnnotLayerWidget ||
+            subtype == "Widget" || subtype == "FreeText";
         return box;
     });
     return &m_boxIndex;
