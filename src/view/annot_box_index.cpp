@@ -58,7 +58,7 @@ void AnnotBoxIndex::Sync(
         // A move by whole pixels shifts every box; anything else computes them again.
         int dx = 0, dy = 0;
         if (key.a == m_key.a && key.b == m_key.b && key.c == m_key.c && key.d == m_key.d &&
-            key.state == m_key.state && wholeShift(m_key.e, key.e, dx) &&
+            key.state == m_key.state && key.mode == m_key.mode && wholeShift(m_key.e, key.e, dx) &&
             wholeShift(m_key.f, key.f, dy)) {
             for (Entry& entry : m_entries)
                 if (!entry.box.isEmpty())

@@ -22,10 +22,12 @@ public:
     // (a form field, an edited text box): the queries always answer it.
     using BoxFn = std::function<IntRect(CReader_Annot*, bool& changing)>;
 
-    // What the boxes were computed for: the page matrix and a stamp of the rest of the state.
+    // What the boxes were computed for: the page matrix and the rest of the view's state (an
+    // identity such as the current tool's address, and a mode number).
     struct Key {
         float a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
         std::uintptr_t state = 0;
+        int mode = 0;
         bool operator==(const Key&) const = default;
     };
 

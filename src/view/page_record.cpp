@@ -471,9 +471,9 @@ AnnotBoxIndex* PageRecord::AnnotBoxes()
     // link and form edit modes) and whether this window shows the document's current view.
     IPDE_PEDocument* doc = page->GetDocument();
     const bool currentView = doc && doc->GetCurrentDocView() == pageView->GetDocView();
-    const std::uintptr_t state = reinterpret_cast<std::uintptr_t>(app->GetCurrentTool()) ^
-        (std::uintptr_t(doc ? doc->GetXFAType() : 0) << 1) ^ std::uintptr_t(currentView);
-    const AnnotBoxIndex::Key key {m.a, m.b, m.c, m.d, m.e, m.f, state};
+    const AnnotBoxIndex::Key key {m.a, m.b, m.c, m.d, m.e, m.f,
+        reinterpret_cast<std::uintptr_t>(app->GetCurrentTool()),
+        (doc ? doc->GetXFAType() : 0) * 2 + (currentView ? 1 : 0)};
     m_boxIndex.Sync(order, key, [&](CReader_Annot* annot, bool& changing) {
         IntRect box;
         if (!drawer->GetViewBBox(box, pageView, annot))

@@ -26,7 +26,7 @@ struct Page {
     std::map<const CReader_Annot*, IntRect> rects;
     std::map<const CReader_Annot*, std::string> names;
     std::map<const CReader_Annot*, bool> changing;
-    AnnotBoxIndex::Key key {1, 0, 0, 1, 0, 0, 0};
+    AnnotBoxIndex::Key key {1, 0, 0, 1, 0, 0, 0, 0};
     AnnotBoxIndex index;
 
     CReader_Annot* add(const std::string& name, IntRect rect, int at = -1)
@@ -126,6 +126,7 @@ TEST(AnnotBoxIndexTest, AnswersTheAnnotationsAtAPointThroughChanges)
         {"scroll by whole pixels shifts the boxes", [](Page& p) { p.key.e = -50; }, 160, 210,
             {"far"}, 0},
         {"another tool: every box again", [](Page& p) { p.key.state = 7; }, 160, 210, {"far"}, 3},
+        {"another mode: every box again", [](Page& p) { p.key.mode = 1; }, 160, 210, {"far"}, 3},
         {"a box that changes untold is always answered",
             [](Page& p) {
                 CReader_Annot* annot = p.add("field", {0, 0, 1, 1});
