@@ -311,6 +311,7 @@ void CPDE_Annot::SetRect(const Rect& rect)
     if (dict.isNull())
         return;
     dict.set("Rect", Object::realArray(dict.document(), {rect.x0, rect.y0, rect.x1, rect.y1}));
+    qx::document::NoteAnnotBoxChanged(this);
 }
 
 void CPDE_Annot::SetFlags(int flags)
@@ -318,6 +319,7 @@ void CPDE_Annot::SetFlags(int flags)
     Object dict = GetAnnotDict();
     if (!dict.isNull())
         dict.set("F", Object::integer(flags));
+    qx::document::NoteAnnotBoxChanged(this);
 }
 
 BOOL CPDE_Annot::IsVisible()

@@ -214,8 +214,10 @@ void CPDE_AnnotHandlerMgr::RunPageClose(IPDE_PageView* pageView, CPDE_Annot* ann
 
 void CPDE_AnnotHandlerMgr::SetAnnotVisible(CReader_Annot* annot, BOOL visible)
 {
-    if (CPDE_Annot* object = asAnnot(annot))
+    if (CPDE_Annot* object = asAnnot(annot)) {
         object->m_bVisible = visible ? 1 : 0;
+        qx::document::NoteAnnotBoxChanged(object);
+    }
 }
 
 // ---- Geometry, hit test, drawing ----

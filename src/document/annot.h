@@ -8,10 +8,30 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+#include <functional>
+
 class CPE_CoreAnnot;
 class IPDE_PEPage;
 class IPDE_PageView;
 class QPoint;
+
+class CReader_Annot;
+
+namespace qx::document {
+
+// The annotations whose box in a page view may have changed (moved, resized, shown, hidden,
+// selected), in the order told: the page windows' box indexes compute those boxes again.
+// Annotations are changed on the UI thread only.
+void NoteAnnotBoxChanged(const CReader_Annot* annot);
+// How many changes were told so far.
+std::uint64_t AnnotBoxChangeCount();
+// Calls `each` with the annotations told after the first `since` changes; false (calling
+// nothing) when the record no longer reaches back that far.
+bool ForEachAnnotBoxChangeSince(
+    std::uint64_t since, const std::function<void(const CReader_Annot*)>& each);
+
+}  // namespace qx::document
 
 // Categories (display layers): lower numbers are drawn on top.
 inline constexpr int kAnnotLayerLink = 2;
@@ -24,7 +44,8 @@ public:
         : m_coreAnnot(coreAnnot)
         , m_page(page)
     {}
-    ~CReader_Annot() override = default;
+    // A box index must not take a later object at the same address for this one.
+    ~CReader_Annot() override { qx::document::NoteAnnotBoxChanged(this); }
     CReader_Annot(const CReader_Annot&) = delete;
     CReader_Annot& operator=(const CReader_Annot&) = delete;
 
@@ -40,7 +61,12 @@ public:
     // The integer /F of the dictionary (0 when absent or without a dictionary).
     virtual int GetFlags();
     virtual int IsSelected() { return m_selected; }
-    virtual int SetSelected(int selected) { return m_selected = selected; }
+    virtual int SetSelected(int selected)
+    {
+        if (selected != m_selected)
+            qx::document::NoteAnnotBoxChanged(this);
+        return m_selected = selected;
+    }
     virtual int GetTabIndex() { return m_tabIndex; }
     virtual void SetTabIndex(int index) { m_tabIndex = index; }
     // The /Subtype of the dictionary; empty without a PDF-core annotation.

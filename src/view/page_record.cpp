@@ -89,6 +89,9 @@ IPDE_PEPage* PageRecord::GetPage() const
 void PageRecord::SetShown(BOOL value)
 {
     shown = value;
+    // A page out of sight keeps no box index (it is built again when shown).
+    if (!value)
+        m_boxIndex.Clear();
     IPDE_PEPage* page = GetPage();
     if (!page)
         return;
@@ -449,6 +452,42 @@ void PageRecord::SetAppearanceDrawer(PDE_AnnotAppearanceDrawer drawer)
     appearanceDrawer() = std::move(drawer);
 }
 
+AnnotBoxIndex* PageRecord::AnnotBoxes()
+{
+    IPDE_PEPage* page = GetPage();
+    IPDE_App* app = owner ? owner->GetApp() : nullptr;
+    auto* drawer = dynamic_cast<IPE_AnnotViewDrawer*>(app ? app->GetAnnotHandlerMgr() : nullptr);
+    Matrix m;
+    if (!pageView || !page || !drawer || !GetPageMatrix(m))
+        return nullptr;
+    const AnnotPass pass(this);
+    CReader_AnnotIteratorEx it(page, 0, 1, 0);
+    std::vector<CReader_Annot*> order;
+    order.reserve(size_t(std::max(0, it.Count())));
+    int position = -1;
+    while (CReader_Annot* annot = it.Next(&position))
+        order.push_back(annot);
+    // Besides the matrix, the boxes follow the current tool (which handler an annotation has,
+    // link and form edit modes) and whether this window shows the document's current view.
+    IPDE_PEDocument* doc = page->GetDocument();
+    const bool currentView = doc && doc->GetCurrentDocView() == pageView->GetDocView();
+    const AnnotBoxIndex::Key key {m.a, m.b, m.c, m.d, m.e, m.f,
+        reinterpret_cast<std::uintptr_t>(app->GetCurrentTool()),
+        (doc ? doc->GetXFAType() : 0) * 2 + (currentView ? 1 : 0)};
+    m_boxIndex.Sync(order, key, [&](CReader_Annot* annot, bool& changing) {
+        IntRect box;
+        if (!drawer->GetViewBBox(box, pageView, annot))
+            box = {};
+        // Form fields (an open list, a focused editor) and edited text boxes change their boxes
+        // without telling: always asked.
+        const QByteArray subtype = annot->GetPDFAnnot() ? annot->GetSubtype() : QByteArray();
+        changing = subtype.isEmpty() || annot->GetCategory() == kAnnotLayerWidget ||
+            subtype == "Widget" || subtype == "FreeText";
+        return box;
+    });
+    return &m_boxIndex;
+}
+
 void PageRecord::DrawAnnots(QPainter& dc)
 {
     IPDE_PEPage* page = GetPage();
@@ -462,7 +501,8 @@ void PageRecord::DrawAnnots(QPainter& dc)
     GetPageRect(pageRect);
     const QRect clipBox = dc.hasClipping() ? dc.clipBoundingRect().toAlignedRect()
                                            : QRect(QPoint(0, 0), owner->size());
-    const Rect clipPage = matrix.inverted().map(Rect {float(clipBox.left()), float(clipBox.top()),
+    const Matrix inverse = matrix.inverted();
+    const Rect clipPage = inverse.map(Rect {float(clipBox.left()), float(clipBox.top()),
         float(clipBox.right() + 1), float(clipBox.bottom() + 1)});
     dc.save();
     dc.setClipRect(toQRect(pageRect), Qt::IntersectClip);
@@ -470,6 +510,27 @@ void PageRecord::DrawAnnots(QPainter& dc)
     CReader_AnnotHandlerMgr* mgr = app ? app->GetAnnotHandlerMgr() : nullptr;
     auto* drawer = dynamic_cast<IPE_AnnotViewDrawer*>(mgr);
     IPDE_PDViewer* viewer = owner->GetViewer();
+    const ViewerRenderOptions* options = viewer ? viewer->GetRenderOptions() : nullptr;
+    if (AnnotBoxIndex* index = drawer ? AnnotBoxes() : nullptr) {
+        // The annotations whose box meets the clip (a pixel more for rounding), bottom first.
+        const IntRect query {
+            clipBox.left() - 1, clipBox.top() - 1, clipBox.right() + 2, clipBox.bottom() + 2};
+        for (int position : index->Query(query)) {
+            CReader_Annot* annot = index->At(position);
+            IntRect box;
+            drawer->GetViewBBox(box, pageView, annot);
+            index->SetBox(position, box);
+            const Rect boxPage =
+                inverse.map(Rect {float(box.x0), float(box.y0), float(box.x1), float(box.y1)});
+            if (boxPage.intersected(clipPage).isEmpty())
+                continue;
+            if (!drawer->DrawAnnot(pageView, &dc, annot, &dc, matrix, options, 0) &&
+                annot->GetPDFAnnot())
+                DrawAnnotFallback(dc, annot, matrix);
+        }
+        dc.restore();
+        return;
+    }
     CReader_AnnotIteratorEx it(page, 0, 1, 0);
     int position = -1;
     while (CReader_Annot* annot = it.Next(&position)) {
@@ -477,12 +538,11 @@ void PageRecord::DrawAnnots(QPainter& dc)
         if (drawer) {
             IntRect box;
             drawer->GetViewBBox(box, pageView, annot);
-            const Rect boxPage = matrix.inverted().map(
-                Rect {float(box.x0), float(box.y0), float(box.x1), float(box.y1)});
+            const Rect boxPage =
+                inverse.map(Rect {float(box.x0), float(box.y0), float(box.x1), float(box.y1)});
             if (boxPage.intersected(clipPage).isEmpty())
                 continue;
-            drawn = drawer->DrawAnnot(pageView, &dc, annot, &dc, matrix,
-                viewer ? viewer->GetRenderOptions() : nullptr, 0);
+            drawn = drawer->DrawAnnot(pageView, &dc, annot, &dc, matrix, options, 0);
         }
         if (!drawn && annot->GetPDFAnnot())
             DrawAnnotFallback(dc, annot, matrix);

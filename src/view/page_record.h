@@ -6,6 +6,7 @@
 
 #include "host/host_types.h"
 #include "pdfcore/geometry.h"
+#include "view/annot_box_index.h"
 
 #include <QPoint>
 #include <QRegion>
@@ -100,6 +101,13 @@ public:
     void DrawAnnots(QPainter& dc);
     void DrawAnnotFallback(QPainter& dc, CReader_Annot* annot, const Matrix& matrix);
     static void SetAppearanceDrawer(PDE_AnnotAppearanceDrawer drawer);
+    // The page's annotations in display order with their boxes in this window, brought up to
+    // date for the current view; null without an annotation drawer or a page matrix. Hit tests
+    // and paints ask it for the few annotations at a point or in a rectangle.
+    AnnotBoxIndex* AnnotBoxes();
+    // The annotation's box (every box) is computed again at the next pass.
+    void AnnotBoxChanged(CReader_Annot* annot) { m_boxIndex.MarkChanged(annot); }
+    void InvalidateAnnotBoxes() { m_boxIndex.Invalidate(); }
 
     // While one lives, a pass over the page's annotations (drawing, hit testing) runs: the page
     // matrix is computed once for it, as nothing moves the page meanwhile. Passes may nest.
@@ -119,6 +127,7 @@ private:
     mutable BOOL m_passReady = 0;
     mutable BOOL m_passMatrixOk = 0;
     mutable Matrix m_passMatrix;
+    AnnotBoxIndex m_boxIndex;
 
     void applyRegion(QPainter* dc, QRegion r, BOOL draw, BOOL replace);
     void runPageAction(const char* key);

@@ -302,21 +302,38 @@ CReader_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subty
     if (!drawer || !m_page)
         return nullptr;
     const PageRecord::AnnotPass pass(m_record);
+    // Top-most first: the first annotation whose box holds the point and whose handler agrees.
+    auto hits = [&](CReader_Annot* annot, IntRect& box) {
+        if (!drawer->GetViewBBox(box, this, annot)) {
+            box = {};
+            return false;
+        }
+        const bool inside = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+        if (!inside)
+            return false;
+        if (subtype && annot->GetSubtype() != subtype)
+            return false;
+        // The edit handler decides (hidden annotations have none while their tool is not on).
+        return app->GetAnnotHandlerMgr()->HitTest(this, annot, QPoint(x, y)) != 0;
+    };
+    if (AnnotBoxIndex* index = m_record ? m_record->AnnotBoxes() : nullptr) {
+        // Only those whose box is near the point (a pixel more for rounding).
+        for (int position : index->Query(IntRect {x - 1, y - 1, x + 2, y + 2})) {
+            CReader_Annot* annot = index->At(position);
+            IntRect box;
+            const bool hit = hits(annot, box);
+            index->SetBox(position, box);
+            if (hit)
+                return annot;
+        }
+        return nullptr;
+    }
     CReader_AnnotIteratorEx it(m_page, 0, 1, 0);
     int position = -1;
     while (CReader_Annot* annot = it.Next(&position)) {
         IntRect box;
-        if (!drawer->GetViewBBox(box, this, annot))
-            continue;
-        const bool inside = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
-        if (!inside)
-            continue;
-        if (subtype && annot->GetSubtype() != subtype)
-            continue;
-        // The edit handler decides (hidden annotations have none while their tool is not on).
-        if (!app->GetAnnotHandlerMgr()->HitTest(this, annot, QPoint(x, y)))
-            continue;
-        return annot;
+        if (hits(annot, box))
+            return annot;
     }
     return nullptr;
 }
@@ -462,6 +479,8 @@ void CPE_PageViewImpl::InvalidateAnnotsBySubtype(const char* subtype)
     auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
     if (!drawer || !m_page)
         return;
+    if (m_record)
+        m_record->InvalidateAnnotBoxes();
     CReader_AnnotIteratorEx it(m_page, 0, 1, 0);
     int position = -1;
     while (CReader_Annot* annot = it.Next(&position)) {
@@ -484,6 +503,9 @@ void CPE_PageViewImpl::InvalidatePageRects(const std::vector<Rect>& rects)
 
 void CPE_PageViewImpl::InvalidateAnnot(CReader_Annot* annot)
 {
+    // Whoever repaints an annotation changed it: its box is asked again.
+    if (m_record && annot)
+        m_record->AnnotBoxChanged(annot);
     // The annotations of a page not shown are not drawn: nothing on screen to draw again.
     if (!IsVisible())
         return;

@@ -886,6 +886,7 @@ void CPE_Preview::InvalidateAnnotsOfSubtype(const QByteArray* subtype)
         IPDE_PEPage* page = record && record->shown ? record->GetPage() : nullptr;
         if (!page)
             continue;
+        record->InvalidateAnnotBoxes();
         for (int i = 0; i < page->CountAnnots(); ++i) {
             CReader_Annot* annot = page->GetAnnot(i);
             if (!annot || (subtype && annot->GetSubtype() != *subtype))

@@ -567,7 +567,8 @@ void CPWL_Wnd::SetVisible(bool visible)
     if (visible != m_bVisible) {
         m_bVisible = visible;
         RePosChildWnd();
-        InvalidateRect();
+        // Also when hidden: its last picture goes.
+        invalidate(nullptr);
     }
 }
 
@@ -594,6 +595,14 @@ void CPWL_Wnd::EnableRefresh(bool enable)
 }
 
 void CPWL_Wnd::InvalidateRect(const PWL_FloatRect* rect)
+{
+    // A hidden window draws nothing (nor do its children): nothing of it to paint again.
+    if (!m_bVisible)
+        return;
+    invalidate(rect);
+}
+
+void CPWL_Wnd::invalidate(const PWL_FloatRect* rect)
 {
     if (!IsValid() || !m_bEnableRefresh)
         return;

@@ -332,6 +332,8 @@ private:
     bool RouteKey(bool (CPWL_Wnd::*op)(std::uint32_t), std::uint32_t key);
     void CreateScrollBar(const PWL_CREATEPARAM& cp);
     bool IsWndValidAndVisibleAndEnabled() const;
+    // InvalidateRect whether shown or not.
+    void invalidate(const PWL_FloatRect* rect);
 
     std::vector<CPWL_Wnd*> m_aChildren;
     std::uint32_t m_dwDeviceLayout = 0;

@@ -287,4 +287,55 @@ TEST_F(AnnotViewTest, MarqueeSelectionSelectsInteractiveAnnotationsAndFocusesThe
     EXPECT_EQ(pv->GetAnnotAtPoint(onHidden.x(), onHidden.y(), nullptr), hidden);
 }
 
+// Hit tests ask the page window's box index: they follow a move told by the annotation, the
+// top-most of overlapping annotations wins and the next one after it is deleted, and zoom and
+// rotation move every box.
+TEST_F(AnnotViewTest, HitTestsFollowMovesOverlapsDeletionsZoomAndRotation)
+{
+    module->RegisterAnnotHandler(&handler);
+    handler.realBoxes = true;
+    openFourSquares();
+    CPE_View* view = addView();
+    paint(view);
+    IPDE_PageView* pv = view->GetPreview()->GetPageView(0);
+    ASSERT_NE(pv, nullptr);
+    CPDE_Annot* red = annot(0);
+    CPDE_Annot* off = annot(3);  // drawn above the red one (later in the page's list)
+    auto center = [&](CPDE_Annot* a) {
+        qx::pdfcore::IntRect box;
+        a->GetDeviceRect(pv, a->GetRect(), &box);
+        return QPoint((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    };
+    auto at = [&](QPoint p) { return pv->GetAnnotAtPoint(p.x(), p.y(), nullptr); };
+    const QPoint before = center(red);
+    EXPECT_EQ(at(before), red);
+
+    red->SetRect({100, 100, 200, 200});
+    EXPECT_EQ(at(center(red)), red) << "moved";
+    EXPECT_EQ(at(before), nullptr) << "its old place";
+
+    red->SetRect({400, 300, 500, 400});  // under the other one
+    paint(view);
+    EXPECT_EQ(at(center(red)), off) << "the top-most of two";
+    IPDE_PEPage* page = doc()->GetPage(0);
+    ASSERT_TRUE(page->DeleteAnnot(off));
+    EXPECT_EQ(at(center(red)), red) << "the one below once the top-most is deleted";
+
+    // One paint lays the view out again (the page need not finish rendering).
+    auto layOut = [&] {
+        QImage image(view->GetPreview()->size(), QImage::Format_ARGB32_Premultiplied);
+        view->GetPreview()->Paint(&image, QRect(0, 0, 1, 1));
+    };
+    const QPoint unzoomed = center(red);
+    pv->GetDocView()->SetZoom(1, 2.0f, 0, 0);
+    layOut();
+    EXPECT_NE(center(red), unzoomed);
+    EXPECT_EQ(at(center(red)), red) << "zoomed";
+    const QPoint zoomed = center(red);
+    view->GetPreview()->GetViewer()->SetRotation(1);
+    layOut();
+    EXPECT_NE(center(red), zoomed);
+    EXPECT_EQ(at(center(red)), red) << "rotated";
+}
+
 }  // namespace

@@ -138,6 +138,17 @@ TEST(Wnd, MoveAndInvalidation)
     EXPECT_EQ(env.handler.invalidated[1], (PWL_DeviceRect {8, 8, 52, 52}));
     EXPECT_EQ(env.handler.invalidated[2], (PWL_DeviceRect {8, -2, 22, 22}));
 
+    // Hidden, a window repaints nothing (it draws nothing), but hiding it repaints its place.
+    env.handler.invalidated.clear();
+    root->SetVisible(false);
+    EXPECT_EQ(env.handler.invalidated.size(), 1u);
+    root->InvalidateRect(&area);
+    root->Move({0, 0, 30, 30}, true, true);
+    EXPECT_EQ(env.handler.invalidated.size(), 1u);
+    root->SetVisible(true);
+    EXPECT_EQ(env.handler.invalidated.size(), 2u);
+    root->Move({10, 0, 100, 50}, true, true);
+
     // Rounding adds 0.5 and truncates.
     EXPECT_EQ(root->ToDeviceRect({0.2f, 0.7f, 1.5f, 2.4f}), (PWL_DeviceRect {0, 1, 2, 2}));
     std::int32_t x = 0, y = 0;

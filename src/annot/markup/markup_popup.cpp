@@ -166,6 +166,8 @@ void CPDE_MarkupAnnotPopup::SetPopupRect(const Rect& rect)
     for (float v : {rect.x0, rect.y0, rect.x1, rect.y1})
         array.append(Object::real(v));
     m_popupDict.set("Rect", array);
+    if (CReader_Annot* annot = m_page ? m_page->FindAnnotByDict(m_popupDict) : nullptr)
+        qx::document::NoteAnnotBoxChanged(annot);
 }
 
 BOOL CPDE_MarkupAnnotPopup::SetOpen(BOOL open)

@@ -219,6 +219,16 @@ void CPDE_MarkupAnnotIRTUndoItem::Release()
     delete this;
 }
 
+bool CPDE_MarkupAnnotIRTUndoItem::MarksItsOwnAreas(bool undo) const
+{
+    if (undo ? m_kind != 1 : m_kind != 0)
+        return false;
+    for (const CPDE_MarkupAnnotIRTUndoItem* child : m_children)
+        if (!child->MarksItsOwnAreas(undo))
+            return false;
+    return true;
+}
+
 void CPDE_MarkupAnnotIRTUndoItem::Undo()
 {
     if (!m_page || !m_annotDict.isDictionary())
@@ -524,6 +534,16 @@ QString& CPDE_MarkupAnnotUndoItem::GetName(QString& out)
             : text + QLatin1Char(' ') + m_typeName;
     }
     return out;
+}
+
+bool CPDE_MarkupAnnotUndoItem::MarksItsOwnAreas(bool undo) const
+{
+    if (undo ? m_kind != 1 : m_kind != 0)
+        return false;
+    for (const CPDE_MarkupAnnotIRTUndoItem* item : m_replyItems)
+        if (!item->MarksItsOwnAreas(undo))
+            return false;
+    return true;
 }
 
 void CPDE_MarkupAnnotUndoItem::Undo()

@@ -59,6 +59,8 @@ public:
         return out;
     }
     void Release() override;
+    // Restoring a reply (and the replies below it) marks its area, as the comment's own does.
+    bool MarksItsOwnAreas(bool undo) const override;
     virtual ~CPDE_MarkupAnnotIRTUndoItem();
 
 private:
@@ -176,11 +178,8 @@ public:
     void Redo() override;
     QString& GetName(QString& out) override;
     void Release() override;
-    // Restore marks the comment's area; the replies it brings back are left to the service.
-    bool MarksItsOwnAreas(bool undo) const override
-    {
-        return m_replyItems.empty() && (undo ? m_kind == 1 : m_kind == 0);
-    }
+    // Restore marks the comment's area and that of each reply it brings back.
+    bool MarksItsOwnAreas(bool undo) const override;
     virtual ~CPDE_MarkupAnnotUndoItem();
 
     // Puts the annotation back; 0 when the page cannot load it.

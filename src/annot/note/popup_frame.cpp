@@ -532,6 +532,9 @@ void CPopup_Note_Frame::UpdatePosition()
 
 void CPopup_Note_Frame::InvalidateUnder()
 {
+    // A hidden frame covers nothing: the page under it shows already.
+    if (!isVisible())
+        return;
     if (QWidget* page = parentWidget())
         page->update(geometry());
     update();
@@ -539,7 +542,7 @@ void CPopup_Note_Frame::InvalidateUnder()
 
 void CPopup_Note_Frame::InvalidateDateArea()
 {
-    if (!m_note)
+    if (!m_note || !isVisible())
         return;
     CPWL_Label* date = m_note->GetDateLabel();
     if (!date)

@@ -448,7 +448,8 @@ TEST_F(CommentHandlerTest, PropertyItemsWriteTheRecordedValuesAndDates)
 TEST_F(CommentHandlerTest, ADeletedCommentReturnsLastWithItsPopupDateAndThread)
 {
     openActive({pageWithAnnots("")});
-    addDocView()->show(page(0));
+    FakeDocView* docView = addDocView();
+    FakePageView* pageView = docView->show(page(0));
     CPDE_MarkupAnnot* other = create({10, 10, 20, 20});
     CPDE_MarkupAnnot* annot = create();
     CPDE_MarkupAnnotPopup* popup = annot->GetPopup(1);
@@ -469,7 +470,17 @@ TEST_F(CommentHandlerTest, ADeletedCommentReturnsLastWithItsPopupDateAndThread)
         EXPECT_FALSE(onPage(d, 0));
     EXPECT_TRUE(undoText().startsWith(QStringLiteral("Delete ")));
 
+    const int repaints = docView->repaints;
+    pageView->invalidated.clear();
     undo()->Undo(doc());
+    // The comment and each reply repaint their own areas, not the whole window.
+    EXPECT_EQ(docView->repaints, repaints);
+    const auto invalidated = [&](const Object& d) {
+        CReader_Annot* a = page(0)->FindAnnotByDict(d);
+        return a && std::count(pageView->invalidated.begin(), pageView->invalidated.end(), a);
+    };
+    for (const Object& d : {dict, answerDict, nestedDict})
+        EXPECT_TRUE(invalidated(d));
     const std::vector<Object> now = annots(0);
     ASSERT_EQ(now.size(), 5u);
     EXPECT_EQ(now[0], other->GetAnnotDict());
@@ -491,6 +502,7 @@ TEST_F(CommentHandlerTest, ADeletedCommentReturnsLastWithItsPopupDateAndThread)
 
     undo()->Redo(doc());
     EXPECT_EQ(annots(0).size(), 1u);
+    EXPECT_EQ(docView->repaints, repaints + 1) << "a redone deletion repaints the window";
     checkSaved();
 }
 

@@ -187,6 +187,7 @@ public:
     {}
     IPDE_PEPage* GetPage() override { return page; }
     IPDE_DocView* GetDocView() override;
+    void InvalidateAnnot(CReader_Annot* annot) override { invalidated.push_back(annot); }
     void PagePointToDevice(float x, float y, int* dx, int* dy) override
     {
         *dx = int(x * zoom + ox + 0.5f);
@@ -213,6 +214,7 @@ public:
     FakeDocView* docView;
     float zoom;
     int ox, oy;
+    std::vector<CReader_Annot*> invalidated;  // annotations asked to be repainted
 };
 
 // A document view whose page views the test adds; all of them are visible.
@@ -222,6 +224,7 @@ public:
         : doc(doc)
     {}
     IPDE_PEDocument* GetDocument() override { return doc; }
+    void RepaintWindow() override { ++repaints; }
     IPDE_PageView* GetPageView(int index) override
     {
         for (const auto& pv : views)
@@ -244,6 +247,7 @@ public:
 
     IPDE_PEDocument* doc;
     std::vector<std::unique_ptr<FakePageView>> views;
+    int repaints = 0;  // whole-window repaints asked
 };
 
 inline IPDE_DocView* FakePageView::GetDocView()
