@@ -296,7 +296,16 @@ void CPE_Preview::drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page)
 
 void CPE_Preview::paintEvent(QPaintEvent* event)
 {
+    m_inPaintEvent = true;
     Paint(this, event->rect());
+    m_inPaintEvent = false;
+    // The page-size pass held back while this paint finished its page runs once the paint is
+    // flushed.
+    if (std::exchange(m_recalcSizesAfterPaint, false))
+        QTimer::singleShot(0, this, [this] {
+            if (!m_sizesRecalculated)
+                recalcSizesOnce();
+        });
 }
 
 void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
@@ -428,8 +437,13 @@ void CPE_Preview::OnRenderFinished()
             callback();
     }
     // After the first page's news: reading every page's size waits until the page is shown.
-    if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated)
-        startTimerOnce(kTimerRecalcSizes, 0);
+    // A page finished inside a paint waits for that paint to reach the screen.
+    if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated) {
+        if (m_inPaintEvent)
+            m_recalcSizesAfterPaint = true;
+        else
+            startTimerOnce(kTimerRecalcSizes, 0);
+    }
 }
 
 void CPE_Preview::SetFirstRenderCallback(std::function<void()> callback)

@@ -448,6 +448,8 @@ private:
     std::function<void()> m_firstRenderCallback;
     int m_largeDocThreshold = 400;
     BOOL m_sizesRecalculated = 0;
+    bool m_inPaintEvent = false;
+    bool m_recalcSizesAfterPaint = false;  // the page-size pass waits for the paint's end
     BOOL m_showLineWeights = 1;
 
     // Current page.

@@ -24,6 +24,7 @@
 #include "../viewer/viewer_fixture.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -393,6 +394,19 @@ TEST_F(ViewTest, ProgressiveRenderingEndsAndRecalculatesLargeDocumentsOnce)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(ViewTest, APassEndedInAPaintReadsThePageSizesOnceThatPaintIsDone)
+{
+    open(qx::viewer::test::letterPages(400));
+    preview()->repaint();
+    ASSERT_FALSE(preview()->IsRendering()) << "the first pass ends inside the paint";
+    // Neither in the paint nor by the timer of a pass ended outside one.
+    EXPECT_FALSE(preview()->AreSizesRecalculated());
+    EXPECT_FALSE(preview()->hasWindowTimer(qx::view::kTimerRecalcSizes));
+    for (int i = 0; i < 50 && !preview()->AreSizesRecalculated(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(preview()->AreSizesRecalculated());
 }
 
 TEST_F(ViewTest, FirstRenderCallbackRunsOnceWhenTheFirstPassEnds)
