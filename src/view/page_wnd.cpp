@@ -41,7 +41,6 @@
 #include <QPalette>
 #include <QPointer>
 #include <QRegion>
-#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -294,18 +293,21 @@ void CPE_Preview::drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page)
         DrawPageBorderEdge(dc, r, client, kind);
 }
 
+QEvent::Type CPE_Preview::recalcSizesEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 void CPE_Preview::paintEvent(QPaintEvent* event)
 {
     m_inPaintEvent = true;
     Paint(this, event->rect());
     m_inPaintEvent = false;
     // The page-size pass held back while this paint finished its page runs once the paint is
-    // flushed.
+    // flushed, after the events waiting then.
     if (std::exchange(m_recalcSizesAfterPaint, false))
-        QTimer::singleShot(0, this, [this] {
-            if (!m_sizesRecalculated)
-                recalcSizesOnce();
-        });
+        QCoreApplication::postEvent(this, new QEvent(recalcSizesEvent()), Qt::LowEventPriority);
 }
 
 void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
@@ -639,6 +641,11 @@ bool CPE_Preview::event(QEvent* e)
     // ends the event, and the document reports itself damaged once.
     bool handled = true;
     qx::document::RunAtEntry(documentOrNull(), [&] {
+        if (e->type() == recalcSizesEvent()) {
+            if (!m_sizesRecalculated)
+                recalcSizesOnce();
+            return;
+        }
         noteInputState(e);
         if (e->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)

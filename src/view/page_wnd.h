@@ -415,6 +415,7 @@ private:
     void onCurrentPageChanged(int page);
     void onPageReadInPart(int page, const QString& message);
     void recalcSizesOnce();
+    static QEvent::Type recalcSizesEvent();  // the page-size pass after a paint
     void relayoutKeepingPoint();
     void notifyNavigationPanels();
     // Closes and deletes every record; the slots stay (empty), freeRecords also drops them.
