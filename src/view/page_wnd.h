@@ -490,6 +490,9 @@ private:
     ViewerViewState* m_transitionSnapshot = nullptr;
     std::unique_ptr<QImage> m_screenImage;
     QImage m_backBuffer;  // Paint's off-screen image, kept at the window's size
+    // While a paint event runs: this window's pixels in the top-level window's image, or null.
+    QImage m_windowPixels;
+    QImage windowPixels(const QRegion& region);
     int m_advanceMs = 0;
     void keepScreenImage(const QImage& memory, const QRect& clip);
     bool inFullScreenView() const;
