@@ -137,16 +137,20 @@ void CPDE_FormatToolModule::MakeComboBoxes()
         if (QLineEdit* edit = box->lineEdit())
             QObject::connect(edit, &QLineEdit::returnPressed, box, schedule);
     };
+    // The boxes are made when the bar is first shown (it starts hidden) or first asked for.
     if (name)
-        if (QComboBox* box = name->MakeEditableComboBox(kFontNameWidth))
+        name->MakeEditableComboBoxWhenNeeded(kFontNameWidth, [this, wire](QComboBox* box) {
             wire(box, kCmdFormatFontName);
+            if (m_fontListBuilt)
+                FillFontNameList();
+        });
     if (size)
-        if (QComboBox* box = size->MakeEditableComboBox(kFontSizeWidth)) {
+        size->MakeEditableComboBoxWhenNeeded(kFontSizeWidth, [wire](QComboBox* box) {
             for (unsigned s : kFontSizes)
                 box->addItem(QString::number(s), s);
             box->setCurrentIndex(-1);
             wire(box, kCmdFormatFontSize);
-        }
+        });
 }
 
 BOOL CPDE_FormatToolModule::LoadToolbarUI()
@@ -187,8 +191,6 @@ BOOL CPDE_FormatToolModule::LoadToolbarUI()
     bar->ApplyDefaultStyle();
     bar->EnableDocking(0x2000);
     MakeComboBoxes();
-    if (m_fontListBuilt)
-        FillFontNameList();
     GetFontService();
     bar->SetUserFlag();
     bar->Show(0, 0);

@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 
 #include <QDir>
+#include <QHash>
 #include <QResource>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace qx::host {
 
@@ -385,8 +387,15 @@ QImage CreateDIBFromBitmap(const QImage& bitmap)
 
 QImage LoadPngAsBitmapHandle(PDE_HINSTANCE module, unsigned id)
 {
-    // A fresh decode is already the caller's own image.
-    return LoadImageResource(module, QString::number(id), QStringLiteral("PNG"));
+    // Each program image is decoded once; callers share it until one changes its copy.
+    static std::mutex lock;
+    static QHash<unsigned, QImage> decoded;
+    const std::lock_guard<std::mutex> hold(lock);
+    auto it = decoded.constFind(id);
+    if (it == decoded.constEnd())
+        it = decoded.insert(
+            id, LoadImageResource(module, QString::number(id), QStringLiteral("PNG")));
+    return *it;
 }
 
 QImage LoadProviderImageAsBitmapHandle(IReader_ResourceProvider* provider, unsigned id)

@@ -10,6 +10,7 @@
 #include "ui/ui_manager_impl.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHash>
 #include <QIcon>
 #include <QLineEdit>
@@ -20,10 +21,34 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 using qx::platform::SettingsStore;
 
 namespace {
+
+// Calls `shown` once, when the watched widget is first shown.
+class ShowWatch : public QObject {
+public:
+    ShowWatch(QWidget* watched, std::function<void()> shown)
+        : m_shown(std::move(shown))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_shown) {
+            watched->removeEventFilter(this);
+            std::exchange(m_shown, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
 
 QIcon iconFrom(const QImage& large, const QImage& small)
 {
@@ -366,18 +391,47 @@ BOOL CPE_ToolBarBtnImpl::SaveState(const QString& base)
 
 QString CPE_ToolBarBtnImpl::GetEditText()
 {
-    return m_comboBox ? m_comboBox->currentText() : QString();
+    QComboBox* box = comboBox();
+    return box ? box->currentText() : QString();
 }
 
 QWidget* CPE_ToolBarBtnImpl::GetEditWnd()
 {
-    return m_comboBox ? m_comboBox->lineEdit() : nullptr;
+    QComboBox* box = comboBox();
+    return box ? box->lineEdit() : nullptr;
 }
 
 void CPE_ToolBarBtnImpl::SetEditText(QString text)
 {
+    if (QComboBox* box = comboBox())
+        box->setEditText(text);
+}
+
+QComboBox* CPE_ToolBarBtnImpl::comboBox()
+{
+    if (!m_comboBox && m_pendingCombo) {
+        const std::function<void(QComboBox*)> made = std::exchange(m_pendingCombo, nullptr);
+        if (QComboBox* box = MakeEditableComboBox(m_pendingComboWidth))
+            made(box);
+    }
+    return m_comboBox;
+}
+
+void CPE_ToolBarBtnImpl::MakeEditableComboBoxWhenNeeded(
+    int width, std::function<void(QComboBox*)> made)
+{
     if (m_comboBox)
-        m_comboBox->setEditText(text);
+        return;
+    m_pendingComboWidth = width;
+    m_pendingCombo = std::move(made);
+    QToolBar* bar = m_toolbar ? m_toolbar->GetToolBarWnd() : nullptr;
+    if (!bar || bar->isVisible()) {
+        comboBox();
+        return;
+    }
+    // Made in the bar's show event, before the bar is laid out and painted.
+    if (!m_comboWatch)
+        m_comboWatch = std::make_unique<ShowWatch>(bar, [this] { comboBox(); });
 }
 
 QComboBox* CPE_ToolBarBtnImpl::MakeEditableComboBox(int width)

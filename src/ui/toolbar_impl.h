@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QMainWindow;
@@ -112,8 +113,11 @@ public:
     // Turns the button into an editable combo box of that width in its place on the bar (same
     // command id and tooltip); the box, or null without a bar button.
     QComboBox* MakeEditableComboBox(int width);
+    // The same, made when the bar is first shown or the box is first asked for, whichever comes
+    // first; `made` then gets the box (to fill and connect it).
+    void MakeEditableComboBoxWhenNeeded(int width, std::function<void(QComboBox*)> made);
     // The drop-down list of a combo box button; null for other buttons.
-    QComboBox* ListWindow() const { return m_comboBox; }
+    QComboBox* ListWindow() { return comboBox(); }
 
     // For the program's own code.
     void CopyFrom(CPE_ToolBarBtnImpl& source);
@@ -159,6 +163,8 @@ private:
         PDE_FreeUserDataProc release = nullptr;
     };
     void ApplyImageToBarButton();
+    // The combo box, made first when it waits to be made.
+    QComboBox* comboBox();
 
     CPE_ToolBarImpl* m_toolbar = nullptr;
     int m_state = 0;
@@ -183,6 +189,9 @@ private:
     ReleaseRecord* m_releaseRecord = nullptr;
     int m_extraFlag = 1;
     QPointer<QComboBox> m_comboBox;
+    int m_pendingComboWidth = 0;
+    std::function<void(QComboBox*)> m_pendingCombo;
+    std::unique_ptr<QObject> m_comboWatch;
 };
 
 class CPE_ToolBarImpl final : public CReader_Toolbar {

@@ -41,7 +41,6 @@
 #include <QPalette>
 #include <QPointer>
 #include <QRegion>
-#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -294,9 +293,42 @@ void CPE_Preview::drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page)
         DrawPageBorderEdge(dc, r, client, kind);
 }
 
+QEvent::Type CPE_Preview::recalcSizesEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+QImage CPE_Preview::windowPixels(const QRegion& region)
+{
+    // A painter of this window draws into the window's image at its place there.
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    if (!device || device->devType() != QInternal::Image || region.rectCount() != 1)
+        return {};
+    auto* image = static_cast<QImage*>(device);
+    const QRect area(-offset, size());
+    if ((image->format() != QImage::Format_RGB32 &&
+            image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        image->devicePixelRatio() != 1 || devicePixelRatio() != 1 || !image->isDetached() ||
+        !image->rect().contains(area))
+        return {};
+    // Opaque pixels of either format read alike as premultiplied ones.
+    return QImage(image->bits() + area.y() * image->bytesPerLine() + area.x() * 4, area.width(),
+        area.height(), image->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+}
+
 void CPE_Preview::paintEvent(QPaintEvent* event)
 {
+    m_inPaintEvent = true;
+    m_windowPixels = windowPixels(event->region());
     Paint(this, event->rect());
+    m_windowPixels = QImage();
+    m_inPaintEvent = false;
+    // The page-size pass held back while this paint finished its page runs once the paint is
+    // flushed, after the events waiting then.
+    if (std::exchange(m_recalcSizesAfterPaint, false))
+        QCoreApplication::postEvent(this, new QEvent(recalcSizesEvent()), Qt::LowEventPriority);
 }
 
 void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
@@ -324,23 +356,11 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
     const QRect clip = clipBox.intersected(rect());
     if (clip.isEmpty())
         return;
-    // One back buffer of the window's size; a paint rewrites only its clip box.
-    if (m_backBuffer.size() != size())
-        m_backBuffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    QImage& memory = m_backBuffer;
-    {
-        QPainter dc(&memory);
-        dc.setClipRect(clip);
-        IPDE_DocView* docView = GetDocView();
-        auto* viewImpl = dynamic_cast<CPE_DocViewImpl*>(docView);
-        QImage* bitmap = m_viewer->GetRenderedBitmap(viewImpl ? viewImpl->GetViewValue() : 1);
-        // An opaque rendered bitmap hides what it covers; only the rest of the clip is cleared.
-        const QRect covered =
-            bitmap && !bitmap->hasAlphaChannel() ? clip.intersected(bitmap->rect()) : QRect();
-        dc.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : QRegion(clip).subtracted(QRegion(covered)))
-            dc.fillRect(r, Qt::transparent);
-        dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    IPDE_DocView* docView = GetDocView();
+    auto* viewImpl = dynamic_cast<CPE_DocViewImpl*>(docView);
+    QImage* bitmap = m_viewer->GetRenderedBitmap(viewImpl ? viewImpl->GetViewValue() : 1);
+    const bool opaque = bitmap && !bitmap->hasAlphaChannel();
+    auto draw = [&](QPainter& dc) {
         events->FireBeginDraw(docView, &dc);
         if (bitmap)
             dc.drawImage(0, 0, *bitmap);
@@ -349,6 +369,34 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
             tool->Draw(GetPageView(m_currentPage), &dc, &dc, 0);
         events->FireEndDraw(docView, &dc);
         qx::view::PaintXorFigures(dc, this);
+    };
+    // An opaque page picture that covers the clip leaves nothing of the back buffer to show: the
+    // page and what goes over it are drawn straight into the window's pixels, one copy of the
+    // page. The full-screen view keeps its picture of the screen from the back buffer.
+    if (target == this && !m_windowPixels.isNull() && opaque && bitmap->rect().contains(clip) &&
+        !inFullScreenView()) {
+        {
+            QPainter dc(&m_windowPixels);
+            dc.setClipRect(clip);
+            draw(dc);
+        }
+        m_screenImage.reset();
+        return;
+    }
+    // One back buffer of the window's size; a paint rewrites only its clip box.
+    if (m_backBuffer.size() != size())
+        m_backBuffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    QImage& memory = m_backBuffer;
+    {
+        QPainter dc(&memory);
+        dc.setClipRect(clip);
+        // An opaque rendered bitmap hides what it covers; only the rest of the clip is cleared.
+        const QRect covered = opaque ? clip.intersected(bitmap->rect()) : QRect();
+        dc.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : QRegion(clip).subtracted(QRegion(covered)))
+            dc.fillRect(r, Qt::transparent);
+        dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        draw(dc);
     }
     QPainter screen(target);
     screen.drawImage(clip.topLeft(), memory, clip);
@@ -428,8 +476,13 @@ void CPE_Preview::OnRenderFinished()
             callback();
     }
     // After the first page's news: reading every page's size waits until the page is shown.
-    if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated)
-        startTimerOnce(kTimerRecalcSizes, 0);
+    // A page finished inside a paint waits for that paint to reach the screen.
+    if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated) {
+        if (m_inPaintEvent)
+            m_recalcSizesAfterPaint = true;
+        else
+            startTimerOnce(kTimerRecalcSizes, 0);
+    }
 }
 
 void CPE_Preview::SetFirstRenderCallback(std::function<void()> callback)
@@ -625,6 +678,11 @@ bool CPE_Preview::event(QEvent* e)
     // ends the event, and the document reports itself damaged once.
     bool handled = true;
     qx::document::RunAtEntry(documentOrNull(), [&] {
+        if (e->type() == recalcSizesEvent()) {
+            if (!m_sizesRecalculated)
+                recalcSizesOnce();
+            return;
+        }
         noteInputState(e);
         if (e->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)

@@ -415,6 +415,7 @@ private:
     void onCurrentPageChanged(int page);
     void onPageReadInPart(int page, const QString& message);
     void recalcSizesOnce();
+    static QEvent::Type recalcSizesEvent();  // the page-size pass after a paint
     void relayoutKeepingPoint();
     void notifyNavigationPanels();
     // Closes and deletes every record; the slots stay (empty), freeRecords also drops them.
@@ -448,6 +449,8 @@ private:
     std::function<void()> m_firstRenderCallback;
     int m_largeDocThreshold = 400;
     BOOL m_sizesRecalculated = 0;
+    bool m_inPaintEvent = false;
+    bool m_recalcSizesAfterPaint = false;  // the page-size pass waits for the paint's end
     BOOL m_showLineWeights = 1;
 
     // Current page.
@@ -487,6 +490,9 @@ private:
     ViewerViewState* m_transitionSnapshot = nullptr;
     std::unique_ptr<QImage> m_screenImage;
     QImage m_backBuffer;  // Paint's off-screen image, kept at the window's size
+    // While a paint event runs: this window's pixels in the top-level window's image, or null.
+    QImage m_windowPixels;
+    QImage windowPixels(const QRegion& region);
     int m_advanceMs = 0;
     void keepScreenImage(const QImage& memory, const QRect& clip);
     bool inFullScreenView() const;

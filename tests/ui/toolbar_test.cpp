@@ -2,6 +2,8 @@
 
 #include "ui/toolbar_impl.h"
 
+#include <QComboBox>
+#include <QToolBar>
 #include <QtEndian>
 
 namespace qx::ui::test {
@@ -268,6 +270,42 @@ TEST_F(ToolbarTest, ModuleCommandRunsButtonThenItsHandler)
     EXPECT_EQ(executed, 1);
     EXPECT_EQ(handler.clicked, 48001);
     EXPECT_FALSE(mgr->RunModuleCommand(48500));
+}
+
+TEST_F(ToolbarTest, AComboBoxMadeWhenNeededWaitsForTheBarToShowOrTheBoxToBeAskedFor)
+{
+    CPE_ToolBarImpl* bars[] = {bar("Shown"), bar("Asked")};
+    CPE_ToolBarBtnImpl* buttons[] = {add(bars[0], "B"), add(bars[1], "C")};
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked for" : "shown");
+        CPE_ToolBarBtnImpl* b = buttons[asked];
+        QToolBar* window = bars[asked]->GetToolBarWnd();
+        ASSERT_NE(window, nullptr);
+        int made = 0;
+        b->MakeEditableComboBoxWhenNeeded(80, [&](QComboBox* box) {
+            ++made;
+            box->addItem(QStringLiteral("12"));
+        });
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(window->findChild<QComboBox*>(), nullptr);
+        if (!asked)
+            frame->show();  // the bar shows with its window
+        QComboBox* box = asked ? b->ListWindow() : window->findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(box->count(), 1);
+        EXPECT_EQ(box->width(), 80);
+        EXPECT_TRUE(box->isEditable());
+        // In the button's place on the bar, once.
+        EXPECT_EQ(window->widgetForAction(b->BarButton()), box);
+        b->SetEditText(QStringLiteral("9"));
+        EXPECT_EQ(b->GetEditText(), QStringLiteral("9"));
+        frame->hide();
+        frame->show();
+        EXPECT_EQ(b->ListWindow(), box);
+        EXPECT_EQ(made, 1);
+        frame->hide();
+    }
 }
 
 TEST_F(ToolbarTest, EnableHideAndEmbeddedFlagsByName)

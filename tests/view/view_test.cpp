@@ -24,12 +24,15 @@
 #include "../viewer/viewer_fixture.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +361,25 @@ TEST_F(ViewTest, APartialPaintMatchesTheFullOneAndKeepsNothingOfTheLast)
         EXPECT_EQ(paint(clip).copy(inside), full.copy(inside))
             << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
     }
+    // Painted on screen, straight into the window's pixels, the view shows the same picture,
+    // with what goes over the page and without it.
+    auto shown = [&] {
+        QWindow* window = preview()->window()->windowHandle();
+        for (int i = 0; i < 100 && window && !window->isExposed(); ++i)
+            QCoreApplication::processEvents();
+        preview()->repaint();
+        const QPoint at = preview()->mapTo(preview()->window(), QPoint());
+        return preview()
+            ->screen()
+            ->grabWindow(preview()->window()->winId(), at.x(), at.y(), preview()->width(),
+                preview()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(shown(), full.convertToFormat(QImage::Format_RGB32));
+    marks.mark = true;
+    EXPECT_EQ(shown(), paint(preview()->rect()).convertToFormat(QImage::Format_RGB32));
+    marks.mark = false;
     // A larger window paints its new parts as a fresh full paint does.
     viewPtr()->resize(700, 900);
     qx::platform::deliverPostedMessages();
@@ -393,6 +415,19 @@ TEST_F(ViewTest, ProgressiveRenderingEndsAndRecalculatesLargeDocumentsOnce)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(ViewTest, APassEndedInAPaintReadsThePageSizesOnceThatPaintIsDone)
+{
+    open(qx::viewer::test::letterPages(400));
+    preview()->repaint();
+    ASSERT_FALSE(preview()->IsRendering()) << "the first pass ends inside the paint";
+    // Neither in the paint nor by the timer of a pass ended outside one.
+    EXPECT_FALSE(preview()->AreSizesRecalculated());
+    EXPECT_FALSE(preview()->hasWindowTimer(qx::view::kTimerRecalcSizes));
+    for (int i = 0; i < 50 && !preview()->AreSizesRecalculated(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(preview()->AreSizesRecalculated());
 }
 
 TEST_F(ViewTest, FirstRenderCallbackRunsOnceWhenTheFirstPassEnds)
