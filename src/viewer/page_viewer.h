@@ -283,6 +283,10 @@ public:
         return index >= 0 && size_t(index) < m_pages.size() ? m_pages[size_t(index)].get()
                                                             : nullptr;
     }
+    // The pages that have a record, in ascending order.
+    const std::vector<int>& RecordedPages() const { return m_recorded; }
+    // True while every page has page 1's size (pages read one by one only when first needed).
+    bool SizesUniform() const { return m_uniformNow && m_uniformExact; }
     const IntRect& ClientRect() const { return m_clientRect; }
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
@@ -318,7 +322,11 @@ private:
     qx::pdfcore::RenderOptions coreOptions() const;
     void stopAllTiles();
     void releasePage(CPDE_ToRenderPageImpl* page);
+    void noteRecord(int index);
+    void listRecords();
 
+    // The pages that have a record, in order: what each picture walks instead of every page.
+    std::vector<int> m_recorded;
     int m_currentPageFound = 0;
     QImage m_bitmap;
     ViewerRenderOptions m_renderOptions;
@@ -330,6 +338,7 @@ private:
     int m_uniformThreshold = 0;
     // Pages without a record yet take page 1's size (until RecalcPageSizes reads each page's).
     bool m_uniformNow = false;
+    bool m_uniformExact = true;  // false once a page may differ from page 1 (read, or resolution)
     int m_suspended = 0;
     int m_dirty = 0;
     int m_pagesRemaining = 0;
