@@ -450,8 +450,8 @@ void CPDE_ViewerPageLayout::PagesNear(const IntRect& client, int pageCount, int&
     const ViewerDisplaySettings& s = *m_settings;
     const bool cont = isContinuous(&s);
     const double z = s.zoom;
-    if (!m_sized || m_gridPages != pageCount || pageCount <= 0 || m_columnCount <= 0 ||
-        !(z > 0) || s.vSpacing < 0 || m_vInset < 0)
+    if (!m_sized || m_gridPages != pageCount || pageCount <= 0 || m_columnCount <= 0 || !(z > 0) ||
+        s.vSpacing < 0 || m_vInset < 0)
         return;
     // The top of row r's band; a page of row r lies within [top(r), top(r + 1) + 2].
     auto top = [&](int r) {
@@ -737,8 +737,8 @@ void CPDE_ViewerPageLayout::applyZoom(double newZoom)
     } else {
         const int row = currentRow();
         const int lo = rowTopY(row, newZoom);
-        const int hi = lo + tr(m_vInset + newZoom * rowHeight(row)) -
-            m_viewer->ClientRect().height();
+        const int hi =
+            lo + tr(m_vInset + newZoom * rowHeight(row)) - m_viewer->ClientRect().height();
         m_scrollY = hi < lo ? lo : std::clamp(sy, lo, hi);
     }
     m_lastScrollX = float(m_scrollX);
@@ -818,8 +818,7 @@ void CPDE_ViewerPageLayout::adjustFitVisible(int page)
         m_scrollX = clampX(tr(left + box.x0 * z));
         const int row = currentRow();
         const int lo = rowTopY(row, z);
-        const int hi =
-            lo + tr(m_vInset + z * rowHeight(row)) - m_viewer->ClientRect().height();
+        const int hi = lo + tr(m_vInset + z * rowHeight(row)) - m_viewer->ClientRect().height();
         m_scrollY = hi < lo ? lo : std::clamp(tr(top + box.y0 * z), lo, hi);
         m_lastScrollX = float(m_scrollX);
         m_lastScrollY = float(m_scrollY);

@@ -491,8 +491,8 @@ void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
     }
     if (m_pages.size() > size_t(m_pageCount))
         m_pages.resize(size_t(m_pageCount));
-    m_recorded.erase(std::lower_bound(m_recorded.begin(), m_recorded.end(),
-                         recalc ? 0 : int(m_pages.size())),
+    m_recorded.erase(
+        std::lower_bound(m_recorded.begin(), m_recorded.end(), recalc ? 0 : int(m_pages.size())),
         m_recorded.end());
     for (int i : m_recorded)
         m_pages[size_t(i)]->m_drawing.clear();

@@ -352,8 +352,8 @@ TEST_F(PageLayoutTest, PagesOfOneSizeArePlacedAsWhenEachPageIsMeasured)
 TEST_F(PageLayoutTest, MixedPageSizesArePlacedByTheirOwnSizes)
 {
     // Sizes in points; at 96 dpi and zoom 1 a page is 4/3 as many pixels.
-    const std::vector<PageSpec> pages {{612, 792, {}, {}}, {300, 450, {}, {}},
-        {792, 612, {}, {}}, {612, 1008, {}, {}}, {150, 150, {}, {}}};
+    const std::vector<PageSpec> pages {{612, 792, {}, {}}, {300, 450, {}, {}}, {792, 612, {}, {}},
+        {612, 1008, {}, {}}, {150, 150, {}, {}}};
     auto px = [](float pt) { return int(pt * 96.0f / 72.0f); };
     struct Case {
         const char* what;
