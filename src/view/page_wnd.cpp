@@ -481,7 +481,7 @@ void CPE_Preview::OnTimerTick(int id)
         break;
     case kTimerRecalcSizes:
         stopTimer(id);
-        recalcSizesOnce();
+        recalcSizesStep();
         break;
     case kTimerHover:
         stopTimer(id);
@@ -495,12 +495,28 @@ void CPE_Preview::OnTimerTick(int id)
     }
 }
 
-void CPE_Preview::recalcSizesOnce()
+void CPE_Preview::recalcSizesStep()
 {
+    // Slices keep the window answering: the first page reaches the screen before the rest of
+    // the sizes are read.
+    constexpr int kSliceMs = 15;
+    if (!m_recalcStarted) {
+        m_recalcStarted = true;
+        m_recalcError = false;
+    }
     qx::pdfcore::clearBoundaryError();
-    if (m_viewer)
-        m_viewer->RecalcPageSizes();
-    qx::document::ReportNotedCoreError(GetDocument());
+    const bool done = !m_viewer || m_viewer->RecalcPageSizesFor(kSliceMs);
+    if (!qx::pdfcore::lastBoundaryError().isEmpty()) {
+        qx::pdfcore::clearBoundaryError();
+        m_recalcError = true;
+    }
+    if (!done) {
+        startTimerOnce(kTimerRecalcSizes, 0);
+        return;
+    }
+    m_recalcStarted = false;
+    if (std::exchange(m_recalcError, false))
+        qx::document::ReportCoreError(GetDocument());
     postMessage(kMsgRelayout);
     m_sizesRecalculated = 1;
 }

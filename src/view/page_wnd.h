@@ -414,7 +414,8 @@ private:
     void onLayoutChanged();
     void onCurrentPageChanged(int page);
     void onPageReadInPart(int page, const QString& message);
-    void recalcSizesOnce();
+    // One slice of reading every page's size; the next is queued until all are read.
+    void recalcSizesStep();
     void relayoutKeepingPoint();
     void notifyNavigationPanels();
     // Closes and deletes every record; the slots stay (empty), freeRecords also drops them.
@@ -448,6 +449,8 @@ private:
     std::function<void()> m_firstRenderCallback;
     int m_largeDocThreshold = 400;
     BOOL m_sizesRecalculated = 0;
+    bool m_recalcStarted = false;
+    bool m_recalcError = false;  // a page's size could not be read: told once at the end
     BOOL m_showLineWeights = 1;
 
     // Current page.

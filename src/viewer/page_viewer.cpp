@@ -386,6 +386,36 @@ void CPDE_ViewerImpl::RecalcPageSizes()
         m_uniformNow = false;
 }
 
+BOOL CPDE_ViewerImpl::RecalcPageSizesFor(int ms)
+{
+    // Page by page through the core's page-tree index, so that a slice ends when its time does.
+    QElapsedTimer timer;
+    timer.start();
+    if (m_pages.size() < size_t(m_pageCount))
+        m_pages.resize(size_t(m_pageCount));
+    while (m_recalcNext < m_pageCount) {
+        if (m_suspended)
+            return 1;  // as RecalcPageSizes: pages left unread keep page 1's size
+        const int i = m_recalcNext++;
+        auto& slot = m_pages[size_t(i)];
+        if (!slot) {
+            slot = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
+            noteRecord(i);
+        }
+        readPageSize(slot.get());
+        slot->m_contentBoxComputed = 0;
+        computePixelSize(slot.get());
+        m_uniformExact = false;
+        if (i % 64 == 63 && timer.elapsed() >= ms)
+            break;
+    }
+    if (m_recalcNext < m_pageCount)
+        return 0;
+    m_recalcNext = 0;
+    m_uniformNow = false;
+    return 1;
+}
+
 void CPDE_ViewerImpl::ResetPageContentBox(int index)
 {
     if (CPDE_ToRenderPageImpl* page = PageRecord(index))
@@ -482,6 +512,7 @@ void CPDE_ViewerImpl::Invalidate()
 void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
 {
     stopAllTiles();
+    m_recalcNext = 0;
     if (recalc)
         m_pages.clear();
     try {

@@ -88,6 +88,9 @@ public:
     virtual void ReloadPages(BOOL recalc) = 0;
     virtual void ResetPageContentBox(int index) = 0;
     virtual void RecalcPageSizes() = 0;
+    // Reads page sizes for about `ms` milliseconds, on from where the last call stopped (the
+    // start again after ReloadPages); true once every page's size is read.
+    virtual BOOL RecalcPageSizesFor(int ms) = 0;
     virtual void SetSuspended(BOOL suspended) = 0;
 };
 
@@ -268,6 +271,7 @@ public:
     void ReloadPages(BOOL recalc) override;
     void ResetPageContentBox(int index) override;
     void RecalcPageSizes() override;
+    BOOL RecalcPageSizesFor(int ms) override;
     void SetSuspended(BOOL suspended) override { m_suspended = suspended; }
 
     // What the layout uses of the viewer.
@@ -338,6 +342,7 @@ private:
     int m_uniformThreshold = 0;
     // Pages without a record yet take page 1's size (until RecalcPageSizes reads each page's).
     bool m_uniformNow = false;
+    int m_recalcNext = 0;        // the next page RecalcPageSizesFor reads
     bool m_uniformExact = true;  // false once a page may differ from page 1 (read, or resolution)
     int m_suspended = 0;
     int m_dirty = 0;

@@ -383,7 +383,8 @@ TEST_F(ViewTest, ProgressiveRenderingEndsAndRecalculatesLargeDocumentsOnce)
         EXPECT_FALSE(preview()->IsRendering());
         EXPECT_FALSE(preview()->hasWindowTimer(qx::view::kTimerRender));
         EXPECT_EQ(bool(preview()->hasWindowTimer(qx::view::kTimerRecalcSizes)), c.recalculated);
-        if (c.recalculated)
+        // In slices, each queuing the next, until every page's size is read.
+        for (int i = 0; i < 1000 && preview()->hasWindowTimer(qx::view::kTimerRecalcSizes); ++i)
             preview()->OnTimerTick(qx::view::kTimerRecalcSizes);
         EXPECT_EQ(bool(preview()->AreSizesRecalculated()), c.recalculated);
         // A second pass does not start the recalculation again.
