@@ -191,10 +191,8 @@ void CPE_Preview::AttachView(CPE_View* view)
     m_view = view;
     m_document = view ? view->GetDocument() : nullptr;
     m_pageRecordCount = GetPageCount();
+    // A page's record (and its page view) is made when the page is first shown or asked for.
     m_pageRecords.assign(size_t(m_pageRecordCount), nullptr);
-    for (int i = 0; i < m_pageRecordCount; ++i)
-        if (IPDE_PEPage* page = GetPage(i))
-            m_pageRecords[size_t(i)] = new PageRecord(this, page);
     listenToPageOperations(m_document != nullptr);
     UpdatePageIndicator();
 }
@@ -297,6 +295,8 @@ void CPE_Preview::drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page)
 void CPE_Preview::paintEvent(QPaintEvent* event)
 {
     Paint(this, event->rect());
+    if (std::exchange(m_recalcAfterPaint, false))
+        startTimerOnce(kTimerRecalcSizes, 0);
 }
 
 void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
@@ -427,9 +427,16 @@ void CPE_Preview::OnRenderFinished()
         if (std::function<void()> callback = std::exchange(m_firstRenderCallback, nullptr))
             callback();
     }
-    // After the first page's news: reading every page's size waits until the page is shown.
-    if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated)
-        startTimerOnce(kTimerRecalcSizes, 0);
+    // After the first page's news: reading every page's size waits until the page is shown,
+    // painted on the screen when the window is (a hidden one starts at once).
+    if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated) {
+        if (isVisible()) {
+            m_recalcAfterPaint = true;
+            update();
+        } else {
+            startTimerOnce(kTimerRecalcSizes, 0);
+        }
+    }
 }
 
 void CPE_Preview::SetFirstRenderCallback(std::function<void()> callback)

@@ -450,7 +450,8 @@ private:
     int m_largeDocThreshold = 400;
     BOOL m_sizesRecalculated = 0;
     bool m_recalcStarted = false;
-    bool m_recalcError = false;  // a page's size could not be read: told once at the end
+    bool m_recalcAfterPaint = false;  // the sizes are read from the next paint on
+    bool m_recalcError = false;       // a page's size could not be read: told once at the end
     BOOL m_showLineWeights = 1;
 
     // Current page.
