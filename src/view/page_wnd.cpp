@@ -506,7 +506,7 @@ void CPE_Preview::recalcSizesStep()
 {
     // Slices keep the window answering: the first page reaches the screen before the rest of
     // the sizes are read.
-    constexpr int kSliceMs = 15;
+    constexpr int kSliceMs = 5;
     if (!m_recalcStarted) {
         m_recalcStarted = true;
         m_recalcError = false;
