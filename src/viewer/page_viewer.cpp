@@ -389,30 +389,46 @@ void CPDE_ViewerImpl::RecalcPageSizes()
 BOOL CPDE_ViewerImpl::RecalcPageSizesFor(int ms)
 {
     // Page by page through the core's page-tree index, so that a slice ends when its time does.
+    // The sizes read wait aside: the pages take them all at once at the end, so that the
+    // layout never mixes read sizes with page 1's.
     QElapsedTimer timer;
     timer.start();
-    if (m_pages.size() < size_t(m_pageCount))
-        m_pages.resize(size_t(m_pageCount));
+    if (m_recalcNext == 0)
+        m_readSizes.assign(size_t(m_pageCount), {});
+    bool suspended = false;
     while (m_recalcNext < m_pageCount) {
-        if (m_suspended)
-            return 1;  // as RecalcPageSizes: pages left unread keep page 1's size
-        const int i = m_recalcNext++;
-        auto& slot = m_pages[size_t(i)];
-        if (!slot) {
-            slot = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
-            noteRecord(i);
+        if (m_suspended) {
+            suspended = true;  // as RecalcPageSizes: pages left unread keep page 1's size
+            break;
         }
-        readPageSize(slot.get());
-        slot->m_contentBoxComputed = 0;
-        computePixelSize(slot.get());
-        m_uniformExact = false;
+        const int i = m_recalcNext++;
+        CPDE_ToRenderPageImpl reader(this, i);
+        readPageSize(&reader);
+        m_readSizes[size_t(i)] = {reader.m_widthPts, reader.m_heightPts};
         if (i % 64 == 63 && timer.elapsed() >= ms)
             break;
     }
-    if (m_recalcNext < m_pageCount)
+    if (m_recalcNext < m_pageCount && !suspended)
         return 0;
+    const int read = m_recalcNext;
+    if (m_pages.size() < size_t(m_pageCount))
+        m_pages.resize(size_t(m_pageCount));
+    for (int i = 0; i < read; ++i) {
+        auto& slot = m_pages[size_t(i)];
+        if (!slot)
+            slot = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
+        slot->m_widthPts = m_readSizes[size_t(i)].first;
+        slot->m_heightPts = m_readSizes[size_t(i)].second;
+        slot->m_contentBoxComputed = 0;
+        computePixelSize(slot.get());
+    }
+    listRecords();
+    if (read > 0)
+        m_uniformExact = false;
+    if (read == m_pageCount)
+        m_uniformNow = false;
     m_recalcNext = 0;
-    m_uniformNow = false;
+    m_readSizes = {};
     return 1;
 }
 
@@ -513,6 +529,7 @@ void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
 {
     stopAllTiles();
     m_recalcNext = 0;
+    m_readSizes = {};
     if (recalc)
         m_pages.clear();
     try {

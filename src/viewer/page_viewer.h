@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -89,7 +90,7 @@ public:
     virtual void ResetPageContentBox(int index) = 0;
     virtual void RecalcPageSizes() = 0;
     // Reads page sizes for about `ms` milliseconds, on from where the last call stopped (the
-    // start again after ReloadPages); true once every page's size is read.
+    // start again after ReloadPages); true once every page's size is read and taken, all at once.
     virtual BOOL RecalcPageSizesFor(int ms) = 0;
     virtual void SetSuspended(BOOL suspended) = 0;
 };
@@ -342,7 +343,8 @@ private:
     int m_uniformThreshold = 0;
     // Pages without a record yet take page 1's size (until RecalcPageSizes reads each page's).
     bool m_uniformNow = false;
-    int m_recalcNext = 0;        // the next page RecalcPageSizesFor reads
+    int m_recalcNext = 0;                              // the next page RecalcPageSizesFor reads
+    std::vector<std::pair<float, float>> m_readSizes;  // what it read so far, in points
     bool m_uniformExact = true;  // false once a page may differ from page 1 (read, or resolution)
     int m_suspended = 0;
     int m_dirty = 0;

@@ -100,9 +100,9 @@ TEST_F(PageViewerTest, UniformSizesApplyFromTheThreshold)
             if (!slices) {
                 rig.viewer->RecalcPageSizes();
             } else {
-                // A slice of no time reads 64 pages; the pages after them keep their size.
+                // A slice of no time reads 64 pages; the pages take their sizes at the end.
                 EXPECT_FALSE(rig.viewer->RecalcPageSizesFor(0));
-                EXPECT_EQ(rig.page(63)->DisplayWidth(), 266);
+                EXPECT_EQ(rig.page(63)->DisplayWidth(), expectedWidth);
                 EXPECT_EQ(rig.viewer->ExistingRecord(64) != nullptr, n < 400);
                 int calls = 1;
                 while (!rig.viewer->RecalcPageSizesFor(0) && calls < 100)
