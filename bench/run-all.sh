@@ -181,7 +181,9 @@ done
 
 # ---- the real program against the MuPDF X11 viewer, under Xvfb
 viewer=$(command -v mupdf-x11 || command -v mupdf)
-if want "program start" || want "resident" || want "10000 annotations"; then
+tree_start_job() { echo "page tree $1: program start to first page shown, 50000 p vs 100 p"; }
+if want "program start" || want "resident" || want "10000 annotations" ||
+  want "$(tree_start_job flat)" || want "$(tree_start_job balanced)"; then
   for n in $(seq 90 120); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
   Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
   export DISPLAY=$disp
@@ -238,6 +240,23 @@ if want "program start" || want "resident" || want "10000 annotations"; then
       "program start to first page shown, 10000 annotations" \
       "resident memory after opening, 10000 annotations" 1.5
   fi
+  # The program on page trees of 50000 and 100 pages (made as for the page-tree rows below),
+  # one start against the other in turn.
+  for s in flat balanced; do
+    job=$(tree_start_job "$s")
+    want "$job" || continue
+    for n in 100 50000; do
+      python3 "$(dirname "$0")/pdfcore/make_page_tree.py" "$s" "$n" "$work/start_$s$n.pdf"
+    done
+    ours_start "$work/start_${s}50000.pdf" >/dev/null; ours_start "$work/start_${s}100.pdf" >/dev/null
+    : >"$work/ta"; : >"$work/tb"
+    for i in $(seq "$runs"); do
+      read -r t _ <<<"$(ours_start "$work/start_${s}50000.pdf")"; echo "$t" >>"$work/ta"
+      read -r t _ <<<"$(ours_start "$work/start_${s}100.pdf")"; echo "$t" >>"$work/tb"
+    done
+    row "$job" "$work/ta" "$work/tb" 1.5 " ms"
+    rm -f "$work/start_$s"*.pdf
+  done
   # The toolkit's floor: a Qt Widgets window with a page and nothing else, against the same
   # viewer on the first long file. Where it misses a target, no Qt Widgets program meets it.
   [ -x "$bin/qx_bench_toolkit_floor" ] && want "floor: empty Qt Widgets window" && start_rows "${long[0]}" qx_bench_toolkit_floor \

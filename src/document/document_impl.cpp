@@ -305,18 +305,19 @@ std::uint32_t CPE_DocumentImpl::CanModifyAnnots()
     return parsed->permissionBits() & 0x20u;
 }
 
+// A page not made yet has changed nothing: only the pages made are asked.
 BOOL CPE_DocumentImpl::AreAnnotsModified()
 {
-    for (int i = 0; i < GetPageCount(); ++i)
-        if (GetPage(i)->AreAnnotsModified())
+    for (CPE_PageImpl* page : m_pages)
+        if (page && page->AreAnnotsModified())
             return 1;
     return 0;
 }
 
 BOOL CPE_DocumentImpl::AreWidgetsModified()
 {
-    for (int i = 0; i < GetPageCount(); ++i)
-        if (GetPage(i)->AreWidgetsModified())
+    for (CPE_PageImpl* page : m_pages)
+        if (page && page->AreWidgetsModified())
             return 1;
     return 0;
 }
@@ -343,8 +344,9 @@ void CPE_DocumentImpl::ClearModified()
     m_changeCounter = 0;
     if (!m_source)
         return;
-    for (int i = 0; i < GetPageCount(); ++i)
-        GetPageImpl(i)->ClearModifiedFlags();
+    for (CPE_PageImpl* page : m_pages)
+        if (page)
+            page->ClearModifiedFlags();
 }
 
 BOOL CPE_DocumentImpl::IsModifiedOnOpen()

@@ -190,10 +190,8 @@ void CPE_Preview::AttachView(CPE_View* view)
     m_view = view;
     m_document = view ? view->GetDocument() : nullptr;
     m_pageRecordCount = GetPageCount();
+    // A page's record (and its page view) is made when the page is first shown or asked for.
     m_pageRecords.assign(size_t(m_pageRecordCount), nullptr);
-    for (int i = 0; i < m_pageRecordCount; ++i)
-        if (IPDE_PEPage* page = GetPage(i))
-            m_pageRecords[size_t(i)] = new PageRecord(this, page);
     listenToPageOperations(m_document != nullptr);
     UpdatePageIndicator();
 }
@@ -325,9 +323,9 @@ void CPE_Preview::paintEvent(QPaintEvent* event)
     Paint(this, event->rect());
     m_windowPixels = QImage();
     m_inPaintEvent = false;
-    // The page-size pass held back while this paint finished its page runs once the paint is
-    // flushed, after the events waiting then.
-    if (std::exchange(m_recalcSizesAfterPaint, false))
+    // The page-size reading held back for this paint starts once the paint is flushed, after
+    // the events waiting then.
+    if (std::exchange(m_recalcAfterPaint, false))
         QCoreApplication::postEvent(this, new QEvent(recalcSizesEvent()), Qt::LowEventPriority);
 }
 
@@ -475,13 +473,18 @@ void CPE_Preview::OnRenderFinished()
         if (std::function<void()> callback = std::exchange(m_firstRenderCallback, nullptr))
             callback();
     }
-    // After the first page's news: reading every page's size waits until the page is shown.
-    // A page finished inside a paint waits for that paint to reach the screen.
+    // After the first page's news: reading every page's size waits until the page is shown,
+    // painted on the screen when the window is (a hidden one starts at once). A page finished
+    // inside a paint waits for that paint's end.
     if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated) {
-        if (m_inPaintEvent)
-            m_recalcSizesAfterPaint = true;
-        else
+        if (m_inPaintEvent) {
+            m_recalcAfterPaint = true;
+        } else if (isVisible()) {
+            m_recalcAfterPaint = true;
+            update();
+        } else {
             startTimerOnce(kTimerRecalcSizes, 0);
+        }
     }
 }
 
@@ -534,7 +537,7 @@ void CPE_Preview::OnTimerTick(int id)
         break;
     case kTimerRecalcSizes:
         stopTimer(id);
-        recalcSizesOnce();
+        recalcSizesStep();
         break;
     case kTimerHover:
         stopTimer(id);
@@ -548,12 +551,28 @@ void CPE_Preview::OnTimerTick(int id)
     }
 }
 
-void CPE_Preview::recalcSizesOnce()
+void CPE_Preview::recalcSizesStep()
 {
+    // Slices keep the window answering: the first page reaches the screen before the rest of
+    // the sizes are read.
+    constexpr int kSliceMs = 5;
+    if (!m_recalcStarted) {
+        m_recalcStarted = true;
+        m_recalcError = false;
+    }
     qx::pdfcore::clearBoundaryError();
-    if (m_viewer)
-        m_viewer->RecalcPageSizes();
-    qx::document::ReportNotedCoreError(GetDocument());
+    const bool done = !m_viewer || m_viewer->RecalcPageSizesFor(kSliceMs);
+    if (!qx::pdfcore::lastBoundaryError().isEmpty()) {
+        qx::pdfcore::clearBoundaryError();
+        m_recalcError = true;
+    }
+    if (!done) {
+        startTimerOnce(kTimerRecalcSizes, 0);
+        return;
+    }
+    m_recalcStarted = false;
+    if (std::exchange(m_recalcError, false))
+        qx::document::ReportCoreError(GetDocument());
     postMessage(kMsgRelayout);
     m_sizesRecalculated = 1;
 }
@@ -679,8 +698,8 @@ bool CPE_Preview::event(QEvent* e)
     bool handled = true;
     qx::document::RunAtEntry(documentOrNull(), [&] {
         if (e->type() == recalcSizesEvent()) {
-            if (!m_sizesRecalculated)
-                recalcSizesOnce();
+            if (!m_sizesRecalculated && !m_recalcStarted)
+                recalcSizesStep();
             return;
         }
         noteInputState(e);

@@ -414,8 +414,9 @@ private:
     void onLayoutChanged();
     void onCurrentPageChanged(int page);
     void onPageReadInPart(int page, const QString& message);
-    void recalcSizesOnce();
-    static QEvent::Type recalcSizesEvent();  // the page-size pass after a paint
+    // One slice of reading every page's size; the next is queued until all are read.
+    void recalcSizesStep();
+    static QEvent::Type recalcSizesEvent();  // starts the page-size reading after a paint
     void relayoutKeepingPoint();
     void notifyNavigationPanels();
     // Closes and deletes every record; the slots stay (empty), freeRecords also drops them.
@@ -450,7 +451,9 @@ private:
     int m_largeDocThreshold = 400;
     BOOL m_sizesRecalculated = 0;
     bool m_inPaintEvent = false;
-    bool m_recalcSizesAfterPaint = false;  // the page-size pass waits for the paint's end
+    bool m_recalcStarted = false;
+    bool m_recalcAfterPaint = false;  // the sizes are read once the next paint ends
+    bool m_recalcError = false;       // a page's size could not be read: told once at the end
     BOOL m_showLineWeights = 1;
 
     // Current page.

@@ -49,10 +49,8 @@ void CPE_Preview::EndPageChange()
     m_pageOpsPending = false;
     const int count = GetPageCount();
     m_pageRecordCount = count;
+    // Records are made again on demand, as at the start.
     m_pageRecords.assign(size_t(count), nullptr);
-    for (int i = 0; i < count; ++i)
-        if (IPDE_PEPage* page = GetPage(i))
-            m_pageRecords[size_t(i)] = new PageRecord(this, page);
     ResetPages();
     if (count > 0) {
         const int page = std::clamp(m_pageOpsState.page, 0, count - 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "pdfcore/navigation.h"
 #include "pdfcore/page.h"
@@ -68,14 +69,67 @@ int CPDE_ViewerPageLayout::columnsNow() const
     return std::max(1, std::min(m_pageCount, m_settings->columns));
 }
 
+int CPDE_ViewerPageLayout::slotOf(int page) const
+{
+    if (page < 0 || page >= m_gridPages)
+        return -1;
+    const int n = m_pageCount;
+    if (m_gridCover)
+        return m_gridReverse ? n - page : page + 1;
+    return m_gridReverse ? n - 1 - page : page;
+}
+
+int CPDE_ViewerPageLayout::pageAtSlot(int slot) const
+{
+    if (slot < 0)
+        return -1;
+    const int n = m_pageCount;
+    int page;
+    if (m_gridCover)
+        page = m_gridReverse ? n - slot : slot - 1;
+    else
+        page = m_gridReverse ? n - 1 - slot : slot;
+    return page >= 0 && page < m_gridPages ? page : -1;
+}
+
+int CPDE_ViewerPageLayout::firstPageOfRow(int row) const
+{
+    if (row < 0 || row >= m_rowCount || m_columnCount <= 0)
+        return -1;
+    int first = -1;
+    for (int c = 0; c < m_columnCount; ++c) {
+        const int page = pageAtSlot(row * m_columnCount + c);
+        if (page >= 0 && (first < 0 || page < first))
+            first = page;
+    }
+    return first;
+}
+
 int CPDE_ViewerPageLayout::RowOfPage(int page) const
 {
-    return page >= 0 && size_t(page) < m_pageRow.size() ? m_pageRow[size_t(page)] : -1;
+    const int slot = slotOf(page);
+    return slot < 0 ? -1 : slot / m_columnCount;
 }
 
 int CPDE_ViewerPageLayout::ColumnOfPage(int page) const
 {
-    return page >= 0 && size_t(page) < m_pageColumn.size() ? m_pageColumn[size_t(page)] : -1;
+    const int slot = slotOf(page);
+    return slot < 0 ? -1 : slot % m_columnCount;
+}
+
+int CPDE_ViewerPageLayout::rowHeight(int row) const
+{
+    return m_uniform ? m_uniformHeight : m_rowHeights[size_t(row)];
+}
+
+int CPDE_ViewerPageLayout::columnWidth(int column) const
+{
+    return m_uniform ? m_uniformWidth : m_columnWidths[size_t(column)];
+}
+
+double CPDE_ViewerPageLayout::rowTop(int row) const
+{
+    return m_uniform ? double(std::int64_t(row) * m_uniformHeight) : m_rowTops[size_t(row)];
 }
 
 void CPDE_ViewerPageLayout::computeGrid()
@@ -83,33 +137,43 @@ void CPDE_ViewerPageLayout::computeGrid()
     const int n = m_pageCount;
     const int c = columnsNow();
     const bool cover = m_settings->coverPage && m_settings->twoUp;
-    const bool reverse = m_settings->reverseOrder;
-    m_pageRow.assign(size_t(n), -1);
-    m_pageColumn.assign(size_t(n), -1);
-    for (int i = 0; i < n && i < m_viewer->GetPageCount(); ++i) {
-        int p = reverse ? n - 1 - i : i;
-        if (cover)
-            p = reverse ? n - i : i + 1;
-        m_pageRow[size_t(i)] = p / c;
-        m_pageColumn[size_t(i)] = p % c;
-    }
+    // Pages take their places by arithmetic: nothing is stored per page.
+    m_gridPages = std::min(n, m_viewer->GetPageCount());
+    m_gridReverse = m_settings->reverseOrder;
+    m_gridCover = cover;
     int r = n / c + ((n % c) != 0 || cover ? 1 : 0);
     if (n == 0)
         r = 1;
-    if (c != m_columnCount || r != m_rowCount || m_dirty) {
-        m_columnCount = c;
-        m_rowCount = r;
+    const bool changed = c != m_columnCount || r != m_rowCount || m_dirty;
+    m_columnCount = c;
+    m_rowCount = r;
+    if (changed)
         computeSizes();
-    }
 }
 
 void CPDE_ViewerPageLayout::computeSizes()
 {
+    m_dirty = 0;
+    m_contentUnion = {};
+    m_sized = true;
+    // While every page has page 1's size, every row and column holds a page of that size (a
+    // lone page in one column after a cover page leaves row 0 empty: counted page by page).
+    m_uniform = m_viewer->SizesUniform() && m_gridPages == m_pageCount && m_pageCount > 0 &&
+        !(m_gridCover && m_columnCount == 1);
+    if (m_uniform) {
+        m_uniformWidth = pageWidth(0);
+        m_uniformHeight = pageHeight(0);
+        m_rowHeights.clear();
+        m_columnWidths.clear();
+        m_rowTops.clear();
+        return;
+    }
     m_rowHeights.assign(size_t(m_rowCount), 0);
     m_columnWidths.assign(size_t(m_columnCount), 0);
-    for (int i = 0; i < m_pageCount; ++i) {
-        const int r = m_pageRow[size_t(i)];
-        const int c = m_pageColumn[size_t(i)];
+    for (int i = 0; i < m_gridPages; ++i) {
+        const int slot = slotOf(i);
+        const int r = slot / m_columnCount;
+        const int c = slot % m_columnCount;
         if (r < 0 || r >= m_rowCount || c < 0 || c >= m_columnCount)
             continue;
         m_rowHeights[size_t(r)] = std::max(m_rowHeights[size_t(r)], pageHeight(i));
@@ -118,8 +182,6 @@ void CPDE_ViewerPageLayout::computeSizes()
     m_rowTops.assign(size_t(m_rowCount) + 1, 0);
     for (int r = 0; r < m_rowCount; ++r)
         m_rowTops[size_t(r) + 1] = m_rowTops[size_t(r)] + m_rowHeights[size_t(r)];
-    m_dirty = 0;
-    m_contentUnion = {};
 }
 
 int CPDE_ViewerPageLayout::currentRow() const
@@ -138,13 +200,17 @@ double CPDE_ViewerPageLayout::widthSumBefore(int row, int column) const
     double sum = 0;
     const bool cover = m_settings->coverPage && m_settings->twoUp;
     if (m_settings->layoutMode == 2 && !(cover && (row == 0 || row == m_rowCount - 1))) {
-        for (int i = 0; i < m_pageCount; ++i)
-            if (m_pageRow[size_t(i)] == row && m_pageColumn[size_t(i)] < column)
-                sum += pageWidth(i);
+        if (row < 0 || row >= m_rowCount)
+            return 0;
+        for (int c = 0; c < column && c < m_columnCount; ++c)
+            if (const int page = pageAtSlot(row * m_columnCount + c); page >= 0)
+                sum += pageWidth(page);
         return sum;
     }
-    for (int c = 0; c < column && c < int(m_columnWidths.size()); ++c)
-        sum += m_columnWidths[size_t(c)];
+    if (!m_sized)
+        return 0;
+    for (int c = 0; c < column && c < m_columnCount; ++c)
+        sum += columnWidth(c);
     return sum;
 }
 
@@ -157,8 +223,12 @@ double CPDE_ViewerPageLayout::contentWidthSum() const
 
 int CPDE_ViewerPageLayout::tallestRow() const
 {
+    if (!m_sized)
+        return 0;
     if (!isContinuous(m_settings))
-        return m_rowHeights.empty() ? 0 : m_rowHeights[size_t(currentRow())];
+        return rowHeight(currentRow());
+    if (m_uniform)
+        return m_uniformHeight;
     int h = 0;
     for (int v : m_rowHeights)
         h = std::max(h, v);
@@ -176,9 +246,9 @@ void CPDE_ViewerPageLayout::computeExtents(double z)
                                                                 : s.hMargin + s.hSpacing;
     int contentHeight;
     if (isContinuous(&s))
-        contentHeight = tr(z * m_rowTops[size_t(m_rowCount)] + (m_rowCount - 1) * s.vSpacing);
+        contentHeight = tr(z * rowTop(m_rowCount) + (m_rowCount - 1) * s.vSpacing);
     else
-        contentHeight = tr(z * m_rowHeights[size_t(currentRow())]);
+        contentHeight = tr(z * rowHeight(currentRow()));
     if (client.height() > 2 * (s.vMargin + s.vSpacing) + contentHeight)
         m_vInset = client.height() - contentHeight;
     else
@@ -191,7 +261,7 @@ int CPDE_ViewerPageLayout::rowTopY(int row, double z) const
 {
     const ViewerDisplaySettings& s = *m_settings;
     row = std::clamp(row, 0, m_rowCount);
-    const double t = m_rowTops.empty() ? 0 : m_rowTops[size_t(row)];
+    const double t = m_sized ? rowTop(row) : 0;
     if (isContinuous(&s)) {
         if (row < m_rowCount)
             return tr(z * t + (row + 1) * s.vSpacing + s.vMargin);
@@ -208,18 +278,18 @@ void CPDE_ViewerPageLayout::pagePosition(int page, double z, double& left, doubl
     const int pw = pageWidth(page);
     const int ph = pageHeight(page);
     const bool cont = isContinuous(&s);
-    const int colW = cont ? m_columnWidths[size_t(c)] : pw;
+    const int colW = cont ? columnWidth(c) : pw;
     int offset = 0;
     if (m_columnCount == 1)
         offset = std::max(0, (tr(z * colW) - tr(z * pw)) / 2);
     else if (c % 2 == 0)
         offset = std::max(0, tr(z * colW) - tr(z * pw));
     left = tr(z * widthSumBefore(r, c) + c * s.hSpacing + m_left + offset);
-    const int voff = std::max(0, (tr(z * m_rowHeights[size_t(r)]) - tr(z * ph)) / 2);
+    const int voff = std::max(0, (tr(z * rowHeight(r)) - tr(z * ph)) / 2);
     if (!cont) {
         top = double(rowTopY(r, z)) + m_vInset / 2 + voff;
     } else {
-        const double v = double(r) * s.vSpacing + z * m_rowTops[size_t(r)] + m_vInset / 2 + voff;
+        const double v = double(r) * s.vSpacing + z * rowTop(r) + m_vInset / 2 + voff;
         top = v > kLimit ? 0 : tr(v);
     }
 }
@@ -229,7 +299,7 @@ void CPDE_ViewerPageLayout::pagePosition(int page, double z, double& left, doubl
 void CPDE_ViewerPageLayout::GetPageViewRect(IntRect& out, int page)
 {
     out = {};
-    if (page < 0 || RowOfPage(page) < 0 || ColumnOfPage(page) < 0 || m_rowHeights.empty())
+    if (page < 0 || RowOfPage(page) < 0 || ColumnOfPage(page) < 0 || !m_sized)
         return;
     const double z = m_settings->zoom;
     double left, top;
@@ -260,12 +330,12 @@ void CPDE_ViewerPageLayout::GetPageCellRect(IntRect& out, int page)
     out = {};
     const int r = RowOfPage(page);
     const int c = ColumnOfPage(page);
-    if (r < 0 || c < 0 || m_rowHeights.empty())
+    if (r < 0 || c < 0 || !m_sized)
         return;
     const ViewerDisplaySettings& s = *m_settings;
     const double z = s.zoom;
     const bool cont = isContinuous(&s);
-    const int colW = cont ? m_columnWidths[size_t(c)] : pageWidth(page);
+    const int colW = cont ? columnWidth(c) : pageWidth(page);
     const double l = z * widthSumBefore(r, c) + c * s.hSpacing + m_left;
     const int x0 = c == 0 ? 0 : tr(l) - s.hSpacing / 2;
     int w;
@@ -276,9 +346,9 @@ void CPDE_ViewerPageLayout::GetPageCellRect(IntRect& out, int page)
     else
         w = tr(z * colW) + m_left + s.hSpacing / 2;
     int y0, h;
-    const double rowH = m_rowHeights[size_t(r)];
+    const double rowH = rowHeight(r);
     if (cont) {
-        const double m = double(r) * s.vSpacing + z * m_rowTops[size_t(r)] + m_vInset / 2;
+        const double m = double(r) * s.vSpacing + z * rowTop(r) + m_vInset / 2;
         y0 = r == 0 ? 0 : tr(m) - s.vSpacing / 2;
         if (r > 0 && r < m_rowCount - 1)
             h = tr(z * rowH + s.vSpacing);
@@ -295,7 +365,7 @@ void CPDE_ViewerPageLayout::GetPageCellRect(IntRect& out, int page)
 
 BOOL CPDE_ViewerPageLayout::IsPageVisible(int page)
 {
-    if (RowOfPage(page) < 0 || m_rowHeights.empty())
+    if (RowOfPage(page) < 0 || !m_sized)
         return 0;
     const ViewerDisplaySettings& s = *m_settings;
     const IntRect& client = m_viewer->ClientRect();
@@ -307,17 +377,17 @@ BOOL CPDE_ViewerPageLayout::IsPageVisible(int page)
     if (RowOfPage(destPage) >= 0) {
         double dl, dt;
         pagePosition(destPage, z, dl, dt);
-        if (dt >= sy && sy + v >= dt + tr(z * m_rowHeights[size_t(r)]))
+        if (dt >= sy && sy + v >= dt + tr(z * rowHeight(r)))
             return page == destPage;
     }
     double left, top;
     pagePosition(page, z, left, top);
     const int c = ColumnOfPage(page);
-    const int colW = isContinuous(&s) ? m_columnWidths[size_t(c)] : pageWidth(page);
+    const int colW = isContinuous(&s) ? columnWidth(c) : pageWidth(page);
     const double cx = m_scrollX + client.width() / 2;
     const double cy = sy + v / 2;
     const bool inColumn = cx > left && cx <= left + tr(z * colW);
-    const bool inRow = cy > top && cy <= top + tr(z * m_rowHeights[size_t(r)]);
+    const bool inRow = cy > top && cy <= top + tr(z * rowHeight(r));
     if (inColumn && (inRow || top > sy))
         return 1;
     if (s.twoUp) {
@@ -331,24 +401,105 @@ BOOL CPDE_ViewerPageLayout::IsPageVisible(int page)
 
 int CPDE_ViewerPageLayout::GetPageAtPosition(int y)
 {
-    if (isContinuous(m_settings) || m_rowCount <= 0 || m_rowHeights.empty())
+    if (isContinuous(m_settings) || m_rowCount <= 0 || !m_sized)
         return 0;
     const double z = m_settings->zoom;
-    int w = m_rowCount - 1;
-    for (int r = 0; r < m_rowCount; ++r)
-        if (y >= rowTopY(r, z) && y < rowTopY(r + 1, z)) {
-            w = r;
-            break;
-        }
+    int w = rowAtY(y, z);
+    if (w < 0)
+        w = m_rowCount - 1;
     const int cur = currentRow();
     if (w != cur) {
         if (m_scrollY > y && y + m_viewer->ClientRect().height() > rowTopY(cur, z))
             return m_currentPage;
-        for (int i = 0; i < m_pageCount; ++i)
-            if (m_pageRow[size_t(i)] == w)
-                return i;
+        if (const int first = firstPageOfRow(w); first >= 0)
+            return first;
     }
     return m_currentPage;
+}
+
+int CPDE_ViewerPageLayout::rowAtY(int y, double z) const
+{
+    if (m_rowCount <= 0)
+        return -1;
+    // Row bands rise with the row while the inset is not negative: a binary search.
+    if (isContinuous(m_settings) ? m_settings->vSpacing < 0 || m_settings->vMargin < 0
+                                 : m_vInset < 0) {
+        for (int r = 0; r < m_rowCount; ++r)
+            if (rowTopY(r, z) <= y && y < rowTopY(r + 1, z))
+                return r;
+        return -1;
+    }
+    if (rowTopY(0, z) > y)
+        return -1;
+    int lo = 1;
+    int hi = m_rowCount + 1;  // the first k in [1, rowCount] with rowTopY(k) > y
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (rowTopY(mid, z) > y)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo > m_rowCount ? -1 : lo - 1;
+}
+
+void CPDE_ViewerPageLayout::PagesNear(const IntRect& client, int pageCount, int& first, int& last)
+{
+    first = 0;
+    last = pageCount - 1;
+    const ViewerDisplaySettings& s = *m_settings;
+    const bool cont = isContinuous(&s);
+    const double z = s.zoom;
+    if (!m_sized || m_gridPages != pageCount || pageCount <= 0 || m_columnCount <= 0 || !(z > 0) ||
+        s.vSpacing < 0 || m_vInset < 0)
+        return;
+    // The top of row r's band; a page of row r lies within [top(r), top(r + 1) + 2].
+    auto top = [&](int r) {
+        return cont ? double(r) * s.vSpacing + z * rowTop(r) + m_vInset / 2
+                    : z * rowTop(r) + double(r) * m_vInset;
+    };
+    if (top(m_rowCount) + z * rowHeight(m_rowCount - 1) > kLimit / 2)
+        return;  // beyond int range a page's place saturates: let every page tell
+    const double from = double(m_scrollY) + client.y0 - 8;
+    const double to = double(m_scrollY) + client.y1 + 8;
+    // The first row ending after `from` and the last starting before `to`.
+    int lo = 0, hi = m_rowCount - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (top(mid + 1) + 2 > from)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    int r0 = lo;
+    lo = 0;
+    hi = m_rowCount - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (top(mid) < to)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    int r1 = lo;
+    if (r0 > r1)
+        std::swap(r0, r1);
+    r0 = std::max(0, r0 - 1);
+    r1 = std::min(m_rowCount - 1, r1 + 1);
+    // Slots r0 * c .. (r1 + 1) * c - 1 hold an interval of pages, in either order.
+    const int a = r0 * m_columnCount;
+    const int b = (r1 + 1) * m_columnCount - 1;
+    const int n = m_pageCount;
+    int pa, pb;
+    if (m_gridCover) {
+        pa = m_gridReverse ? n - a : a - 1;
+        pb = m_gridReverse ? n - b : b - 1;
+    } else {
+        pa = m_gridReverse ? n - 1 - a : a;
+        pb = m_gridReverse ? n - 1 - b : b;
+    }
+    first = std::max(0, std::min(pa, pb));
+    last = std::min(pageCount - 1, std::max(pa, pb));
 }
 
 // ---- scrolling
@@ -401,7 +552,7 @@ void CPDE_ViewerPageLayout::setScrollYRule(int y, BOOL flipPages, BOOL stayOnPag
     const double z = m_settings->zoom;
     const int v = m_viewer->ClientRect().height();
     int s = y;
-    if (isContinuous(m_settings) || m_rowHeights.empty()) {
+    if (isContinuous(m_settings) || !m_sized) {
         s = clampYContinuous(s);
     } else if (stayOnPage) {
         const int row = currentRow();
@@ -410,12 +561,7 @@ void CPDE_ViewerPageLayout::setScrollYRule(int y, BOOL flipPages, BOOL stayOnPag
         s = v >= hi ? 0 : std::max(lo, std::min(s, hi - v));
     } else {
         const int cur = currentRow();
-        int w = -1;
-        for (int r = 0; r < m_rowCount; ++r)
-            if (rowTopY(r, z) <= s && s < rowTopY(r + 1, z)) {
-                w = r;
-                break;
-            }
+        const int w = rowAtY(s, z);
         bool ruleTwo = true;
         if (w >= 0 && w != cur) {
             if (!(s < oldY && s + v > rowTopY(cur, z))) {
@@ -455,12 +601,7 @@ void CPDE_ViewerPageLayout::makeRowCurrent(int row, int position)
     if (row < 0)
         return;
     row = std::min(row, m_rowCount - 1);
-    int first = -1;
-    for (int i = 0; i < m_pageCount; ++i)
-        if (m_pageRow[size_t(i)] == row) {
-            first = i;
-            break;
-        }
+    const int first = firstPageOfRow(row);
     if (first < 0)
         return;
     m_scrollY = std::max(0, position);
@@ -500,7 +641,7 @@ void CPDE_ViewerPageLayout::addToContentUnion(int page)
     const int c = ColumnOfPage(page);
     int offset = 0;
     if (c >= 0 && isContinuous(m_settings)) {
-        const int colW = m_columnWidths[size_t(c)];
+        const int colW = columnWidth(c);
         if (m_columnCount == 1)
             offset = std::max(0, (colW - pageWidth(page)) / 2);
         else if (c % 2 == 0)
@@ -520,7 +661,7 @@ double CPDE_ViewerPageLayout::fitVisibleZoom(double given)
     const int cw = m_viewer->ClientRect().width();
     if (m_settings->layoutMode == 1) {
         bool any = false;
-        for (int i = 0; i < m_pageCount; ++i) {
+        for (int i : m_viewer->RecordedPages()) {
             CPDE_ToRenderPageImpl* rec = m_viewer->ExistingRecord(i);
             if (rec && rec->IsVisible()) {
                 addToContentUnion(i);
@@ -576,7 +717,7 @@ void CPDE_ViewerPageLayout::applyZoom(double newZoom)
     if (newZoom != z && z > 0) {
         if (sy > s.vSpacing) {
             const int r = std::max(0, RowOfPage(anchor));
-            const double t = m_rowTops[size_t(r)];
+            const double t = rowTop(r);
             const double e = sy - z * t - (s.vSpacing + r * s.vSpacing);
             sy = tr((std::max(e, 0.0) / z + t) * newZoom + s.vSpacing + r * s.vSpacing);
         }
@@ -584,7 +725,7 @@ void CPDE_ViewerPageLayout::applyZoom(double newZoom)
             const int c = std::max(0, ColumnOfPage(anchor));
             double sc = 0;
             for (int k = 0; k < c; ++k)
-                sc += m_columnWidths[size_t(k)];
+                sc += columnWidth(k);
             const double e = sx - z * sc - (s.hSpacing + c * s.hSpacing);
             sx = tr((std::max(e, 0.0) / z + sc) * newZoom + s.hSpacing + c * s.hSpacing);
         }
@@ -596,8 +737,8 @@ void CPDE_ViewerPageLayout::applyZoom(double newZoom)
     } else {
         const int row = currentRow();
         const int lo = rowTopY(row, newZoom);
-        const int hi = lo + tr(m_vInset + newZoom * m_rowHeights[size_t(row)]) -
-            m_viewer->ClientRect().height();
+        const int hi =
+            lo + tr(m_vInset + newZoom * rowHeight(row)) - m_viewer->ClientRect().height();
         m_scrollY = hi < lo ? lo : std::clamp(sy, lo, hi);
     }
     m_lastScrollX = float(m_scrollX);
@@ -677,8 +818,7 @@ void CPDE_ViewerPageLayout::adjustFitVisible(int page)
         m_scrollX = clampX(tr(left + box.x0 * z));
         const int row = currentRow();
         const int lo = rowTopY(row, z);
-        const int hi =
-            lo + tr(m_vInset + z * m_rowHeights[size_t(row)]) - m_viewer->ClientRect().height();
+        const int hi = lo + tr(m_vInset + z * rowHeight(row)) - m_viewer->ClientRect().height();
         m_scrollY = hi < lo ? lo : std::clamp(tr(top + box.y0 * z), lo, hi);
         m_lastScrollX = float(m_scrollX);
         m_lastScrollY = float(m_scrollY);
@@ -749,8 +889,7 @@ void CPDE_ViewerPageLayout::ReloadPages()
     const int n = m_viewer->GetPageCount();
     if (n != m_pageCount) {
         m_pageCount = n;
-        m_pageRow.assign(size_t(n), -1);
-        m_pageColumn.assign(size_t(n), -1);
+        m_gridPages = 0;  // no page placed until the next grid
     }
     m_dirty = 1;
 }

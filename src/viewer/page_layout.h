@@ -55,6 +55,14 @@ public:
         (void)client;
         return true;
     }
+    // Pages outside first..last lie outside `client` (first > last: none in sight). Tells it
+    // from the grid alone, without a page record, in time independent of the page count.
+    virtual void PagesNear(const IntRect& client, int pageCount, int& first, int& last)
+    {
+        (void)client;
+        first = 0;
+        last = pageCount - 1;
+    }
     virtual int GetDocWidth() { return 0; }
     virtual int GetDocHeight() { return 0; }
     virtual int GetScrollX() { return 0; }
@@ -149,6 +157,7 @@ public:
 
     void GetPageViewRect(IntRect& out, int page) override;
     bool MayBeVisible(int page, const IntRect& client) override;
+    void PagesNear(const IntRect& client, int pageCount, int& first, int& last) override;
     void GetPageCellRect(IntRect& out, int page) override;
     int GetDocWidth() override { return m_docWidth; }
     int GetDocHeight() override { return m_docHeight; }
@@ -199,6 +208,16 @@ private:
     int pageWidth(int page) const;
     int pageHeight(int page) const;
     int columnsNow() const;
+    // The grid slot (row * columns + column) of a page, -1 for none; and the page in a slot.
+    int slotOf(int page) const;
+    int pageAtSlot(int slot) const;
+    int firstPageOfRow(int row) const;
+    // Row sizes at zoom 1.0: every row as tall as page 1 while the sizes are uniform.
+    int rowHeight(int row) const;
+    int columnWidth(int column) const;
+    double rowTop(int row) const;  // sum of the heights of the rows above
+    // The row whose band [rowTopY(r), rowTopY(r + 1)) holds y, -1 for none.
+    int rowAtY(int y, double z) const;
     void computeGrid();
     void computeSizes();
     void computeExtents(double z);
@@ -231,11 +250,18 @@ private:
     int m_scrollSet = 0;
     float m_lastScrollX = 0;
     float m_lastScrollY = 0;
+    // Per row and column only when page sizes differ; uniform sizes keep one of each.
     std::vector<int> m_rowHeights;
     std::vector<int> m_columnWidths;
     std::vector<int> m_rowTops;
-    std::vector<int> m_pageRow;
-    std::vector<int> m_pageColumn;
+    bool m_sized = false;  // sizes computed for the current grid
+    bool m_uniform = false;
+    int m_uniformWidth = 0;
+    int m_uniformHeight = 0;
+    // The grid as made by the last computeGrid: pages placed, order and cover page.
+    int m_gridPages = 0;
+    bool m_gridReverse = false;
+    bool m_gridCover = false;
     int m_dirty = 1;
     int m_columnCount = 0;
     int m_rowCount = 0;

@@ -195,7 +195,23 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(
         computePixelSize(rec.get());
         m_pages[size_t(i)] = std::move(rec);
     }
+    listRecords();
     m_layout->ReloadPages();
+}
+
+void CPDE_ViewerImpl::noteRecord(int index)
+{
+    const auto at = std::lower_bound(m_recorded.begin(), m_recorded.end(), index);
+    if (at == m_recorded.end() || *at != index)
+        m_recorded.insert(at, index);
+}
+
+void CPDE_ViewerImpl::listRecords()
+{
+    m_recorded.clear();
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i])
+            m_recorded.push_back(int(i));
 }
 
 CPDE_ViewerImpl::~CPDE_ViewerImpl()
@@ -206,9 +222,8 @@ CPDE_ViewerImpl::~CPDE_ViewerImpl()
 
 void CPDE_ViewerImpl::stopAllTiles()
 {
-    for (auto& page : m_pages)
-        if (page)
-            page->m_tiles.clear();
+    for (int i : m_recorded)
+        m_pages[size_t(i)]->m_tiles.clear();
 }
 
 void CPDE_ViewerImpl::releasePage(CPDE_ToRenderPageImpl* page)
@@ -250,6 +265,7 @@ CPDE_ToRenderPageImpl* CPDE_ViewerImpl::PageRecord(int index)
         }
         computePixelSize(rec.get());
         m_pages[size_t(index)] = std::move(rec);
+        noteRecord(index);
     }
     return m_pages[size_t(index)].get();
 }
@@ -362,9 +378,58 @@ void CPDE_ViewerImpl::RecalcPageSizes()
         page->m_contentBoxComputed = 0;
         computePixelSize(page);
     }
+    listRecords();
+    if (read > 0)
+        m_uniformExact = false;
     // Pages a suspension left unread keep page 1's size.
     if (read == m_pageCount)
         m_uniformNow = false;
+}
+
+BOOL CPDE_ViewerImpl::RecalcPageSizesFor(int ms)
+{
+    // Page by page through the core's page-tree index, so that a slice ends when its time does.
+    // The sizes read wait aside: the pages take them all at once at the end, so that the
+    // layout never mixes read sizes with page 1's.
+    QElapsedTimer timer;
+    timer.start();
+    if (m_recalcNext == 0)
+        m_readSizes.assign(size_t(m_pageCount), {});
+    bool suspended = false;
+    while (m_recalcNext < m_pageCount) {
+        if (m_suspended) {
+            suspended = true;  // as RecalcPageSizes: pages left unread keep page 1's size
+            break;
+        }
+        const int i = m_recalcNext++;
+        CPDE_ToRenderPageImpl reader(this, i);
+        readPageSize(&reader);
+        m_readSizes[size_t(i)] = {reader.m_widthPts, reader.m_heightPts};
+        if (i % 64 == 63 && timer.elapsed() >= ms)
+            break;
+    }
+    if (m_recalcNext < m_pageCount && !suspended)
+        return 0;
+    const int read = m_recalcNext;
+    if (m_pages.size() < size_t(m_pageCount))
+        m_pages.resize(size_t(m_pageCount));
+    for (int i = 0; i < read; ++i) {
+        auto& slot = m_pages[size_t(i)];
+        if (!slot)
+            slot = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
+        slot->m_widthPts = m_readSizes[size_t(i)].first;
+        slot->m_heightPts = m_readSizes[size_t(i)].second;
+        slot->m_contentBoxComputed = 0;
+        computePixelSize(slot.get());
+    }
+    listRecords();
+    if (read > 0)
+        m_uniformExact = false;
+    if (read == m_pageCount)
+        m_uniformNow = false;
+    m_recalcNext = 0;
+    m_readSizes = {};
+    return 1;
 }
 
 void CPDE_ViewerImpl::ResetPageContentBox(int index)
@@ -385,6 +450,9 @@ void CPDE_ViewerImpl::SetViewSize(int cx, int cy)
 
 void CPDE_ViewerImpl::SetResolution(int dpiX, int dpiY)
 {
+    // Pages made before keep their pixel size until a recalculation: sizes may differ now.
+    if ((dpiX != m_dpiX || dpiY != m_dpiY) && !m_recorded.empty())
+        m_uniformExact = false;
     m_dpiX = dpiX;
     m_dpiY = dpiY;
     Invalidate();
@@ -413,9 +481,8 @@ void CPDE_ViewerImpl::SetDisplaySettings(int rotation, int zoomMode, int layoutM
     m_settings.coverPage = coverPage;
     m_settings.renderAnnots = renderAnnots;
     m_settings.twoUp = layoutMode == 2 || layoutMode == 3;
-    for (auto& page : m_pages)
-        if (page)
-            computePixelSize(page.get());
+    for (int i : m_recorded)
+        computePixelSize(m_pages[size_t(i)].get());
 }
 
 void CPDE_ViewerImpl::SetRotation(int quarterTurns)
@@ -451,9 +518,8 @@ void CPDE_ViewerImpl::Invalidate()
 {
     // The page contents may have changed: visible pages are read again.
     stopAllTiles();
-    for (auto& page : m_pages)
-        if (page)
-            page->m_drawing.clear();
+    for (int i : m_recorded)
+        m_pages[size_t(i)]->m_drawing.clear();
     m_dirty = 1;
     m_previous = QImage();
     m_previousDx = m_previousDy = 0;
@@ -462,6 +528,8 @@ void CPDE_ViewerImpl::Invalidate()
 void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
 {
     stopAllTiles();
+    m_recalcNext = 0;
+    m_readSizes = {};
     if (recalc)
         m_pages.clear();
     try {
@@ -471,9 +539,11 @@ void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
     }
     if (m_pages.size() > size_t(m_pageCount))
         m_pages.resize(size_t(m_pageCount));
-    for (auto& page : m_pages)
-        if (page)
-            page->m_drawing.clear();
+    m_recorded.erase(
+        std::lower_bound(m_recorded.begin(), m_recorded.end(), recalc ? 0 : int(m_pages.size())),
+        m_recorded.end());
+    for (int i : m_recorded)
+        m_pages[size_t(i)]->m_drawing.clear();
     m_layout->ReloadPages();
     if (recalc)
         RecalcPageSizes();
@@ -660,10 +730,11 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
 
     {
         QPainter painter(&m_bitmap);
-        for (int i = 0; i < m_pageCount; ++i) {
+        const std::vector<int> recorded = m_recorded;
+        for (int i : recorded) {
             CPDE_ToRenderPageImpl* page = ExistingRecord(i);
             if (!page)
-                continue;  // not in sight: its record would have been made above
+                continue;
             const IntRect& r = page->m_rect;
             const IntRect grown {r.x0 - 1, r.y0 - 1, r.x1 + 3, r.y1 + 3};
             if (!intersects(grown, m_clientRect))
@@ -692,7 +763,20 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
 void CPDE_ViewerImpl::queueVisiblePages()
 {
     m_currentPageFound = 0;
-    for (int i = 0; i < m_pageCount; ++i) {
+    // The pages with a record and those the layout places near the window, in order.
+    int first = 0, last = -1;
+    m_layout->PagesNear(m_clientRect, m_pageCount, first, last);
+    std::vector<int> pages;
+    {
+        auto from = std::lower_bound(m_recorded.begin(), m_recorded.end(), first);
+        auto to = std::upper_bound(from, m_recorded.end(), last);
+        pages.reserve(m_recorded.size() + size_t(std::max(0, last - first + 1)));
+        pages.insert(pages.end(), m_recorded.begin(), from);
+        for (int i = std::max(0, first); i <= last && i < m_pageCount; ++i)
+            pages.push_back(i);
+        pages.insert(pages.end(), to, m_recorded.end());
+    }
+    for (int i : pages) {
         CPDE_ToRenderPageImpl* page = ExistingRecord(i);
         if (!page && !m_layout->MayBeVisible(i, m_clientRect))
             continue;
@@ -704,7 +788,8 @@ void CPDE_ViewerImpl::queueVisiblePages()
             m_handler->OnPageVisibility(page, page->m_visible);
     }
     bool anchorSet = false;
-    for (int i = 0; i < m_pageCount; ++i) {
+    const std::vector<int> recorded = m_recorded;
+    for (int i : recorded) {
         CPDE_ToRenderPageImpl* page = ExistingRecord(i);
         if (!page)
             continue;
@@ -769,8 +854,9 @@ int CPDE_ViewerImpl::ContinueRendering()
         m_handler->OnBeginRenderStep(&m_bitmap);
     if (m_drawBits && m_bitmap.constBits() != m_drawBits) {
         // Someone detached the picture: tiles still drawing draw into the old memory.
-        for (auto& page : m_pages) {
-            if (!page || !page->m_visible || page->m_status == 2 || page->m_status == 3)
+        for (int i : m_recorded) {
+            CPDE_ToRenderPageImpl* page = m_pages[size_t(i)].get();
+            if (!page->m_visible || page->m_status == 2 || page->m_status == 3)
                 continue;
             for (auto& tile : page->m_tiles)
                 if (tile->status == 0 || tile->status == 1) {
@@ -781,7 +867,8 @@ int CPDE_ViewerImpl::ContinueRendering()
         m_drawBits = m_bitmap.bits();
     }
     int remaining = 0;
-    for (int i = 0; i < m_pageCount; ++i) {
+    const std::vector<int> recorded = m_recorded;
+    for (int i : recorded) {
         CPDE_ToRenderPageImpl* page = ExistingRecord(i);
         if (!page || !page->m_visible)
             continue;

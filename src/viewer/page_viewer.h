@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -88,6 +89,9 @@ public:
     virtual void ReloadPages(BOOL recalc) = 0;
     virtual void ResetPageContentBox(int index) = 0;
     virtual void RecalcPageSizes() = 0;
+    // Reads page sizes for about `ms` milliseconds, on from where the last call stopped (the
+    // start again after ReloadPages); true once every page's size is read and taken, all at once.
+    virtual BOOL RecalcPageSizesFor(int ms) = 0;
     virtual void SetSuspended(BOOL suspended) = 0;
 };
 
@@ -268,6 +272,7 @@ public:
     void ReloadPages(BOOL recalc) override;
     void ResetPageContentBox(int index) override;
     void RecalcPageSizes() override;
+    BOOL RecalcPageSizesFor(int ms) override;
     void SetSuspended(BOOL suspended) override { m_suspended = suspended; }
 
     // What the layout uses of the viewer.
@@ -283,6 +288,10 @@ public:
         return index >= 0 && size_t(index) < m_pages.size() ? m_pages[size_t(index)].get()
                                                             : nullptr;
     }
+    // The pages that have a record, in ascending order.
+    const std::vector<int>& RecordedPages() const { return m_recorded; }
+    // True while every page has page 1's size (pages read one by one only when first needed).
+    bool SizesUniform() const { return m_uniformNow && m_uniformExact; }
     const IntRect& ClientRect() const { return m_clientRect; }
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
@@ -318,7 +327,11 @@ private:
     qx::pdfcore::RenderOptions coreOptions() const;
     void stopAllTiles();
     void releasePage(CPDE_ToRenderPageImpl* page);
+    void noteRecord(int index);
+    void listRecords();
 
+    // The pages that have a record, in order: what each picture walks instead of every page.
+    std::vector<int> m_recorded;
     int m_currentPageFound = 0;
     QImage m_bitmap;
     ViewerRenderOptions m_renderOptions;
@@ -330,6 +343,9 @@ private:
     int m_uniformThreshold = 0;
     // Pages without a record yet take page 1's size (until RecalcPageSizes reads each page's).
     bool m_uniformNow = false;
+    int m_recalcNext = 0;                              // the next page RecalcPageSizesFor reads
+    std::vector<std::pair<float, float>> m_readSizes;  // what it read so far, in points
+    bool m_uniformExact = true;  // false once a page may differ from page 1 (read, or resolution)
     int m_suspended = 0;
     int m_dirty = 0;
     int m_pagesRemaining = 0;

@@ -16,7 +16,7 @@ CPDE_ViewerPagePanelLayout::~CPDE_ViewerPagePanelLayout() = default;
 void CPDE_ViewerPagePanelLayout::relayout()
 {
     m_pageCount = m_viewer->GetPageCount();
-    m_cells.assign(size_t(std::max(0, m_pageCount)), IntRect {});
+    m_cellCount = std::max(0, m_pageCount);
     if (m_pageCount <= 0)
         return;
     if (m_topPage < 0 || m_topPage >= m_pageCount)
@@ -38,37 +38,65 @@ void CPDE_ViewerPagePanelLayout::relayout()
     if (spare > 0)
         left = spare / 2 + 10;
 
-    m_gridWidth = 0;
-    for (int i = 0; i < m_pageCount; ++i) {
-        const int x = left + (i % k) * cellW;
-        const int y = 20 + (i / k) * cellH;
-        m_cells[size_t(i)] = {x, y, x + cellW, y + cellH};
-        m_gridWidth = std::max(m_gridWidth, x + cellW);
-    }
-    m_gridHeight = m_cells.back().y1;
+    m_cellLeft = left;
+    m_cellWidth = cellW;
+    m_cellHeight = cellH;
+    // Cells are placed by arithmetic: the widest row is the first, the last cell ends the grid.
+    IntRect cell;
+    cellOf(std::min(m_pageCount, k) - 1, cell);
+    m_gridWidth = std::max(0, cell.x1);
+    cellOf(m_pageCount - 1, cell);
+    m_gridHeight = cell.y1;
 
     const int clientH = m_viewer->ClientRect().height();
-    int y = m_topPage == 0 ? 0 : m_cells[size_t(m_topPage)].y0;
+    cellOf(m_topPage, cell);
+    int y = m_topPage == 0 ? 0 : cell.y0;
     if (y + clientH - 1 > m_gridHeight)
         y = m_gridHeight - clientH + 1;
     m_scrollY = std::max(0, y);
 }
 
+bool CPDE_ViewerPagePanelLayout::cellOf(int page, IntRect& cell) const
+{
+    if (page < 0 || page >= m_cellCount || m_columns <= 0) {
+        cell = {};
+        return false;
+    }
+    const int x = m_cellLeft + (page % m_columns) * m_cellWidth;
+    const int y = 20 + (page / m_columns) * m_cellHeight;
+    cell = {x, y, x + m_cellWidth, y + m_cellHeight};
+    return true;
+}
+
 void CPDE_ViewerPagePanelLayout::GetPageCellRect(IntRect& out, int page)
 {
-    if (page < 0 || size_t(page) >= m_cells.size()) {
+    IntRect c;
+    if (!cellOf(page, c)) {
         out = {};
         return;
     }
-    const IntRect& c = m_cells[size_t(page)];
     out = {c.x0 - m_scrollX, c.y0 - m_scrollY, c.x1 - m_scrollX, c.y1 - m_scrollY};
+}
+
+void CPDE_ViewerPagePanelLayout::PagesNear(
+    const IntRect& client, int pageCount, int& first, int& last)
+{
+    first = 0;
+    last = pageCount - 1;
+    if (m_cellCount != pageCount || m_columns <= 0 || m_cellHeight <= 0)
+        return;
+    // Rows of cells reaching into the window, one more each side.
+    const int from = (client.y0 + m_scrollY - 3 - 20) / m_cellHeight - 1;
+    const int to = (client.y1 + m_scrollY + 3 - 20) / m_cellHeight + 1;
+    first = std::max(0, std::min(from, pageCount) * m_columns);
+    last = std::min(pageCount - 1, (std::max(0, to) + 1) * m_columns - 1);
 }
 
 bool CPDE_ViewerPagePanelLayout::MayBeVisible(int page, const IntRect& client)
 {
-    if (page < 0 || size_t(page) >= m_cells.size())
+    IntRect c;
+    if (!cellOf(page, c))
         return true;
-    const IntRect& c = m_cells[size_t(page)];
     // The page's picture lies inside its cell; the viewer grows page rectangles by 3 pixels.
     return c.x0 - m_scrollX - 3 < client.x1 && client.x0 < c.x1 - m_scrollX + 3 &&
         c.y0 - m_scrollY - 3 < client.y1 && client.y0 < c.y1 - m_scrollY + 3;
@@ -76,11 +104,11 @@ bool CPDE_ViewerPagePanelLayout::MayBeVisible(int page, const IntRect& client)
 
 void CPDE_ViewerPagePanelLayout::GetPageViewRect(IntRect& out, int page)
 {
-    if (page < 0 || size_t(page) >= m_cells.size()) {
+    IntRect cell;
+    if (!cellOf(page, cell)) {
         out = {};
         return;
     }
-    const IntRect& cell = m_cells[size_t(page)];
     double w = 20, h = 20;
     if (CPDE_ToRenderPageImpl* rec = m_viewer->PageRecord(page)) {
         w = rec->WidthPoints();

@@ -2,8 +2,6 @@
 // each with a free strip below its thumbnail.
 #pragma once
 
-#include <vector>
-
 #include "viewer/page_layout.h"
 
 class CPDE_ViewerPagePanelLayout : public IPDE_ViewerPageLayout {
@@ -14,6 +12,7 @@ public:
     void GetPageViewRect(IntRect& out, int page) override;
     void GetPageCellRect(IntRect& out, int page) override;
     bool MayBeVisible(int page, const IntRect& client) override;
+    void PagesNear(const IntRect& client, int pageCount, int& first, int& last) override;
     int GetDocWidth() override { return m_gridWidth; }
     int GetDocHeight() override { return m_gridHeight; }
     int GetScrollX() override { return m_scrollX; }
@@ -35,6 +34,8 @@ public:
 private:
     void relayout();
     void moveTo(int x, int y);
+    // The cell of a page in grid pixels (false for none): row by row, `m_columns` a row.
+    bool cellOf(int page, IntRect& cell) const;
 
     int m_scrollX = 0;
     int m_scrollY = 0;
@@ -44,7 +45,10 @@ private:
     int m_topPage = -1;
     int m_pageCount = 0;
     int m_currentPage = 0;
-    std::vector<IntRect> m_cells;
+    int m_cellCount = 0;  // pages placed by the last relayout
+    int m_cellLeft = 0;
+    int m_cellWidth = 0;
+    int m_cellHeight = 0;
     CPDE_ViewerImpl* m_viewer;
     int m_columns = 0;
 };

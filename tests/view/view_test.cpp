@@ -404,9 +404,14 @@ TEST_F(ViewTest, ProgressiveRenderingEndsAndRecalculatesLargeDocumentsOnce)
         render();
         EXPECT_FALSE(preview()->IsRendering());
         EXPECT_FALSE(preview()->hasWindowTimer(qx::view::kTimerRender));
-        EXPECT_EQ(bool(preview()->hasWindowTimer(qx::view::kTimerRecalcSizes)), c.recalculated);
-        if (c.recalculated)
-            preview()->OnTimerTick(qx::view::kTimerRecalcSizes);
+        // The sizes are read once the first page is painted on the screen, in slices, each
+        // queuing the next.
+        EXPECT_FALSE(preview()->hasWindowTimer(qx::view::kTimerRecalcSizes));
+        for (int i = 0; i < 1000 && c.recalculated && !preview()->AreSizesRecalculated(); ++i) {
+            QApplication::processEvents();
+            if (preview()->hasWindowTimer(qx::view::kTimerRecalcSizes))
+                preview()->OnTimerTick(qx::view::kTimerRecalcSizes);
+        }
         EXPECT_EQ(bool(preview()->AreSizesRecalculated()), c.recalculated);
         // A second pass does not start the recalculation again.
         preview()->InvalidateViewer();

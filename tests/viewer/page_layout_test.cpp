@@ -265,3 +265,177 @@ TEST_F(PageLayoutTest, DestinationsSetZoomAndPosition)
     EXPECT_EQ(rig.viewer->GetZoomMode(), 3);
     EXPECT_DOUBLE_EQ(rig.viewer->GetZoom(), (600.0 - 16) / 1056);
 }
+
+namespace {
+
+// One arrangement of the page view, applied the same way to each viewer compared.
+struct Arrangement {
+    const char* what;
+    int mode, columns;  // SetLayoutMode
+    int cover, reverse, rotation;
+    int zoomMode;
+    double zoom;
+};
+
+const Arrangement kArrangements[] = {
+    {"single page, fit page", 0, 1, 0, 0, 0, 3, 1.0},
+    {"continuous, fit width", 1, 1, 0, 0, 0, 4, 1.0},
+    {"continuous, 30%", 1, 1, 0, 0, 0, 1, 0.3},
+    {"two-up", 2, 2, 0, 0, 0, 3, 1.0},
+    {"two-up, cover page", 2, 2, 1, 0, 0, 2, 1.0},
+    {"facing, cover page, reverse", 3, 2, 1, 1, 0, 4, 1.0},
+    {"facing, three columns", 3, 3, 0, 0, 0, 1, 0.5},
+    {"continuous, reverse, a quarter turn", 1, 1, 0, 1, 1, 5, 1.0},
+};
+
+void arrange(CPDE_ViewerImpl* v, const Arrangement& a)
+{
+    v->SetViewSize(1200, 900);
+    v->SetLayoutMode(a.mode, a.columns);
+    v->SetCoverPage(a.cover);
+    v->SetReverseOrder(a.reverse);
+    if (a.rotation)
+        v->SetRotation(a.rotation);
+    v->SetZoom(a.zoomMode, a.zoom, -1, -1, 1);
+}
+
+// What a person sees of the layout: extents, scroll position, every page's place and cell,
+// the current page and the pages drawn.
+std::vector<int> viewOf(CPDE_ViewerImpl* v)
+{
+    std::vector<int> out {v->GetDocWidth(), v->GetDocHeight(), v->GetScrollX(), v->GetScrollY()};
+    v->GetRenderedBitmap(1);
+    out.push_back(v->GetCurrentPage());
+    for (int i = 0; i < v->GetPageCount(); ++i) {
+        IntRect r, c;
+        v->Layout()->GetPageViewRect(r, i);
+        v->Layout()->GetPageCellRect(c, i);
+        CPDE_ToRenderPageImpl* rec = v->ExistingRecord(i);
+        out.insert(out.end(),
+            {r.x0, r.y0, r.x1, r.y1, c.x0, c.y0, c.x1, c.y1, rec && rec->IsVisible() ? 1 : 0});
+    }
+    for (int y : {0, 500, 1500, 5000})
+        out.push_back(v->GetPageAtPosition(y));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PageLayoutTest, PagesOfOneSizeArePlacedAsWhenEachPageIsMeasured)
+{
+    // Page 1's size for every page (a long document's start) against each page read.
+    for (const Arrangement& a : kArrangements) {
+        SCOPED_TRACE(a.what);
+        ViewerRig measured(letterPages(9));
+        ViewerRig uniform(letterPages(9), 0, 1, 1);
+        for (auto* v : {measured.viewer.get(), uniform.viewer.get()})
+            arrange(v, a);
+        for (int page : {0, 4, 8}) {
+            SCOPED_TRACE(page);
+            measured.viewer->GoToPage(page, 0);
+            uniform.viewer->GoToPage(page, 0);
+            EXPECT_EQ(viewOf(uniform.viewer.get()), viewOf(measured.viewer.get()));
+            for (auto* v : {measured.viewer.get(), uniform.viewer.get()})
+                v->ScrollBy(0, 700, 0);
+            EXPECT_EQ(viewOf(uniform.viewer.get()), viewOf(measured.viewer.get()));
+        }
+        // The last page, then back to the first by scrolling up.
+        for (auto* v : {measured.viewer.get(), uniform.viewer.get()}) {
+            v->GoToPage(8, 0);
+            v->ScrollBy(0, 1 << 20, 0);
+            v->SetScrollY(0, 1, 0);
+        }
+        EXPECT_EQ(viewOf(uniform.viewer.get()), viewOf(measured.viewer.get()));
+    }
+}
+
+TEST_F(PageLayoutTest, MixedPageSizesArePlacedByTheirOwnSizes)
+{
+    // Sizes in points; at 96 dpi and zoom 1 a page is 4/3 as many pixels.
+    const std::vector<PageSpec> pages {{612, 792, {}, {}}, {300, 450, {}, {}}, {792, 612, {}, {}},
+        {612, 1008, {}, {}}, {150, 150, {}, {}}};
+    auto px = [](float pt) { return int(pt * 96.0f / 72.0f); };
+    struct Case {
+        const char* what;
+        int mode, columns;
+        std::vector<int> rowOfPage;
+    };
+    const Case cases[] = {
+        {"continuous", 1, 1, {0, 1, 2, 3, 4}},
+        {"facing", 3, 2, {0, 0, 1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Read page by page, or first given page 1's size and then measured.
+        ViewerRig measured(pages);
+        ViewerRig later(pages, 0, 1, 1);
+        later.viewer->RecalcPageSizes();
+        later.viewer->ReloadPages(0);
+        for (auto* v : {measured.viewer.get(), later.viewer.get()}) {
+            v->SetViewSize(1800, 900);
+            v->SetLayoutMode(c.mode, c.columns);
+            v->SetZoom(2, 1.0, -1, -1, 0);
+            v->GoToPage(0, 0);
+        }
+        EXPECT_EQ(viewOf(later.viewer.get()), viewOf(measured.viewer.get()));
+        // Each row as tall as its tallest page, shorter pages centred in it; rows 8 px apart.
+        std::vector<int> rowHeight(3, 0);
+        for (size_t i = 0; i < pages.size(); ++i)
+            rowHeight[size_t(c.rowOfPage[i])] =
+                std::max(rowHeight[size_t(c.rowOfPage[i])], px(pages[i].height));
+        int top = 8;
+        for (int row = 0; row < int(rowHeight.size()); ++row) {
+            for (size_t i = 0; i < pages.size(); ++i) {
+                if (c.rowOfPage[i] != row)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "page " << i);
+                const IntRect r = rectOf(measured, int(i));
+                EXPECT_EQ(r.height(), px(pages[i].height));
+                EXPECT_EQ(r.width(), px(pages[i].width));
+                EXPECT_NEAR(r.y0 + r.height() / 2.0, top + rowHeight[size_t(row)] / 2.0, 1);
+            }
+            top += rowHeight[size_t(row)] + 8;
+            if (c.columns == 1 && row == 4)
+                break;
+        }
+        if (c.columns == 1) {
+            // One column as wide as the widest page: every page centred on it.
+            for (int i = 1; i < 5; ++i)
+                EXPECT_NEAR(rectOf(measured, i).x0 + rectOf(measured, i).width() / 2.0,
+                    rectOf(measured, 0).x0 + rectOf(measured, 0).width() / 2.0, 1);
+        } else {
+            // Facing pages meet at the spine.
+            EXPECT_NEAR(rectOf(measured, 0).x1 + 8, rectOf(measured, 1).x0, 1);
+            EXPECT_NEAR(rectOf(measured, 2).x1 + 8, rectOf(measured, 3).x0, 1);
+        }
+    }
+}
+
+TEST_F(PageLayoutTest, ALongDocumentMakesRecordsOnlyForThePagesInSight)
+{
+    // 3000 pages of page 1's size: the first picture and a jump to the end touch only the
+    // pages shown, and the pages drawn are those whose place meets the window.
+    ViewerRig rig(letterPages(3000), 0, 1, 400);
+    CPDE_ViewerImpl* v = rig.viewer.get();
+    v->SetViewSize(1200, 900);
+    v->SetLayoutMode(3, 2);
+    v->SetZoom(1, 0.25, -1, -1, 0);
+    for (int page : {0, 1777, 2999}) {
+        SCOPED_TRACE(page);
+        v->GoToPage(page, 0);
+        v->GetRenderedBitmap(1);
+        rig.finish();
+        const IntRect client {0, 0, 1200, 900};
+        int shown = 0;
+        for (int i = 0; i < v->GetPageCount(); ++i) {
+            IntRect r;
+            v->Layout()->GetPageViewRect(r, i);
+            const bool inSight = !r.intersected(client).isEmpty();
+            CPDE_ToRenderPageImpl* rec = v->ExistingRecord(i);
+            EXPECT_EQ(rec && rec->IsVisible(), inSight) << "page " << i;
+            shown += inSight ? 1 : 0;
+        }
+        EXPECT_GT(shown, 4);
+        EXPECT_LT(v->RecordedPages().size(), 80u);
+    }
+}

@@ -90,25 +90,45 @@ TEST_F(PageViewerTest, PointSizesHonourUserUnitAndPageRotation)
 TEST_F(PageViewerTest, UniformSizesApplyFromTheThreshold)
 {
     for (int n : {399, 400}) {
-        SCOPED_TRACE(n);
-        std::vector<PageSpec> pages(size_t(n), PageSpec {200, 100, {}, {}});
-        pages[0] = PageSpec {612, 792, {}, {}};
-        ViewerRig rig(pages, 0, 1, 400);
-        const int expectedWidth = n >= 400 ? 816 : 266;
-        EXPECT_EQ(rig.page(n - 1)->DisplayWidth(), expectedWidth);
-        rig.viewer->RecalcPageSizes();
-        EXPECT_EQ(rig.page(n - 1)->DisplayWidth(), 266);
+        for (bool slices : {false, true}) {
+            SCOPED_TRACE(testing::Message() << n << (slices ? " pages in slices" : " pages"));
+            std::vector<PageSpec> pages(size_t(n), PageSpec {200, 100, {}, {}});
+            pages[0] = PageSpec {612, 792, {}, {}};
+            ViewerRig rig(pages, 0, 1, 400);
+            const int expectedWidth = n >= 400 ? 816 : 266;
+            EXPECT_EQ(rig.page(n - 1)->DisplayWidth(), expectedWidth);
+            if (!slices) {
+                rig.viewer->RecalcPageSizes();
+            } else {
+                // A slice of no time reads 64 pages; the pages take their sizes at the end.
+                EXPECT_FALSE(rig.viewer->RecalcPageSizesFor(0));
+                EXPECT_EQ(rig.page(63)->DisplayWidth(), expectedWidth);
+                EXPECT_EQ(rig.viewer->ExistingRecord(64) != nullptr, n < 400);
+                int calls = 1;
+                while (!rig.viewer->RecalcPageSizesFor(0) && calls < 100)
+                    ++calls;
+                EXPECT_EQ(calls, (n + 63) / 64 - 1);
+            }
+            EXPECT_EQ(rig.page(n - 1)->DisplayWidth(), 266);
+            EXPECT_EQ(rig.page(0)->DisplayWidth(), 816);
+        }
     }
 }
 
 TEST_F(PageViewerTest, SuspendedRecalcStops)
 {
-    std::vector<PageSpec> pages(400, PageSpec {200, 100, {}, {}});
-    pages[0] = PageSpec {612, 792, {}, {}};
-    ViewerRig rig(pages, 0, 1, 400);
-    rig.viewer->SetSuspended(1);
-    rig.viewer->RecalcPageSizes();
-    EXPECT_EQ(rig.page(399)->DisplayWidth(), 816);
+    for (bool slices : {false, true}) {
+        SCOPED_TRACE(slices);
+        std::vector<PageSpec> pages(400, PageSpec {200, 100, {}, {}});
+        pages[0] = PageSpec {612, 792, {}, {}};
+        ViewerRig rig(pages, 0, 1, 400);
+        rig.viewer->SetSuspended(1);
+        if (slices)
+            EXPECT_TRUE(rig.viewer->RecalcPageSizesFor(100));
+        else
+            rig.viewer->RecalcPageSizes();
+        EXPECT_EQ(rig.page(399)->DisplayWidth(), 816);
+    }
 }
 
 TEST_F(PageViewerTest, SetViewSizeIgnoresEmptyAndUnchangedSizes)
