@@ -586,6 +586,17 @@ int PrinterDC::EndDoc()
         m_jobId = 1;
         return m_jobId;
     }
+    return sendToQueue([&pdf](QString& why) {
+        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), size_t(pdf.size())) ==
+            HTTP_STATUS_CONTINUE)
+            return true;
+        why = QString::fromUtf8(cupsLastErrorString());
+        return false;
+    });
+}
+
+int PrinterDC::sendToQueue(const std::function<bool(QString& why)>& write)
+{
     const int job = m_pendingJob;
     m_pendingJob = 0;
     Dests dests;
@@ -598,11 +609,15 @@ int PrinterDC::EndDoc()
     } else if (!info) {
         m_lastError = QString::fromUtf8(cupsLastErrorString());
     } else if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, title.constData(),
-                   CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE &&
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), size_t(pdf.size())) ==
-            HTTP_STATUS_CONTINUE &&
-        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
-        result = job;
+                   CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE) {
+        QString why;
+        const bool sent = write(why);
+        if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info) <=
+                IPP_STATUS_OK_EVENTS_COMPLETE &&
+            sent)
+            result = job;
+        else
+            m_lastError = sent ? QString::fromUtf8(cupsLastErrorString()) : why;
     } else {
         m_lastError = QString::fromUtf8(cupsLastErrorString());
     }
@@ -637,43 +652,26 @@ int PrinterDC::sendStream()
         m_jobId = 1;
         return m_jobId;
     }
-    const int job = m_pendingJob;
-    m_pendingJob = 0;
-    Dests dests;
-    cups_dest_t* dest = dests.find(m_queue);
-    cups_dinfo_t* info = dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest) : nullptr;
-    const QByteArray title = m_documentName.toUtf8();
-    int result = 0;
-    if (!dest) {
-        m_lastError = QStringLiteral("The printer no longer exists.");
-    } else if (!info) {
-        m_lastError = QString::fromUtf8(cupsLastErrorString());
-    } else if (!stream->flush() || !stream->seek(0)) {
-        m_lastError = stream->errorString();
-    } else if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, title.constData(),
-                   CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE) {
+    return sendToQueue([&stream](QString& why) {
+        if (!stream->flush() || !stream->seek(0)) {
+            why = stream->errorString();
+            return false;
+        }
         // Sent in pieces, as it was written.
         QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
-        bool sent = true;
-        for (qint64 n; sent && (n = stream->read(piece.data(), piece.size())) != 0;)
-            sent = n > 0 &&
-                cupsWriteRequestData(CUPS_HTTP_DEFAULT, piece.constData(), size_t(n)) ==
-                    HTTP_STATUS_CONTINUE;
-        if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info) <=
-                IPP_STATUS_OK_EVENTS_COMPLETE &&
-            sent)
-            result = job;
-        else
-            m_lastError = sent ? QString::fromUtf8(cupsLastErrorString()) : stream->errorString();
-    } else {
-        m_lastError = QString::fromUtf8(cupsLastErrorString());
-    }
-    if (!result && dest)
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, job);
-    if (info)
-        cupsFreeDestInfo(info);
-    m_jobId = result;
-    return result;
+        for (qint64 n; (n = stream->read(piece.data(), piece.size())) != 0;) {
+            if (n < 0) {
+                why = stream->errorString();
+                return false;
+            }
+            if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, piece.constData(), size_t(n)) !=
+                HTTP_STATUS_CONTINUE) {
+                why = QString::fromUtf8(cupsLastErrorString());
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 void PrinterDC::AbortDoc()

@@ -132,6 +132,9 @@ private:
     // the job id, or 0 with the error kept. Or dropped, the error kept, leaving no file.
     int sendStream();
     void dropStream();
+    // Sends a document to the queue's pending job, `write` handing it its bytes (false with the
+    // reason when it cannot); the job id, or 0 with the error kept and the job cancelled.
+    int sendToQueue(const std::function<bool(QString& why)>& write);
 
     QString m_driver;
     QString m_device;
