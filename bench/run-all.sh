@@ -273,9 +273,9 @@ inproc "XFDF import of 10000 comments" 500 " ms" "$bin/qx_bench_xfdf --runs 3" \
 if want "annotation .* on a page of 10000" && [ -x "$bin/qx_bench_annot_actions" ]; then
   for action in hover select delete undo; do : >"$work/act_$action"; done
   for i in $(seq "$runs"); do
-    out=$(QT_QPA_PLATFORM=offscreen "$bin/qx_bench_annot_actions" --runs 9 2>/dev/null)
+    acts=$(QT_QPA_PLATFORM=offscreen "$bin/qx_bench_annot_actions" --runs 9 2>/dev/null)
     for action in hover select delete undo; do
-      sed -n "s/^$action *median *\([0-9.]*\) ms.*/\1/p" <<<"$out" | head -1 >>"$work/act_$action"
+      sed -n "s/^$action *median *\([0-9.]*\) ms.*/\1/p" <<<"$acts" | head -1 >>"$work/act_$action"
     done
   done
   : >"$work/b"
