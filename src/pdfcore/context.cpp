@@ -71,7 +71,10 @@ public:
         }
         mutex_.lock();
     }
-    void unlock() { mutex_.unlock(); }
+    void unlock()
+    {
+        mutex_.unlock();
+    }
 
 private:
     std::mutex mutex_;
