@@ -55,7 +55,32 @@ PdfError::PdfError(Status code, const QString& message)
 
 namespace {
 
-std::mutex g_locks[FZ_LOCK_MAX];
+// MuPDF's other locks (the glyph cache's, FreeType's, the store's) are mostly held briefly too,
+// now and then for long (a glyph drawn into the cache): a thread that finds one held spins a
+// little before it sleeps, rather than sleeping and being woken for each glyph.
+class SpinThenSleepLock {
+public:
+    void lock()
+    {
+        for (int spins = 0; spins < 256; ++spins) {
+            if (mutex_.try_lock())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        mutex_.lock();
+    }
+    void unlock()
+    {
+        mutex_.unlock();
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+SpinThenSleepLock g_locks[FZ_LOCK_MAX];
 
 // MuPDF takes its allocation lock around every block it allocates or frees and every reference
 // it counts, each held for a few instructions: a lock whose release is a plain store costs half

@@ -48,10 +48,26 @@ bool white32(const unsigned char* p)
     return (load64(p) & load64(p + 8) & load64(p + 16) & load64(p + 24)) == kWhiteWord;
 }
 
+#if defined(__SSE2__)
+// Whether the 64 bytes at `p` are all 0xff.
+bool white64(const unsigned char* p)
+{
+    const auto at = [p](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    };
+    const __m128i all = _mm_and_si128(_mm_and_si128(at(0), at(1)), _mm_and_si128(at(2), at(3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) == 0xffff;
+}
+#endif
+
 // The first byte of p[0, n) that is not 0xff, or n.
 size_t firstInked(const unsigned char* p, size_t n)
 {
     size_t i = 0;
+#if defined(__SSE2__)
+    while (i + 64 <= n && white64(p + i))
+        i += 64;
+#endif
     while (i + 32 <= n && white32(p + i))
         i += 32;
     while (i < n && p[i] == 0xff)
@@ -63,6 +79,10 @@ size_t firstInked(const unsigned char* p, size_t n)
 size_t lastInked(const unsigned char* p, size_t n)
 {
     size_t i = n;
+#if defined(__SSE2__)
+    while (i >= 64 && white64(p + i - 64))
+        i -= 64;
+#endif
     while (i >= 32 && white32(p + i - 32))
         i -= 32;
     while (i > 0 && p[i - 1] == 0xff)
@@ -333,11 +353,19 @@ public:
     std::function<void()> sheetDone;
     pdf_document* doc = nullptr;  // the job's document, which the parts go into
 
-    // A part whose rows hold `bytes`, reusing the room of parts placed before: the smallest
-    // that is large enough, else the largest.
+    // A part whose rows hold `bytes`, reusing the room of parts placed before.
     std::unique_ptr<Part> newPart(size_t bytes)
     {
         std::unique_ptr<Part> part = std::make_unique<Part>();
+        part->rows = takeRows(bytes);
+        return part;
+    }
+
+    // Room for `bytes`, from that of parts placed before: the smallest that is large enough,
+    // else the largest.
+    Part::Rows takeRows(size_t bytes)
+    {
+        Part::Rows rows;
         if (!m_spare.empty()) {
             size_t best = 0;
             for (size_t i = 1; i < m_spare.size(); ++i) {
@@ -347,12 +375,12 @@ public:
                     best = i;
             }
             m_spareBytes -= m_spare[best].room;
-            part->rows = std::move(m_spare[best]);
+            rows = std::move(m_spare[best]);
             m_spare[best] = std::move(m_spare.back());
             m_spare.pop_back();
         }
-        part->rows.resize(bytes);
-        return part;
+        rows.resize(bytes);
+        return rows;
     }
 
     // Queues `part` for its sheet. Throws PdfError (placing an older part).
@@ -373,6 +401,20 @@ public:
         while (!m_pending.empty() &&
             (m_pending.size() > kMostParts || m_bytes > kMostBytes || oldestDone()))
             placeOldest();
+    }
+
+    // Keeps `rows` for a later part, within kMostBytes of room kept, the smallest going first.
+    void recycle(Part::Rows&& rows)
+    {
+        m_spareBytes += rows.room;
+        m_spare.push_back(std::move(rows));
+        while (m_spareBytes > kMostBytes) {
+            const auto smallest = std::min_element(m_spare.begin(), m_spare.end(),
+                [](const Part::Rows& a, const Part::Rows& b) { return a.room < b.room; });
+            m_spareBytes -= smallest->room;
+            *smallest = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
     }
 
     bool pending() const { return !m_pending.empty(); }
@@ -397,20 +439,6 @@ private:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_pending.front()->done;
-    }
-
-    // Keeps `rows` for a later part, within kMostBytes of room kept, the smallest going first.
-    void recycle(Part::Rows&& rows)
-    {
-        m_spareBytes += rows.room;
-        m_spare.push_back(std::move(rows));
-        while (m_spareBytes > kMostBytes) {
-            const auto smallest = std::min_element(m_spare.begin(), m_spare.end(),
-                [](const Part::Rows& a, const Part::Rows& b) { return a.room < b.room; });
-            m_spareBytes -= smallest->room;
-            *smallest = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
     }
 
     std::deque<std::unique_ptr<Part>> m_pending;
@@ -547,28 +575,43 @@ void placeImage(Packer& packer, bands::Sheet& sheet, const BandPixels& band, int
     // Pieces of at least 64 rows and 64 KB.
     const int pieces = std::clamp(
         int(std::min<std::int64_t>(ch / 64, std::int64_t(cw) * ch / 65536)), 1, packer.helpers());
-    // As gray, unless a row is not: then as R, G, B.
+    // As gray, each row whitened once read, unless a row is not gray: then as R, G, B, the
+    // rows read as gray (whitened already) spread to three channels.
     std::atomic<bool> colour {false};
+    std::vector<unsigned char> gray(size_t(ch), 0);
     unsigned char* out = part->rows.data.get();
     packer.forEach(pieces, [&](int i) {
         const auto [r0, r1] = piece(ch, pieces, i);
-        for (int r = r0; r < r1 && !colour.load(std::memory_order_relaxed); ++r)
-            if (!band.grayRow(top + r, left, cw, out + size_t(cw) * size_t(r)))
+        for (int r = r0; r < r1 && !colour.load(std::memory_order_relaxed); ++r) {
+            if (!band.grayRow(top + r, left, cw, out + size_t(cw) * size_t(r))) {
                 colour.store(true, std::memory_order_relaxed);
-    });
-    if (colour) {
-        part->colors = 3;
-        part->rows.resize(size_t(cw) * 3 * size_t(ch));
-        out = part->rows.data.get();
-    }
-    packer.forEach(pieces, [&](int i) {
-        const auto [r0, r1] = piece(ch, pieces, i);
-        for (int r = r0; r < r1; ++r) {
-            if (colour)
-                band.rgbRow(top + r, left, cw, out + size_t(cw) * 3 * size_t(r));
+                break;
+            }
             band.whitenRow(top + r, left, cw);
+            gray[size_t(r)] = 1;
         }
     });
+    if (colour) {
+        Part::Rows rgb = packer.takeRows(size_t(cw) * 3 * size_t(ch));
+        unsigned char* to = rgb.data.get();
+        packer.forEach(pieces, [&](int i) {
+            const auto [r0, r1] = piece(ch, pieces, i);
+            for (int r = r0; r < r1; ++r) {
+                unsigned char* row = to + size_t(cw) * 3 * size_t(r);
+                if (gray[size_t(r)]) {
+                    const unsigned char* g = out + size_t(cw) * size_t(r);
+                    for (int x = 0; x < cw; ++x, row += 3)
+                        row[0] = row[1] = row[2] = g[x];
+                } else {
+                    band.rgbRow(top + r, left, cw, row);
+                    band.whitenRow(top + r, left, cw);
+                }
+            }
+        });
+        packer.recycle(std::move(part->rows));
+        part->rows = std::move(rgb);
+        part->colors = 3;
+    }
     packer.submit(std::move(part));
 }
 

@@ -894,6 +894,12 @@ TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
         {50, 50, 80, 70, 0xff303030},
         {40, 70, 60, 80, 0xff2040c0},
     };
+    // The same in an image large enough to be read in pieces at once, the colour in the last.
+    constexpr int kBigW = 600, kBigH = 400;
+    const std::vector<Fill> grayThenColourInPieces = {
+        {20, 20, 520, 260, 0xff808080},
+        {20, 260, 520, 320, 0xff2040c0},
+    };
     using Image = std::tuple<int, int, std::string>;
     const Image rgb31 {40, 31, "DeviceRGB"};  // the block with the dot under it
     const Image gray30 {60, 30, "DeviceGray"};
@@ -903,6 +909,7 @@ TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
         bool asBand;
         int rows;
         std::vector<Image> images;
+        int w = kW, h = kH;
     };
     const Case cases[] = {
         {"three parts", threeParts, false, kH, {rgb31, {50, 60, "DeviceRGB"}, gray30}},
@@ -911,10 +918,12 @@ TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
         {"gray rows, then colour", grayThenColour, true, kH, {{60, 30, "DeviceRGB"}}},
         {"all white", {}, false, kH, {}},
         {"all white as a band", {}, true, kH, {}},
+        {"gray rows, then colour, in pieces", grayThenColourInPieces, true, kBigH,
+            {{500, 300, "DeviceRGB"}}, kBigW, kBigH},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qx::pdfcore::Bitmap band(kW, kH);
+        qx::pdfcore::Bitmap band(c.w, c.h);
         band.fill(0xffffffff);
         for (const Fill& f : c.fills)
             for (int y = f.y0; y < f.y1; ++y)
@@ -922,11 +931,11 @@ TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
                     std::memcpy(band.scanLine(y) + x * 4, &f.bgra, 4);
         const qx::pdfcore::Bitmap placed = band;
         qx::pdfcore::PrintDevice device;
-        device.beginSheet(kW, kH, 72, 72, 0, 0);
+        device.beginSheet(c.w, c.h, 72, 72, 0, 0);
         if (c.asBand)
-            device.drawBand(band, c.rows, {0, 0, kW, c.rows});
+            device.drawBand(band, c.rows, {0, 0, c.w, c.rows});
         else
-            device.drawBitmap(band, {0, 0, kW, kH});
+            device.drawBitmap(band, {0, 0, c.w, c.h});
         device.endSheet();
         auto back = qx::pdfcore::Document::openMemory(device.finish());
         ASSERT_TRUE(back.ok());
@@ -943,11 +952,11 @@ TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
         qx::pdfcore::RenderOptions options;
         options.matrix = qx::pdfcore::pageToDevice(back.document, 0, 1.0f);
         const qx::pdfcore::Bitmap drawn = qx::pdfcore::renderPage(back.document, 0, options);
-        ASSERT_EQ(drawn.width(), kW);
-        ASSERT_EQ(drawn.height(), kH);
+        ASSERT_EQ(drawn.width(), c.w);
+        ASSERT_EQ(drawn.height(), c.h);
         int worst = 0, unwhitened = 0, changedPast = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
                 const std::uint8_t* a = placed.scanLine(y) + x * 4;
                 const std::uint8_t* b = drawn.scanLine(y) + x * 4;
                 // Rows past those drawn leave the sheet white.
