@@ -13,13 +13,13 @@
 #include "pdfcore/print_device.h"
 #include "pdfcore/render.h"
 #include "print/base_printer.h"
+#include "print/print_bands.h"
 #include "print/print_preview.h"
 #include "print/print_settings.h"
 #include "print/printer_processer.h"
 
 #include <QApplication>
 #include <QString>
-#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -33,7 +33,6 @@ namespace {
 constexpr int kDpi = 300;
 constexpr int kPaperWidth = 2480;  // A4 at 300 dpi
 constexpr int kPaperHeight = 3508;
-constexpr int kBandRows = 1024;
 
 // The page fitted into the paper, as device pixels.
 qx::pdfcore::Matrix fitted(const qx::pdfcore::Document& doc, int page, qx::pdfcore::IntRect& area)
@@ -47,29 +46,6 @@ qx::pdfcore::Matrix fitted(const qx::pdfcore::Document& doc, int page, qx::pdfco
     return qx::pdfcore::pageToDevice(doc, page, scale);
 }
 
-// Bands drawn at once, as the job draws them.
-int bandsAtOnce()
-{
-    return std::clamp(QThread::idealThreadCount() / 4, 1, 2);
-}
-
-// The render of one band as the job starts it: from the page's drawing, on its own thread, into
-// the first `rows` rows of `pixels` (white before).
-std::unique_ptr<qx::pdfcore::RenderJob> startBand(const qx::pdfcore::Document& doc, int page,
-    const qx::pdfcore::Matrix& toDevice, const qx::pdfcore::PageDrawing& drawing, int top, int rows,
-    qx::pdfcore::Bitmap& pixels)
-{
-    qx::pdfcore::RenderOptions options;
-    options.matrix =
-        qx::pdfcore::Matrix::concat(toDevice, qx::pdfcore::Matrix::translate(0, float(-top)));
-    options.clip = qx::pdfcore::IntRect {0, 0, pixels.width(), rows};
-    options.flags = qx::pdfcore::RenderPrintUsage;
-    auto render = std::make_unique<qx::pdfcore::RenderJob>(
-        doc, page, options, drawing, qx::pdfcore::RenderTarget {pixels.data(), pixels.stride()});
-    render->continueRendering(0);
-    return render;
-}
-
 bool run(
     const qx::pdfcore::Document& doc, int pages, bool image, std::FILE* out, std::size_t& bytes)
 {
@@ -80,9 +56,8 @@ bool run(
         bytes += n;
         return !out || std::fwrite(data, 1, n, out) == n;
     });
-    // The pixels of the bands drawn at once kept from page to page, as the job keeps them: white
-    // between bands, the device whitening what it places.
-    std::vector<qx::pdfcore::Bitmap> held(static_cast<std::size_t>(bandsAtOnce()));
+    // The pixels of the bands drawn at once kept from page to page, as the job keeps them.
+    std::vector<qx::print::BandSlot> held;
     for (int page = 0; page < pages; ++page) {
         try {
             device.beginSheet(kPaperWidth, kPaperHeight, kDpi, kDpi, 0, 0);
@@ -93,37 +68,9 @@ bool run(
                 device.runPageContents(doc, page, toDevice);
                 device.popClip();
             } else {
-                const qx::pdfcore::PageDrawing drawing;
-                const int bandRows = std::min(kBandRows, area.y1);
-                const int bands = (area.y1 + kBandRows - 1) / kBandRows;
-                const int atOnce = std::min(bands, int(held.size()));
-                for (int i = 0; i < atOnce; ++i) {
-                    qx::pdfcore::Bitmap& pixels = held[std::size_t(i)];
-                    if (pixels.width() != area.x1 || pixels.height() < bandRows) {
-                        pixels = qx::pdfcore::Bitmap(area.x1, bandRows);
-                        pixels.fill(0xffffffff);
-                    }
-                }
-                std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(
-                    static_cast<std::size_t>(atOnce));
-                auto start = [&](int k) {
-                    const int top = k * kBandRows;
-                    renders[std::size_t(k % atOnce)] = startBand(doc, page, toDevice, drawing, top,
-                        std::min(kBandRows, area.y1 - top), held[std::size_t(k % atOnce)]);
-                };
-                for (int k = 0; k < atOnce; ++k)
-                    start(k);
-                for (int k = 0; k < bands; ++k) {
-                    const int top = k * kBandRows;
-                    const int rows = std::min(kBandRows, area.y1 - top);
-                    qx::pdfcore::RenderJob& render = *renders[std::size_t(k % atOnce)];
-                    while (
-                        render.continueRendering(70) == qx::pdfcore::RenderStatus::ToBeContinued) {}
-                    device.drawBand(
-                        held[std::size_t(k % atOnce)], rows, {0, top, area.x1, top + rows});
-                    if (k + atOnce < bands)
-                        start(k + atOnce);
-                }
+                // Drawn by the job's own band routine, without its additions.
+                qx::print::printBands(
+                    device, doc, page, qx::pdfcore::PageDrawing(), toDevice, area, true, held);
             }
             device.endSheet();
         } catch (const qx::pdfcore::PdfError& e) {

@@ -12,6 +12,7 @@
 #include "platform/printer_devmode.h"
 #include "platform/printers.h"
 #include "platform/prompts.h"
+#include "print/print_bands.h"
 #include "print/print_host.h"
 #include "print/print_settings.h"
 #include "print/printer_mgr.h"
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -77,14 +77,6 @@ public:
 
 namespace {
 
-constexpr int kBandRows = 1024;
-constexpr int kSliceMs = 70;  // a rendering slice between two looks at the cancel flag
-
-// How many bands of a page are drawn at once: a few, leaving processors to compress them.
-int bandsAtOnce()
-{
-    return std::clamp(QThread::idealThreadCount() / 4, 1, 2);
-}
 const char16_t kNoFileName[] = u"Select a file first!";
 
 CPDE_PrinterProgressEventHandler& silentProgress()
@@ -159,13 +151,8 @@ struct CPDE_PrinterBasePrinter::JobState {
     QString documentPath;
     QElapsedTimer statusTimer;
     std::map<int, qx::print::PageStamps> stamps;  // by page
-    // The pixels of the bands of a page drawn at once as an image, kept from page to page:
-    // white between bands (the device whitens what it places) unless dirty.
-    struct Band {
-        qx::pdfcore::Bitmap pixels;
-        bool dirty = false;
-    };
-    std::vector<Band> bands;
+    // The pixels of the bands of a page drawn at once as an image, kept from page to page.
+    std::vector<qx::print::BandSlot> bands;
 };
 
 int CPDE_PrinterBasePrinter::RunWorker()
@@ -555,7 +542,7 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
         return;
     }
 
-    // As an image, in bands of at most kBandRows rows of the part of the page on the paper.
+    // As an image, in bands, the part of the page on the paper.
     const int x0 = std::max(rect.left, 0);
     const int y0 = std::max(rect.top, 0);
     const int x1 = std::min(rect.right, s.PaperWidth - 2 * s.PrinterOffsetX);
@@ -564,78 +551,11 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
         return;
     CPDE_PrinterProgressEventHandler& progress =
         ProgressTarget ? *ProgressTarget : silentProgress();
-    const int width = x1 - x0;
-    const int height = y1 - y0;
-    const int bands = (height + kBandRows - 1) / kBandRows;
-    // The page is read once into its cache entry's drawing; its bands are drawn from it on
-    // threads of their own, a few at once, each into its own pixels, in slices of kSliceMs
-    // with the job's cancel flag asked between them, and placed in order.
+    // The page is read once into its cache entry's drawing; its bands are drawn from it.
     const qx::pdfcore::PageDrawing drawing = Processor->GetPage(page)->Drawing;
-    const int rowsAtMost = std::min(height, kBandRows);
-    const int atOnce = std::min(bands, bandsAtOnce());
-    if (int(job.bands.size()) < atOnce)
-        job.bands.resize(std::size_t(atOnce));
-    for (int i = 0; i < atOnce; ++i) {
-        JobState::Band& b = job.bands[std::size_t(i)];
-        if (b.pixels.width() != width || b.pixels.height() < rowsAtMost) {
-            b.pixels = qx::pdfcore::Bitmap();  // the old pixels go before the new are taken
-            b.pixels = qx::pdfcore::Bitmap(width, rowsAtMost);
-            if (b.pixels.isNull())
-                throw qx::pdfcore::PdfError(
-                    qx::pdfcore::Status::OutOfMemory, std::string("cannot allocate the band"));
-            b.dirty = true;
-        }
-        if (b.dirty) {
-            b.pixels.fill(0xffffffff);
-            b.dirty = false;
-        }
-    }
-    auto topOf = [&](int k) { return y0 + (k - 1) * kBandRows; };
-    auto toBandOf = [&](int k) {
-        return qx::pdfcore::Matrix::concat(
-            toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-topOf(k))));
-    };
-    // Band k (from 1) is drawn into the pixels of slot (k - 1) % atOnce; the renders still
-    // running when this ends are cancelled and waited for.
-    std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(static_cast<std::size_t>(atOnce));
-    auto start = [&](int k) {
-        JobState::Band& b = job.bands[std::size_t((k - 1) % atOnce)];
-        // Drawn into the first rows; white again once placed.
-        b.dirty = true;
-        if (!content)
-            return;
-        qx::pdfcore::RenderOptions options;
-        options.matrix = toBandOf(k);
-        options.clip = qx::pdfcore::IntRect {0, 0, width, std::min(kBandRows, y1 - topOf(k))};
-        options.flags = qx::pdfcore::RenderPrintUsage;
-        auto& render = renders[std::size_t((k - 1) % atOnce)];
-        render.reset();
-        render = std::make_unique<qx::pdfcore::RenderJob>(doc, page, options, drawing,
-            qx::pdfcore::RenderTarget {b.pixels.data(), b.pixels.stride()});
-        render->continueRendering(0);
-    };
-    for (int k = 1; k <= atOnce; ++k)
-        start(k);
-    for (int k = 1; k <= bands && !CancelRequested; ++k) {
-        const int top = topOf(k);
-        const int rows = std::min(kBandRows, y1 - top);
-        const qx::pdfcore::Matrix toBand = toBandOf(k);
-        JobState::Band& b = job.bands[std::size_t((k - 1) % atOnce)];
-        qx::pdfcore::Bitmap& pixels = b.pixels;
-        if (content) {
-            qx::pdfcore::RenderJob& render = *renders[std::size_t((k - 1) % atOnce)];
-            qx::pdfcore::RenderStatus status = qx::pdfcore::RenderStatus::ToBeContinued;
-            while ((status = render.continueRendering(kSliceMs)) ==
-                qx::pdfcore::RenderStatus::ToBeContinued) {
-                if (CancelRequested)
-                    render.cancel();
-            }
-            if (status == qx::pdfcore::RenderStatus::Cancelled)
-                break;
-            if (status == qx::pdfcore::RenderStatus::Failed)
-                throw qx::pdfcore::PdfError(
-                    qx::pdfcore::Status::Damaged, std::string("the page could not be drawn"));
-        }
+    qx::print::BandHooks hooks;
+    hooks.drawn = [&](qx::pdfcore::Bitmap& pixels, int rows, const qx::pdfcore::Matrix& toBand) {
+        const int width = pixels.width();
         const qx::pdfcore::PixelTarget target {pixels.data(), width, rows, pixels.stride()};
         for (const PrintedAppearance& a : annotations) {
             try {
@@ -647,12 +567,11 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
         }
         if (s.Gray)
             toGray(pixels, rows);
-        device.drawBand(pixels, rows, {x0, top, x1, top + rows});
-        b.dirty = false;
-        progress.OnBandRendered(k, bands);
-        if (k + atOnce <= bands)
-            start(k + atOnce);
-    }
+    };
+    hooks.placed = [&](int band, int bands) { progress.OnBandRendered(band, bands); };
+    hooks.cancelled = [this] { return CancelRequested != 0; };
+    qx::print::printBands(
+        device, doc, page, drawing, toDevice, {x0, y0, x1, y1}, content, job.bands, hooks);
     // Without stamps no clip is drawn: the bands' images stay queued while the next is drawn.
     if (content && !CancelRequested && job.stamps.count(page) != 0) {
         device.pushClip(toIntRect(rect));

@@ -1,0 +1,124 @@
+// The page drawn as image bands, for the print job and its benchmark.
+#include "print/print_bands.h"
+
+#include "pdfcore/print_device.h"
+#include "pdfcore/render_usage.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kBandRows = 1024;
+constexpr int kSliceMs = 70;  // a rendering slice between two looks at the cancel flag
+
+// How many bands of a page are drawn at once: a few, leaving processors to compress them.
+int bandsAtOnce()
+{
+    return std::clamp(QThread::idealThreadCount() / 4, 1, 2);
+}
+
+}  // namespace
+
+namespace qx::print {
+
+bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& doc, int page,
+    const qx::pdfcore::PageDrawing& drawing, const qx::pdfcore::Matrix& toDevice,
+    const qx::pdfcore::IntRect& area, bool content, std::vector<BandSlot>& kept,
+    const BandHooks& hooks)
+{
+    const int x0 = area.x0;
+    const int y0 = area.y0;
+    const int x1 = area.x1;
+    const int y1 = area.y1;
+    auto cancelled = [&] { return hooks.cancelled && hooks.cancelled(); };
+    const int width = x1 - x0;
+    const int height = y1 - y0;
+    if (width <= 0 || height <= 0)
+        return false;
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    // The bands are drawn from the page's drawing on threads of their own, a few at once, each
+    // into its own pixels, in slices of kSliceMs with the cancel check asked between them, and
+    // placed in order.
+    const int rowsAtMost = std::min(height, kBandRows);
+    const int atOnce = std::min(bands, bandsAtOnce());
+    if (int(kept.size()) < atOnce)
+        kept.resize(std::size_t(atOnce));
+    for (int i = 0; i < atOnce; ++i) {
+        BandSlot& b = kept[std::size_t(i)];
+        if (b.pixels.width() != width || b.pixels.height() < rowsAtMost) {
+            b.pixels = qx::pdfcore::Bitmap();  // the old pixels go before the new are taken
+            b.pixels = qx::pdfcore::Bitmap(width, rowsAtMost);
+            if (b.pixels.isNull())
+                throw qx::pdfcore::PdfError(
+                    qx::pdfcore::Status::OutOfMemory, std::string("cannot allocate the band"));
+            b.dirty = true;
+        }
+        if (b.dirty) {
+            b.pixels.fill(0xffffffff);
+            b.dirty = false;
+        }
+    }
+    auto topOf = [&](int k) { return y0 + (k - 1) * kBandRows; };
+    auto toBandOf = [&](int k) {
+        return qx::pdfcore::Matrix::concat(
+            toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-topOf(k))));
+    };
+    // Band k (from 1) is drawn into the pixels of slot (k - 1) % atOnce; the renders still
+    // running when this ends are cancelled and waited for.
+    std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(static_cast<std::size_t>(atOnce));
+    auto start = [&](int k) {
+        BandSlot& b = kept[std::size_t((k - 1) % atOnce)];
+        // Drawn into the first rows; white again once placed.
+        b.dirty = true;
+        if (!content)
+            return;
+        qx::pdfcore::RenderOptions options;
+        options.matrix = toBandOf(k);
+        options.clip = qx::pdfcore::IntRect {0, 0, width, std::min(kBandRows, y1 - topOf(k))};
+        options.flags = qx::pdfcore::RenderPrintUsage;
+        auto& render = renders[std::size_t((k - 1) % atOnce)];
+        render.reset();
+        render = std::make_unique<qx::pdfcore::RenderJob>(doc, page, options, drawing,
+            qx::pdfcore::RenderTarget {b.pixels.data(), b.pixels.stride()});
+        render->continueRendering(0);
+    };
+    for (int k = 1; k <= atOnce; ++k)
+        start(k);
+    for (int k = 1; k <= bands; ++k) {
+        if (cancelled())
+            return true;
+        const int top = topOf(k);
+        const int rows = std::min(kBandRows, y1 - top);
+        BandSlot& b = kept[std::size_t((k - 1) % atOnce)];
+        qx::pdfcore::Bitmap& pixels = b.pixels;
+        if (content) {
+            qx::pdfcore::RenderJob& render = *renders[std::size_t((k - 1) % atOnce)];
+            qx::pdfcore::RenderStatus status = qx::pdfcore::RenderStatus::ToBeContinued;
+            while ((status = render.continueRendering(kSliceMs)) ==
+                qx::pdfcore::RenderStatus::ToBeContinued) {
+                if (cancelled())
+                    render.cancel();
+            }
+            if (status == qx::pdfcore::RenderStatus::Cancelled)
+                return true;
+            if (status == qx::pdfcore::RenderStatus::Failed)
+                throw qx::pdfcore::PdfError(
+                    qx::pdfcore::Status::Damaged, std::string("the page could not be drawn"));
+        }
+        if (hooks.drawn)
+            hooks.drawn(pixels, rows, toBandOf(k));
+        device.drawBand(pixels, rows, {x0, top, x1, top + rows});
+        b.dirty = false;
+        if (hooks.placed)
+            hooks.placed(k, bands);
+        if (k + atOnce <= bands)
+            start(k + atOnce);
+    }
+    return false;
+}
+
+}  // namespace qx::print
