@@ -100,6 +100,8 @@ row() {  # job ours-values-file peer-values-file target unit
   printf '%-58s %12s\n' "" "($range)"
 }
 want() { [[ $1 =~ $only ]]; }
+# A section runs when the pattern matches its name or names it (as in a row's whole name).
+section() { want "$1" || [[ $only == *"$1"* ]]; }
 
 # Times `ours` and `peer` (each one string run by sh) in turn, `runs` times after a warm-up.
 pair() {  # job target ours peer
@@ -182,7 +184,7 @@ done
 # ---- the real program against the MuPDF X11 viewer, under Xvfb
 viewer=$(command -v mupdf-x11 || command -v mupdf)
 tree_start_job() { echo "page tree $1: program start to first page shown, 50000 p vs 100 p"; }
-if want "program start" || want "resident" || want "10000 annotations" ||
+if section "program start" || section "resident" || section "10000 annotations" ||
   want "$(tree_start_job flat)" || want "$(tree_start_job balanced)"; then
   for n in $(seq 90 120); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
   Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
@@ -304,7 +306,7 @@ pair "split into 10-page parts vs qpdf --split-pages=10" 1.0 \
 # Page trees of generated files (each page a line of text): one flat /Pages node holding every
 # page, or balanced nodes of 16 kids. The first page and the first screen of thumbnails of a
 # 50000-page file against a 100-page one and against mutool; search and split at 10000 pages.
-if want "page tree"; then
+if section "page tree"; then
   for s in flat balanced; do
     for n in 100 10000 50000; do
       python3 "$(dirname "$0")/pdfcore/make_page_tree.py" "$s" "$n" "$work/$s$n.pdf"
@@ -326,7 +328,7 @@ if want "page tree"; then
   done
   rm -f "$work"/flat*.pdf "$work"/balanced*.pdf
 fi
-if want "AES-256 save"; then
+if section "AES-256 save"; then
   name=$(basename "$first")
   pair "AES-256 save, $name vs qpdf --encrypt" 1.0 \
     "$bin/qx_bench_organizer --encrypt '$first' $out/q --alone" \
@@ -400,7 +402,7 @@ inproc "growth per page, Bates numbers on 3 files of 200 pages" 700 " B" \
   "QT_QPA_PLATFORM=offscreen $bin/qx_bench_pagedesign --bates 3 200" 's/^growth: *\([0-9.-]*\) bytes.*/\1/p'
 # A file stamped as a batch run does against qpdf overlaying a one-page stamp on every page,
 # whole processes.
-if want "stamped on"; then
+if section "stamped on"; then
   stamp=$work/stamp.pdf
   python3 - "$stamp" "$(dirname "$0")" <<'EOF'
 import sys
