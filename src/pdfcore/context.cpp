@@ -113,19 +113,27 @@ private:
 
 AllocLock g_allocLock;
 
-void lockFn(void*, int lock)
+// The locks of one family of contexts; the process-wide family's are the globals above.
+struct FamilyLocks {
+    AllocLock alloc;
+    SpinThenSleepLock others[FZ_LOCK_MAX];
+};
+
+void lockFn(void* user, int lock)
 {
+    auto* own = static_cast<FamilyLocks*>(user);
     if (lock == FZ_LOCK_ALLOC)
-        g_allocLock.lock();
+        (own ? own->alloc : g_allocLock).lock();
     else
-        g_locks[lock].lock();
+        (own ? own->others : g_locks)[lock].lock();
 }
-void unlockFn(void*, int lock)
+void unlockFn(void* user, int lock)
 {
+    auto* own = static_cast<FamilyLocks*>(user);
     if (lock == FZ_LOCK_ALLOC)
-        g_allocLock.unlock();
+        (own ? own->alloc : g_allocLock).unlock();
     else
-        g_locks[lock].unlock();
+        (own ? own->others : g_locks)[lock].unlock();
 }
 
 constexpr size_t kMaxMessages = 200;
@@ -289,8 +297,62 @@ struct ThreadContext {
 };
 
 thread_local ThreadContext t_context;
+// The family this thread's context comes from while a ContextScope lives; null for the
+// process-wide one.
+thread_local ContextFamily* t_family = nullptr;
 
 }  // namespace
+
+struct ContextFamily::Base {
+    FamilyLocks locks;
+    fz_locks_context lockContext {&locks, lockFn, unlockFn};
+    fz_alloc_context memory {nullptr, allocate, reallocate, release};
+    fz_context* ctx = nullptr;
+};
+
+ContextFamily::ContextFamily(std::size_t storeLimit)
+    : d(std::make_unique<Base>())
+{
+    d->ctx = fz_new_context(&d->memory, &d->lockContext, storeLimit);
+    if (!d->ctx)
+        throw PdfError(Status::OutOfMemory, std::string("cannot create a MuPDF context"));
+    installCallbacks(d->ctx);
+    fz_try(d->ctx)
+    {
+        fz_register_document_handlers(d->ctx);
+    }
+    fz_catch(d->ctx) {}
+}
+
+ContextFamily::~ContextFamily()
+{
+    fz_drop_context(d->ctx);
+}
+
+ContextScope::ContextScope(ContextFamily& family)
+    : m_family(&family)
+    , m_outerFamily(t_family)
+    , m_outer(t_context.ctx)
+{
+    fz_context* ctx = fz_clone_context(family.d->ctx);
+    if (!ctx)
+        throw PdfError(Status::OutOfMemory, std::string("cannot clone the MuPDF context"));
+    installCallbacks(ctx);
+    t_context.ctx = ctx;
+    t_family = m_family;
+}
+
+ContextScope::~ContextScope()
+{
+    fz_drop_context(t_context.ctx);
+    t_context.ctx = m_outer;
+    t_family = m_outerFamily;
+}
+
+ContextFamily* ContextScope::current()
+{
+    return t_family;
+}
 
 fz_context* Context::ctx()
 {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,39 @@ public:
     // whole store of decoded resources when `emptyStore` (no document is open), and the heap's
     // free memory, to the system.
     static void releaseMemory(bool emptyStore);
+};
+
+// MuPDF contexts that share no lock, cache or store with any other: documents opened and pages
+// drawn in a family never wait for threads working in another. What is made in a family is
+// used and dropped only under a ContextScope of that family; the family goes last.
+class ContextFamily {
+public:
+    explicit ContextFamily(std::size_t storeLimit);
+    ~ContextFamily();
+    ContextFamily(const ContextFamily&) = delete;
+    ContextFamily& operator=(const ContextFamily&) = delete;
+
+private:
+    friend class ContextScope;
+    struct Base;
+    std::unique_ptr<Base> d;
+};
+
+// While it lives, Context::ctx() on this thread is a context of `family` (scopes nest).
+class ContextScope {
+public:
+    explicit ContextScope(ContextFamily& family);
+    ~ContextScope();
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+    // The family of this thread's innermost scope; null outside any.
+    static ContextFamily* current();
+
+private:
+    ContextFamily* m_family;
+    ContextFamily* m_outerFamily;
+    fz_context* m_outer;
 };
 
 // The memory one page's reading or drawing may take through MuPDF's allocator.

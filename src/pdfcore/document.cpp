@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "pdfcore/context.h"
 #include "pdfcore/document_internal.h"
 #include "pdfcore/standard_security.h"
 
@@ -383,11 +384,9 @@ void dropWindow(fz_context* ctx, void* state)
     fz_free(ctx, w);
 }
 
-fz_stream* openFileWindow(fz_context* ctx, const char* path)
+// A window on `fd`, which the stream closes (on failure too).
+fz_stream* openFdWindow(fz_context* ctx, int fd)
 {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot open file '%s': %s", path, std::strerror(errno));
     FileWindow* w = nullptr;
     fz_try(ctx)
     {
@@ -404,6 +403,14 @@ fz_stream* openFileWindow(fz_context* ctx, const char* path)
     fz_stream* stm = fz_new_stream(ctx, w, nextWindow, dropWindow);  // drops `w` on failure
     stm->seek = seekWindow;
     return stm;
+}
+
+fz_stream* openFileWindow(fz_context* ctx, const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot open file '%s': %s", path, std::strerror(errno));
+    return openFdWindow(ctx, fd);
 }
 
 OpenResult openStream(QString path, QByteArray memory, const QString& password)
@@ -463,6 +470,63 @@ OpenResult Document::openMemory(const QByteArray& bytes, const QString& password
     // Keep a private, stable copy: MuPDF reads from it lazily.
     QByteArray copy(bytes.constData(), bytes.size());
     return openStream(QString(), std::move(copy), password);
+}
+
+Document Document::openUnchangedCopy(ContextFamily& family) const
+{
+    if (!d_)
+        return Document();
+    // What the document reads from: its file, through a second descriptor of the one it reads
+    // (the same bytes even when the name now leads elsewhere), or its buffer.
+    int fd = -1;
+    QByteArray memory;
+    QString path;
+    QString password;
+    {
+        detail::DocLock lock(d_->core);
+        const detail::DocCore& core = lock.core();
+        pdf_document* doc = lock.doc();
+        if (!core.isOpen() || !doc || !doc->file || core.locked || core.publicKey ||
+            core.pendingSecurity || pdf_has_unsaved_changes(Context::ctx(), doc))
+            return Document();
+        if (doc->file->next == nextWindow) {
+            fd = ::fcntl(static_cast<FileWindow*>(doc->file->state)->fd, F_DUPFD_CLOEXEC, 0);
+            if (fd < 0)
+                return Document();
+            path = core.path;
+        } else if (!core.memory.isEmpty()) {
+            memory = core.memory;
+        } else {
+            return Document();
+        }
+        password = core.password.value_or(QString());
+    }
+    const ContextScope scope(family);
+    pdf_document* doc = nullptr;
+    try {
+        doc = guarded([&](fz_context* ctx) {
+            fz_stream* stm = nullptr;
+            if (fd >= 0) {
+                const int owned = fd;
+                fd = -1;  // the stream closes it from here on
+                stm = openFdWindow(ctx, owned);
+            } else {
+                stm = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(memory.constData()),
+                    size_t(memory.size()));
+            }
+            return detail::openWithStream(ctx, stm);
+        });
+    } catch (const PdfError&) {
+        if (fd >= 0)
+            ::close(fd);
+        return Document();
+    }
+    OpenResult r = finishOpen(doc, std::move(path), std::move(memory), password);
+    if (!r.ok()) {
+        r.document.close();
+        return Document();
+    }
+    return r.document;
 }
 
 Document Document::createBlank()

@@ -11,6 +11,8 @@
 
 namespace qx::pdfcore {
 
+class ContextFamily;
+
 namespace detail {
 struct DocHandle;
 struct DocumentAccess;
@@ -49,6 +51,11 @@ public:
     static OpenResult openMemory(const QByteArray& bytes, const QString& password = {});
     // A new document with a catalog and an empty page tree. Throws PdfError on failure.
     static Document createBlank();
+    // This document as it was read, opened a second time in `family` from the same file or
+    // bytes (unlocked with the same password), for drawing its pages on threads that share
+    // nothing with this one's. Null when it changed since it was read or cannot be read so.
+    // The copy is used, closed and dropped under a ContextScope of `family`.
+    Document openUnchangedCopy(ContextFamily& family) const;
 
     bool isNull() const;
     bool isOpen() const;  // not null and not closed

@@ -993,6 +993,7 @@ struct RenderJob::Private {
     RenderOptions options;
     PageDrawing drawing;
     RenderTarget target;
+    ContextFamily* family = nullptr;
 
     fz_cookie cookie {};
     std::atomic<bool> cancelled {false};
@@ -1079,9 +1080,10 @@ void RenderJob::Private::run()
 }
 
 RenderJob::RenderJob(const Document& document, int pageIndex, const RenderOptions& options,
-    PageDrawing drawing, RenderTarget target)
+    PageDrawing drawing, RenderTarget target, ContextFamily* family)
     : d(std::make_unique<Private>())
 {
+    d->family = family;
     d->document = document;
     d->pageIndex = pageIndex;
     d->options = options;
@@ -1113,7 +1115,18 @@ RenderStatus RenderJob::continueRendering(int sliceMs)
             return d->status;
         }
         d->started = true;
-        d->worker = std::thread([p = d.get()] { p->run(); });
+        d->worker = std::thread([p = d.get()] {
+            if (!p->family) {
+                p->run();
+                return;
+            }
+            try {
+                const ContextScope scope(*p->family);
+                p->run();
+            } catch (const PdfError& e) {
+                p->finish(RenderStatus::Failed, e.message());
+            }
+        });
     }
     d->ended.wait_for(lock, std::chrono::milliseconds(std::max(0, sliceMs)),
         [this] { return d->status != RenderStatus::ToBeContinued; });

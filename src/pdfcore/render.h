@@ -26,6 +26,7 @@
 
 namespace qx::pdfcore {
 
+class ContextFamily;
 class Document;
 class Object;
 
@@ -134,8 +135,11 @@ struct RenderTarget {
 // come from any thread.
 class RenderJob {
 public:
+    // With `family`, the job's thread works in that family of contexts: `document` and
+    // `drawing` then belong to it.
     RenderJob(const Document& document, int pageIndex, const RenderOptions& options,
-        PageDrawing drawing = PageDrawing(), RenderTarget target = RenderTarget());
+        PageDrawing drawing = PageDrawing(), RenderTarget target = RenderTarget(),
+        ContextFamily* family = nullptr);
     ~RenderJob();
     RenderJob(const RenderJob&) = delete;
     RenderJob& operator=(const RenderJob&) = delete;

@@ -1,6 +1,8 @@
 // The page drawn as image bands, for the print job and its benchmark.
 #include "print/print_bands.h"
 
+#include "pdfcore/context.h"
+#include "pdfcore/document.h"
 #include "pdfcore/print_device.h"
 #include "pdfcore/render_usage.h"
 
@@ -18,12 +20,64 @@ constexpr int kSliceMs = 70;  // a rendering slice between two looks at the canc
 // How many bands of a page are drawn at once: a few, leaving processors to compress them.
 int bandsAtOnce()
 {
+    if (qEnvironmentVariableIsSet("QX_AT_ONCE"))
+        return qEnvironmentVariableIntValue("QX_AT_ONCE");
     return std::clamp(QThread::idealThreadCount() / 4, 1, 2);
 }
+
+// What MuPDF may keep of decoded images and fonts for one slot's reading.
+constexpr std::size_t kReaderStore = std::size_t(64) << 20;
 
 }  // namespace
 
 namespace qx::print {
+
+struct BandReader {
+    qx::pdfcore::Document source;  // the document read again
+    std::unique_ptr<qx::pdfcore::ContextFamily> family;
+    qx::pdfcore::Document copy;
+    qx::pdfcore::PageDrawing drawing;
+
+    // Null when `doc` cannot be read again.
+    static std::unique_ptr<BandReader> of(const qx::pdfcore::Document& doc)
+    {
+        auto reader = std::make_unique<BandReader>();
+        try {
+            reader->family = std::make_unique<qx::pdfcore::ContextFamily>(kReaderStore);
+            reader->copy = doc.openUnchangedCopy(*reader->family);
+        } catch (const qx::pdfcore::PdfError&) {
+            return nullptr;
+        }
+        if (reader->copy.isNull())
+            return nullptr;
+        reader->source = doc;
+        return reader;
+    }
+
+    ~BandReader()
+    {
+        if (!family)
+            return;
+        // What the copy holds goes in its own family, before the family.
+        try {
+            const qx::pdfcore::ContextScope scope(*family);
+            drawing = qx::pdfcore::PageDrawing();
+            if (!copy.isNull())
+                copy.close();
+            copy = qx::pdfcore::Document();
+        } catch (const qx::pdfcore::PdfError&) {
+            // Out of memory for a context: what the copy holds is left, not dropped wrongly.
+            (void)family.release();
+            new qx::pdfcore::Document(std::move(copy));
+            new qx::pdfcore::PageDrawing(std::move(drawing));
+        }
+    }
+};
+
+BandSlot::BandSlot() = default;
+BandSlot::~BandSlot() = default;
+BandSlot::BandSlot(BandSlot&&) noexcept = default;
+BandSlot& BandSlot::operator=(BandSlot&&) noexcept = default;
 
 bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& doc, int page,
     const qx::pdfcore::PageDrawing& drawing, const qx::pdfcore::Matrix& toDevice,
@@ -47,8 +101,12 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     const int atOnce = std::min(bands, bandsAtOnce());
     if (int(kept.size()) < atOnce)
         kept.resize(std::size_t(atOnce));
+    // Bands drawn at once draw from readings of their own; one at a time from the document.
+    const bool ownReaders = content && atOnce > 1 && !qEnvironmentVariableIsSet("QX_SHARED");
     for (int i = 0; i < atOnce; ++i) {
         BandSlot& b = kept[std::size_t(i)];
+        if (ownReaders && (!b.reader || b.reader->source != doc))
+            b.reader = BandReader::of(doc);
         if (b.pixels.width() != width || b.pixels.height() < rowsAtMost) {
             b.pixels = qx::pdfcore::Bitmap();  // the old pixels go before the new are taken
             b.pixels = qx::pdfcore::Bitmap(width, rowsAtMost);
@@ -82,8 +140,12 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         options.flags = qx::pdfcore::RenderPrintUsage;
         auto& render = renders[std::size_t((k - 1) % atOnce)];
         render.reset();
-        render = std::make_unique<qx::pdfcore::RenderJob>(doc, page, options, drawing,
-            qx::pdfcore::RenderTarget {b.pixels.data(), b.pixels.stride()});
+        const qx::pdfcore::RenderTarget target {b.pixels.data(), b.pixels.stride()};
+        if (ownReaders && b.reader)
+            render = std::make_unique<qx::pdfcore::RenderJob>(b.reader->copy, page, options,
+                b.reader->drawing, target, b.reader->family.get());
+        else
+            render = std::make_unique<qx::pdfcore::RenderJob>(doc, page, options, drawing, target);
         render->continueRendering(0);
     };
     for (int k = 1; k <= atOnce; ++k)

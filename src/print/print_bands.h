@@ -6,6 +6,7 @@
 #include "pdfcore/render.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qx::pdfcore {
@@ -15,11 +16,21 @@ class PrintDevice;
 
 namespace qx::print {
 
+struct BandReader;
+
 // The pixels of one band drawn at once, kept from page to page: white between bands (the
 // device whitens what it places) unless dirty.
 struct BandSlot {
+    BandSlot();
+    ~BandSlot();
+    BandSlot(BandSlot&&) noexcept;
+    BandSlot& operator=(BandSlot&&) noexcept;
+
     qx::pdfcore::Bitmap pixels;
     bool dirty = false;
+    // The document read a second time, in MuPDF contexts of the slot's own, so that bands
+    // drawn at once wait for no lock of each other's; null when it cannot be read so.
+    std::unique_ptr<BandReader> reader;
 };
 
 // What the caller adds around each band; every member may be empty.
