@@ -99,13 +99,16 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     // placed in order.
     const int rowsAtMost = std::min(height, kBandRows);
     const int atOnce = std::min(bands, bandsAtOnce());
-    if (int(kept.size()) < atOnce)
-        kept.resize(std::size_t(atOnce));
     // Bands drawn at once draw from readings of their own; one at a time from the document.
+    // With readings of their own, a band is drawn while those before it are placed.
     const bool ownReaders = content && atOnce > 1 && !qEnvironmentVariableIsSet("QX_SHARED");
-    for (int i = 0; i < atOnce; ++i) {
+    const int extra = qEnvironmentVariableIsSet("QX_EXTRA") ? qEnvironmentVariableIntValue("QX_EXTRA") : atOnce;
+    const int slotCount = ownReaders ? std::min(bands, atOnce + extra) : atOnce;
+    if (int(kept.size()) < slotCount)
+        kept.resize(std::size_t(slotCount));
+    for (int i = 0; i < slotCount; ++i) {
         BandSlot& b = kept[std::size_t(i)];
-        if (ownReaders && (!b.reader || b.reader->source != doc))
+        if (ownReaders && i < atOnce && (!b.reader || b.reader->source != doc))
             b.reader = BandReader::of(doc);
         if (b.pixels.width() != width || b.pixels.height() < rowsAtMost) {
             b.pixels = qx::pdfcore::Bitmap();  // the old pixels go before the new are taken
@@ -125,11 +128,12 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         return qx::pdfcore::Matrix::concat(
             toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-topOf(k))));
     };
-    // Band k (from 1) is drawn into the pixels of slot (k - 1) % atOnce; the renders still
-    // running when this ends are cancelled and waited for.
-    std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(static_cast<std::size_t>(atOnce));
+    // Band k (from 1) is drawn into the pixels of slot (k - 1) % slotCount, from the reading of
+    // slot (k - 1) % atOnce; the renders still running when this ends are cancelled and
+    // waited for.
+    std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(static_cast<std::size_t>(slotCount));
     auto start = [&](int k) {
-        BandSlot& b = kept[std::size_t((k - 1) % atOnce)];
+        BandSlot& b = kept[std::size_t((k - 1) % slotCount)];
         // Drawn into the first rows; white again once placed.
         b.dirty = true;
         if (!content)
@@ -138,16 +142,20 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         options.matrix = toBandOf(k);
         options.clip = qx::pdfcore::IntRect {0, 0, width, std::min(kBandRows, y1 - topOf(k))};
         options.flags = qx::pdfcore::RenderPrintUsage;
-        auto& render = renders[std::size_t((k - 1) % atOnce)];
+        auto& render = renders[std::size_t((k - 1) % slotCount)];
         render.reset();
         const qx::pdfcore::RenderTarget target {b.pixels.data(), b.pixels.stride()};
-        if (ownReaders && b.reader)
-            render = std::make_unique<qx::pdfcore::RenderJob>(b.reader->copy, page, options,
-                b.reader->drawing, target, b.reader->family.get());
+        const BandReader* reader = kept[std::size_t((k - 1) % atOnce)].reader.get();
+        if (ownReaders && reader)
+            render = std::make_unique<qx::pdfcore::RenderJob>(reader->copy, page, options,
+                reader->drawing, target, reader->family.get());
         else
             render = std::make_unique<qx::pdfcore::RenderJob>(doc, page, options, drawing, target);
         render->continueRendering(0);
     };
+    // The next band of a reading starts once its last is drawn, into a slot already placed,
+    // when there are more slotCount than readings; else once its last is placed.
+    const bool startEarly = slotCount > atOnce;
     for (int k = 1; k <= atOnce; ++k)
         start(k);
     for (int k = 1; k <= bands; ++k) {
@@ -155,10 +163,10 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
             return true;
         const int top = topOf(k);
         const int rows = std::min(kBandRows, y1 - top);
-        BandSlot& b = kept[std::size_t((k - 1) % atOnce)];
+        BandSlot& b = kept[std::size_t((k - 1) % slotCount)];
         qx::pdfcore::Bitmap& pixels = b.pixels;
         if (content) {
-            qx::pdfcore::RenderJob& render = *renders[std::size_t((k - 1) % atOnce)];
+            qx::pdfcore::RenderJob& render = *renders[std::size_t((k - 1) % slotCount)];
             qx::pdfcore::RenderStatus status = qx::pdfcore::RenderStatus::ToBeContinued;
             while ((status = render.continueRendering(kSliceMs)) ==
                 qx::pdfcore::RenderStatus::ToBeContinued) {
@@ -171,13 +179,15 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
                 throw qx::pdfcore::PdfError(
                     qx::pdfcore::Status::Damaged, std::string("the page could not be drawn"));
         }
+        if (startEarly && k + atOnce <= bands)
+            start(k + atOnce);
         if (hooks.drawn)
             hooks.drawn(pixels, rows, toBandOf(k));
         device.drawBand(pixels, rows, {x0, top, x1, top + rows});
         b.dirty = false;
         if (hooks.placed)
             hooks.placed(k, bands);
-        if (k + atOnce <= bands)
+        if (!startEarly && k + atOnce <= bands)
             start(k + atOnce);
     }
     return false;
