@@ -68,9 +68,11 @@ bool run(
                 device.runPageContents(doc, page, toDevice);
                 device.popClip();
             } else {
-                // Drawn by the job's own band routine, without its additions.
-                qx::print::printBands(
-                    device, doc, page, qx::pdfcore::PageDrawing(), toDevice, area, true, held);
+                // Drawn by the job's own band routine, as for a page without annotations.
+                qx::print::BandHooks hooks;
+                hooks.grayBands = true;
+                qx::print::printBands(device, doc, page, qx::pdfcore::PageDrawing(), toDevice,
+                    area, true, held, hooks);
             }
             device.endSheet();
         } catch (const qx::pdfcore::PdfError& e) {

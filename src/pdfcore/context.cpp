@@ -53,7 +53,7 @@ PdfError::PdfError(Status code, const QString& message)
     , code_(code)
 {}
 
-namespace {
+namespace locking {
 
 // MuPDF's other locks (the glyph cache's, FreeType's, the store's) are mostly held briefly too,
 // now and then for long (a glyph drawn into the cache): a thread that finds one held spins a
@@ -79,8 +79,6 @@ public:
 private:
     std::mutex mutex_;
 };
-
-SpinThenSleepLock g_locks[FZ_LOCK_MAX];
 
 // MuPDF takes its allocation lock around every block it allocates or frees and every reference
 // it counts, each held for a few instructions: a lock whose release is a plain store costs half
@@ -111,13 +109,23 @@ private:
     std::atomic<bool> held_ {false};
 };
 
-AllocLock g_allocLock;
-
-// The locks of one family of contexts; the process-wide family's are the globals above.
+// The locks of one family of contexts.
 struct FamilyLocks {
     AllocLock alloc;
     SpinThenSleepLock others[FZ_LOCK_MAX];
 };
+
+}  // namespace locking
+
+namespace {
+
+using locking::AllocLock;
+using locking::FamilyLocks;
+using locking::SpinThenSleepLock;
+
+// The process-wide family's locks.
+SpinThenSleepLock g_locks[FZ_LOCK_MAX];
+AllocLock g_allocLock;
 
 void lockFn(void* user, int lock)
 {

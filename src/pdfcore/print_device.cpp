@@ -111,8 +111,9 @@ struct BandPixels {
     std::ptrdiff_t stride;
     bool bgra;
     unsigned char* whiten = nullptr;  // the same pixels, when those placed are made white after
+    bool gray = false;                // one gray byte a pixel (bgra is then false)
 
-    int bytesPerPixel() const { return bgra ? 4 : 3; }
+    int bytesPerPixel() const { return gray ? 1 : bgra ? 4 : 3; }
     const unsigned char* row(int y) const { return data + std::ptrdiff_t(y) * stride; }
     Span span(int y) const
     {
@@ -130,6 +131,10 @@ struct BandPixels {
     bool grayRow(int y, int left, int cw, unsigned char* out) const
     {
         const unsigned char* in = row(y) + std::ptrdiff_t(left) * bytesPerPixel();
+        if (gray) {
+            std::memcpy(out, in, size_t(cw));
+            return true;
+        }
         unsigned differ = 0;
         if (!bgra) {
             for (int x = 0; x < cw; ++x, in += 3) {
@@ -181,6 +186,11 @@ struct BandPixels {
     void rgbRow(int y, int left, int cw, unsigned char* out) const
     {
         const unsigned char* in = row(y) + std::ptrdiff_t(left) * bytesPerPixel();
+        if (gray) {
+            for (int x = 0; x < cw; ++x, out += 3)
+                out[0] = out[1] = out[2] = in[x];
+            return;
+        }
         if (!bgra) {
             std::memcpy(out, in, size_t(cw) * 3);
             return;
@@ -432,7 +442,7 @@ private:
     // What may wait to be compressed and placed: a few bands' parts, so that drawing seldom
     // waits for the workers.
     static constexpr size_t kMostParts = 64;
-    static constexpr size_t kMostBytes = size_t(16) << 20;
+    static constexpr size_t kMostBytes = size_t(8) << 20;
 
     void placeOldest();
     bool oldestDone()
@@ -1404,22 +1414,22 @@ void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
     s.addEnded();
 }
 
-void PrintDevice::drawBand(Bitmap& band, int rows, const IntRect& dest)
+void PrintDevice::drawBand(Bitmap& band, int rows, const IntRect& dest, bool gray)
 {
     d->requireSheet();
     rows = std::min(rows, band.height());
     if (band.isNull() || rows <= 0)
         return;
     Impl& s = *d;
-    const auto whitenAll = [&] {
-        std::memset(band.data(), 0xff, size_t(band.stride()) * size_t(rows));
-    };
+    const std::ptrdiff_t stride = gray ? band.width() : band.stride();
+    const auto whitenAll = [&] { std::memset(band.data(), 0xff, size_t(stride) * size_t(rows)); };
     if (dest.isEmpty()) {
         whitenAll();
         return;
     }
-    BandPixels pixels {band.data(), band.width(), rows, std::ptrdiff_t(band.stride()), true};
+    BandPixels pixels {band.data(), band.width(), rows, stride, !gray};
     pixels.whiten = band.data();
+    pixels.gray = gray;
     try {
         double tp = dnow();
         placeBand(pixels, dest, s.packer, *s.open, s.spans);

@@ -55,8 +55,9 @@ public:
     void drawBitmap(const Bitmap& bitmap, const IntRect& dest);
     // As drawBitmap() for the first `rows` rows of `band`, which are all white after, also when
     // placing them fails: only the pixels that were not are written. For one band's pixels
-    // drawn over again and again without filling them anew.
-    void drawBand(Bitmap& band, int rows, const IntRect& dest);
+    // drawn over again and again without filling them anew. With `gray`, the band's first bytes
+    // hold its rows as one gray byte a pixel, `band.width()` bytes a row.
+    void drawBand(Bitmap& band, int rows, const IntRect& dest, bool gray = false);
     // Packed R, G, B rows `stride` bytes apart placed into `dest`.
     void drawRgb(
         const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest);

@@ -211,6 +211,148 @@ bool rgbGroupsDrawAsBgr(fz_context* ctx, fz_display_list* list)
     return result;
 }
 
+// Finds whether what a display list draws in an area is all gray, so that drawing it as gray
+// bytes gives what drawing it in colour and taking one channel would.
+struct GrayProbe {
+    fz_device super;
+    bool colour;
+};
+
+GrayProbe* grayProbe(fz_device* dev)
+{
+    return reinterpret_cast<GrayProbe*>(dev);
+}
+
+bool grayColour(fz_context* ctx, fz_colorspace* cs, const float* color)
+{
+    if (!cs)
+        return false;
+    switch (fz_colorspace_type(ctx, cs)) {
+    case FZ_COLORSPACE_GRAY:
+        return true;
+    case FZ_COLORSPACE_RGB:
+    case FZ_COLORSPACE_BGR:
+        // Black and white convert exactly; other grays of RGB may round apart.
+        return color[0] == color[1] && color[1] == color[2] && (color[0] == 0 || color[0] == 1);
+    default:
+        return false;
+    }
+}
+
+void probeColour(fz_context* ctx, fz_device* dev, fz_colorspace* cs, const float* color)
+{
+    if (!grayColour(ctx, cs, color))
+        grayProbe(dev)->colour = true;
+}
+
+// Type 3 glyphs may paint in colours of their own.
+void probeText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_colorspace* cs,
+    const float* color)
+{
+    probeColour(ctx, dev, cs, color);
+    for (const fz_text_span* span = text->head; span; span = span->next)
+        if (span->font && span->font->t3procs)
+            grayProbe(dev)->colour = true;
+}
+
+void gpFillPath(fz_context* ctx, fz_device* dev, const fz_path*, int, fz_matrix,
+    fz_colorspace* cs, const float* color, float, fz_color_params)
+{
+    probeColour(ctx, dev, cs, color);
+}
+void gpStrokePath(fz_context* ctx, fz_device* dev, const fz_path*, const fz_stroke_state*,
+    fz_matrix, fz_colorspace* cs, const float* color, float, fz_color_params)
+{
+    probeColour(ctx, dev, cs, color);
+}
+void gpFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix,
+    fz_colorspace* cs, const float* color, float, fz_color_params)
+{
+    probeText(ctx, dev, text, cs, color);
+}
+void gpStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
+    fz_matrix, fz_colorspace* cs, const float* color, float, fz_color_params)
+{
+    probeText(ctx, dev, text, cs, color);
+}
+void gpClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix, fz_rect)
+{
+    probeText(ctx, dev, text, fz_device_gray(ctx), nullptr);
+}
+void gpClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+    const fz_stroke_state*, fz_matrix, fz_rect)
+{
+    probeText(ctx, dev, text, fz_device_gray(ctx), nullptr);
+}
+void gpFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix, float, fz_color_params)
+{
+    if (!image->colorspace || fz_colorspace_type(ctx, image->colorspace) != FZ_COLORSPACE_GRAY ||
+        image->mask || image->use_colorkey || image->n != 1)
+        grayProbe(dev)->colour = true;
+}
+void gpFillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix, fz_colorspace* cs,
+    const float* color, float, fz_color_params)
+{
+    probeColour(ctx, dev, cs, color);
+}
+void gpFillShade(fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_color_params)
+{
+    grayProbe(dev)->colour = true;
+}
+void gpBeginMask(fz_context*, fz_device* dev, fz_rect, int, fz_colorspace*, const float*,
+    fz_color_params)
+{
+    grayProbe(dev)->colour = true;
+}
+void gpBeginGroup(fz_context*, fz_device* dev, fz_rect, fz_colorspace*, int, int, int, float)
+{
+    grayProbe(dev)->colour = true;
+}
+// Device colours drawn through other spaces convert differently.
+void gpDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* cs)
+{
+    if (cs &&
+        (fz_default_gray(ctx, cs) != fz_device_gray(ctx) ||
+            fz_default_rgb(ctx, cs) != fz_device_rgb(ctx) ||
+            fz_default_cmyk(ctx, cs) != fz_device_cmyk(ctx) || fz_default_output_intent(ctx, cs)))
+        grayProbe(dev)->colour = true;
+}
+
+bool drawsOnlyGray(fz_context* ctx, fz_display_list* list, fz_matrix ctm, fz_rect scissor)
+{
+    GrayProbe* probe = fz_new_derived_device(ctx, GrayProbe);
+    probe->colour = false;
+    fz_device* d = &probe->super;
+    d->fill_path = gpFillPath;
+    d->stroke_path = gpStrokePath;
+    d->fill_text = gpFillText;
+    d->stroke_text = gpStrokeText;
+    d->clip_text = gpClipText;
+    d->clip_stroke_text = gpClipStrokeText;
+    d->fill_image = gpFillImage;
+    d->fill_image_mask = gpFillImageMask;
+    d->fill_shade = gpFillShade;
+    d->begin_mask = gpBeginMask;
+    d->begin_group = gpBeginGroup;
+    d->set_default_colorspaces = gpDefaultColorspaces;
+    bool gray = false;
+    fz_try(ctx)
+    {
+        fz_run_display_list(ctx, list, d, ctm, scissor, nullptr);
+        fz_close_device(ctx, d);
+        gray = !probe->colour;
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, d);
+    }
+    fz_catch(ctx)
+    {
+        gray = false;
+    }
+    return gray;
+}
+
 constexpr unsigned kRecordedFlags = RenderAnnotations | RenderFormFields | RenderPrintUsage;
 
 // Reads the page into a display list under the document lock. With a cookie, waiting for
@@ -785,12 +927,16 @@ private:
 
 // Draws band `index` (0 is the area's first) of the recording into the matching rows of
 // `pixels` (the area's top-left pixel, rows `stride` bytes apart).
+enum class BandPixelKind { Bgra, Rgb, Gray };
+
 void drawBand(const Recording& rec, fz_matrix ctm, std::uint8_t* pixels, int stride,
     const IntRect& area, int index, const RenderOptions& options, fz_cookie* cookie,
-    bool rgb = false)
+    BandPixelKind kind = BandPixelKind::Bgra)
 {
     fz_display_list* list = rec.list;
-    const bool groupsAsBgr = !rgb && rec.rgbGroupsAsBgr;
+    const bool rgb = kind == BandPixelKind::Rgb;
+    const bool gray = kind == BandPixelKind::Gray;
+    const bool groupsAsBgr = kind == BandPixelKind::Bgra && rec.rgbGroupsAsBgr;
     const auto [y0, y1] = bandRows(area, firstBand(area) + index);
     fz_context* ctx = Context::ctx();
     std::uint8_t* rows = pixels + std::ptrdiff_t(y0 - area.y0) * stride;
@@ -804,8 +950,11 @@ void drawBand(const Recording& rec, fz_matrix ctm, std::uint8_t* pixels, int str
     fz_var(dev);
     fz_try(ctx)
     {
-        pix = fz_new_pixmap_with_data(ctx, rgb ? fz_device_rgb(ctx) : fz_device_bgr(ctx),
-            area.width(), y1 - y0, nullptr, rgb ? 0 : 1, stride, rows);
+        pix = fz_new_pixmap_with_data(ctx,
+            gray      ? fz_device_gray(ctx)
+                : rgb ? fz_device_rgb(ctx)
+                      : fz_device_bgr(ctx),
+            area.width(), y1 - y0, nullptr, rgb || gray ? 0 : 1, stride, rows);
         pix->x = area.x0;
         pix->y = y0;
         draw = fz_new_draw_device(ctx, fz_identity, pix);
@@ -965,7 +1114,8 @@ void renderPageRgb(const Document& document, int pageIndex, const RenderOptions&
                     std::memcpy(p, rgb, 3);
             }
         }
-        drawBand(rec, ctm, target.pixels, target.stride, area, band, options, nullptr, true);
+        drawBand(rec, ctm, target.pixels, target.stride, area, band, options, nullptr,
+            BandPixelKind::Rgb);
     }
 }
 
@@ -1011,6 +1161,7 @@ struct RenderJob::Private {
     IntRect area;
     int bandCount = 0;
     std::atomic<bool> prepared {false};
+    std::atomic<bool> gray {false};
     std::atomic<int> bandsDone {0};
     std::atomic<int> rowsReady {0};
 
@@ -1056,12 +1207,25 @@ void RenderJob::Private::run()
         bandCount = bandCountOf(a);
         prepared.store(true, std::memory_order_release);
         std::uint8_t* pixels = target.pixels ? target.pixels : bitmap.data();
-        const int stride = target.pixels ? target.stride : bitmap.stride();
+        int stride = target.pixels ? target.stride : bitmap.stride();
         const fz_matrix ctm = pageToDeviceFz(rec.space, options.matrix);
+        BandPixelKind kind = BandPixelKind::Bgra;
+        if (target.pixels && target.grayWhenGray && !needsFilter(options, false) &&
+            drawsOnlyGray(Context::ctx(), rec.list, ctm,
+                fz_rect {float(a.x0), float(a.y0), float(a.x1), float(a.y1)})) {
+            kind = BandPixelKind::Gray;
+            stride = a.width();
+            gray.store(true, std::memory_order_relaxed);
+        }
+        if (target.pixels) {
+            const std::size_t used = std::size_t(stride) * std::size_t(a.height());
+            if (target.white < used)
+                std::memset(pixels + target.white, 0xff, used - target.white);
+        }
         for (int band = 0; band < bandCount; ++band) {
             if (cancelled)
                 throwCancelled();
-            drawBand(rec, ctm, pixels, stride, a, band, options, &cookie);
+            drawBand(rec, ctm, pixels, stride, a, band, options, &cookie, kind);
             bandsDone.store(band + 1, std::memory_order_release);
             rowsReady.store(
                 bandRows(a, firstBand(a) + band).second - a.y0, std::memory_order_release);
@@ -1189,6 +1353,11 @@ int RenderJob::rowsReady() const
 PageDrawing RenderJob::drawing() const
 {
     return d->drawing;
+}
+
+bool RenderJob::drewGray() const
+{
+    return d->gray.load(std::memory_order_relaxed);
 }
 
 }  // namespace qx::pdfcore

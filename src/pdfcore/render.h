@@ -125,6 +125,13 @@ enum class RenderStatus { ToBeContinued, Done, Failed, Cancelled };
 struct RenderTarget {
     std::uint8_t* pixels = nullptr;
     int stride = 0;
+    // When all the area draws is gray (gray colours, gray images, no groups, masks or
+    // shadings), it is drawn as one gray byte a pixel, rows the area's width apart, over white
+    // bytes the caller put there (RenderJob::drewGray()).
+    bool grayWhenGray = false;
+    // The pixels' first `white` bytes are white; the job makes those it draws on beyond them
+    // white before it draws.
+    std::size_t white = std::size_t(-1);
 };
 
 // A render that runs on a thread of its own from the first continueRendering() on: the
@@ -173,6 +180,8 @@ public:
     int rowsReady() const;
     // The page's drawing, recorded once the first step is done.
     PageDrawing drawing() const;
+    // Once Done: the area was drawn as gray bytes (RenderTarget::grayWhenGray).
+    bool drewGray() const;
 
 private:
     struct Private;

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,12 +18,11 @@ namespace {
 constexpr int kBandRows = 1024;
 constexpr int kSliceMs = 70;  // a rendering slice between two looks at the cancel flag
 
-// How many bands of a page are drawn at once: a few, leaving processors to compress them.
+// How many bands of a page are drawn at once: a few, leaving processors to place and
+// compress them.
 int bandsAtOnce()
 {
-    if (qEnvironmentVariableIsSet("QX_AT_ONCE"))
-        return qEnvironmentVariableIntValue("QX_AT_ONCE");
-    return std::clamp(QThread::idealThreadCount() / 4, 1, 2);
+    return std::clamp(QThread::idealThreadCount() / 4, 1, 3);
 }
 
 // What MuPDF may keep of decoded images and fonts for one slot's reading.
@@ -38,19 +38,17 @@ struct BandReader {
     qx::pdfcore::Document copy;
     qx::pdfcore::PageDrawing drawing;
 
-    // Null when `doc` cannot be read again.
+    // Without a copy when `doc` cannot be read again (it is not tried again for it).
     static std::unique_ptr<BandReader> of(const qx::pdfcore::Document& doc)
     {
         auto reader = std::make_unique<BandReader>();
+        reader->source = doc;
         try {
             reader->family = std::make_unique<qx::pdfcore::ContextFamily>(kReaderStore);
             reader->copy = doc.openUnchangedCopy(*reader->family);
         } catch (const qx::pdfcore::PdfError&) {
-            return nullptr;
+            reader->copy = qx::pdfcore::Document();
         }
-        if (reader->copy.isNull())
-            return nullptr;
-        reader->source = doc;
         return reader;
     }
 
@@ -98,12 +96,12 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     // into its own pixels, in slices of kSliceMs with the cancel check asked between them, and
     // placed in order.
     const int rowsAtMost = std::min(height, kBandRows);
-    const int atOnce = std::min(bands, bandsAtOnce());
-    // Bands drawn at once draw from readings of their own; one at a time from the document.
-    // With readings of their own, a band is drawn while those before it are placed.
-    const bool ownReaders = content && atOnce > 1 && !qEnvironmentVariableIsSet("QX_SHARED");
-    const int extra = qEnvironmentVariableIsSet("QX_EXTRA") ? qEnvironmentVariableIntValue("QX_EXTRA") : atOnce;
-    const int slotCount = ownReaders ? std::min(bands, atOnce + extra) : atOnce;
+    const int atOnce =
+        std::min(bands, hooks.bandsAtOnce > 0 ? hooks.bandsAtOnce : bandsAtOnce());
+    // Bands drawn at once draw from readings of their own, and one more band is drawn while
+    // those before it are placed; one at a time, they draw from the document.
+    const bool ownReaders = content && atOnce > 1;
+    const int slotCount = ownReaders ? std::min(bands, atOnce + 1) : atOnce;
     if (int(kept.size()) < slotCount)
         kept.resize(std::size_t(slotCount));
     for (int i = 0; i < slotCount; ++i) {
@@ -111,18 +109,19 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         if (ownReaders && i < atOnce && (!b.reader || b.reader->source != doc))
             b.reader = BandReader::of(doc);
         if (b.pixels.width() != width || b.pixels.height() < rowsAtMost) {
-            b.pixels = qx::pdfcore::Bitmap();  // the old pixels go before the new are taken
-            b.pixels = qx::pdfcore::Bitmap(width, rowsAtMost);
+            // The old pixels go before the new are taken; those are made white as they are
+            // first drawn on (gray bands take a quarter of them).
+            b.pixels = qx::pdfcore::Bitmap();
+            b.pixels = qx::pdfcore::Bitmap::uninitialised(width, rowsAtMost);
             if (b.pixels.isNull())
                 throw qx::pdfcore::PdfError(
                     qx::pdfcore::Status::OutOfMemory, std::string("cannot allocate the band"));
-            b.dirty = true;
-        }
-        if (b.dirty) {
-            b.pixels.fill(0xffffffff);
-            b.dirty = false;
+            b.white = 0;
         }
     }
+    // What was white in each slot before its band was drawn; the slot's own count is 0 while
+    // the band is in it.
+    std::vector<std::size_t> whiteBefore(std::size_t(slotCount), 0);
     auto topOf = [&](int k) { return y0 + (k - 1) * kBandRows; };
     auto toBandOf = [&](int k) {
         return qx::pdfcore::Matrix::concat(
@@ -134,19 +133,26 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(static_cast<std::size_t>(slotCount));
     auto start = [&](int k) {
         BandSlot& b = kept[std::size_t((k - 1) % slotCount)];
-        // Drawn into the first rows; white again once placed.
-        b.dirty = true;
-        if (!content)
+        const std::size_t white = b.white;
+        whiteBefore[std::size_t((k - 1) % slotCount)] = white;
+        b.white = 0;
+        if (!content) {
+            // Only what the hooks draw: on white.
+            const std::size_t all = b.pixels.byteCount();
+            if (white < all)
+                std::memset(b.pixels.data() + white, 0xff, all - white);
             return;
+        }
         qx::pdfcore::RenderOptions options;
         options.matrix = toBandOf(k);
         options.clip = qx::pdfcore::IntRect {0, 0, width, std::min(kBandRows, y1 - topOf(k))};
         options.flags = qx::pdfcore::RenderPrintUsage;
         auto& render = renders[std::size_t((k - 1) % slotCount)];
         render.reset();
-        const qx::pdfcore::RenderTarget target {b.pixels.data(), b.pixels.stride()};
+        const qx::pdfcore::RenderTarget target {
+            b.pixels.data(), b.pixels.stride(), hooks.grayBands, white};
         const BandReader* reader = kept[std::size_t((k - 1) % atOnce)].reader.get();
-        if (ownReaders && reader)
+        if (ownReaders && reader && !reader->copy.isNull())
             render = std::make_unique<qx::pdfcore::RenderJob>(reader->copy, page, options,
                 reader->drawing, target, reader->family.get());
         else
@@ -154,7 +160,7 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         render->continueRendering(0);
     };
     // The next band of a reading starts once its last is drawn, into a slot already placed,
-    // when there are more slotCount than readings; else once its last is placed.
+    // when there are more slots than readings; else once its last is placed.
     const bool startEarly = slotCount > atOnce;
     for (int k = 1; k <= atOnce; ++k)
         start(k);
@@ -181,10 +187,14 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         }
         if (startEarly && k + atOnce <= bands)
             start(k + atOnce);
-        if (hooks.drawn)
+        const bool gray = content && renders[std::size_t((k - 1) % slotCount)]->drewGray();
+        if (hooks.drawn && !gray)
             hooks.drawn(pixels, rows, toBandOf(k));
-        device.drawBand(pixels, rows, {x0, top, x1, top + rows});
-        b.dirty = false;
+        device.drawBand(pixels, rows, {x0, top, x1, top + rows}, gray);
+        // White again as far as it was drawn on, and as it was beyond.
+        const std::size_t used = std::size_t(gray ? width : pixels.stride()) * std::size_t(rows);
+        b.white = content ? std::max(whiteBefore[std::size_t((k - 1) % slotCount)], used)
+                          : pixels.byteCount();
         if (hooks.placed)
             hooks.placed(k, bands);
         if (!startEarly && k + atOnce <= bands)

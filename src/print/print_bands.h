@@ -5,6 +5,7 @@
 #include "pdfcore/geometry.h"
 #include "pdfcore/render.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,8 +19,8 @@ namespace qx::print {
 
 struct BandReader;
 
-// The pixels of one band drawn at once, kept from page to page: white between bands (the
-// device whitens what it places) unless dirty.
+// The pixels of one band drawn at once, kept from page to page: the device whitens what it
+// places, so their first `white` bytes stay white from band to band.
 struct BandSlot {
     BandSlot();
     ~BandSlot();
@@ -27,7 +28,7 @@ struct BandSlot {
     BandSlot& operator=(BandSlot&&) noexcept;
 
     qx::pdfcore::Bitmap pixels;
-    bool dirty = false;
+    std::size_t white = 0;
     // The document read a second time, in MuPDF contexts of the slot's own, so that bands
     // drawn at once wait for no lock of each other's; null when it cannot be read so.
     std::unique_ptr<BandReader> reader;
@@ -43,6 +44,11 @@ struct BandHooks {
     std::function<void(int band, int bands)> placed;
     // Asked before each band and between the 70 ms slices of its render.
     std::function<bool()> cancelled;
+    // drawn() leaves bands that are all gray as they are: such a band may be drawn as one gray
+    // byte a pixel, and drawn() is then not called for it.
+    bool grayBands = false;
+    // How many bands are drawn at once; 0: by the number of processors.
+    int bandsAtOnce = 0;
 };
 
 // Draws `area` (device pixels) of `page` through `toDevice` from the page's `drawing` into

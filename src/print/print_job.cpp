@@ -570,6 +570,8 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
     };
     hooks.placed = [&](int band, int bands) { progress.OnBandRendered(band, bands); };
     hooks.cancelled = [this] { return CancelRequested != 0; };
+    // Without annotations drawn over it, a band all gray stays as it is (grayscale or not).
+    hooks.grayBands = annotations.empty();
     qx::print::printBands(
         device, doc, page, drawing, toDevice, {x0, y0, x1, y1}, content, job.bands, hooks);
     // Without stamps no clip is drawn: the bands' images stay queued while the next is drawn.
