@@ -464,13 +464,6 @@ private:
 
 }  // namespace bands
 
-}
-#include <chrono>
-#include <cstdio>
-struct DProf { double span=0, conv=0, sub=0, wait=0, place=0; ~DProf(){ std::fprintf(stderr,"span %.0f conv %.0f submit %.0f wait %.0f place %.0f\n",span,conv,sub,wait,place);} };
-static DProf g_dp;
-static double dnow(){ return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-namespace qx::pdfcore {
 namespace {
 
 using bands::BandPixels;
@@ -551,10 +544,8 @@ void bands::Packer::placeOldest()
     m_pending.pop_front();
     m_bytes -= part->rows.size;
     {
-        double t0 = dnow();
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return part->done; });
-        g_dp.wait += dnow() - t0;
     }
     Sheet& sheet = *part->sheet;
     --sheet.parts;
@@ -585,7 +576,6 @@ std::pair<int, int> piece(int n, int pieces, int i)
 void placeImage(Packer& packer, bands::Sheet& sheet, const BandPixels& band, int top, int left,
     int cw, int ch, const fz_matrix& place)
 {
-    double tc = dnow();
     std::unique_ptr<Part> part = packer.newPart(size_t(cw) * size_t(ch));
     part->sheet = &sheet;
     part->w = cw;
@@ -632,9 +622,7 @@ void placeImage(Packer& packer, bands::Sheet& sheet, const BandPixels& band, int
         part->rows = std::move(rgb);
         part->colors = 3;
     }
-    double ts = dnow(); g_dp.conv += ts - tc;
     packer.submit(std::move(part));
-    g_dp.sub += dnow() - ts;
 }
 
 // Places a band into `dest` on `sheet`, `spans` the room for its rows' spans. White paper takes
@@ -644,14 +632,12 @@ void placeBand(const BandPixels& band, const IntRect& dest, Packer& packer, band
     std::vector<bands::Span>& spans)
 {
     spans.resize(size_t(band.h));
-    double tsp = dnow();
     const int pieces = std::clamp(band.h / 64, 1, packer.helpers());
     packer.forEach(pieces, [&](int i) {
         const auto [y0, y1] = piece(band.h, pieces, i);
         for (int y = y0; y < y1; ++y)
             spans[size_t(y)] = band.span(y);
     });
-    g_dp.span += dnow() - tsp;
     const float sx = float(dest.width()) / float(band.w);
     const float sy = float(dest.height()) / float(band.h);
     int y = 0;
@@ -1431,9 +1417,7 @@ void PrintDevice::drawBand(Bitmap& band, int rows, const IntRect& dest, bool gra
     pixels.whiten = band.data();
     pixels.gray = gray;
     try {
-        double tp = dnow();
         placeBand(pixels, dest, s.packer, *s.open, s.spans);
-        g_dp.place += dnow() - tp;
         s.addEnded();
     } catch (...) {
         // What was left unplaced is whitened too.

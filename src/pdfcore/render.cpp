@@ -1260,6 +1260,18 @@ RenderJob::~RenderJob()
     cancel();
     if (d->worker.joinable())
         d->worker.join();
+    if (!d->family)
+        return;
+    // The last handles on a family's document or drawing are dropped in that family.
+    try {
+        const ContextScope scope(*d->family);
+        d->drawing = PageDrawing();
+        d->document = Document();
+    } catch (const PdfError&) {
+        // No context for it: left undropped rather than dropped in the wrong one.
+        new PageDrawing(std::move(d->drawing));
+        new Document(std::move(d->document));
+    }
 }
 
 void RenderJob::cancel()

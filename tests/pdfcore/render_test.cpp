@@ -6,11 +6,16 @@
 
 #include <thread>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "pdfcore/document.h"
 #include "pdfcore/image_file.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/render_usage.h"
+#include "pdfcore/save.h"
 #include "pdfcore/textpage.h"
 #include "pdfcore_fixture.h"
 
@@ -703,4 +708,195 @@ TEST(Render, PageToDeviceOfADictionaryMatchesTheIndexedOne)
         }
     EXPECT_THROW(pageToDeviceOf(Object::integer(3), 1, 0), PdfError);
     EXPECT_THROW(pageToDeviceOf(pageDictionary(doc, 0), 0, 0), PdfError);
+}
+
+namespace {
+
+// Draws `o` of page 0 as a job into `pixels` (filled with 0x55 first, `white` bytes of them
+// then set white as a caller would), gray when it can be.
+bool drawGrayWhenGray(const Document& doc, const RenderOptions& o, std::vector<std::uint8_t>& pixels,
+    int stride, std::size_t white)
+{
+    std::fill(pixels.begin(), pixels.end(), std::uint8_t(0x55));
+    std::fill(pixels.begin(), pixels.begin() + std::ptrdiff_t(white), std::uint8_t(0xff));
+    RenderJob job(doc, 0, o, PageDrawing(), RenderTarget {pixels.data(), stride, true, white});
+    EXPECT_EQ(job.continueRendering(60000), RenderStatus::Done);
+    return job.drewGray();
+}
+
+}  // namespace
+
+TEST(RenderJob, AnAreaAllGrayIsDrawnAsGrayBytesThatMatchTheColourRender)
+{
+    const std::string grayImage = "q 60 0 0 40 120 10 cm BI /W 4 /H 2 /CS /G /BPC 8 ID\n"
+                                  "\x00\x40\x80\xff\x20\x60\xa0\xe0\nEI Q\n";
+    const std::string grayText = "BT /F1 17 Tf 0.3 g 30 40 Td (Gray text gy) Tj ET\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string extra;
+        bool gray;
+    };
+    const Case cases[] = {
+        {"gray fills, strokes and text",
+            "0.4 g 10 10 50 50 re f 0 G 3 w 0 0 m 200 100 l S 0 0 0 rg 150 60 20 20 re f "
+            "1 1 1 rg 155 65 5 5 re f\n" +
+                grayText,
+            "", true},
+        {"a gray image and a stencil mask",
+            grayImage +
+                "0.2 g q 50 0 0 20 10 70 cm BI /W 8 /H 2 /IM true /BPC 1 ID\n\xaa\x55\nEI Q\n",
+            "", true},
+        {"a red fill", grayText + kRedRect, "", false},
+        {"an RGB gray other than black and white", "0.5 0.5 0.5 rg 10 10 50 50 re f", "", false},
+        {"CMYK black", "0 0 0 1 k 10 10 50 50 re f", "", false},
+        {"an RGB image", kBusyPage, "", false},
+        {"a transparency group", grayText, "/Group << /S /Transparency >>", false},
+        {"a Type 3 font", "BT /T3 20 Tf 20 40 Td (a) Tj ET", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int type3 = 0;
+        const Document doc = makeDocument({{c.content, c.extra}}, [&](PdfBytes& pdf) {
+            // A Type 3 font whose glyph paints in a colour of its own.
+            const int glyph = pdf.addStream("10 0 d0 1 0 0 rg 0 0 8 8 re f");
+            type3 = pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 "
+                    "0.1 0 0] /CharProcs << /a " +
+                std::to_string(glyph) +
+                " 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+                "/Widths [10] >>");
+        });
+        // The Type 3 font goes into the page's fonts.
+        if (std::string(c.name) == "a Type 3 font")
+            pageDictionary(doc, 0).getPath("Resources/Font").set("T3", Object::reference(doc, type3));
+        RenderOptions o = at(doc, 3);
+        const IntRect area = renderArea(doc, 0, o);
+        const int w = area.width(), h = area.height();
+        Bitmap expected(w, h);
+        expected.fill(kWhite);
+        {
+            RenderJob job(doc, 0, o, PageDrawing(), RenderTarget {expected.data(), expected.stride()});
+            ASSERT_EQ(job.continueRendering(60000), RenderStatus::Done);
+            EXPECT_FALSE(job.drewGray());
+        }
+        std::vector<std::uint8_t> pixels(std::size_t(w) * 4 * h);
+        // Nothing white to begin with, then the gray bytes' room already white.
+        for (const std::size_t white : {std::size_t(0), std::size_t(w) * h}) {
+            SCOPED_TRACE(white);
+            ASSERT_EQ(drawGrayWhenGray(doc, o, pixels, w * 4, white), c.gray);
+            int differ = 0, touchedPast = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t want = expected.pixel(x, y);
+                    if (c.gray) {
+                        differ += pixels[std::size_t(y) * w + x] != (want & 0xff) ||
+                            (want >> 8 & 0xff) != (want & 0xff) || (want >> 16 & 0xff) != (want & 0xff);
+                    } else {
+                        std::uint32_t got;
+                        std::memcpy(&got, &pixels[(std::size_t(y) * w + x) * 4], 4);
+                        differ += got != want;
+                    }
+                }
+            if (c.gray)
+                for (std::size_t i = std::size_t(w) * h; i < pixels.size(); ++i)
+                    touchedPast += pixels[i] != (i < white ? 0xff : 0x55);
+            EXPECT_EQ(differ, 0);
+            EXPECT_EQ(touchedPast, 0);
+        }
+    }
+}
+
+TEST(ContextFamily, CopiesOfAnUnchangedDocumentDrawInFamiliesOfTheirOwnAsTheDocumentDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PdfBytes pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int contents = pdf.addStream(kBusyPage);
+    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " +
+        std::to_string(contents) + " 0 R /Resources << /Font << /F1 " + std::to_string(font) +
+        " 0 R >> >> >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString locked = dir.filePath(QStringLiteral("locked.pdf"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdf.bytes());
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"),
+                  {QStringLiteral("--encrypt"), QStringLiteral("u"), QStringLiteral("o"),
+                      QStringLiteral("256"), QStringLiteral("--"), plain, locked}),
+        0);
+    struct Case {
+        const char* name;
+        std::function<Document()> open;
+    };
+    const Case cases[] = {
+        {"a file", [&] { return Document::open(plain).document; }},
+        {"a file renamed and replaced after it was opened",
+            [&] {
+                Document d = Document::open(plain).document;
+                const QString moved = dir.filePath(QStringLiteral("moved.pdf"));
+                EXPECT_TRUE(QFile::rename(plain, moved));
+                EXPECT_TRUE(QFile::copy(locked, plain));  // other bytes under the name
+                return d;
+            }},
+        {"bytes", [&] { return Document::openMemory(pdf.bytes()).document; }},
+        {"an encrypted file", [&] { return Document::open(locked, QStringLiteral("u")).document; }},
+        {"a document saved since it was opened",
+            [&] {
+                Document d = Document::openMemory(pdf.bytes()).document;
+                saveToMemory(d);
+                return d;
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document doc = c.open();
+        ASSERT_FALSE(doc.isNull());
+        const RenderOptions o = at(doc, 4, 0, RenderPrintUsage);
+        const IntRect area = renderArea(doc, 0, o);
+        // Two copies drawn at once, each in its own family, from threads of their own.
+        ContextFamily families[2] {ContextFamily(64 << 20), ContextFamily(64 << 20)};
+        std::vector<Document> copies;
+        std::vector<PageDrawing> drawings(2);
+        for (ContextFamily& f : families) {
+            copies.push_back(doc.openUnchangedCopy(f));
+            ASSERT_FALSE(copies.back().isNull());
+        }
+        std::vector<Bitmap> drawn(2, Bitmap(area.width(), area.height()));
+        {
+            std::vector<std::unique_ptr<RenderJob>> jobs;
+            for (int i = 0; i < 2; ++i) {
+                drawn[i].fill(kWhite);
+                jobs.push_back(std::make_unique<RenderJob>(copies[i], 0, o, drawings[i],
+                    RenderTarget {drawn[i].data(), drawn[i].stride()}, &families[i]));
+                jobs.back()->continueRendering(0);
+            }
+            for (auto& job : jobs)
+                EXPECT_EQ(job->continueRendering(60000), RenderStatus::Done);
+        }
+        Bitmap onWhite(area.width(), area.height());
+        onWhite.fill(kWhite);
+        {
+            RenderJob job(doc, 0, o, PageDrawing(), RenderTarget {onWhite.data(), onWhite.stride()});
+            ASSERT_EQ(job.continueRendering(60000), RenderStatus::Done);
+        }
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(drawn[i] == onWhite);
+            EXPECT_TRUE(drawings[i].isRecorded());
+            // What the copy holds goes in its own family.
+            const ContextScope scope(families[i]);
+            drawings[i] = PageDrawing();
+            copies[i].close();
+            copies[i] = Document();
+        }
+    }
+    // A document changed since it was read has no copy.
+    Document changed = Document::openMemory(pdf.bytes()).document;
+    pageDictionary(changed, 0).set("Rotate", Object::integer(90));
+    ContextFamily family(64 << 20);
+    EXPECT_TRUE(changed.openUnchangedCopy(family).isNull());
+    EXPECT_TRUE(Document().openUnchangedCopy(family).isNull());
 }
