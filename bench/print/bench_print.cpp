@@ -71,8 +71,8 @@ bool run(
                 // Drawn by the job's own band routine, as for a page without annotations.
                 qx::print::BandHooks hooks;
                 hooks.grayBands = true;
-                qx::print::printBands(device, doc, page, qx::pdfcore::PageDrawing(), toDevice,
-                    area, true, held, hooks);
+                qx::print::printBands(device, doc, page, qx::pdfcore::PageDrawing(), toDevice, area,
+                    true, held, hooks);
             }
             device.endSheet();
         } catch (const qx::pdfcore::PdfError& e) {

@@ -511,8 +511,9 @@ Document Document::openUnchangedCopy(ContextFamily& family) const
                 fd = -1;  // the stream closes it from here on
                 stm = openFdWindow(ctx, owned);
             } else {
-                stm = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(memory.constData()),
-                    size_t(memory.size()));
+                stm =
+                    fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(memory.constData()),
+                        size_t(memory.size()));
             }
             return detail::openWithStream(ctx, stm);
         });

@@ -246,8 +246,8 @@ void probeColour(fz_context* ctx, fz_device* dev, fz_colorspace* cs, const float
 }
 
 // Type 3 glyphs may paint in colours of their own.
-void probeText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_colorspace* cs,
-    const float* color)
+void probeText(
+    fz_context* ctx, fz_device* dev, const fz_text* text, fz_colorspace* cs, const float* color)
 {
     probeColour(ctx, dev, cs, color);
     for (const fz_text_span* span = text->head; span; span = span->next)
@@ -255,8 +255,8 @@ void probeText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_colorspa
             grayProbe(dev)->colour = true;
 }
 
-void gpFillPath(fz_context* ctx, fz_device* dev, const fz_path*, int, fz_matrix,
-    fz_colorspace* cs, const float* color, float, fz_color_params)
+void gpFillPath(fz_context* ctx, fz_device* dev, const fz_path*, int, fz_matrix, fz_colorspace* cs,
+    const float* color, float, fz_color_params)
 {
     probeColour(ctx, dev, cs, color);
 }
@@ -265,8 +265,8 @@ void gpStrokePath(fz_context* ctx, fz_device* dev, const fz_path*, const fz_stro
 {
     probeColour(ctx, dev, cs, color);
 }
-void gpFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix,
-    fz_colorspace* cs, const float* color, float, fz_color_params)
+void gpFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix, fz_colorspace* cs,
+    const float* color, float, fz_color_params)
 {
     probeText(ctx, dev, text, cs, color);
 }
@@ -279,12 +279,13 @@ void gpClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix,
 {
     probeText(ctx, dev, text, fz_device_gray(ctx), nullptr);
 }
-void gpClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
-    const fz_stroke_state*, fz_matrix, fz_rect)
+void gpClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
+    fz_matrix, fz_rect)
 {
     probeText(ctx, dev, text, fz_device_gray(ctx), nullptr);
 }
-void gpFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix, float, fz_color_params)
+void gpFillImage(
+    fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix, float, fz_color_params)
 {
     if (!image->colorspace || fz_colorspace_type(ctx, image->colorspace) != FZ_COLORSPACE_GRAY ||
         image->mask || image->use_colorkey || image->n != 1)
@@ -299,8 +300,8 @@ void gpFillShade(fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_co
 {
     grayProbe(dev)->colour = true;
 }
-void gpBeginMask(fz_context*, fz_device* dev, fz_rect, int, fz_colorspace*, const float*,
-    fz_color_params)
+void gpBeginMask(
+    fz_context*, fz_device* dev, fz_rect, int, fz_colorspace*, const float*, fz_color_params)
 {
     grayProbe(dev)->colour = true;
 }

@@ -96,8 +96,7 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     // into its own pixels, in slices of kSliceMs with the cancel check asked between them, and
     // placed in order.
     const int rowsAtMost = std::min(height, kBandRows);
-    const int atOnce =
-        std::min(bands, hooks.bandsAtOnce > 0 ? hooks.bandsAtOnce : bandsAtOnce());
+    const int atOnce = std::min(bands, hooks.bandsAtOnce > 0 ? hooks.bandsAtOnce : bandsAtOnce());
     // Bands drawn at once draw from readings of their own, and one more band is drawn while
     // those before it are placed; one at a time, they draw from the document.
     const bool ownReaders = content && atOnce > 1;
@@ -130,7 +129,8 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     // Band k (from 1) is drawn into the pixels of slot (k - 1) % slotCount, from the reading of
     // slot (k - 1) % atOnce; the renders still running when this ends are cancelled and
     // waited for.
-    std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(static_cast<std::size_t>(slotCount));
+    std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(
+        static_cast<std::size_t>(slotCount));
     auto start = [&](int k) {
         BandSlot& b = kept[std::size_t((k - 1) % slotCount)];
         const std::size_t white = b.white;
@@ -153,8 +153,8 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
             b.pixels.data(), b.pixels.stride(), hooks.grayBands, white};
         const BandReader* reader = kept[std::size_t((k - 1) % atOnce)].reader.get();
         if (ownReaders && reader && !reader->copy.isNull())
-            render = std::make_unique<qx::pdfcore::RenderJob>(reader->copy, page, options,
-                reader->drawing, target, reader->family.get());
+            render = std::make_unique<qx::pdfcore::RenderJob>(
+                reader->copy, page, options, reader->drawing, target, reader->family.get());
         else
             render = std::make_unique<qx::pdfcore::RenderJob>(doc, page, options, drawing, target);
         render->continueRendering(0);

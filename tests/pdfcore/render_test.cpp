@@ -714,8 +714,8 @@ namespace {
 
 // Draws `o` of page 0 as a job into `pixels` (filled with 0x55 first, `white` bytes of them
 // then set white as a caller would), gray when it can be.
-bool drawGrayWhenGray(const Document& doc, const RenderOptions& o, std::vector<std::uint8_t>& pixels,
-    int stride, std::size_t white)
+bool drawGrayWhenGray(const Document& doc, const RenderOptions& o,
+    std::vector<std::uint8_t>& pixels, int stride, std::size_t white)
 {
     std::fill(pixels.begin(), pixels.end(), std::uint8_t(0x55));
     std::fill(pixels.begin(), pixels.begin() + std::ptrdiff_t(white), std::uint8_t(0xff));
@@ -760,22 +760,26 @@ TEST(RenderJob, AnAreaAllGrayIsDrawnAsGrayBytesThatMatchTheColourRender)
         const Document doc = makeDocument({{c.content, c.extra}}, [&](PdfBytes& pdf) {
             // A Type 3 font whose glyph paints in a colour of its own.
             const int glyph = pdf.addStream("10 0 d0 1 0 0 rg 0 0 8 8 re f");
-            type3 = pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 "
-                    "0.1 0 0] /CharProcs << /a " +
-                std::to_string(glyph) +
-                " 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
-                "/Widths [10] >>");
+            type3 =
+                pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 "
+                        "0.1 0 0] /CharProcs << /a " +
+                    std::to_string(glyph) +
+                    " 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+                    "/Widths [10] >>");
         });
         // The Type 3 font goes into the page's fonts.
         if (std::string(c.name) == "a Type 3 font")
-            pageDictionary(doc, 0).getPath("Resources/Font").set("T3", Object::reference(doc, type3));
+            pageDictionary(doc, 0)
+                .getPath("Resources/Font")
+                .set("T3", Object::reference(doc, type3));
         RenderOptions o = at(doc, 3);
         const IntRect area = renderArea(doc, 0, o);
         const int w = area.width(), h = area.height();
         Bitmap expected(w, h);
         expected.fill(kWhite);
         {
-            RenderJob job(doc, 0, o, PageDrawing(), RenderTarget {expected.data(), expected.stride()});
+            RenderJob job(
+                doc, 0, o, PageDrawing(), RenderTarget {expected.data(), expected.stride()});
             ASSERT_EQ(job.continueRendering(60000), RenderStatus::Done);
             EXPECT_FALSE(job.drewGray());
         }
@@ -790,7 +794,8 @@ TEST(RenderJob, AnAreaAllGrayIsDrawnAsGrayBytesThatMatchTheColourRender)
                     const std::uint32_t want = expected.pixel(x, y);
                     if (c.gray) {
                         differ += pixels[std::size_t(y) * w + x] != (want & 0xff) ||
-                            (want >> 8 & 0xff) != (want & 0xff) || (want >> 16 & 0xff) != (want & 0xff);
+                            (want >> 8 & 0xff) != (want & 0xff) ||
+                            (want >> 16 & 0xff) != (want & 0xff);
                     } else {
                         std::uint32_t got;
                         std::memcpy(&got, &pixels[(std::size_t(y) * w + x) * 4], 4);
@@ -880,7 +885,8 @@ TEST(ContextFamily, CopiesOfAnUnchangedDocumentDrawInFamiliesOfTheirOwnAsTheDocu
         Bitmap onWhite(area.width(), area.height());
         onWhite.fill(kWhite);
         {
-            RenderJob job(doc, 0, o, PageDrawing(), RenderTarget {onWhite.data(), onWhite.stride()});
+            RenderJob job(
+                doc, 0, o, PageDrawing(), RenderTarget {onWhite.data(), onWhite.stride()});
             ASSERT_EQ(job.continueRendering(60000), RenderStatus::Done);
         }
         for (int i = 0; i < 2; ++i) {
