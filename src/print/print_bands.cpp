@@ -37,26 +37,6 @@ struct BandReader {
     std::unique_ptr<qx::pdfcore::ContextFamily> family;
     qx::pdfcore::Document copy;
     qx::pdfcore::PageDrawing drawing;
-    // Reads the page likely drawn next into `drawing` while the last bands of this one are
-    // placed: the next in the order of the last two.
-    std::unique_ptr<qx::pdfcore::RenderJob> ahead;
-    std::uint8_t aheadPixel[4] {};
-    int lastPage = -1;
-
-    void readAhead(int page)
-    {
-        const int next = lastPage >= 0 ? 2 * page - lastPage : page + 1;
-        lastPage = page;
-        if (copy.isNull() || next == page || next < 0 || next >= copy.pageCount())
-            return;
-        ahead.reset();
-        qx::pdfcore::RenderOptions options;
-        options.clip = qx::pdfcore::IntRect {0, 0, 1, 1};
-        options.flags = qx::pdfcore::RenderPrintUsage;
-        ahead = std::make_unique<qx::pdfcore::RenderJob>(copy, next, options, drawing,
-            qx::pdfcore::RenderTarget {aheadPixel, 4}, family.get());
-        ahead->continueRendering(0);
-    }
 
     // Without a copy when `doc` cannot be read again (it is not tried again for it).
     static std::unique_ptr<BandReader> of(const qx::pdfcore::Document& doc)
@@ -74,7 +54,6 @@ struct BandReader {
 
     ~BandReader()
     {
-        ahead.reset();
         if (!family)
             return;
         // What the copy holds goes in its own family, before the family.
@@ -208,9 +187,6 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         }
         if (startEarly && k + atOnce <= bands)
             start(k + atOnce);
-        else if (ownReaders && k + atOnce > bands)
-            if (BandReader* reader = kept[std::size_t((k - 1) % atOnce)].reader.get())
-                reader->readAhead(page);
         const bool gray = content && renders[std::size_t((k - 1) % slotCount)]->drewGray();
         if (hooks.drawn && !gray)
             hooks.drawn(pixels, rows, toBandOf(k));
