@@ -22,7 +22,7 @@ constexpr int kSliceMs = 70;  // a rendering slice between two looks at the canc
 // compress them.
 int bandsAtOnce()
 {
-    return std::clamp(QThread::idealThreadCount() / 4, 1, 3);
+    return std::clamp(QThread::idealThreadCount() / 3, 1, 4);
 }
 
 // What MuPDF may keep of decoded images and fonts for one slot's reading.
@@ -92,10 +92,12 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     if (width <= 0 || height <= 0)
         return false;
     const int bands = (height + kBandRows - 1) / kBandRows;
+    // Bands of one height, so that those drawn at once take alike.
+    const int bandRows = (height + bands - 1) / bands;
     // The bands are drawn from the page's drawing on threads of their own, a few at once, each
     // into its own pixels, in slices of kSliceMs with the cancel check asked between them, and
     // placed in order.
-    const int rowsAtMost = std::min(height, kBandRows);
+    const int rowsAtMost = std::min(height, bandRows);
     const int atOnce = std::min(bands, hooks.bandsAtOnce > 0 ? hooks.bandsAtOnce : bandsAtOnce());
     // Bands drawn at once draw from readings of their own, and one more band is drawn while
     // those before it are placed; one at a time, they draw from the document.
@@ -121,7 +123,7 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     // What was white in each slot before its band was drawn; the slot's own count is 0 while
     // the band is in it.
     std::vector<std::size_t> whiteBefore(std::size_t(slotCount), 0);
-    auto topOf = [&](int k) { return y0 + (k - 1) * kBandRows; };
+    auto topOf = [&](int k) { return y0 + (k - 1) * bandRows; };
     auto toBandOf = [&](int k) {
         return qx::pdfcore::Matrix::concat(
             toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-topOf(k))));
@@ -145,7 +147,7 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         }
         qx::pdfcore::RenderOptions options;
         options.matrix = toBandOf(k);
-        options.clip = qx::pdfcore::IntRect {0, 0, width, std::min(kBandRows, y1 - topOf(k))};
+        options.clip = qx::pdfcore::IntRect {0, 0, width, std::min(bandRows, y1 - topOf(k))};
         options.flags = qx::pdfcore::RenderPrintUsage;
         auto& render = renders[std::size_t((k - 1) % slotCount)];
         render.reset();
@@ -168,7 +170,7 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         if (cancelled())
             return true;
         const int top = topOf(k);
-        const int rows = std::min(kBandRows, y1 - top);
+        const int rows = std::min(bandRows, y1 - top);
         BandSlot& b = kept[std::size_t((k - 1) % slotCount)];
         qx::pdfcore::Bitmap& pixels = b.pixels;
         if (content) {

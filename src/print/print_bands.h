@@ -1,5 +1,5 @@
 // A page drawn into a print device as an image: the part of it on the paper rendered in bands
-// of at most 1024 rows, a few at once on threads of their own, and placed in order.
+// of one height, at most 1024 rows, a few at once on threads of their own, placed in order.
 #pragma once
 
 #include "pdfcore/geometry.h"
