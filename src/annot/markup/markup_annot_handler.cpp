@@ -6,6 +6,7 @@
 #include "annot/markup/markup_events.h"
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_popup.h"
+#include "annot/markup/markup_relations.h"
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
 #include "document/action_handler.h"
@@ -866,6 +867,7 @@ void CPDE_MarkupAnnotHandler::ImportReplies(pugi::xml_node element, CPDE_Annot* 
         // The reply answers the pasted comment whatever the item said.
         dict.set("IRT", markup->GetAnnotDict());
         dict.set("RT", Object::name("R"));
+        qx::annot::FileReplyLink(dynamic_cast<CPDE_MarkupAnnot*>(reply));
         if (pugi::xml_node nested = child.child("Reply"))
             ImportReplies(nested, reply);
     }

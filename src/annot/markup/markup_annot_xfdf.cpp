@@ -3,6 +3,7 @@
 #include "annot/markup/markup_annot.h"
 
 #include "annot/markup/markup_popup.h"
+#include "annot/markup/markup_relations.h"
 #include "host/pe_document.h"
 #include "pdfcore/number_format.h"
 
@@ -180,6 +181,7 @@ void CPDE_MarkupAnnot::ImportFromXfdf(pugi::xml_node element)
             auto* answered =
                 page ? dynamic_cast<CPDE_MarkupAnnot*>(page->FindAnnotByDict(irt)) : nullptr;
             dict.remove("IRT");
+            qx::annot::FileReplyLink(this);
             if (answered)
                 RebuildAnnotRelations(answered);
         }

@@ -5,6 +5,7 @@
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_events.h"
 #include "annot/markup/markup_popup.h"
+#include "annot/markup/markup_relations.h"
 #include "annot/markup/markup_utils.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -184,6 +185,7 @@ std::vector<CPDE_Annot*> CPDE_MarkupAnnotMarkupHandler::RelinkPastedAnnots(
             qx::pdfcore::Object dict = pasted[j]->GetAnnotDict();
             dict.set("RT", qx::pdfcore::Object::name(rt.value()));
             dict.set("IRT", pasted[i]->GetAnnotDict());
+            qx::annot::FileReplyLink(dynamic_cast<CPDE_MarkupAnnot*>(pasted[j]));
             relinked = true;
         }
         if (relinked)

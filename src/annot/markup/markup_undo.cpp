@@ -4,12 +4,12 @@
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_annot_handler.h"
 #include "annot/markup/markup_popup.h"
+#include "annot/markup/markup_relations.h"
 #include "annot/markup/markup_utils.h"
 #include "annot/note/note_window.h"
 #include "document/core_annot.h"
 #include "host/app.h"
 #include "host/pe_document.h"
-#include "pdfcore/appearance.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
@@ -84,27 +84,9 @@ QString subjectOf(CPDE_MarkupAnnot* annot)
 
 std::vector<CPDE_MarkupAnnot*> GetReplyChildren(CPDE_Annot* annot)
 {
-    std::vector<CPDE_MarkupAnnot*> children;
     IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
-    if (!page)
-        return children;
-    const Object dict = annot->GetAnnotDict();
-    // One pass over the page's /Annots, the replies found by their dictionaries.
-    if (CPE_CorePage* core = page->GetPDFPage())
-        if (const Object annots = core->dictionary().get("Annots"); annots.isArray()) {
-            for (const Object& reply : qx::pdfcore::repliesOf(annots, dict))
-                if (auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->FindAnnotByDict(reply));
-                    child && child != annot &&
-                    std::find(children.begin(), children.end(), child) == children.end())
-                    children.push_back(child);
-            return children;
-        }
-    for (int i = 0; i < page->CountAnnots(); ++i) {
-        auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->GetAnnot(i));
-        if (child && child != annot && child->GetAnnotDict().get("IRT") == dict)
-            children.push_back(child);
-    }
-    return children;
+    return page ? qx::annot::IndexedReplies(page, annot->GetAnnotDict())
+                : std::vector<CPDE_MarkupAnnot*> {};
 }
 
 IPDE_Undo* GetRecordingUndo(IPDE_App* app, CPDE_Annot* annot)
