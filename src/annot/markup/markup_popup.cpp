@@ -240,7 +240,7 @@ CPDE_Annot* CPDE_MarkupAnnotPopup::GetPopupAnnot()
 {
     if (!m_page || !m_popupDict.isDictionary())
         return nullptr;
-    CReader_Annot* annot = m_page->FindAnnotByDict(m_popupDict);
+    CReader_Annot* annot = FindPageAnnotByDict(m_page, m_popupDict);
     if (!annot)
         annot = m_page->AddAnnotDict(m_popupDict, -1);
     return dynamic_cast<CPDE_Annot*>(annot);

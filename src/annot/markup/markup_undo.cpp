@@ -24,7 +24,7 @@ CPDE_MarkupAnnot* FindMarkupAnnotOnPage(IPDE_PEPage* page, const Object& dict)
 {
     if (!page || !dict.isDictionary())
         return nullptr;
-    CReader_Annot* found = page->FindAnnotByDict(dict);
+    CReader_Annot* found = FindPageAnnotByDict(page, dict);
     if (!found || !page->IsPageAnnot(found))
         return nullptr;
     return dynamic_cast<CPDE_MarkupAnnot*>(found);
@@ -585,7 +585,9 @@ BOOL CPDE_MarkupAnnotUndoItem::Restore(BOOL undo)
         RebuildAnnotRelations(annot);
         if (CPDE_MarkupAnnot* answered = inReplyToOf(m_page, m_annotDict))
             RebuildAnnotRelations(answered);
-        if (CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0)) {
+        // A closed note that never had a window gets one when first shown, as after loading.
+        CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0);
+        if (popup && ((popup->IsOpen() && showNote) || popup->IsInitialised())) {
             popup->UpdateNote(nullptr);
             popup->ShowNote(popup->IsOpen() && showNote ? 1 : 0, nullptr);
         }

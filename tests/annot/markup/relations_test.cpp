@@ -30,8 +30,8 @@ protected:
     {
         CPDE_MarkupAnnot* c = create(subtype);
         EXPECT_NE(c, nullptr);
+        c->SetInReplyTo(parent);
         Object dict = c->GetAnnotDict();
-        dict.set("IRT", parent->GetAnnotDict());
         for (const auto& [key, value] : entries)
             dict.set(
                 key, value[0] == '/' ? Object::name(value + 1) : Object::string(QByteArray(value)));
@@ -100,7 +100,7 @@ TEST_F(RelationsTest, AnInReplyToCycleEnds)
 {
     CPDE_MarkupAnnot* a = create("Text");
     CPDE_MarkupAnnot* b = child(a, "Text", {});
-    a->GetAnnotDict().set("IRT", b->GetAnnotDict());
+    a->SetInReplyTo(b);
     RebuildAnnotRelations(a);
     EXPECT_EQ(a->CountReplies(), 1);
     EXPECT_EQ(a->GetReply(1), b);
