@@ -6,7 +6,6 @@
 #include "document/core_annot.h"
 #include "host/app.h"
 #include "host/pe_document.h"
-#include "pdfcore/appearance.h"
 #include "pdfcore/number_format.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
@@ -249,21 +248,6 @@ Matrix AnnotDisplayMatrix(
     }
     return Matrix::concat(Matrix::concat(Matrix::translate(-rect.x0, -rect.y1), linear),
         Matrix::translate(corner.x, corner.y));
-}
-
-CReader_Annot* FindPageAnnotByDict(IPDE_PEPage* page, const Object& dict)
-{
-    if (!page || !dict.isDictionary())
-        return nullptr;
-    std::vector<CReader_Annot*>* all = page->GetAnnotArray();
-    if (!all)
-        return page->FindAnnotByDict(dict);
-    std::vector<const Object*> dicts(all->size(), nullptr);
-    for (size_t i = 0; i < all->size(); ++i)
-        if (CPE_CoreAnnot* core = (*all)[i] ? (*all)[i]->GetPDFAnnot() : nullptr)
-            dicts[i] = &core->dictionary();
-    const int at = qx::pdfcore::lastIndexOfSame(dicts, dict);
-    return at < 0 ? nullptr : (*all)[size_t(at)];
 }
 
 // ---- CPDE_AnnotRelationsScope ----

@@ -162,11 +162,6 @@ public:
     static unsigned Current();
 };
 
-// The annotation of `page` whose dictionary is `dict` (the last of equal ones, as
-// IPDE_PEPage::FindAnnotByDict), found by one pass over the page's list without the page's
-// dictionary index, which is made again after each change of the list; null when none is.
-CReader_Annot* FindPageAnnotByDict(IPDE_PEPage* page, const qx::pdfcore::Object& dict);
-
 // A new unique name: a random (version 4) UUID in its 36-character lower-case form; empty when
 // no random bytes could be had.
 QString CreateAnnotName();

@@ -225,26 +225,6 @@ int indexInArray(const Object& annots, const Object& annot)
     });
 }
 
-int lastIndexOfSame(const std::vector<const Object*>& objects, const Object& wanted)
-{
-    pdf_obj* target = detail::ObjectAccess::raw(wanted);
-    if (!target)
-        return -1;
-    const auto& core = detail::ObjectAccess::core(wanted);
-    detail::ObjectGuard g(wanted);
-    fz_context* c = Context::ctx();
-    const int number = pdf_is_indirect(c, target) ? pdf_to_num(c, target) : 0;
-    for (size_t i = objects.size(); i-- > 0;) {
-        const Object* each = objects[i];
-        pdf_obj* raw = each ? detail::ObjectAccess::raw(*each) : nullptr;
-        if (!raw || detail::ObjectAccess::core(*each) != core)
-            continue;
-        if (raw == target || (number && pdf_is_indirect(c, raw) && pdf_to_num(c, raw) == number))
-            return int(i);
-    }
-    return -1;
-}
-
 OCContext::OCContext(Document document, std::string usage)
     : m_document(std::move(document))
     , m_usage(std::move(usage))

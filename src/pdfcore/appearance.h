@@ -30,9 +30,6 @@ std::vector<Object> repliesOf(const Object& annots, const Object& annot);
 // The index of the first entry of the array `annots` that is `annot` (equal as Object::operator==
 // has it), or -1: one pass under one lock.
 int indexInArray(const Object& annots, const Object& annot);
-// The index of the last of `objects` that is `wanted` (equal as Object::operator== has it), or
-// -1; null pointers are skipped. One pass under one lock.
-int lastIndexOfSame(const std::vector<const Object*>& objects, const Object& wanted);
 
 // Pixels to draw on: premultiplied 32-bit BGRA rows (QImage::Format_ARGB32_Premultiplied on a
 // little-endian machine), `stride` bytes apart; with `rgb`, opaque packed R, G, B bytes.

@@ -296,7 +296,7 @@ CPDE_MarkupAnnot* CPDE_MarkupAnnot::findMarkup(const Object& dict)
     IPDE_PEPage* page = GetPage();
     if (!page || !dict.isDictionary())
         return nullptr;
-    return dynamic_cast<CPDE_MarkupAnnot*>(page->FindAnnotByDict(dict));
+    return dynamic_cast<CPDE_MarkupAnnot*>(qx::document::FindAnnotOfDict(page, dict));
 }
 
 Object CPDE_MarkupAnnot::bsDict()
@@ -1375,7 +1375,7 @@ CPDE_Annot* CPDE_MarkupAnnot::GetInReplyToAnnot()
     IPDE_PEPage* page = GetPage();
     if (!irt.isDictionary() || !page)
         return nullptr;
-    return dynamic_cast<CPDE_Annot*>(page->FindAnnotByDict(irt));
+    return dynamic_cast<CPDE_Annot*>(qx::document::FindAnnotOfDict(page, irt));
 }
 
 BOOL CPDE_MarkupAnnot::IsReply()

@@ -240,7 +240,7 @@ CPDE_Annot* CPDE_MarkupAnnotPopup::GetPopupAnnot()
 {
     if (!m_page || !m_popupDict.isDictionary())
         return nullptr;
-    CReader_Annot* annot = FindPageAnnotByDict(m_page, m_popupDict);
+    CReader_Annot* annot = qx::document::FindAnnotOfDict(m_page, m_popupDict);
     if (!annot)
         annot = m_page->AddAnnotDict(m_popupDict, -1);
     return dynamic_cast<CPDE_Annot*>(annot);
@@ -382,10 +382,18 @@ void CPDE_MarkupAnnotPopup::SetNoteDate(const CPDE_DateTime& date, IPDE_PageView
 
 void CPDE_MarkupAnnotPopup::SetNoteState(const QByteArray& state, IPDE_PageView* view)
 {
-    forViews(view, [&](IPopup_Note* note, IPDE_PageView*) {
+    const auto set = [&](IPopup_Note* note, IPDE_PageView*) {
         if (IPWL_NoteItem* root = note->GetRootItem())
             root->SetReviewState(GetReviewStateIndex(state));
-    });
+    };
+    if (view) {
+        forViews(view, set);
+        return;
+    }
+    // Without a view, the windows there are: one made later is filled with the state.
+    for (const auto& [each, record] : m_notes)
+        if (record.note)
+            set(record.note, each);
 }
 
 void CPDE_MarkupAnnotPopup::UpdateNoteRect(float x, float y, IPDE_PageView* view)

@@ -24,7 +24,7 @@ CPDE_MarkupAnnot* FindMarkupAnnotOnPage(IPDE_PEPage* page, const Object& dict)
 {
     if (!page || !dict.isDictionary())
         return nullptr;
-    CReader_Annot* found = FindPageAnnotByDict(page, dict);
+    CReader_Annot* found = qx::document::FindAnnotOfDict(page, dict);
     if (!found || !page->IsPageAnnot(found))
         return nullptr;
     return dynamic_cast<CPDE_MarkupAnnot*>(found);
