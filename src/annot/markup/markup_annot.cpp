@@ -214,14 +214,7 @@ int FindAnnotIndexInPage(Document* document, int pageIndex, const Object& annotD
     if (!node.isDictionary() || remaining != 0)
         return -1;
     const Object annots = node.get("Annots");
-    if (!annots.isArray())
-        return -1;
-    for (int i = 0; i < annots.size(); ++i)
-        if (annots.at(i) == annotDict ||
-            (annots.at(i).isIndirect() && annotDict.isIndirect() &&
-                annots.at(i).objectNumber() == annotDict.objectNumber()))
-            return i;
-    return -1;
+    return annots.isArray() ? qx::pdfcore::indexInArray(annots, annotDict) : -1;
 }
 
 BOOL IsMarkupSubtype(const QByteArray& subtype)

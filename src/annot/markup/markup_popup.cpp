@@ -4,6 +4,7 @@
 #include "annot/date_time.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_module.h"
+#include "annot/markup/markup_relations.h"
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
 #include "document/core_annot.h"
@@ -766,12 +767,9 @@ void CPDE_MarkupAnnotPopupNotify::OnItemDeleted(IPWL_NoteItem* item)
                 queue.pop_front();
                 if (service)
                     service->NotifyAnnotRemoving(next);
-                const Object dict = next->GetAnnotDict();
-                for (int i = 0; i < page->CountAnnots(); ++i) {
-                    auto* other = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i));
-                    if (other && other != next && other->GetAnnotDict().get("IRT") == dict)
+                for (CPDE_MarkupAnnot* other : qx::annot::IndexedReplies(page, next->GetAnnotDict()))
+                    if (other != next)
                         queue.push_back(other);
-                }
                 page->DeleteAnnot(next);
             }
             if (record)
