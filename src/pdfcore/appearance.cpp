@@ -218,7 +218,8 @@ int indexInArray(const Object& annots, const Object& annot)
         const int n = pdf_array_len(c, array);
         for (int i = 0; i < n; ++i) {
             pdf_obj* entry = pdf_array_get(c, array, i);
-            if (entry == target || (number && pdf_is_indirect(c, entry) && pdf_to_num(c, entry) == number))
+            if (entry == target ||
+                (number && pdf_is_indirect(c, entry) && pdf_to_num(c, entry) == number))
                 return i;
         }
         return -1;

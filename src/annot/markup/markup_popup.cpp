@@ -767,7 +767,8 @@ void CPDE_MarkupAnnotPopupNotify::OnItemDeleted(IPWL_NoteItem* item)
                 queue.pop_front();
                 if (service)
                     service->NotifyAnnotRemoving(next);
-                for (CPDE_MarkupAnnot* other : qx::annot::IndexedReplies(page, next->GetAnnotDict()))
+                for (CPDE_MarkupAnnot* other :
+                    qx::annot::IndexedReplies(page, next->GetAnnotDict()))
                     if (other != next)
                         queue.push_back(other);
                 page->DeleteAnnot(next);

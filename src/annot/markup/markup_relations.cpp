@@ -34,7 +34,8 @@ struct Filed {
 struct Index {
     std::mutex mutex;
     std::unordered_map<CPDE_MarkupAnnot*, Filed> filed;
-    std::unordered_map<IPDE_PEPage*, std::unordered_map<Key, std::vector<CPDE_MarkupAnnot*>, KeyHash>>
+    std::unordered_map<IPDE_PEPage*,
+        std::unordered_map<Key, std::vector<CPDE_MarkupAnnot*>, KeyHash>>
         pages;
 
     void unfile(CPDE_MarkupAnnot* annot)

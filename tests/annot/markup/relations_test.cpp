@@ -280,8 +280,8 @@ TEST_F(RelationsTest, IndexedLinksAgreeWithAFullPassThroughEveryChange)
     };
     const Step steps[] = {
         {"as loaded", [] {}, 3, 1, 0},
-        {"a reply made", [&] { made = dynamic_cast<CPDE_MarkupAnnot*>(head->CreateReply()); }, 4,
-            1, 0},
+        {"a reply made", [&] { made = dynamic_cast<CPDE_MarkupAnnot*>(head->CreateReply()); }, 4, 1,
+            0},
         {"the first reply deleted",
             [&] {
                 deletion = new CPDE_MarkupAnnotUndoItem(find(0, replyDict), 1);
