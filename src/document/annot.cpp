@@ -4,6 +4,7 @@
 #include "host/pe_document.h"
 #include "pdfcore/object_identity.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <unordered_map>
@@ -36,7 +37,8 @@ struct DictKeyHash {
     }
 };
 
-// Each page's annotation objects by the identity of their dictionaries.
+// Each page's annotation objects by the identity of their dictionaries: a page's entry is made
+// at its first look-up and kept as objects come and go; a page without one has none made.
 struct DictIndex {
     std::mutex mutex;
     std::unordered_map<const IPDE_PEPage*,
@@ -59,7 +61,9 @@ static void fileAnnotDict(CReader_Annot* annot, const IPDE_PEPage* page, const D
         return;
     DictIndex& index = dictIndex();
     const std::lock_guard<std::mutex> lock(index.mutex);
-    index.pages[page].emplace(key, annot);
+    const auto at = index.pages.find(page);
+    if (at != index.pages.end())
+        at->second.emplace(key, annot);
 }
 
 static void unfileAnnotDict(CReader_Annot* annot, const IPDE_PEPage* page, const DictKey& key)
@@ -77,6 +81,7 @@ static void unfileAnnotDict(CReader_Annot* annot, const IPDE_PEPage* page, const
             at->second.erase(it);
             break;
         }
+    // Made again from the page at the next look-up.
     if (at->second.empty())
         index.pages.erase(at);
 }
@@ -90,9 +95,19 @@ CReader_Annot* FindAnnotOfDict(IPDE_PEPage* page, const qx::pdfcore::Object& dic
     {
         DictIndex& index = dictIndex();
         const std::lock_guard<std::mutex> lock(index.mutex);
-        const auto at = index.pages.find(page);
-        if (at == index.pages.end())
-            return nullptr;
+        auto at = index.pages.find(page);
+        if (at == index.pages.end()) {
+            std::unordered_multimap<DictKey, CReader_Annot*, DictKeyHash> made;
+            const int count = page->CountAnnots();
+            made.reserve(size_t(std::max(count, 0)));
+            for (int i = 0; i < count; ++i)
+                if (CReader_Annot* each = page->GetAnnot(i);
+                    each && each->GetPage() == page && each->DictIdentity() != DictKey {})
+                    made.emplace(each->DictIdentity(), each);
+            if (made.empty())
+                return nullptr;
+            at = index.pages.emplace(page, std::move(made)).first;
+        }
         auto [first, last] = at->second.equal_range(key);
         int n = 0;
         for (auto it = first; it != last && n < 2; ++it)

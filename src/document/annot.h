@@ -26,9 +26,9 @@ class Object;
 namespace qx::document {
 
 // The annotation object of `page` whose dictionary is `dict` (equal as Object::operator== has
-// it), from an index of each page's annotation objects by their dictionaries that they keep as
-// they are made, move to another page and go; null when none is. Where two objects of the page
-// have the dictionary, the page's own look-up (IPDE_PEPage::FindAnnotByDict) decides.
+// it), from an index of the page's annotation objects by their dictionaries, made at the page's
+// first look-up and kept as objects are made, move to another page and go; null when none is.
+// Where two objects of the page have the dictionary, IPDE_PEPage::FindAnnotByDict decides.
 CReader_Annot* FindAnnotOfDict(IPDE_PEPage* page, const qx::pdfcore::Object& dict);
 
 // The annotations whose box in a page view may have changed (moved, resized, shown, hidden,
@@ -87,6 +87,8 @@ public:
 
     // The XFA widget an annotation without a PDF object stands for, or null.
     virtual void* GetXFAWidget() { return nullptr; }
+    // qx::pdfcore::identityKey() of the dictionary, taken when made; (0, 0) without one.
+    const std::pair<int, std::uintptr_t>& DictIdentity() const { return m_dictKey; }
 
 protected:
     CPE_CoreAnnot* m_coreAnnot;  // not owned
@@ -95,7 +97,6 @@ protected:
     int m_tabIndex = -1;
 
 private:
-    // The identity of the dictionary (qx::pdfcore::identityKey) it is indexed by.
     std::pair<int, std::uintptr_t> m_dictKey {};
 };
 
