@@ -1,7 +1,7 @@
 #include "annot/markup/markup_annot.h"
 
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_popup.h"
-#include "annot/markup/markup_relations.h"
 #include "annot/markup/tool_defaults.h"
 #include "annot/note/popup_hint.h"
 
@@ -1393,7 +1393,7 @@ BOOL CPDE_MarkupAnnot::IsGroupHead()
     const Object dict = GetAnnotDict();
     if (!page || dict.isNull())
         return 0;
-    for (CPDE_MarkupAnnot* child : qx::annot::IndexedReplies(page, dict))
+    for (CPDE_Annot* child : qx::annot::IndexedReplies(page, dict))
         if (child->GetAnnotDict().get("RT").isName("Group"))
             return 1;
     return 0;
@@ -1545,8 +1545,9 @@ void CPDE_MarkupAnnot::RebuildRelations(std::vector<CPDE_MarkupAnnot*>& visited)
     if (!page || dict.isNull())
         return;
     // The children: the page's annotations whose "IRT" names this one, in page order.
-    for (CPDE_MarkupAnnot* child : qx::annot::IndexedReplies(page, dict)) {
-        if (child == this || !IsMarkupAnnot(child))
+    for (CPDE_Annot* each : qx::annot::IndexedReplies(page, dict)) {
+        auto* child = dynamic_cast<CPDE_MarkupAnnot*>(each);
+        if (!child || child == this || !IsMarkupAnnot(child))
             continue;
         const Object childDict = child->GetAnnotDict();
         const std::string rt = replyType(childDict);

@@ -1,12 +1,12 @@
 #include "annot/markup/markup_annot_handler.h"
 
 #include "annot/annot_module.h"
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_clipboard.h"
 #include "annot/markup/markup_events.h"
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_popup.h"
-#include "annot/markup/markup_relations.h"
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
 #include "document/action_handler.h"

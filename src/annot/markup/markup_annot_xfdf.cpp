@@ -1,9 +1,9 @@
 // The XFDF attributes of comments: creation date, opacity, subject, intent, review state, reply
 // relation, rich contents and the pop-up.
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_annot.h"
 
 #include "annot/markup/markup_popup.h"
-#include "annot/markup/markup_relations.h"
 #include "host/pe_document.h"
 #include "pdfcore/number_format.h"
 

@@ -1,11 +1,11 @@
 #include "annot/markup/markup_handler.h"
 
+#include "annot/annot_relations.h"
 #include "annot/markup/data_control.h"
 #include "annot/markup/fdf_import.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_events.h"
 #include "annot/markup/markup_popup.h"
-#include "annot/markup/markup_relations.h"
 #include "annot/markup/markup_utils.h"
 #include "host/app.h"
 #include "host/pe_document.h"

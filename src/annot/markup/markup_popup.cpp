@@ -1,10 +1,10 @@
 #include "annot/markup/markup_popup.h"
 
 #include "annot/annot_module.h"
+#include "annot/annot_relations.h"
 #include "annot/date_time.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_module.h"
-#include "annot/markup/markup_relations.h"
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
 #include "document/core_annot.h"
@@ -767,8 +767,7 @@ void CPDE_MarkupAnnotPopupNotify::OnItemDeleted(IPWL_NoteItem* item)
                 queue.pop_front();
                 if (service)
                     service->NotifyAnnotRemoving(next);
-                for (CPDE_MarkupAnnot* other :
-                    qx::annot::IndexedReplies(page, next->GetAnnotDict()))
+                for (CPDE_Annot* other : qx::annot::IndexedReplies(page, next->GetAnnotDict()))
                     if (other != next)
                         queue.push_back(other);
                 page->DeleteAnnot(next);

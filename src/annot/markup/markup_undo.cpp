@@ -1,10 +1,10 @@
 #include "annot/markup/markup_undo.h"
 
 #include "annot/annot_handler.h"
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_annot_handler.h"
 #include "annot/markup/markup_popup.h"
-#include "annot/markup/markup_relations.h"
 #include "annot/markup/markup_utils.h"
 #include "annot/note/note_window.h"
 #include "document/core_annot.h"
@@ -84,9 +84,13 @@ QString subjectOf(CPDE_MarkupAnnot* annot)
 
 std::vector<CPDE_MarkupAnnot*> GetReplyChildren(CPDE_Annot* annot)
 {
+    std::vector<CPDE_MarkupAnnot*> children;
     IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
-    return page ? qx::annot::IndexedReplies(page, annot->GetAnnotDict())
-                : std::vector<CPDE_MarkupAnnot*> {};
+    if (page)
+        for (CPDE_Annot* each : qx::annot::IndexedReplies(page, annot->GetAnnotDict()))
+            if (auto* child = dynamic_cast<CPDE_MarkupAnnot*>(each))
+                children.push_back(child);
+    return children;
 }
 
 IPDE_Undo* GetRecordingUndo(IPDE_App* app, CPDE_Annot* annot)

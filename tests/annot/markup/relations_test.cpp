@@ -3,8 +3,8 @@
 
 #include "pdf_objects.h"
 
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_annot.h"
-#include "annot/markup/markup_relations.h"
 #include "annot/markup/markup_undo.h"
 #include "host/pe_document.h"
 

@@ -1,6 +1,6 @@
-#include "annot/markup/markup_relations.h"
+#include "annot/annot_relations.h"
 
-#include "annot/markup/markup_annot.h"
+#include "annot/annot.h"
 #include "host/pe_document.h"
 #include "pdfcore/object_identity.h"
 
@@ -33,12 +33,11 @@ struct Filed {
 // Only annotations that name another one are filed: most of a page's are not.
 struct Index {
     std::mutex mutex;
-    std::unordered_map<CPDE_MarkupAnnot*, Filed> filed;
-    std::unordered_map<IPDE_PEPage*,
-        std::unordered_map<Key, std::vector<CPDE_MarkupAnnot*>, KeyHash>>
+    std::unordered_map<CPDE_Annot*, Filed> filed;
+    std::unordered_map<IPDE_PEPage*, std::unordered_map<Key, std::vector<CPDE_Annot*>, KeyHash>>
         pages;
 
-    void unfile(CPDE_MarkupAnnot* annot)
+    void unfile(CPDE_Annot* annot)
     {
         const auto at = filed.find(annot);
         if (at == filed.end())
@@ -47,7 +46,7 @@ struct Index {
         if (page != pages.end()) {
             const auto list = page->second.find(at->second.key);
             if (list != page->second.end()) {
-                std::vector<CPDE_MarkupAnnot*>& v = list->second;
+                std::vector<CPDE_Annot*>& v = list->second;
                 v.erase(std::remove(v.begin(), v.end(), annot), v.end());
                 if (v.empty())
                     page->second.erase(list);
@@ -67,10 +66,9 @@ Index& index()
 }
 
 // `found` (annotations of `page`) in the page's order; those not on the page left out.
-std::vector<CPDE_MarkupAnnot*> inPageOrder(
-    IPDE_PEPage* page, const std::vector<CPDE_MarkupAnnot*>& found)
+std::vector<CPDE_Annot*> inPageOrder(IPDE_PEPage* page, const std::vector<CPDE_Annot*>& found)
 {
-    std::vector<CPDE_MarkupAnnot*> out;
+    std::vector<CPDE_Annot*> out;
     if (found.empty())
         return out;
     std::vector<CReader_Annot*> wanted(found.begin(), found.end());
@@ -95,7 +93,7 @@ std::vector<CPDE_MarkupAnnot*> inPageOrder(
 
 }  // namespace
 
-void FileReplyLink(CPDE_MarkupAnnot* annot)
+void FileReplyLink(CPDE_Annot* annot)
 {
     if (!annot)
         return;
@@ -115,18 +113,18 @@ void FileReplyLink(CPDE_MarkupAnnot* annot)
     idx.pages[page][key].push_back(annot);
 }
 
-void ForgetReplyLink(CPDE_MarkupAnnot* annot)
+void ForgetReplyLink(CPDE_Annot* annot)
 {
     Index& idx = index();
     const std::lock_guard<std::mutex> lock(idx.mutex);
     idx.unfile(annot);
 }
 
-std::vector<CPDE_MarkupAnnot*> IndexedReplies(IPDE_PEPage* page, const Object& dict)
+std::vector<CPDE_Annot*> IndexedReplies(IPDE_PEPage* page, const Object& dict)
 {
     if (!page || dict.isNull())
         return {};
-    std::vector<CPDE_MarkupAnnot*> candidates;
+    std::vector<CPDE_Annot*> candidates;
     {
         Index& idx = index();
         const std::lock_guard<std::mutex> lock(idx.mutex);
@@ -140,7 +138,7 @@ std::vector<CPDE_MarkupAnnot*> IndexedReplies(IPDE_PEPage* page, const Object& d
     }
     // What the index holds is checked against the dictionaries as they are now.
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                         [&](CPDE_MarkupAnnot* c) {
+                         [&](CPDE_Annot* c) {
                              const Object d = c->GetAnnotDict();
                              return c->GetPage() != page || d == dict || !(d.get("IRT") == dict);
                          }),
@@ -148,13 +146,13 @@ std::vector<CPDE_MarkupAnnot*> IndexedReplies(IPDE_PEPage* page, const Object& d
     return inPageOrder(page, candidates);
 }
 
-std::vector<CPDE_MarkupAnnot*> ScannedReplies(IPDE_PEPage* page, const Object& dict)
+std::vector<CPDE_Annot*> ScannedReplies(IPDE_PEPage* page, const Object& dict)
 {
-    std::vector<CPDE_MarkupAnnot*> out;
+    std::vector<CPDE_Annot*> out;
     if (!page || dict.isNull())
         return out;
     for (int i = 0; i < page->CountAnnots(); ++i) {
-        auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->GetAnnot(i));
+        auto* child = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i));
         if (!child)
             continue;
         const Object d = child->GetAnnotDict();
