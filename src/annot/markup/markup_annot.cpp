@@ -7,7 +7,6 @@
 
 #include "annot/date_time.h"
 #include "document/core_annot.h"
-#include "document/page_impl.h"
 #include "host/annot_subtypes.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -16,7 +15,6 @@
 #include "pdfcore/content_words.h"
 #include "pdfcore/font.h"
 #include "pdfcore/number_format.h"
-#include "pdfcore/object_identity.h"
 
 #include <pugixml.hpp>
 
@@ -29,7 +27,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
-#include <map>
 #include <sstream>
 
 using qx::pdfcore::Document;
