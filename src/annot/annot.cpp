@@ -250,33 +250,6 @@ Matrix AnnotDisplayMatrix(
         Matrix::translate(corner.x, corner.y));
 }
 
-// ---- CPDE_AnnotRelationsScope ----
-
-namespace {
-
-thread_local int relationsDepth = 0;
-thread_local unsigned relationsScope = 0;
-thread_local unsigned relationsSerial = 0;
-
-}  // namespace
-
-CPDE_AnnotRelationsScope::CPDE_AnnotRelationsScope()
-{
-    if (relationsDepth++ == 0)
-        relationsScope = ++relationsSerial ? relationsSerial : ++relationsSerial;
-}
-
-CPDE_AnnotRelationsScope::~CPDE_AnnotRelationsScope()
-{
-    if (--relationsDepth == 0)
-        relationsScope = 0;
-}
-
-unsigned CPDE_AnnotRelationsScope::Current()
-{
-    return relationsScope;
-}
-
 // ---- CPDE_Annot ----
 
 CPDE_Annot::CPDE_Annot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)

@@ -149,19 +149,6 @@ public:
 qx::pdfcore::Matrix AnnotDisplayMatrix(const qx::pdfcore::Matrix& matrix,
     const qx::pdfcore::Rect& rect, int flags, const QByteArray& subtype);
 
-// While one lives, no annotation gains or loses a reply or group relation (hit tests, drawing,
-// pointer input that selects or moves): what is derived from the relations may be kept for its
-// life. Scopes nest; each outermost one starts afresh.
-class CPDE_AnnotRelationsScope {
-public:
-    CPDE_AnnotRelationsScope();
-    ~CPDE_AnnotRelationsScope();
-    CPDE_AnnotRelationsScope(const CPDE_AnnotRelationsScope&) = delete;
-    CPDE_AnnotRelationsScope& operator=(const CPDE_AnnotRelationsScope&) = delete;
-    // 0 outside any scope, else a number of the outermost scope that no other one had.
-    static unsigned Current();
-};
-
 // A new unique name: a random (version 4) UUID in its 36-character lower-case form; empty when
 // no random bytes could be had.
 QString CreateAnnotName();

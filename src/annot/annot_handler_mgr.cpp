@@ -243,7 +243,6 @@ BOOL CPDE_AnnotHandlerMgr::GetViewBBox(IntRect& out, IPDE_PageView* pageView, CR
 BOOL CPDE_AnnotHandlerMgr::HitTest(
     IPDE_PageView* pageView, CReader_Annot* annot, const QPoint& point)
 {
-    const CPDE_AnnotRelationsScope relations;
     IPDE_AnnotHandler* handler = inputHandler(annot);
     return handler ? handler->HitTest(pageView, asAnnot(annot), point) : 0;
 }
@@ -271,7 +270,6 @@ BOOL CPDE_AnnotHandlerMgr::DrawAnnot(IPDE_PageView* pageView, QPainter* dc, CRea
     CPDE_Annot* object = asAnnot(annot);
     if (!object)
         return 0;
-    const CPDE_AnnotRelationsScope relations;
     IPDE_PEPage* page = object->GetPage();
     PDE_AnnotDrawArgs args {pageView, dc, object, device, matrix, options, flag};
     const bool pdf = object->GetPDFAnnot() != nullptr;

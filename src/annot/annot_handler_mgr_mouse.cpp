@@ -288,14 +288,12 @@ void CPDE_AnnotHandlerMgr::endPress()
 
 void CPDE_AnnotHandlerMgr::OnMouseEnter(IPDE_PageView* pageView, CPDE_Annot* annot)
 {
-    const CPDE_AnnotRelationsScope relations;
     if (IPDE_AnnotHandler* handler = GetEditHandler(annot))
         handler->OnMouseEnter(pageView, annot);
 }
 
 void CPDE_AnnotHandlerMgr::OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* annot)
 {
-    const CPDE_AnnotRelationsScope relations;
     if (IPDE_AnnotHandler* handler = GetEditHandler(annot))
         handler->OnMouseLeave(pageView, annot);
 }
@@ -303,7 +301,6 @@ void CPDE_AnnotHandlerMgr::OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* ann
 BOOL CPDE_AnnotHandlerMgr::OnLButtonDown(
     IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)
 {
-    const CPDE_AnnotRelationsScope relations;
     if (m_nudging)
         return 1;
     if (!pageView)
@@ -332,7 +329,6 @@ BOOL CPDE_AnnotHandlerMgr::OnLButtonDown(
 BOOL CPDE_AnnotHandlerMgr::OnMouseMove(
     IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)
 {
-    const CPDE_AnnotRelationsScope relations;
     if (m_nudging)
         return 1;
     IPDE_AnnotHandler* handler = GetEditHandler(annot);
@@ -437,7 +433,6 @@ BOOL CPDE_AnnotHandlerMgr::OnLButtonDblClk(
 BOOL CPDE_AnnotHandlerMgr::OnRButtonDown(
     IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)
 {
-    const CPDE_AnnotRelationsScope relations;
     if (m_dragging)
         return 1;
     IPDE_AnnotHandler* handler = GetEditHandler(annot);

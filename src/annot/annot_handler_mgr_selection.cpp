@@ -276,8 +276,6 @@ void CPDE_AnnotHandlerMgr::DeleteSelection(IPDE_PEDocument* document, bool cut)
     std::vector<CPDE_Annot*> doomed;
     int count = 0;
     {
-        // Nothing changes while the doomed are collected.
-        const CPDE_AnnotRelationsScope collecting;
         for (CPDE_Annot* each : selectedAnnots(document)) {
             CPDE_Annot* target = each;
             if (isMarkup(each)) {

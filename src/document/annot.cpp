@@ -1,8 +1,13 @@
 #include "document/annot.h"
 
 #include "document/core_annot.h"
+#include "host/pe_document.h"
+#include "pdfcore/object_identity.h"
 
+#include <algorithm>
 #include <array>
+#include <mutex>
+#include <unordered_map>
 
 namespace qx::document {
 
@@ -23,7 +28,97 @@ ChangeRecord& changeRecord()
     return record;
 }
 
+using DictKey = std::pair<int, std::uintptr_t>;
+
+struct DictKeyHash {
+    size_t operator()(const DictKey& k) const noexcept
+    {
+        return std::hash<std::uintptr_t>()(k.second) ^ (std::hash<int>()(k.first) * 0x9e3779b9u);
+    }
+};
+
+// Each page's annotation objects by the identity of their dictionaries: a page's entry is made
+// at its first look-up and kept as objects come and go; a page without one has none made.
+struct DictIndex {
+    std::mutex mutex;
+    std::unordered_map<const IPDE_PEPage*,
+        std::unordered_multimap<DictKey, CReader_Annot*, DictKeyHash>>
+        pages;
+};
+
+// Never freed: annotation objects may go after static objects do, at exit.
+DictIndex& dictIndex()
+{
+    static DictIndex* const index = new DictIndex;
+    return *index;
+}
+
 }  // namespace
+
+static void fileAnnotDict(CReader_Annot* annot, const IPDE_PEPage* page, const DictKey& key)
+{
+    if (!page || key == DictKey {})
+        return;
+    DictIndex& index = dictIndex();
+    const std::lock_guard<std::mutex> lock(index.mutex);
+    const auto at = index.pages.find(page);
+    if (at != index.pages.end())
+        at->second.emplace(key, annot);
+}
+
+static void unfileAnnotDict(CReader_Annot* annot, const IPDE_PEPage* page, const DictKey& key)
+{
+    if (!page || key == DictKey {})
+        return;
+    DictIndex& index = dictIndex();
+    const std::lock_guard<std::mutex> lock(index.mutex);
+    const auto at = index.pages.find(page);
+    if (at == index.pages.end())
+        return;
+    auto [first, last] = at->second.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        if (it->second == annot) {
+            at->second.erase(it);
+            break;
+        }
+    // Made again from the page at the next look-up.
+    if (at->second.empty())
+        index.pages.erase(at);
+}
+
+CReader_Annot* FindAnnotOfDict(IPDE_PEPage* page, const qx::pdfcore::Object& dict)
+{
+    const DictKey key = page ? qx::pdfcore::identityKey(dict) : DictKey {};
+    if (key == DictKey {})
+        return nullptr;
+    CReader_Annot* found[2] = {nullptr, nullptr};
+    {
+        DictIndex& index = dictIndex();
+        const std::lock_guard<std::mutex> lock(index.mutex);
+        auto at = index.pages.find(page);
+        if (at == index.pages.end()) {
+            std::unordered_multimap<DictKey, CReader_Annot*, DictKeyHash> made;
+            const int count = page->CountAnnots();
+            made.reserve(size_t(std::max(count, 0)));
+            for (int i = 0; i < count; ++i)
+                if (CReader_Annot* each = page->GetAnnot(i);
+                    each && each->GetPage() == page && each->DictIdentity() != DictKey {})
+                    made.emplace(each->DictIdentity(), each);
+            if (made.empty())
+                return nullptr;
+            at = index.pages.emplace(page, std::move(made)).first;
+        }
+        auto [first, last] = at->second.equal_range(key);
+        int n = 0;
+        for (auto it = first; it != last && n < 2; ++it)
+            found[n++] = it->second;
+    }
+    // An object number of another document, or a second object of the same dictionary.
+    if (found[1])
+        return page->FindAnnotByDict(dict);
+    CPE_CoreAnnot* core = found[0] ? found[0]->GetPDFAnnot() : nullptr;
+    return core && core->dictionary() == dict ? found[0] : nullptr;
+}
 
 void NoteAnnotBoxChanged(const CReader_Annot* annot)
 {
@@ -49,6 +144,31 @@ bool ForEachAnnotBoxChangeSince(
 }
 
 }  // namespace qx::document
+
+CReader_Annot::CReader_Annot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
+    : m_coreAnnot(coreAnnot)
+    , m_page(page)
+{
+    if (m_coreAnnot)
+        m_dictKey = qx::pdfcore::identityKey(m_coreAnnot->dictionary());
+    qx::document::fileAnnotDict(this, m_page, m_dictKey);
+}
+
+CReader_Annot::~CReader_Annot()
+{
+    qx::document::unfileAnnotDict(this, m_page, m_dictKey);
+    qx::document::NoteAnnotBoxChanged(this);
+}
+
+int CReader_Annot::SetPage(IPDE_PEPage* page)
+{
+    if (page != m_page) {
+        qx::document::unfileAnnotDict(this, m_page, m_dictKey);
+        qx::document::fileAnnotDict(this, page, m_dictKey);
+    }
+    m_page = page;
+    return 0;
+}
 
 int CReader_Annot::GetFlags()
 {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class CPE_CoreAnnot;
 class IPDE_PEPage;
@@ -18,7 +19,17 @@ class QPoint;
 
 class CReader_Annot;
 
+namespace qx::pdfcore {
+class Object;
+}
+
 namespace qx::document {
+
+// The annotation object of `page` whose dictionary is `dict` (equal as Object::operator== has
+// it), from an index of the page's annotation objects by their dictionaries, made at the page's
+// first look-up and kept as objects are made, move to another page and go; null when none is.
+// Where two objects of the page have the dictionary, IPDE_PEPage::FindAnnotByDict decides.
+CReader_Annot* FindAnnotOfDict(IPDE_PEPage* page, const qx::pdfcore::Object& dict);
 
 // The annotations whose box in a page view may have changed (moved, resized, shown, hidden,
 // selected), in the order told: the page windows' box indexes compute those boxes again.
@@ -40,12 +51,9 @@ inline constexpr int kAnnotLayerOther = 5;
 
 class CReader_Annot : public CDataType {
 public:
-    CReader_Annot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
-        : m_coreAnnot(coreAnnot)
-        , m_page(page)
-    {}
+    CReader_Annot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page);
     // A box index must not take a later object at the same address for this one.
-    ~CReader_Annot() override { qx::document::NoteAnnotBoxChanged(this); }
+    ~CReader_Annot() override;
     CReader_Annot(const CReader_Annot&) = delete;
     CReader_Annot& operator=(const CReader_Annot&) = delete;
 
@@ -53,11 +61,7 @@ public:
     virtual CPE_CoreAnnot* GetPDFAnnot() { return m_coreAnnot; }
     virtual BOOL IsXFAWidget() { return GetXFAWidget() != nullptr; }
     virtual IPDE_PEPage* GetPage() { return m_page; }
-    virtual int SetPage(IPDE_PEPage* page)
-    {
-        m_page = page;
-        return 0;
-    }
+    virtual int SetPage(IPDE_PEPage* page);
     // The integer /F of the dictionary (0 when absent or without a dictionary).
     virtual int GetFlags();
     virtual int IsSelected() { return m_selected; }
@@ -83,12 +87,17 @@ public:
 
     // The XFA widget an annotation without a PDF object stands for, or null.
     virtual void* GetXFAWidget() { return nullptr; }
+    // qx::pdfcore::identityKey() of the dictionary, taken when made; (0, 0) without one.
+    const std::pair<int, std::uintptr_t>& DictIdentity() const { return m_dictKey; }
 
 protected:
     CPE_CoreAnnot* m_coreAnnot;  // not owned
     IPDE_PEPage* m_page;         // not owned
     int m_selected = 0;
     int m_tabIndex = -1;
+
+private:
+    std::pair<int, std::uintptr_t> m_dictKey {};
 };
 
 // The host-facing side of the annotation dispatcher. The drawing pass and the device box of an

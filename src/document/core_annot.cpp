@@ -1,5 +1,6 @@
 #include "document/core_annot.h"
 
+#include "pdfcore/appearance.h"
 #include "pdfcore/object_identity.h"
 
 #include <QByteArray>
@@ -64,11 +65,7 @@ Object CPE_CoreAnnotList::annotsArray(bool create)
 
 int CPE_CoreAnnotList::arrayIndexOf(const Object& dict)
 {
-    const Object annots = annotsArray(false);
-    for (int i = 0; i < annots.size(); ++i)
-        if (annots.at(i) == dict)
-            return i;
-    return -1;
+    return qx::pdfcore::indexInArray(annotsArray(false), dict);
 }
 
 void CPE_CoreAnnotList::Insert(int position, CPE_CoreAnnot* annot)

@@ -205,6 +205,27 @@ std::vector<Object> repliesOf(const Object& annots, const Object& annot)
     return out;
 }
 
+int indexInArray(const Object& annots, const Object& annot)
+{
+    pdf_obj* target = detail::ObjectAccess::raw(annot);
+    if (!target || !detail::ObjectAccess::raw(annots) ||
+        detail::ObjectAccess::core(annots) != detail::ObjectAccess::core(annot))
+        return -1;
+    detail::ObjectGuard g(annots);
+    pdf_obj* array = detail::ObjectAccess::raw(annots);
+    return detail::guarded([&](fz_context* c) {
+        const int number = pdf_is_indirect(c, target) ? pdf_to_num(c, target) : 0;
+        const int n = pdf_array_len(c, array);
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* entry = pdf_array_get(c, array, i);
+            if (entry == target ||
+                (number && pdf_is_indirect(c, entry) && pdf_to_num(c, entry) == number))
+                return i;
+        }
+        return -1;
+    });
+}
+
 OCContext::OCContext(Document document, std::string usage)
     : m_document(std::move(document))
     , m_usage(std::move(usage))

@@ -27,6 +27,9 @@ bool hasReplyOfType(const Object& annots, const Object& annot, const char* reply
 // The entries of `annots`, other than `annot`, whose /IRT names `annot` (any /RT), in their order:
 // one pass under one lock.
 std::vector<Object> repliesOf(const Object& annots, const Object& annot);
+// The index of the first entry of the array `annots` that is `annot` (equal as Object::operator==
+// has it), or -1: one pass under one lock.
+int indexInArray(const Object& annots, const Object& annot);
 
 // Pixels to draw on: premultiplied 32-bit BGRA rows (QImage::Format_ARGB32_Premultiplied on a
 // little-endian machine), `stride` bytes apart; with `rgb`, opaque packed R, G, B bytes.

@@ -1,12 +1,12 @@
 #include "annot/markup/markup_annot.h"
 
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/tool_defaults.h"
 #include "annot/note/popup_hint.h"
 
 #include "annot/date_time.h"
 #include "document/core_annot.h"
-#include "document/page_impl.h"
 #include "host/annot_subtypes.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -15,7 +15,6 @@
 #include "pdfcore/content_words.h"
 #include "pdfcore/font.h"
 #include "pdfcore/number_format.h"
-#include "pdfcore/object_identity.h"
 
 #include <pugixml.hpp>
 
@@ -28,7 +27,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
-#include <map>
 #include <sstream>
 
 using qx::pdfcore::Document;
@@ -213,14 +211,7 @@ int FindAnnotIndexInPage(Document* document, int pageIndex, const Object& annotD
     if (!node.isDictionary() || remaining != 0)
         return -1;
     const Object annots = node.get("Annots");
-    if (!annots.isArray())
-        return -1;
-    for (int i = 0; i < annots.size(); ++i)
-        if (annots.at(i) == annotDict ||
-            (annots.at(i).isIndirect() && annotDict.isIndirect() &&
-                annots.at(i).objectNumber() == annotDict.objectNumber()))
-            return i;
-    return -1;
+    return annots.isArray() ? qx::pdfcore::indexInArray(annots, annotDict) : -1;
 }
 
 BOOL IsMarkupSubtype(const QByteArray& subtype)
@@ -262,16 +253,25 @@ CPDE_MarkupAnnot::CPDE_MarkupAnnot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
     Object dict = GetAnnotDict();
     if (dict.isDictionary() && !dict.contains("Type"))
         dict.set("Type", Object::name("Annot"));
+    qx::annot::FileReplyLink(this);
 }
 
 CPDE_MarkupAnnot::~CPDE_MarkupAnnot()
 {
+    qx::annot::ForgetReplyLink(this);
     DestroyHoverHint();
     delete m_pPopup;  // the pop-up annotation stays in the document
     m_pPopup = nullptr;
     ClearReplyList();
     ClearGroupList();
     ClearStateList();
+}
+
+int CPDE_MarkupAnnot::SetPage(IPDE_PEPage* page)
+{
+    const int result = CPDE_Annot::SetPage(page);
+    qx::annot::FileReplyLink(this);
+    return result;
 }
 
 Document* CPDE_MarkupAnnot::pdfDocument()
@@ -286,7 +286,7 @@ CPDE_MarkupAnnot* CPDE_MarkupAnnot::findMarkup(const Object& dict)
     IPDE_PEPage* page = GetPage();
     if (!page || !dict.isDictionary())
         return nullptr;
-    return dynamic_cast<CPDE_MarkupAnnot*>(page->FindAnnotByDict(dict));
+    return dynamic_cast<CPDE_MarkupAnnot*>(qx::document::FindAnnotOfDict(page, dict));
 }
 
 Object CPDE_MarkupAnnot::bsDict()
@@ -1365,7 +1365,7 @@ CPDE_Annot* CPDE_MarkupAnnot::GetInReplyToAnnot()
     IPDE_PEPage* page = GetPage();
     if (!irt.isDictionary() || !page)
         return nullptr;
-    return dynamic_cast<CPDE_Annot*>(page->FindAnnotByDict(irt));
+    return dynamic_cast<CPDE_Annot*>(qx::document::FindAnnotOfDict(page, irt));
 }
 
 BOOL CPDE_MarkupAnnot::IsReply()
@@ -1390,32 +1390,9 @@ BOOL CPDE_MarkupAnnot::IsGroupHead()
     const Object dict = GetAnnotDict();
     if (!page || dict.isNull())
         return 0;
-    // One pass over the page's /Annots, its answer kept while the relations stay as they are.
-    thread_local unsigned memoScope = 0;
-    thread_local std::map<std::pair<IPDE_PEPage*, CPDE_MarkupAnnot*>, bool> memo;
-    const unsigned scope = CPDE_AnnotRelationsScope::Current();
-    if (scope != memoScope) {
-        memo.clear();
-        memoScope = scope;
-    }
-    if (scope)
-        if (const auto found = memo.find({page, this}); found != memo.end())
-            return found->second ? 1 : 0;
-    if (CPE_CorePage* core = page->GetPDFPage())
-        if (const Object annots = core->dictionary().get("Annots"); annots.isArray()) {
-            const bool head = qx::pdfcore::hasReplyOfType(annots, dict, "Group");
-            if (scope)
-                memo[{page, this}] = head;
-            return head ? 1 : 0;
-        }
-    for (int i = 0; i < page->CountAnnots(); ++i) {
-        auto* child = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i));
-        if (!child || child == this)
-            continue;
-        const Object childDict = child->GetAnnotDict();
-        if (childDict.get("IRT") == dict && childDict.get("RT").isName("Group"))
+    for (CPDE_Annot* child : qx::annot::IndexedReplies(page, dict))
+        if (child->GetAnnotDict().get("RT").isName("Group"))
             return 1;
-    }
     return 0;
 }
 
@@ -1437,6 +1414,7 @@ void CPDE_MarkupAnnot::JoinGroup(CPDE_Annot* head)
         return;
     dict.set("RT", Object::name("Group"));
     dict.set("IRT", headDict);
+    qx::annot::FileReplyLink(this);
 }
 
 BOOL CPDE_MarkupAnnot::RemoveFromGroup()
@@ -1446,6 +1424,7 @@ BOOL CPDE_MarkupAnnot::RemoveFromGroup()
     Object dict = GetAnnotDict();
     dict.remove("RT");
     dict.remove("IRT");
+    qx::annot::FileReplyLink(this);
     return 1;
 }
 
@@ -1454,6 +1433,7 @@ void CPDE_MarkupAnnot::SetInReplyTo(CPDE_Annot* target)
     if (!target)
         return;
     GetAnnotDict().set("IRT", target->GetAnnotDict());
+    qx::annot::FileReplyLink(this);
 }
 
 void CPDE_MarkupAnnot::AddStateAnnot(CPDE_Annot* annot)
@@ -1486,6 +1466,8 @@ CPDE_Annot* CPDE_MarkupAnnot::CreateReply()
     Object dict = reply->GetAnnotDict();
     dict.set("RT", Object::name("R"));
     dict.set("IRT", GetAnnotDict());
+    if (auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(reply))
+        qx::annot::FileReplyLink(markup);
     dict.set("NM", Object::string(CreateUniqueName()));
     const QByteArray now = CPDE_DateTime().ToPDFDateString();
     dict.set("CreationDate", Object::string(now));
@@ -1514,6 +1496,8 @@ CPDE_Annot* CPDE_MarkupAnnot::InsertReplyDict(const Object& dict, const Object& 
     Object replyDict = reply->GetAnnotDict();
     replyDict.set("RT", Object::name("R"));
     replyDict.set("IRT", GetAnnotDict());
+    if (auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(reply))
+        qx::annot::FileReplyLink(markup);
     if (!replyDict.contains("NM"))
         replyDict.set("NM", Object::string(CreateUniqueName()));
     if (!previous) {
@@ -1539,46 +1523,11 @@ void CPDE_MarkupAnnot::RemoveReply(CPDE_Annot* reply)
     Object dict = reply->GetAnnotDict();
     dict.remove("IRT");
     dict.remove("RT");
+    if (auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(reply))
+        qx::annot::FileReplyLink(markup);
     reply->SetFlags(kAnnotFlagInvisible | kAnnotFlagHidden);
     unlink(m_pReplyList, reply);
 }
-
-namespace {
-
-// The markup annotations of a page by the dictionary their "IRT" names, in page order: made
-// once for a page's load pass, in which each annotation asks for its children.
-struct ChildIndex {
-    IPDE_PEPage* page = nullptr;
-    int pass = 0;
-    std::map<std::pair<int, std::uintptr_t>, std::vector<CPDE_MarkupAnnot*>> children;
-};
-
-const std::vector<CPDE_MarkupAnnot*>* indexedChildren(IPDE_PEPage* page, const Object& dict)
-{
-    thread_local ChildIndex index;
-    const auto* loading = dynamic_cast<const CPE_PageImpl*>(page);
-    const int pass = loading ? loading->AnnotLoadPass() : 0;
-    if (!pass)
-        return nullptr;
-    if (index.page != page || index.pass != pass) {
-        index.children.clear();
-        index.page = page;
-        index.pass = pass;
-        for (int i = 0; i < page->CountAnnots(); ++i) {
-            auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->GetAnnot(i));
-            if (!child || !IsMarkupAnnot(child))
-                continue;
-            const Object irt = child->GetAnnotDict().get("IRT");
-            if (!irt.isNull())
-                index.children[qx::pdfcore::identityKey(irt)].push_back(child);
-        }
-    }
-    static const std::vector<CPDE_MarkupAnnot*> none;
-    const auto found = index.children.find(qx::pdfcore::identityKey(dict));
-    return found == index.children.end() ? &none : &found->second;
-}
-
-}  // namespace
 
 void CPDE_MarkupAnnot::RebuildRelations(std::vector<CPDE_MarkupAnnot*>& visited)
 {
@@ -1593,20 +1542,10 @@ void CPDE_MarkupAnnot::RebuildRelations(std::vector<CPDE_MarkupAnnot*>& visited)
     if (!page || dict.isNull())
         return;
     // The children: the page's annotations whose "IRT" names this one, in page order.
-    std::vector<CPDE_MarkupAnnot*> children;
-    if (const std::vector<CPDE_MarkupAnnot*>* indexed = indexedChildren(page, dict)) {
-        for (CPDE_MarkupAnnot* child : *indexed)
-            if (child != this && child->GetAnnotDict().get("IRT") == dict)
-                children.push_back(child);
-    } else {
-        for (int i = 0; i < page->CountAnnots(); ++i) {
-            auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->GetAnnot(i));
-            if (child && child != this && child->GetAnnotDict().get("IRT") == dict &&
-                IsMarkupAnnot(child))
-                children.push_back(child);
-        }
-    }
-    for (CPDE_MarkupAnnot* child : children) {
+    for (CPDE_Annot* each : qx::annot::IndexedReplies(page, dict)) {
+        auto* child = dynamic_cast<CPDE_MarkupAnnot*>(each);
+        if (!child || child == this || !IsMarkupAnnot(child))
+            continue;
         const Object childDict = child->GetAnnotDict();
         const std::string rt = replyType(childDict);
         if (rt == "Group") {

@@ -46,6 +46,8 @@ public:
     ~CPDE_MarkupAnnot() override;
 
     QByteArray GetSubtype() override { return QByteArrayLiteral("Markup"); }
+    // Files the annotation's reply link under its new page.
+    int SetPage(IPDE_PEPage* page) override;
     BOOL IsSameGroup(CReader_Annot* other) override;
     // The comment attributes after the common ones of every annotation.
     void ExportToXfdf(pugi::xml_node element) override;

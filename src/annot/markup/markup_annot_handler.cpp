@@ -1,6 +1,7 @@
 #include "annot/markup/markup_annot_handler.h"
 
 #include "annot/annot_module.h"
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_clipboard.h"
 #include "annot/markup/markup_events.h"
@@ -866,6 +867,7 @@ void CPDE_MarkupAnnotHandler::ImportReplies(pugi::xml_node element, CPDE_Annot* 
         // The reply answers the pasted comment whatever the item said.
         dict.set("IRT", markup->GetAnnotDict());
         dict.set("RT", Object::name("R"));
+        qx::annot::FileReplyLink(dynamic_cast<CPDE_MarkupAnnot*>(reply));
         if (pugi::xml_node nested = child.child("Reply"))
             ImportReplies(nested, reply);
     }

@@ -1,5 +1,6 @@
 // The XFDF attributes of comments: creation date, opacity, subject, intent, review state, reply
 // relation, rich contents and the pop-up.
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_annot.h"
 
 #include "annot/markup/markup_popup.h"
@@ -180,6 +181,7 @@ void CPDE_MarkupAnnot::ImportFromXfdf(pugi::xml_node element)
             auto* answered =
                 page ? dynamic_cast<CPDE_MarkupAnnot*>(page->FindAnnotByDict(irt)) : nullptr;
             dict.remove("IRT");
+            qx::annot::FileReplyLink(this);
             if (answered)
                 RebuildAnnotRelations(answered);
         }

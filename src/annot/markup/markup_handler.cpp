@@ -1,5 +1,6 @@
 #include "annot/markup/markup_handler.h"
 
+#include "annot/annot_relations.h"
 #include "annot/markup/data_control.h"
 #include "annot/markup/fdf_import.h"
 #include "annot/markup/markup_annot.h"
@@ -184,6 +185,7 @@ std::vector<CPDE_Annot*> CPDE_MarkupAnnotMarkupHandler::RelinkPastedAnnots(
             qx::pdfcore::Object dict = pasted[j]->GetAnnotDict();
             dict.set("RT", qx::pdfcore::Object::name(rt.value()));
             dict.set("IRT", pasted[i]->GetAnnotDict());
+            qx::annot::FileReplyLink(dynamic_cast<CPDE_MarkupAnnot*>(pasted[j]));
             relinked = true;
         }
         if (relinked)

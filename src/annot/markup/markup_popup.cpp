@@ -1,6 +1,7 @@
 #include "annot/markup/markup_popup.h"
 
 #include "annot/annot_module.h"
+#include "annot/annot_relations.h"
 #include "annot/date_time.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_module.h"
@@ -240,7 +241,7 @@ CPDE_Annot* CPDE_MarkupAnnotPopup::GetPopupAnnot()
 {
     if (!m_page || !m_popupDict.isDictionary())
         return nullptr;
-    CReader_Annot* annot = m_page->FindAnnotByDict(m_popupDict);
+    CReader_Annot* annot = qx::document::FindAnnotOfDict(m_page, m_popupDict);
     if (!annot)
         annot = m_page->AddAnnotDict(m_popupDict, -1);
     return dynamic_cast<CPDE_Annot*>(annot);
@@ -382,10 +383,18 @@ void CPDE_MarkupAnnotPopup::SetNoteDate(const CPDE_DateTime& date, IPDE_PageView
 
 void CPDE_MarkupAnnotPopup::SetNoteState(const QByteArray& state, IPDE_PageView* view)
 {
-    forViews(view, [&](IPopup_Note* note, IPDE_PageView*) {
+    const auto set = [&](IPopup_Note* note, IPDE_PageView*) {
         if (IPWL_NoteItem* root = note->GetRootItem())
             root->SetReviewState(GetReviewStateIndex(state));
-    });
+    };
+    if (view) {
+        forViews(view, set);
+        return;
+    }
+    // Without a view, the windows there are: one made later is filled with the state.
+    for (const auto& [each, record] : m_notes)
+        if (record.note)
+            set(record.note, each);
 }
 
 void CPDE_MarkupAnnotPopup::UpdateNoteRect(float x, float y, IPDE_PageView* view)
@@ -758,12 +767,9 @@ void CPDE_MarkupAnnotPopupNotify::OnItemDeleted(IPWL_NoteItem* item)
                 queue.pop_front();
                 if (service)
                     service->NotifyAnnotRemoving(next);
-                const Object dict = next->GetAnnotDict();
-                for (int i = 0; i < page->CountAnnots(); ++i) {
-                    auto* other = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i));
-                    if (other && other != next && other->GetAnnotDict().get("IRT") == dict)
+                for (CPDE_Annot* other : qx::annot::IndexedReplies(page, next->GetAnnotDict()))
+                    if (other != next)
                         queue.push_back(other);
-                }
                 page->DeleteAnnot(next);
             }
             if (record)

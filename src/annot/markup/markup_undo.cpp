@@ -1,6 +1,7 @@
 #include "annot/markup/markup_undo.h"
 
 #include "annot/annot_handler.h"
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_annot_handler.h"
 #include "annot/markup/markup_popup.h"
@@ -9,7 +10,6 @@
 #include "document/core_annot.h"
 #include "host/app.h"
 #include "host/pe_document.h"
-#include "pdfcore/appearance.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
@@ -24,7 +24,7 @@ CPDE_MarkupAnnot* FindMarkupAnnotOnPage(IPDE_PEPage* page, const Object& dict)
 {
     if (!page || !dict.isDictionary())
         return nullptr;
-    CReader_Annot* found = page->FindAnnotByDict(dict);
+    CReader_Annot* found = qx::document::FindAnnotOfDict(page, dict);
     if (!found || !page->IsPageAnnot(found))
         return nullptr;
     return dynamic_cast<CPDE_MarkupAnnot*>(found);
@@ -86,24 +86,10 @@ std::vector<CPDE_MarkupAnnot*> GetReplyChildren(CPDE_Annot* annot)
 {
     std::vector<CPDE_MarkupAnnot*> children;
     IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
-    if (!page)
-        return children;
-    const Object dict = annot->GetAnnotDict();
-    // One pass over the page's /Annots, the replies found by their dictionaries.
-    if (CPE_CorePage* core = page->GetPDFPage())
-        if (const Object annots = core->dictionary().get("Annots"); annots.isArray()) {
-            for (const Object& reply : qx::pdfcore::repliesOf(annots, dict))
-                if (auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->FindAnnotByDict(reply));
-                    child && child != annot &&
-                    std::find(children.begin(), children.end(), child) == children.end())
-                    children.push_back(child);
-            return children;
-        }
-    for (int i = 0; i < page->CountAnnots(); ++i) {
-        auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->GetAnnot(i));
-        if (child && child != annot && child->GetAnnotDict().get("IRT") == dict)
-            children.push_back(child);
-    }
+    if (page)
+        for (CPDE_Annot* each : qx::annot::IndexedReplies(page, annot->GetAnnotDict()))
+            if (auto* child = dynamic_cast<CPDE_MarkupAnnot*>(each))
+                children.push_back(child);
     return children;
 }
 
@@ -603,7 +589,9 @@ BOOL CPDE_MarkupAnnotUndoItem::Restore(BOOL undo)
         RebuildAnnotRelations(annot);
         if (CPDE_MarkupAnnot* answered = inReplyToOf(m_page, m_annotDict))
             RebuildAnnotRelations(answered);
-        if (CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0)) {
+        // A closed note that never had a window gets one when first shown, as after loading.
+        CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0);
+        if (popup && ((popup->IsOpen() && showNote) || popup->IsInitialised())) {
             popup->UpdateNote(nullptr);
             popup->ShowNote(popup->IsOpen() && showNote ? 1 : 0, nullptr);
         }

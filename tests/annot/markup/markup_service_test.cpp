@@ -157,7 +157,7 @@ TEST_F(MarkupServiceTest, ThreadAndAllAuthors)
     addDocView()->show(page(0));
     CPDE_MarkupAnnot* root = create("Square");
     CPDE_MarkupAnnot* reply = create("Text", {0, 0, 0, 0});
-    reply->GetAnnotDict().set("IRT", root->GetAnnotDict());
+    reply->SetInReplyTo(root);
     reply->GetAnnotDict().set("RT", Object::name("R"));
     RebuildAnnotRelations(root);
     CPDE_MarkupAnnotPopup* popup = root->GetPopup(1);
@@ -214,7 +214,7 @@ TEST_F(MarkupServiceTest, HandlerAnswersForCommentsOnly)
     EXPECT_EQ(handler->GetThreadOwner(head), head);
 
     CPDE_MarkupAnnot* reply = create("Text", {0, 0, 0, 0});
-    reply->GetAnnotDict().set("IRT", head->GetAnnotDict());
+    reply->SetInReplyTo(head);
     reply->GetAnnotDict().set("RT", Object::name("R"));
     EXPECT_EQ(handler->IsNoteShown(reply), 0);
     EXPECT_EQ(handler->IsNoteShown(head), 1) << "the document's notes are shown";

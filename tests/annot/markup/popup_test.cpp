@@ -24,8 +24,8 @@ protected:
     CPDE_MarkupAnnot* reply(CPDE_MarkupAnnot* parent)
     {
         CPDE_MarkupAnnot* r = create("Text", Rect {0, 0, 0, 0});
+        r->SetInReplyTo(parent);
         Object dict = r->GetAnnotDict();
-        dict.set("IRT", parent->GetAnnotDict());
         dict.set("RT", Object::name("R"));
         return r;
     }

@@ -1,8 +1,14 @@
 // Replies, groups and review states of comments, built from in-reply-to links of real documents.
 #include "markup_fixture.h"
 
+#include "pdf_objects.h"
+
+#include "annot/annot_relations.h"
 #include "annot/markup/markup_annot.h"
+#include "annot/markup/markup_undo.h"
 #include "host/pe_document.h"
+
+#include <functional>
 
 namespace {
 
@@ -30,8 +36,8 @@ protected:
     {
         CPDE_MarkupAnnot* c = create(subtype);
         EXPECT_NE(c, nullptr);
+        c->SetInReplyTo(parent);
         Object dict = c->GetAnnotDict();
-        dict.set("IRT", parent->GetAnnotDict());
         for (const auto& [key, value] : entries)
             dict.set(
                 key, value[0] == '/' ? Object::name(value + 1) : Object::string(QByteArray(value)));
@@ -100,7 +106,7 @@ TEST_F(RelationsTest, AnInReplyToCycleEnds)
 {
     CPDE_MarkupAnnot* a = create("Text");
     CPDE_MarkupAnnot* b = child(a, "Text", {});
-    a->GetAnnotDict().set("IRT", b->GetAnnotDict());
+    a->SetInReplyTo(b);
     RebuildAnnotRelations(a);
     EXPECT_EQ(a->CountReplies(), 1);
     EXPECT_EQ(a->GetReply(1), b);
@@ -226,6 +232,100 @@ TEST_F(RelationsTest, ReviewStatesChainAndMarksToggle)
     EXPECT_EQ(head->GetCurrentStateName("Review"), "None");
     EXPECT_EQ(head->GetCurrentStateName("Marked"), "Unmarked");
     none->UpdateReviewStateDisplay();
+    checkSaved();
+}
+
+// The index of in-reply-to links and that of dictionaries answer as a full pass over the pages
+// does, from a file's links through adds, deletes, undo, redo, relinking and moves.
+TEST_F(RelationsTest, IndexedLinksAgreeWithAFullPassThroughEveryChange)
+{
+    closeDocument();
+    // 5 a comment; 6 its reply, answered by 7; 8 a group member; 9 unlinked; 10 a review state.
+    openBytes(qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+        "/Annots [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [] >>",
+        "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 0 0] /IRT 5 0 R /RT /R >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 0 0] /IRT 6 0 R /RT /R >>",
+        "<< /Type /Annot /Subtype /Square /Rect [60 10 90 50] /IRT 5 0 R /RT /Group >>",
+        "<< /Type /Annot /Subtype /Square /Rect [100 10 140 50] >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 0 0] /IRT 5 0 R /StateModel /Review "
+        "/State /Accepted >>",
+    }));
+    ASSERT_EQ(page(0)->CountAnnots(), 6);
+    auto at = [&](int i) { return dynamic_cast<CPDE_MarkupAnnot*>(annot(i)); };
+    CPDE_MarkupAnnot* head = at(0);
+    CPDE_MarkupAnnot* reply = at(1);
+    CPDE_MarkupAnnot* nested = at(2);
+    CPDE_MarkupAnnot* loose = at(4);
+    ASSERT_TRUE(head && reply && nested && loose);
+    const Object headDict = head->GetAnnotDict();
+    const Object replyDict = reply->GetAnnotDict();
+    const Object nestedDict = nested->GetAnnotDict();
+    const Object looseDict = loose->GetAnnotDict();
+    CPDE_MarkupAnnot* made = nullptr;
+    CPDE_MarkupAnnotUndoItem* deletion = nullptr;
+    auto find = [&](int p, const Object& dict) {
+        return dynamic_cast<CPDE_MarkupAnnot*>(qx::document::FindAnnotOfDict(page(p), dict));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int headReplies;  // the comment's links: replies, member, state
+        int replyReplies;
+        int looseReplies;
+    };
+    const Step steps[] = {
+        {"as loaded", [] {}, 3, 1, 0},
+        {"a reply made", [&] { made = dynamic_cast<CPDE_MarkupAnnot*>(head->CreateReply()); }, 4, 1,
+            0},
+        {"the first reply deleted",
+            [&] {
+                deletion = new CPDE_MarkupAnnotUndoItem(find(0, replyDict), 1);
+                deletion->Redo();
+            },
+            3, 0, 0},
+        {"undone", [&] { deletion->Undo(); }, 4, 1, 0},
+        {"redone", [&] { deletion->Redo(); }, 3, 0, 0},
+        {"undone again", [&] { deletion->Undo(); }, 4, 1, 0},
+        {"its answer relinked", [&] { find(0, nestedDict)->SetInReplyTo(loose); }, 4, 0, 1},
+        {"joined to the group", [&] { loose->JoinGroup(head); }, 5, 0, 1},
+        {"taken out of the group", [&] { loose->RemoveFromGroup(); }, 4, 0, 1},
+        {"the made reply taken out", [&] { head->RemoveReply(made); }, 3, 0, 1},
+        {"the answer moved to the other page",
+            [&] {
+                CPDE_MarkupAnnot* answer = find(0, nestedDict);
+                page(0)->MoveAnnotToPage(page(1), answer);
+            },
+            3, 0, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(qx::annot::IndexedReplies(page(0), headDict).size(), size_t(step.headReplies));
+        EXPECT_EQ(qx::annot::IndexedReplies(page(0), replyDict).size(), size_t(step.replyReplies));
+        EXPECT_EQ(qx::annot::IndexedReplies(page(0), looseDict).size(), size_t(step.looseReplies));
+        for (int p = 0; p < 2; ++p)
+            for (int i = 0; i < page(p)->CountAnnots(); ++i) {
+                auto* each = dynamic_cast<CPDE_Annot*>(page(p)->GetAnnot(i));
+                ASSERT_NE(each, nullptr);
+                const Object dict = each->GetAnnotDict();
+                EXPECT_EQ(qx::annot::IndexedReplies(page(p), dict),
+                    qx::annot::ScannedReplies(page(p), dict))
+                    << "page " << p << ", annotation " << i;
+                EXPECT_EQ(qx::document::FindAnnotOfDict(page(p), dict), each);
+            }
+        // A deleted comment's dictionary names no object.
+        const bool replyGone = !page(0)->FindAnnotByDict(replyDict);
+        EXPECT_EQ(find(0, replyDict) == nullptr, replyGone);
+    }
+    // The moved answer still names the unlinked one, on the other page.
+    EXPECT_EQ(qx::annot::IndexedReplies(page(1), looseDict).size(), 1u);
+    EXPECT_EQ(head->IsGroupHead(), 1);
+    deletion->Release();
     checkSaved();
 }
 
