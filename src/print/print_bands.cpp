@@ -72,6 +72,26 @@ struct BandReader {
     }
 };
 
+// What a band drawn ahead was drawn for: used when the page printed next is that page, placed
+// alike, else dropped.
+struct BandAhead {
+    qx::pdfcore::Document doc;
+    int page = -1;
+    int band = 0;
+    qx::pdfcore::Matrix toDevice;
+    qx::pdfcore::IntRect area;
+    bool grayBands = false;
+    std::unique_ptr<qx::pdfcore::RenderJob> render;
+
+    bool isFor(const qx::pdfcore::Document& d, int p, const qx::pdfcore::Matrix& m,
+        const qx::pdfcore::IntRect& a, bool gray) const
+    {
+        return doc == d && page == p && gray == grayBands && a.x0 == area.x0 && a.y0 == area.y0 &&
+            a.x1 == area.x1 && a.y1 == area.y1 && m.a == toDevice.a && m.b == toDevice.b &&
+            m.c == toDevice.c && m.d == toDevice.d && m.e == toDevice.e && m.f == toDevice.f;
+    }
+};
+
 BandSlot::BandSlot() = default;
 BandSlot::~BandSlot() = default;
 BandSlot::BandSlot(BandSlot&&) noexcept = default;
@@ -105,8 +125,20 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     const int slotCount = ownReaders ? std::min(bands, atOnce + 1) : atOnce;
     if (int(kept.size()) < slotCount)
         kept.resize(std::size_t(slotCount));
+    // Bands drawn ahead for this page as it is placed are taken; the others go (before the
+    // pixels they draw into may be made anew).
+    std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(
+        static_cast<std::size_t>(slotCount));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const std::unique_ptr<BandAhead> ahead = std::move(kept[i].ahead);
+        if (ahead && content && int(i) < atOnce && ahead->band == int(i) + 1 &&
+            ahead->isFor(doc, page, toDevice, area, hooks.grayBands))
+            renders[i] = std::move(ahead->render);
+    }
     for (int i = 0; i < slotCount; ++i) {
         BandSlot& b = kept[std::size_t(i)];
+        if (renders[std::size_t(i)])
+            continue;
         if (ownReaders && i < atOnce && (!b.reader || b.reader->source != doc))
             b.reader = BandReader::of(doc);
         if (b.pixels.width() != width || b.pixels.height() < rowsAtMost) {
@@ -120,9 +152,6 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
             b.white = 0;
         }
     }
-    // What was white in each slot before its band was drawn; the slot's own count is 0 while
-    // the band is in it.
-    std::vector<std::size_t> whiteBefore(std::size_t(slotCount), 0);
     auto topOf = [&](int k) { return y0 + (k - 1) * bandRows; };
     auto toBandOf = [&](int k) {
         return qx::pdfcore::Matrix::concat(
@@ -131,12 +160,11 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     // Band k (from 1) is drawn into the pixels of slot (k - 1) % slotCount, from the reading of
     // slot (k - 1) % atOnce; the renders still running when this ends are cancelled and
     // waited for.
-    std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(
-        static_cast<std::size_t>(slotCount));
-    auto start = [&](int k) {
+    // Band k of page `at` into its slot, the job kept in `render`.
+    auto startOf = [&](int k, int at, std::unique_ptr<qx::pdfcore::RenderJob>& render) {
         BandSlot& b = kept[std::size_t((k - 1) % slotCount)];
         const std::size_t white = b.white;
-        whiteBefore[std::size_t((k - 1) % slotCount)] = white;
+        b.whiteBefore = white;
         b.white = 0;
         if (!content) {
             // Only what the hooks draw: on white.
@@ -149,23 +177,28 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         options.matrix = toBandOf(k);
         options.clip = qx::pdfcore::IntRect {0, 0, width, std::min(bandRows, y1 - topOf(k))};
         options.flags = qx::pdfcore::RenderPrintUsage;
-        auto& render = renders[std::size_t((k - 1) % slotCount)];
         render.reset();
         const qx::pdfcore::RenderTarget target {
             b.pixels.data(), b.pixels.stride(), hooks.grayBands, white};
         const BandReader* reader = kept[std::size_t((k - 1) % atOnce)].reader.get();
         if (ownReaders && reader && !reader->copy.isNull())
             render = std::make_unique<qx::pdfcore::RenderJob>(
-                reader->copy, page, options, reader->drawing, target, reader->family.get());
+                reader->copy, at, options, reader->drawing, target, reader->family.get());
         else
-            render = std::make_unique<qx::pdfcore::RenderJob>(doc, page, options, drawing, target);
+            render = std::make_unique<qx::pdfcore::RenderJob>(doc, at, options, drawing, target);
         render->continueRendering(0);
     };
+    auto start = [&](int k) { startOf(k, page, renders[std::size_t((k - 1) % slotCount)]); };
+    // A slot and its reading with nothing more of this page draw the band of the next page that
+    // would take them, that page taken to be placed as this one.
+    const int next = page + 1;
+    const bool drawAhead = ownReaders && next < doc.pageCount();
     // The next band of a reading starts once its last is drawn, into a slot already placed,
     // when there are more slots than readings; else once its last is placed.
     const bool startEarly = slotCount > atOnce;
     for (int k = 1; k <= atOnce; ++k)
-        start(k);
+        if (!renders[std::size_t(k - 1)])
+            start(k);
     for (int k = 1; k <= bands; ++k) {
         if (cancelled())
             return true;
@@ -195,8 +228,22 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         device.drawBand(pixels, rows, {x0, top, x1, top + rows}, gray);
         // White again as far as it was drawn on, and as it was beyond.
         const std::size_t used = std::size_t(gray ? width : pixels.stride()) * std::size_t(rows);
-        b.white = content ? std::max(whiteBefore[std::size_t((k - 1) % slotCount)], used)
-                          : pixels.byteCount();
+        b.white = content ? std::max(b.whiteBefore, used) : pixels.byteCount();
+        const int s = (k - 1) % slotCount;
+        const BandReader* reader = kept[std::size_t(s)].reader.get();
+        if (drawAhead && s == (k - 1) % atOnce && k + slotCount > bands && k + atOnce > bands &&
+            reader && !reader->copy.isNull()) {
+            auto band = std::make_unique<BandAhead>();
+            band->doc = doc;
+            band->page = next;
+            band->band = s + 1;
+            band->toDevice = toDevice;
+            band->area = area;
+            band->grayBands = hooks.grayBands;
+            renders[std::size_t(s)].reset();
+            startOf(s + 1, next, band->render);
+            b.ahead = std::move(band);
+        }
         if (hooks.placed)
             hooks.placed(k, bands);
         if (!startEarly && k + atOnce <= bands)

@@ -18,6 +18,7 @@ class PrintDevice;
 namespace qx::print {
 
 struct BandReader;
+struct BandAhead;
 
 // The pixels of one band drawn at once, kept from page to page: the device whitens what it
 // places, so their first `white` bytes stay white from band to band.
@@ -29,9 +30,13 @@ struct BandSlot {
 
     qx::pdfcore::Bitmap pixels;
     std::size_t white = 0;
+    std::size_t whiteBefore = 0;  // `white` before the band in the pixels was drawn
     // The document read a second time, in MuPDF contexts of the slot's own, so that bands
     // drawn at once wait for no lock of each other's; null when it cannot be read so.
     std::unique_ptr<BandReader> reader;
+    // A band of the page likely printed next, drawn from the slot's reading into its pixels
+    // while the bands before it are placed (goes before the reading and the pixels).
+    std::unique_ptr<BandAhead> ahead;
 };
 
 // What the caller adds around each band; every member may be empty.

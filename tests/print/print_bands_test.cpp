@@ -22,7 +22,7 @@ namespace pc = qx::pdfcore;
 
 // Three pages, each three bands high at 300 dpi: gray text and fills; gray over its top and a
 // red block low down; an RGB image.
-QByteArray threePages()
+QByteArray threePages(const std::string& secondBox = "[0 0 200 600]")
 {
     const std::string gray = "BT /F1 30 Tf 0.3 g 20 540 Td (Gray text gy) Tj ET 0.6 g 20 20 120 60 "
                              "re f 0 G 2 w 10 10 m 190 590 l S";
@@ -34,7 +34,8 @@ QByteArray threePages()
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     for (const std::string& content : {gray, mixed, image}) {
         const int page = int(objects.size()) + 1;
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 600] /Contents " +
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " +
+            (page == 6 ? secondBox : std::string("[0 0 200 600]")) + " /Contents " +
             std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
             content + "\nendstream");
@@ -47,7 +48,8 @@ struct Printed {
     int drawnCalls = 0;
 };
 
-Printed print(const pc::Document& doc, int atOnce, bool grayBands)
+// The pages of `doc` in `order` (all, first to last, when empty).
+Printed print(const pc::Document& doc, int atOnce, bool grayBands, std::vector<int> order = {})
 {
     Printed out;
     pc::PrintDevice device;
@@ -56,7 +58,10 @@ Printed print(const pc::Document& doc, int atOnce, bool grayBands)
     hooks.bandsAtOnce = atOnce;
     hooks.grayBands = grayBands;
     hooks.drawn = [&](pc::Bitmap&, int, const pc::Matrix&) { ++out.drawnCalls; };
-    for (int page = 0; page < doc.pageCount(); ++page) {
+    if (order.empty())
+        for (int page = 0; page < doc.pageCount(); ++page)
+            order.push_back(page);
+    for (const int page : order) {
         const pc::Matrix toDevice = pc::pageToDevice(doc, page, 300.0f / 72.0f);
         const pc::IntRect area = pc::renderArea(doc, page, pc::RenderOptions {toDevice});
         device.beginSheet(area.width(), area.height(), 300, 300, 0, 0);
@@ -113,6 +118,12 @@ TEST(PrintBands, BandsDrawnAtOnceAndGrayBandsMakeTheJobOfOneBandAtATime)
         f.write(one.job);
     }
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), out}), 0);
+
+    // Pages in another order, and a page placed otherwise than the one before it: what a slot
+    // drew ahead for the page it took to come next is dropped.
+    EXPECT_EQ(print(doc, 3, true, {2, 1, 0, 2}).job, print(doc, 1, false, {2, 1, 0, 2}).job);
+    const pc::Document sizes = pc::Document::openMemory(threePages("[0 0 300 500]")).document;
+    EXPECT_EQ(print(sizes, 3, true).job, print(sizes, 1, false).job);
 
     // A document changed since it was read is drawn from itself, as it is now.
     pc::Document changed = pc::Document::openMemory(threePages()).document;
