@@ -125,7 +125,7 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
     const int slotCount = ownReaders ? std::min(bands, atOnce + 1) : atOnce;
     if (int(kept.size()) < slotCount)
         kept.resize(std::size_t(slotCount));
-    // Bands drawn ahead for this page as it is placed are taken; the others go (before the
+    // Bands drawn ahead for this page, placed as it is, are taken; the others go (before the
     // pixels they draw into may be made anew).
     std::vector<std::unique_ptr<qx::pdfcore::RenderJob>> renders(
         static_cast<std::size_t>(slotCount));
@@ -157,10 +157,9 @@ bool printBands(qx::pdfcore::PrintDevice& device, const qx::pdfcore::Document& d
         return qx::pdfcore::Matrix::concat(
             toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-topOf(k))));
     };
-    // Band k (from 1) is drawn into the pixels of slot (k - 1) % slotCount, from the reading of
-    // slot (k - 1) % atOnce; the renders still running when this ends are cancelled and
-    // waited for.
-    // Band k of page `at` into its slot, the job kept in `render`.
+    // Band k (from 1) of page `at` is drawn into the pixels of slot (k - 1) % slotCount, from
+    // the reading of slot (k - 1) % atOnce, the job kept in `render`; the renders still running
+    // when this ends are cancelled and waited for, but for those drawing ahead.
     auto startOf = [&](int k, int at, std::unique_ptr<qx::pdfcore::RenderJob>& render) {
         BandSlot& b = kept[std::size_t((k - 1) % slotCount)];
         const std::size_t white = b.white;
