@@ -16,14 +16,7 @@ namespace qx::annot {
 
 namespace {
 
-using Key = std::pair<int, std::uintptr_t>;
-
-struct KeyHash {
-    size_t operator()(const Key& k) const noexcept
-    {
-        return std::hash<std::uintptr_t>()(k.second) ^ (std::hash<int>()(k.first) * 0x9e3779b9u);
-    }
-};
+using Key = qx::pdfcore::IdentityKey;
 
 struct Filed {
     IPDE_PEPage* page = nullptr;
@@ -34,7 +27,8 @@ struct Filed {
 struct Index {
     std::mutex mutex;
     std::unordered_map<CPDE_Annot*, Filed> filed;
-    std::unordered_map<IPDE_PEPage*, std::unordered_map<Key, std::vector<CPDE_Annot*>, KeyHash>>
+    std::unordered_map<IPDE_PEPage*,
+        std::unordered_map<Key, std::vector<CPDE_Annot*>, qx::pdfcore::IdentityKeyHash>>
         pages;
 
     void unfile(CPDE_Annot* annot)

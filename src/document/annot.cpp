@@ -28,21 +28,14 @@ ChangeRecord& changeRecord()
     return record;
 }
 
-using DictKey = std::pair<int, std::uintptr_t>;
-
-struct DictKeyHash {
-    size_t operator()(const DictKey& k) const noexcept
-    {
-        return std::hash<std::uintptr_t>()(k.second) ^ (std::hash<int>()(k.first) * 0x9e3779b9u);
-    }
-};
+using DictKey = qx::pdfcore::IdentityKey;
 
 // Each page's annotation objects by the identity of their dictionaries: a page's entry is made
 // at its first look-up and kept as objects come and go; a page without one has none made.
 struct DictIndex {
     std::mutex mutex;
     std::unordered_map<const IPDE_PEPage*,
-        std::unordered_multimap<DictKey, CReader_Annot*, DictKeyHash>>
+        std::unordered_multimap<DictKey, CReader_Annot*, qx::pdfcore::IdentityKeyHash>>
         pages;
 };
 
@@ -97,7 +90,7 @@ CReader_Annot* FindAnnotOfDict(IPDE_PEPage* page, const qx::pdfcore::Object& dic
         const std::lock_guard<std::mutex> lock(index.mutex);
         auto at = index.pages.find(page);
         if (at == index.pages.end()) {
-            std::unordered_multimap<DictKey, CReader_Annot*, DictKeyHash> made;
+            std::unordered_multimap<DictKey, CReader_Annot*, qx::pdfcore::IdentityKeyHash> made;
             const int count = page->CountAnnots();
             made.reserve(size_t(std::max(count, 0)));
             for (int i = 0; i < count; ++i)

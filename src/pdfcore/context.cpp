@@ -305,9 +305,6 @@ struct ThreadContext {
 };
 
 thread_local ThreadContext t_context;
-// The family this thread's context comes from while a ContextScope lives; null for the
-// process-wide one.
-thread_local ContextFamily* t_family = nullptr;
 
 }  // namespace
 
@@ -338,28 +335,19 @@ ContextFamily::~ContextFamily()
 }
 
 ContextScope::ContextScope(ContextFamily& family)
-    : m_family(&family)
-    , m_outerFamily(t_family)
-    , m_outer(t_context.ctx)
+    : m_outer(t_context.ctx)
 {
     fz_context* ctx = fz_clone_context(family.d->ctx);
     if (!ctx)
         throw PdfError(Status::OutOfMemory, std::string("cannot clone the MuPDF context"));
     installCallbacks(ctx);
     t_context.ctx = ctx;
-    t_family = m_family;
 }
 
 ContextScope::~ContextScope()
 {
     fz_drop_context(t_context.ctx);
     t_context.ctx = m_outer;
-    t_family = m_outerFamily;
-}
-
-ContextFamily* ContextScope::current()
-{
-    return t_family;
 }
 
 fz_context* Context::ctx()

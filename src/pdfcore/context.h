@@ -89,12 +89,7 @@ public:
     ContextScope(const ContextScope&) = delete;
     ContextScope& operator=(const ContextScope&) = delete;
 
-    // The family of this thread's innermost scope; null outside any.
-    static ContextFamily* current();
-
 private:
-    ContextFamily* m_family;
-    ContextFamily* m_outerFamily;
     fz_context* m_outer;
 };
 

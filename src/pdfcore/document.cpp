@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -501,9 +502,10 @@ Document Document::openUnchangedCopy(ContextFamily& family) const
         }
         password = core.password.value_or(QString());
     }
-    const ContextScope scope(family);
+    std::optional<ContextScope> scope;
     pdf_document* doc = nullptr;
     try {
+        scope.emplace(family);
         doc = guarded([&](fz_context* ctx) {
             fz_stream* stm = nullptr;
             if (fd >= 0) {

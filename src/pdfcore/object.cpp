@@ -867,7 +867,7 @@ bool Object::operator==(const Object& other) const
         pdf_to_num(ctx, obj_) == pdf_to_num(ctx, other.obj_);
 }
 
-std::pair<int, std::uintptr_t> identityKey(const Object& object)
+IdentityKey identityKey(const Object& object)
 {
     if (!detail::ObjectAccess::raw(object))
         return {0, 0};

@@ -126,8 +126,8 @@ struct RenderTarget {
     std::uint8_t* pixels = nullptr;
     int stride = 0;
     // When all the area draws is gray (gray colours, gray images, no groups, masks or
-    // shadings), it is drawn as one gray byte a pixel, rows the area's width apart, over white
-    // bytes the caller put there (RenderJob::drewGray()).
+    // shadings), it is drawn as one gray byte a pixel, rows the area's width apart, on white
+    // (RenderJob::drewGray()).
     bool grayWhenGray = false;
     // The pixels' first `white` bytes are white; the job makes those it draws on beyond them
     // white before it draws.
