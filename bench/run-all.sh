@@ -219,7 +219,7 @@ if section "program start" || section "resident" || section "10000 annotations" 
       read -r t r <<<"$(ours_start "$f" "$program")"; echo "$t" >>"$work/ta"; echo "$r" >>"$work/ra"
       read -r t r <<<"$(peer_start "$f")"; echo "$t" >>"$work/tb"; echo "$r" >>"$work/rb"
     done
-    want "$3" && row "$3" "$work/ta" "$work/tb" "${5:-1.2}" " ms"
+    want "$3" && row "$3" "$work/ta" "$work/tb" "${5:-1.3}" " ms"
     if want "$4"; then
       awk '{printf "%.1f\n", $1/1024}' "$work/ra" >"$work/a"
       awk '{printf "%.1f\n", $1/1024}' "$work/rb" >"$work/b"

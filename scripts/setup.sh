@@ -8,7 +8,7 @@ PACKAGES=(
   # the fuzz targets (libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)
   clang libclang-rt-14-dev
   # toolkit
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxkbcommon-dev libxcb1-dev
   # PDF core and the libraries it links
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
   libfreetype-dev libharfbuzz-dev libicu-dev libjpeg-dev libpng-dev libtiff-dev

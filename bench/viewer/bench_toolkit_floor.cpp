@@ -3,7 +3,7 @@
 //
 //   QX_BENCH_FIRST_PAGE=$(date +%s%N) qx_bench_toolkit_floor
 //
-// Once the page widget has been painted it prints the time since that launch and the resident
+// Once the page widget has been painted and the X server has handled it, it prints the time since that launch and the resident
 // memory, in the program's own words ("first page shown after N ms, VmRSS: K kB"), and ends.
 // Held against the same figures of QuorixPDF and of the MuPDF X11 viewer, it tells how much of
 // the program's start and memory is the toolkit's before any of the program's own work.
@@ -12,6 +12,7 @@
 
 #include "platform/process_status.h"
 #include "platform/session_bus.h"
+#include "platform/window_system.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -31,8 +32,11 @@ protected:
         if (m_shown)
             return;
         m_shown = true;
-        // After the paint, as the program reports its first page.
-        QTimer::singleShot(0, [] {
+        // After the paint, as the program reports its first page: painted again, flushed, and
+        // a round trip to the X server.
+        QTimer::singleShot(0, this, [this] {
+            repaint();
+            qx::platform::windowSystemRoundTrip();
             const double ms = double(QDateTime::currentMSecsSinceEpoch()) -
                 qgetenv("QX_BENCH_FIRST_PAGE").toDouble() / 1e6;
             std::printf("first page shown after %.0f ms, %s\n", ms,

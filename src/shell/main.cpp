@@ -8,6 +8,7 @@
 // start-up as a whole process, without its exit).
 #include "platform/process_status.h"
 #include "platform/session_bus.h"
+#include "platform/window_system.h"
 #include "shell/app.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
@@ -83,7 +84,8 @@ private:
     void finish()
     {
         m_view->repaint();  // painted and flushed now
-        QGuiApplication::sync();
+        // The window system has the pixels; the work queued behind the paint is not counted.
+        qx::platform::windowSystemRoundTrip();
         m_done();
     }
 

@@ -402,6 +402,7 @@ void CPE_ShellPdfDocument::InitialUpdateView(QWidget* widget)
                     qx::shell::NotifyFirstPageRendered(guarded);
             });
         });
+        preview->RenderAhead();
     }
 }
 

@@ -488,6 +488,28 @@ void CPE_Preview::OnRenderFinished()
     }
 }
 
+void CPE_Preview::RenderAhead()
+{
+    // A window not shown paints nothing that would take the pictures up.
+    if (m_firstRenderDone || m_rendering || !m_viewer || !isVisible() || rect().isEmpty() ||
+        !m_positioned || m_transitionState == 2)
+        return;
+    IPDE_App* app = GetApp();
+    IPDE_PEDocument* doc = nullptr;
+    try {
+        doc = GetDocument();
+    } catch (...) {
+        return;
+    }
+    if (!app || !doc || !app->IsDocumentOpen(doc))
+        return;
+    // Only a progressive picture: the tiles draw on their threads and the paint takes them up.
+    auto* viewImpl = dynamic_cast<CPE_DocViewImpl*>(GetDocView());
+    const int progressive = viewImpl ? viewImpl->GetViewValue() : 1;
+    if (progressive)
+        m_viewer->GetRenderedBitmap(progressive);
+}
+
 void CPE_Preview::SetFirstRenderCallback(std::function<void()> callback)
 {
     if (m_firstRenderDone) {

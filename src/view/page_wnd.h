@@ -170,6 +170,9 @@ public:
     // Called once, when the window's first rendering pass has finished (at once when it already
     // has).
     void SetFirstRenderCallback(std::function<void()> callback);
+    // Before the first paint: starts drawing the pages in sight at the window's present size,
+    // so that they draw while the rest of the main window is painted.
+    void RenderAhead();
     // One tick of a window timer.
     void OnTimerTick(int id);
     qx::platform::LResult onMessage(

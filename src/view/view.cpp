@@ -547,6 +547,9 @@ int CPE_View::GetFirstVisiblePage()
 {
     if (hasCustomViewer() || !m_docView)
         return -1;
+    // The pages in sight are those of the last picture: after a move not drawn yet, unknown.
+    if (auto* impl = dynamic_cast<CPDE_ViewerImpl*>(GetViewer()); impl && impl->IsDirty())
+        return -1;
     IPDE_PageView* pv = m_docView->GetVisiblePageView(0);
     IPDE_PEPage* page = pv ? pv->GetPage() : nullptr;
     return page ? page->GetPageIndex() : -1;

@@ -24,6 +24,7 @@
 #include "view/page_wnd.h"
 #include "view/view.h"
 #include "view/view_commands.h"
+#include "viewer/page_viewer.h"
 
 #define QX_PDFCORE_TEST_DATA ""
 #include "../pdfcore/pdfcore_fixture.h"
@@ -175,6 +176,38 @@ TEST_F(PdfDocumentTest, ViewCommandsOfTheMainFrameReachTheActiveView)
     frame->postMessage(0x0111, kCmdActualSize);
     settle();
     EXPECT_DOUBLE_EQ(view->GetDocView()->GetZoom(), actual);
+}
+
+// The pages in sight start drawing when the window of a shown frame is made, before its first
+// paint; that paint takes the picture up as it is. A hidden frame's window draws nothing ahead.
+TEST_F(PdfDocumentTest, AShownWindowStartsDrawingItsPagesBeforeItsFirstPaint)
+{
+    ASSERT_NE(open(file(QStringLiteral("three.pdf"), MiniPdf::withPages(3).bytes())), nullptr);
+    CPE_Preview* preview = activeView() ? activeView()->GetPreview() : nullptr;
+    ASSERT_NE(preview, nullptr);
+    auto* viewer = dynamic_cast<CPDE_ViewerImpl*>(preview->GetViewer());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->IsDirty()) << "nothing drawn before the paint";
+    QImage* picture = viewer->GetRenderedBitmap(1);
+    ASSERT_NE(picture, nullptr);
+    const qint64 key = picture->cacheKey();
+    while (viewer->ContinueRendering()) {}
+    const QImage painted = preview->grab().toImage();
+    EXPECT_EQ(viewer->GetRenderedBitmap(1)->cacheKey(), key) << "the paint drew again";
+    int dark = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            dark += qGray(painted.pixel(x, y)) < 96 ? 1 : 0;
+    EXPECT_GT(dark, 20) << "the page text is not in the painted window";
+
+    frame->hide();
+    ASSERT_NE(open(file(QStringLiteral("other.pdf"), MiniPdf::withPages(2).bytes())), nullptr);
+    CPE_Preview* hidden = activeView() ? activeView()->GetPreview() : nullptr;
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NE(hidden, preview);
+    auto* hiddenViewer = dynamic_cast<CPDE_ViewerImpl*>(hidden->GetViewer());
+    ASSERT_NE(hiddenViewer, nullptr);
+    EXPECT_TRUE(hiddenViewer->IsDirty());
 }
 
 TEST_F(PdfDocumentTest, ModifiedDocumentShowsItAndAsksBeforeClosing)
