@@ -17,10 +17,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
@@ -109,6 +111,9 @@ int main(int argc, char** argv)
     if (handOverToRunningInstance(arguments))
         return 0;
 
+    // The font database is read on a thread of its own while the window is built; the first
+    // text laid out waits for it.
+    std::jthread fonts([] { QFontDatabase::families(); });
     CPE_App app;
     const QString snapshot = qEnvironmentVariable("QX_TEST_SNAPSHOT");
     if (!snapshot.isEmpty()) {
@@ -141,7 +146,9 @@ int main(int argc, char** argv)
             manager.release();
         });
 
-    if (!app.InitInstance(arguments))
+    const bool started = app.InitInstance(arguments);
+    fonts.join();
+    if (!started)
         return 1;
     const int result = QApplication::exec();
     app.ExitInstance();
