@@ -329,17 +329,19 @@ void CPE_Preview::paintEvent(QPaintEvent* event)
         QCoreApplication::postEvent(this, new QEvent(recalcSizesEvent()), Qt::LowEventPriority);
 }
 
+IPDE_PEDocument* CPE_Preview::openDocument()
+{
+    IPDE_App* app = GetApp();
+    IPDE_PEDocument* doc = documentOrNull();
+    return app && doc && app->IsDocumentOpen(doc) ? doc : nullptr;
+}
+
 void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
 {
     IPDE_App* app = GetApp();
-    IPDE_PEDocument* doc = nullptr;
-    try {
-        doc = GetDocument();
-    } catch (...) {
-        return;
-    }
+    IPDE_PEDocument* doc = openDocument();
     IPE_HostEvents* events = qx::host::HostEvents(app);
-    if (!events || !doc || !app->IsDocumentOpen(doc) || !m_viewer)
+    if (!events || !doc || !m_viewer)
         return;
     if (rect().isEmpty() || !m_positioned)
         return;
@@ -494,14 +496,7 @@ void CPE_Preview::RenderAhead()
     if (m_firstRenderDone || m_rendering || !m_viewer || !isVisible() || rect().isEmpty() ||
         !m_positioned || m_transitionState == 2)
         return;
-    IPDE_App* app = GetApp();
-    IPDE_PEDocument* doc = nullptr;
-    try {
-        doc = GetDocument();
-    } catch (...) {
-        return;
-    }
-    if (!app || !doc || !app->IsDocumentOpen(doc))
+    if (!openDocument())
         return;
     // Only a progressive picture: the tiles draw on their threads and the paint takes them up.
     auto* viewImpl = dynamic_cast<CPE_DocViewImpl*>(GetDocView());

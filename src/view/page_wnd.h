@@ -398,6 +398,8 @@ public:
 private:
     // The document, or null while there is none (or it cannot be had).
     IPDE_PEDocument* documentOrNull();
+    // The document while it is open in the program, else null.
+    IPDE_PEDocument* openDocument();
     std::unique_ptr<CPDE_InputMethod> m_inputMethod;
     void noteInputState(QEvent* e);
     void listenToPageOperations(bool listen);
