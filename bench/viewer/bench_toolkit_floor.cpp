@@ -3,8 +3,9 @@
 //
 //   QX_BENCH_FIRST_PAGE=$(date +%s%N) qx_bench_toolkit_floor
 //
-// Once the page widget has been painted and the X server has handled it, it prints the time since that launch and the resident
-// memory, in the program's own words ("first page shown after N ms, VmRSS: K kB"), and ends.
+// Once the page widget has been painted and the X server has handled it, it prints the time
+// since that launch and the resident memory, in the program's own words ("first page shown
+// after N ms, VmRSS: K kB"), and ends.
 // Held against the same figures of QuorixPDF and of the MuPDF X11 viewer, it tells how much of
 // the program's start and memory is the toolkit's before any of the program's own work.
 
