@@ -5,6 +5,7 @@
 #include "host/lang.h"
 #include "host/pe_document.h"
 #include "pdfcore/bitmap_qimage.h"
+#include "ui/progress.h"
 #include "ui/toolbar.h"
 #include "ui/ui_manager.h"
 #include "view/doc_view.h"
@@ -14,6 +15,7 @@
 #include "viewer/text_select.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
@@ -36,6 +38,9 @@ public:
     explicit DocumentAdapter(IPDE_PEDocument* doc)
         : m_doc(doc)
     {}
+    ~DocumentAdapter() override { delete m_progress; }
+    DocumentAdapter(const DocumentAdapter&) = delete;
+    DocumentAdapter& operator=(const DocumentAdapter&) = delete;
     void SetEngine(IReader_TextSelectTool* engine) { m_engine = engine; }
     void ResetTextPages() { m_textPages.clear(); }
 
@@ -80,8 +85,52 @@ public:
     }
     bool IsClearing() const { return m_clearing; }
 
+    void ShowCaret(int page, const CPDE_TextCaret& caret) override
+    {
+        if (IPDE_DocView* view = currentView())
+            view->ShowCaret(page, caret.left, caret.right, caret.bottom, caret.top);
+    }
+    void HideCaret() override
+    {
+        if (IPDE_DocView* view = currentView())
+            view->HideCaret();
+    }
+    QPoint ScrollBy(int dx, int dy) override
+    {
+        QPoint moved;
+        if (IPDE_DocView* view = currentView())
+            view->ScrollBy(moved, dx, dy);
+        return moved;
+    }
+    void InvalidateRectsInOtherViews(int page, const CFX_RectArray& rects) override
+    {
+        IPDE_PEPage* pageFacade = m_doc->GetPage(page);
+        if (!pageFacade)
+            return;
+        IPDE_DocView* view = currentView();
+        pageFacade->InvalidateRectsInOtherViews(view ? view->GetPageView(page) : nullptr, rects);
+    }
+    void SetCursor(int kind) override;
+    void BeginProgress(int range) override;
+    void SetProgressText(const QString& text) override
+    {
+        if (m_progress)
+            m_progress->SetText(text);
+    }
+    bool ProgressStep(int position) override;
+    void EndProgress() override;
+
 private:
+    IPDE_DocView* currentView()
+    {
+        IPDE_DocView* view = m_doc->GetCurrentDocView();
+        if (!view && m_doc->CountDocViews() > 0)
+            view = m_doc->GetDocView(0);
+        return view;
+    }
+
     IPDE_PEDocument* m_doc;
+    IReader_UIProgress* m_progress = nullptr;
     IReader_TextSelectTool* m_engine = nullptr;
     std::map<int, std::unique_ptr<IReader_TextPage>> m_textPages;
     bool m_clearing = false;
@@ -114,6 +163,64 @@ int DocumentAdapter::TrackContextMenu(
         ui->FireContextMenuAdditions(&menu, QByteArrayLiteral("Select"));
     const QPoint global = window->mapToGlobal(point);
     return app->ShowContextMenu(&menu, global.x(), global.y(), 1, window, nullptr, 0);
+}
+
+// Cursor kinds: 0 arrow, 1 I-beam over text, 2 over the selection, 3 rectangle selection,
+// 4 text dragged out of the window. Another tool lent the engine (a previous tool other than
+// this one or the hand) keeps its own cursor.
+void DocumentAdapter::SetCursor(int kind)
+{
+    IPDE_App* app = m_doc->GetApp();
+    if (IPDE_Tool* previous = app ? app->GetPreviousTool() : nullptr) {
+        const QByteArray name = previous->GetName();
+        if (name != "Select Text" && name != "Hand")
+            return;
+    }
+    IPDE_DocView* view = currentView();
+    QWidget* window = view ? view->GetHwnd() : nullptr;
+    if (!window)
+        return;
+    static constexpr Qt::CursorShape kShapes[] = {
+        Qt::ArrowCursor, Qt::IBeamCursor, Qt::ArrowCursor, Qt::CrossCursor, Qt::DragCopyCursor};
+    if (kind < 0 || kind >= int(std::size(kShapes)))
+        return;
+    if (!window->testAttribute(Qt::WA_SetCursor) || window->cursor().shape() != kShapes[kind])
+        window->setCursor(kShapes[kind]);
+}
+
+// Select All and copying: a progress window with a cancel button over the document's window.
+void DocumentAdapter::BeginProgress(int range)
+{
+    EndProgress();
+    IPDE_App* app = m_doc->GetApp();
+    IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+    if (!ui)
+        return;
+    IPDE_DocView* view = currentView();
+    m_progress = ui->CreateProgress(view ? view->GetHwnd() : nullptr, 1);
+    if (m_progress)
+        m_progress->SetRange(0, range);
+}
+
+bool DocumentAdapter::ProgressStep(int position)
+{
+    if (!m_progress)
+        return true;
+    m_progress->SetPos(position);
+    m_progress->PumpMessages();
+    return m_progress->IsCancelled() == 0;
+}
+
+void DocumentAdapter::EndProgress()
+{
+    if (!m_progress)
+        return;
+    IPDE_App* app = m_doc->GetApp();
+    if (IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr)
+        ui->DestroyProgress(m_progress);
+    else
+        delete m_progress;
+    m_progress = nullptr;
 }
 
 struct AdapterHolder {
@@ -174,6 +281,22 @@ IPDE_PageView* currentPageView(IPDE_App* app)
     IPDE_PEDocument* doc = activeDocument(app);
     IPDE_DocView* view = doc ? doc->GetCurrentDocView() : nullptr;
     return view ? view->GetCurrentPageView() : nullptr;
+}
+
+// The page view under a point of the window: the one the input found, else the shown page whose
+// cell holds the point (a held pointer beyond the window's edge is over the page running out of
+// sight there), else the current one.
+IPDE_PageView* pageViewFor(IPDE_App* app, IPDE_PageView* pv, const QPoint& pt)
+{
+    if (pv)
+        return pv;
+    IPDE_PEDocument* doc = activeDocument(app);
+    IPDE_DocView* view = doc ? doc->GetCurrentDocView() : nullptr;
+    if (!view)
+        return nullptr;
+    if (IPDE_PageView* under = view->GetPageViewAtPoint(pt.x(), pt.y()))
+        return under;
+    return view->GetCurrentPageView();
 }
 
 bool isDynamicXFA(IPDE_PEDocument* doc)
@@ -365,7 +488,7 @@ BOOL CPDE_TextSelToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned, const QPo
 {
     m_tracking = 0;
     IReader_TextSelectTool* engine = engineFor(m_app, pv);
-    IPDE_PageView* target = pv ? pv : currentPageView(m_app);
+    IPDE_PageView* target = pageViewFor(m_app, pv, pt);
     if (engine && target)
         engine->OnLButtonUp(TextSelectViewOf(target), pt.x(), pt.y());
     return 1;
@@ -382,7 +505,7 @@ BOOL CPDE_TextSelToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned, const
 BOOL CPDE_TextSelToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned, const QPoint& pt)
 {
     IReader_TextSelectTool* engine = engineFor(m_app, pv);
-    IPDE_PageView* target = pv ? pv : currentPageView(m_app);
+    IPDE_PageView* target = pageViewFor(m_app, pv, pt);
     if (engine && target)
         engine->OnMouseMove(TextSelectViewOf(target), pt.x(), pt.y());
     return 1;

@@ -374,8 +374,14 @@ void CPE_ProgressCtrl::DestroyWindow()
     }
     hide();
     m_created = false;
-    if (m_previousFocus)
+    // The window that had the keys gets them back, also where no window manager hands them on
+    // when this window goes.
+    if (m_previousFocus) {
+        QWidget* window = m_previousFocus->window();
+        if (window && window->isVisible() && !window->isActiveWindow())
+            window->activateWindow();
         m_previousFocus->setFocus();
+    }
 }
 
 void CPE_ProgressCtrl::paintEvent(QPaintEvent*)

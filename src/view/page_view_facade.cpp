@@ -12,6 +12,7 @@
 #include "view/doc_view_impl.h"
 #include "view/page_record.h"
 #include "view/page_window.h"
+#include "view/xor_figures.h"
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
 
@@ -552,6 +553,13 @@ void CPE_PageViewImpl::HighlightRegion(const QRegion& region, bool, bool)
 QRect CPE_PageViewImpl::GetClientRect()
 {
     return m_preview ? m_preview->rect() : QRect();
+}
+
+// The band is the window's inverting outline: the same rectangle drawn again takes it away.
+void CPE_PageViewImpl::DrawRubberBand(const QRect& rect)
+{
+    if (m_preview && !rect.isEmpty())
+        qx::view::ToggleXorFigure(m_preview, {qx::view::XorFigureKind::Rectangle, rect, {}, 0});
 }
 
 void CPE_PageViewImpl::SetCapture(bool capture)

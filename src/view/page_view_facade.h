@@ -119,6 +119,7 @@ public:
     void HighlightRegion(const QRegion& region, bool add, bool replace) override;
     QRect GetClientRect() override;
     void SetCapture(bool capture) override;
+    void DrawRubberBand(const QRect& rect) override;
 
 private:
     void invalidateDevice(const IntRect& r);

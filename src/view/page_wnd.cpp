@@ -43,6 +43,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -329,6 +330,26 @@ void CPE_Preview::paintEvent(QPaintEvent* event)
         QCoreApplication::postEvent(this, new QEvent(recalcSizesEvent()), Qt::LowEventPriority);
 }
 
+// The text caret of the view (a vertical bar at its page rectangle), placed anew each paint so
+// that it follows scrolling and zooming.
+void CPE_Preview::paintCaret(QPainter& dc, CPE_DocViewImpl* view)
+{
+    const PDE_CaretInfo* caret = view ? view->GetCaretInfo() : nullptr;
+    if (!caret || !caret->visible)
+        return;
+    IPDE_PageView* pv = GetPageView(caret->pageIndex);
+    qx::pdfcore::IntRect r;
+    if (!pv ||
+        !pv->PageRectToDevice(
+            qx::pdfcore::Rect {caret->left, caret->bottom, caret->right, caret->top}, &r))
+        return;
+    const int x = std::min(r.x0, r.x1);
+    const int top = std::min(r.y0, r.y1);
+    const int height = std::max(1, std::abs(r.y1 - r.y0));
+    const int width = std::max(1, std::abs(r.x1 - r.x0));
+    dc.fillRect(QRect(x, top, width, height), Qt::black);
+}
+
 IPDE_PEDocument* CPE_Preview::openDocument()
 {
     IPDE_App* app = GetApp();
@@ -368,6 +389,7 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
         if (IPDE_Tool* tool = app->GetCurrentTool())
             tool->Draw(GetPageView(m_currentPage), &dc, &dc, 0);
         events->FireEndDraw(docView, &dc);
+        paintCaret(dc, viewImpl);
         qx::view::PaintXorFigures(dc, this);
     };
     // An opaque page picture that covers the clip leaves nothing of the back buffer to show: the

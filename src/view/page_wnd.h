@@ -400,6 +400,7 @@ private:
     IPDE_PEDocument* documentOrNull();
     // The document while it is open in the program, else null.
     IPDE_PEDocument* openDocument();
+    void paintCaret(QPainter& dc, CPE_DocViewImpl* view);
     std::unique_ptr<CPDE_InputMethod> m_inputMethod;
     void noteInputState(QEvent* e);
     void listenToPageOperations(bool listen);

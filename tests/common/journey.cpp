@@ -694,6 +694,39 @@ bool Journey::DragAt(
     return Mouse(widget, to, kRelease, Qt::LeftButton, modifiers);
 }
 
+bool Journey::PressAt(QWidget* widget, const QPoint& pt, Qt::KeyboardModifiers modifiers)
+{
+    return Mouse(widget, pt, kPress, Qt::LeftButton, modifiers);
+}
+
+// The held pointer beyond the widget: the window that took the press gets the move.
+bool Journey::MoveHeldTo(QWidget* widget, const QPoint& pt, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* handle = widget ? widget->window()->windowHandle() : nullptr;
+    if (!handle) {
+        ADD_FAILURE() << "a held move over no window";
+        return false;
+    }
+    const QPoint local = handle->mapFromGlobal(widget->mapToGlobal(pt));
+    (void)modifiers;
+    QTest::mouseMove(handle, local);
+    ProgramFixture::ProcessEvents();
+    return true;
+}
+
+bool Journey::ReleaseAt(QWidget* widget, const QPoint& pt, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* handle = widget ? widget->window()->windowHandle() : nullptr;
+    if (!handle) {
+        ADD_FAILURE() << "a release over no window";
+        return false;
+    }
+    const QPoint local = handle->mapFromGlobal(widget->mapToGlobal(pt));
+    QTest::mouseRelease(handle, Qt::LeftButton, modifiers, local);
+    ProgramFixture::ProcessEvents();
+    return true;
+}
+
 bool Journey::WheelAt(QWidget* widget, const QPoint& pt, int steps, Qt::KeyboardModifiers modifiers)
 {
     const QString why = Obstacle(widget, QRect(pt, QSize(1, 1)));

@@ -126,6 +126,15 @@ public:
     // Press at `from`, moves in steps, release at `to` (points of the widget).
     bool DragAt(QWidget* widget, const QPoint& from, const QPoint& to,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A drag in steps of its own: the press at a point of the widget (checked to be on screen),
+    // then moves and the release of the held button anywhere, also beyond the widget and its
+    // window, as the pointer may go while the button is held.
+    bool PressAt(
+        QWidget* widget, const QPoint& pt, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    bool MoveHeldTo(
+        QWidget* widget, const QPoint& pt, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    bool ReleaseAt(
+        QWidget* widget, const QPoint& pt, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A wheel turn of `steps` notches (positive: away from the user) at a point of the widget.
     bool WheelAt(QWidget* widget, const QPoint& pt, int steps,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
