@@ -819,6 +819,12 @@ BOOL CPE_ChildFrame::IsReadMode()
     return m_mainFrame ? m_mainFrame->IsReadMode() : 0;
 }
 
+void CPE_ChildFrame::HideAllToolbars()
+{
+    if (m_mainFrame)
+        m_mainFrame->HideAllToolbars();
+}
+
 BOOL CPE_ChildFrame::IsFullScreen()
 {
     return m_mainFrame ? m_mainFrame->IsFullScreen() : 0;

@@ -119,6 +119,8 @@ public:
     void RestoreToolbars() override;
     BOOL IsReadMode() override;
     BOOL IsFullScreen() override;
+    void AdoptFullScreenState() override { SetDisplayState(1); }
+    void HideAllToolbars() override;
     BOOL IsToolbarShown(int commandId) override;
     // 0 normal, 1 full screen, 2 read mode.
     int DisplayState() const { return m_displayState; }

@@ -1820,11 +1820,20 @@ void CMainFrame::CheckChangedFiles()
 
 void CMainFrame::HideAllToolbars()
 {
-    if (m_toolBarSet && m_toolBarSet->AnyToolbarVisible()) {
+    // The bars and the tool pane go, and stay hidden after a display mode until shown again. A
+    // frame not shown yet (a document opened at start-up) has no bar visible: its bars are
+    // hidden all the same.
+    if (m_toolBarSet && (!isVisible() || m_toolBarSet->AnyToolbarVisible())) {
         m_toolBarSet->SaveVisibleToolBars();
         m_toolBarSet->ShowToolBars(nullptr, 0);
-        m_keepToolbarsHidden = 1;
     }
+    if (m_toolPane && !m_toolPane->isHidden()) {
+        m_toolPane->hide();
+        if (m_toolReBar)
+            m_toolReBar->hide();
+        m_toolPaneHiddenByMode = true;
+    }
+    m_keepToolbarsHidden = 1;
     if (centralWidget())
         centralWidget()->updateGeometry();
 }

@@ -17,6 +17,7 @@
 #include "shell/web_links.h"
 #include "ui/accelerator.h"
 #include "ui/task_pane.h"
+#include "ui/tool_pane.h"
 #include "ui/toolbar_impl.h"
 #include "ui/toolbar_set.h"
 #include "ui/ui_manager_impl.h"
@@ -327,6 +328,14 @@ void CMainFrame::ToggleAllToolbars()
         if (!m_toolBarSet->RestoreVisibleToolBars())
             ResetToolbars();
         m_toolbarsHidden = false;
+        // The tool pane that a document's viewer preferences hid comes back with the bars.
+        if (std::exchange(m_keepToolbarsHidden, 0) && m_toolPane && m_toolPaneHiddenByMode &&
+            !m_fullScreen) {
+            m_toolPane->show();
+            if (m_toolReBar)
+                m_toolReBar->show();
+            m_toolPaneHiddenByMode = false;
+        }
     }
     if (centralWidget())
         centralWidget()->updateGeometry();

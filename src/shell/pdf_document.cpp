@@ -84,6 +84,13 @@ private:
 
 // What the document model asks of the shell.
 class ShellHooks : public qx::document::DocumentShell {
+    static CPE_View* activeView()
+    {
+        CMainFrame* frame = mainFrame();
+        CPE_ChildFrame* child = frame ? frame->ActiveChildFrame() : nullptr;
+        return child ? qx::shell::AsDocumentView(child->GetView()) : nullptr;
+    }
+
 public:
     bool AskOpenPassword(const QString& displayName, QString* password) override
     {
@@ -104,6 +111,27 @@ public:
     {
         CMainFrame* frame = mainFrame();
         return frame ? frame->ActiveChildFrame() : nullptr;
+    }
+    bool IsFullScreen() override
+    {
+        CMainFrame* frame = mainFrame();
+        return frame && frame->IsFullScreen();
+    }
+    // The active view leaves full screen, and the main frame with it.
+    void LeaveFullScreen() override
+    {
+        CMainFrame* frame = mainFrame();
+        if (!frame)
+            return;
+        if (CPE_View* view = activeView())
+            view->ExitFullScreen();
+        else
+            frame->ExitFullScreen();
+    }
+    void StopAutoScroll() override
+    {
+        if (CPE_View* view = activeView())
+            view->StopAutoScroll();
     }
     void SetPathName(CPE_Document* doc, const QString& path, bool addToRecent) override
     {

@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QScreen>
 
 using namespace qx::view;
 using qx::platform::LParam;
@@ -96,6 +97,22 @@ public:
     }
     void SetHiddenToolbars(BOOL hidden) override { m_view->m_toolbarHidden = hidden; }
     void SetHiddenMenuBar(BOOL hidden) override { m_view->m_menuBarHidden = hidden; }
+    void HideMainToolbars() override
+    {
+        if (IPE_ViewFrame* main = m_view->mainFrame())
+            main->HideAllToolbars();
+    }
+    // The main window in the middle of its screen's work area.
+    void CenterMainWindow() override
+    {
+        QWidget* top = m_view->window();
+        QScreen* screen = top ? top->screen() : nullptr;
+        if (!screen || top->isMaximized() || top->isFullScreen())
+            return;
+        QRect frame = top->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        top->move(frame.topLeft());
+    }
     void ShowNavPanel(const char* name) override
     {
         if (IPE_ViewFrame* frame = m_view->GetChildFrame())

@@ -93,6 +93,8 @@ public:
     virtual void ExitFullScreen() {}
     virtual void EnterReadMode() {}
     virtual void RestoreToolbars() {}
+    // Main frame: every toolbar hidden and the frame laid out again.
+    virtual void HideAllToolbars() {}
     virtual BOOL IsToolbarShown(int commandId)
     {
         (void)commandId;
