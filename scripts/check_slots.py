@@ -5,7 +5,8 @@ A silent slot is a virtual operation declared with an inline do-nothing body (it
 only mark parameters unused and return a constant) that code in src calls (through `.`, `->` or
 `::`, in a file that, or whose own header, names the class or a class derived from it) and that no class deriving from
 its class declares again. Such a call compiles and does
-nothing; each one must be listed in scripts/empty_slots.txt as `Class::Operation: reason`
+nothing; each one must be listed in scripts/empty_slots.txt as `Class::Operation: reason`, a
+reason that says why it has no behaviour here (a "gap:" or "pending:" reason fails)
 (lines starting with # are comments). A listed slot that is no longer silent fails too, so the
 list stays true.
 
@@ -251,6 +252,10 @@ def read_list(path):
                 name = f"{name}::{op.strip()}"
             if not reason.strip():
                 faults.append(f"scripts/empty_slots.txt:{number}: {name.strip()} has no reason")
+            elif re.match(r"\s*(gap|pending)\s*:", reason):
+                # A behaviour the program lacks is built in the real class, not listed.
+                faults.append(f"scripts/empty_slots.txt:{number}: {name.strip()} is marked as a "
+                              "gap: implement it; only a slot with no counterpart here is listed")
             listed[name.strip()] = reason.strip()
     return listed, faults
 

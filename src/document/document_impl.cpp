@@ -460,6 +460,13 @@ IInner_ContentProvider* CPE_DocumentImpl::GetContentHandler()
 
 // ---- Views ----
 
+void CPE_DocumentImpl::CreatePageViews()
+{
+    for (IPDE_DocView* view : m_docViews)
+        if (view)
+            view->CreateMissingPageViews();
+}
+
 IPDE_DocView* CPE_DocumentImpl::GetDocView(int index)
 {
     return index >= 0 && index < CountDocViews() ? m_docViews[static_cast<size_t>(index)] : nullptr;

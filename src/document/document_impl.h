@@ -157,6 +157,14 @@ public:
     void* GetScriptContext() override;
 
     int CountDocViews() override { return static_cast<int>(m_docViews.size()); }
+    // Every view of the document makes the page views it still lacks.
+    void CreatePageViews() override;
+    // Runs a one-shot notification handed over by a module (a print manager's release).
+    void InvokeNotify(IPDE_Notify* notify) override
+    {
+        if (notify)
+            notify->Notify();
+    }
     IPDE_DocView* GetCurrentDocView() override { return m_currentDocView; }
     // The current view shows facing or continuous facing pages.
     BOOL IsFacingLayout() override;

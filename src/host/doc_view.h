@@ -74,6 +74,8 @@ public:
         return nullptr;
     }
     virtual int CountPageViews() { return 0; }
+    // Makes the page view of every page that has none yet.
+    virtual void CreateMissingPageViews() {}
     virtual void ReservedHook(int a, int b, int c, int d, int e, int f, int g)
     {
         (void)a;

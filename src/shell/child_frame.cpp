@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -260,6 +261,17 @@ void CPE_ChildFrame::InitialUpdateFrameEx(BOOL visible)
             m_announced = facade;
             host->FireFrameWindowCreated(facade, this);
         }
+}
+
+// The frame-created event, once, when the view is first shown before the frame announced itself.
+void CPE_ChildFrame::ReportFrameWindowOnce(IPDE_PEDocument* doc)
+{
+    if (m_announced || !doc)
+        return;
+    if (CPE_AppImpl* host = CPE_AppImpl::Get()) {
+        m_announced = doc;
+        host->FireFrameWindowCreated(doc, this);
+    }
 }
 
 void CPE_ChildFrame::announceFrameDestroyed()
@@ -735,6 +747,30 @@ BOOL CPE_ChildFrame::AreNavPanelsLocked()
 BOOL CPE_ChildFrame::IsNavPanelHidden(const QByteArray& panelName)
 {
     return m_panelMgr ? m_panelMgr->IsPanelHidden(panelName) : 1;
+}
+
+void CPE_ChildFrame::SetNavPanelTabVisible(const QByteArray& panelName, BOOL visible)
+{
+    if (m_panelMgr)
+        m_panelMgr->SetPanelTabVisible(panelName, visible);
+}
+
+// A band is a window of a module on the frame's top bar, above the views, in the order given.
+void CPE_ChildFrame::AddReBarBand(QWidget* band, int style)
+{
+    (void)style;
+    if (!band || !m_dockSite)
+        return;
+    if (!m_reBar) {
+        m_reBar = new QToolBar(m_dockSite);
+        m_reBar->setObjectName(QStringLiteral("ReBar"));
+        m_reBar->setMovable(false);
+        m_reBar->setFloatable(false);
+        m_dockSite->addToolBar(Qt::TopToolBarArea, m_reBar);
+    }
+    m_reBar->addWidget(band);
+    band->show();
+    m_reBar->show();
 }
 
 void CPE_ChildFrame::HideAndLockNavPanels()

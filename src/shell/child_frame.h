@@ -20,6 +20,7 @@ class CMainFrame;
 class CPE_NavPanelMgr;
 class IPE_ShellDocument;
 class QMainWindow;
+class QToolBar;
 class CPE_Splitter;
 
 inline constexpr unsigned kMsgCloseChildFrame =
@@ -121,6 +122,7 @@ public:
     BOOL IsFullScreen() override;
     void AdoptFullScreenState() override { SetDisplayState(1); }
     void HideAllToolbars() override;
+    void ReportFrameWindowOnce(IPDE_PEDocument* doc) override;
     BOOL IsToolbarShown(int commandId) override;
     // 0 normal, 1 full screen, 2 read mode.
     int DisplayState() const { return m_displayState; }
@@ -136,6 +138,8 @@ public:
     BOOL AreNavPanelsLocked() override;
     void ShowNavPanel(const QByteArray& panelName, BOOL show) override;
     BOOL IsNavPanelHidden(const QByteArray& panelName) override;
+    void SetNavPanelTabVisible(const QByteArray& panelName, BOOL visible) override;
+    void AddReBarBand(QWidget* band, int style) override;
     void HideAndLockNavPanels() override;
     void UnlockAndRestoreNavPanels() override;
     void ShowViewScrollBars(BOOL show) override;
@@ -165,6 +169,7 @@ private:
     CMainFrame* m_mainFrame;
     std::unique_ptr<IPE_ShellDocument> m_document;
     QMainWindow* m_dockSite = nullptr;
+    QToolBar* m_reBar = nullptr;  // the top bar of the bands modules add, made on first use
     std::unique_ptr<CPE_NavPanelMgr> m_panelMgr;
     std::vector<std::unique_ptr<PanelContent>> m_panelContents;
     QRect m_clientArea;  // the views' rectangle last told

@@ -1,4 +1,5 @@
 #include "shell/main_frame.h"
+#include "pdfcore/bitmap_qimage.h"
 
 #include "platform/local_socket.h"
 
@@ -462,6 +463,18 @@ void CMainFrame::createToolPane()
 IReader_DocFrame* CMainFrame::GetActiveViewFrame()
 {
     return ActiveChildFrame();
+}
+
+QWidget* CMainFrame::GetActiveChildFrameWindow()
+{
+    return ActiveChildFrame();
+}
+
+QImage CMainFrame::LoadFrameImage(int id)
+{
+    CPE_AppImpl* h = host();
+    qx::pdfcore::Bitmap* bitmap = h ? h->LoadCachedImage(nullptr, id) : nullptr;
+    return bitmap ? qx::pdfcore::toQImage(*bitmap).copy() : QImage();
 }
 
 IReader_TaskPane* CMainFrame::GetTaskPane(BOOL create)

@@ -270,6 +270,8 @@ public:
     // The Create PDFs menu at a screen point; the chosen command runs.
     void ShowCreateMenu(int x, int y);
     void ShowCreatePdfMenu(int left, int top, int right, int bottom) override;
+    // A program image by id (the tool pane's editing head buttons); null when there is none.
+    QImage LoadFrameImage(int id) override;
     // The Convert To menu under the button (convert_dropdown.cpp).
     void ShowConvertDropDown(int left, int top, int right, int bottom) override;
     // The documents whose files changed on disk are offered for reloading.
@@ -291,6 +293,7 @@ public:
     bool IsInPageContextMenu() const { return m_inPageContextMenu; }
     // The active document frame, with its navigation panels.
     IReader_DocFrame* GetActiveViewFrame() override;
+    QWidget* GetActiveChildFrameWindow() override;
     // The task pane at the right, made on first request with create.
     IReader_TaskPane* GetTaskPane(BOOL create) override;
     CTaskPane* TaskPane() const { return m_taskPane; }

@@ -481,6 +481,22 @@ BOOL CPE_NavPanelMgr::SetPanelsLocked(BOOL flag)
     return flag;
 }
 
+void CPE_NavPanelMgr::SetPanelTabVisible(const QByteArray& name, BOOL visible)
+{
+    CPE_DockControlBar* panel = FindPanel(name);
+    CPE_TabControlBar* bar = panel ? panel->TabbedBar() : nullptr;
+    CPE_PanelTabWnd* strip = bar ? bar->TabWnd() : nullptr;
+    const int index = strip ? strip->FindTab(panel) : -1;
+    if (index < 0 || strip->TabAt(index).visible == (visible != 0))
+        return;
+    strip->ShowTab(index, visible, 1, 0);
+    if (visible)
+        RemoveHiddenName(name);
+    else
+        AddHiddenName(name);
+    SetTabVisibilityChanged();
+}
+
 void CPE_NavPanelMgr::AddHiddenName(const QByteArray& name)
 {
     if (!m_hiddenNames.contains(name))

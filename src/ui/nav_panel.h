@@ -62,6 +62,9 @@ public:
     void CollapsePanels();
     void ResetPanels();
     BOOL SetPanelsLocked(BOOL flag);
+    // Shows or hides the panel's tab in its tabbed bar (the bar switches away from an active tab
+    // that goes) and keeps the names of the panels whose tab is hidden.
+    void SetPanelTabVisible(const QByteArray& name, BOOL visible);
     void AddHiddenName(const QByteArray& name);
     void RemoveHiddenName(const QByteArray& name);
     BOOL IsNameHidden(const QByteArray& name) const;

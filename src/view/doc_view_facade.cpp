@@ -18,9 +18,11 @@
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -229,6 +231,46 @@ IPDE_PageView* CPE_DocViewImpl::GetPageView(int pageIndex)
     if (!m_document || pageIndex < 0 || pageIndex >= CountPageViews())
         return nullptr;
     return pageViewOf(m_document->GetPage(pageIndex));
+}
+
+// The view window's print routine; nothing without a view window.
+void CPE_DocViewImpl::Print(BOOL quiet, int fromPage, int toPage)
+{
+    if (m_view)
+        m_view->PrintDocument(quiet, fromPage, toPage);
+}
+
+// The application's printer set-up (the frame's command 57606).
+void CPE_DocViewImpl::ShowPrintSetup()
+{
+    if (m_view)
+        m_view->PostFrameCommand(57606);
+}
+
+// The view window's key handling for a key (a Qt key) with the modifiers held now.
+BOOL CPE_DocViewImpl::ProcessKey(int virtualKey)
+{
+    return m_view ? m_view->HandleKey(virtualKey, QGuiApplication::keyboardModifiers()) : 0;
+}
+
+// The snapshot area that the snapshot tool stored in the document, drawn; null without one.
+QImage CPE_DocViewImpl::CreateSnapshotBitmap()
+{
+    std::array<float, 4> area {};
+    int page = -1;
+    if (!m_document || !m_document->GetSnapshotWindow() || !m_document->GetSnapshotArea(area, page))
+        return {};
+    // The area runs left, right, bottom, top.
+    return CreateSnapshotBitmapFor(page, Rect {area[0], area[2], area[1], area[3]});
+}
+
+void CPE_DocViewImpl::CreateMissingPageViews()
+{
+    CPE_Preview* preview = GetPreview();
+    if (!preview)
+        return;
+    for (int i = 0, n = preview->GetPageCount(); i < n; ++i)
+        preview->GetPageRecord(i);
 }
 
 IPDE_PageView* CPE_DocViewImpl::GetPageViewAtPoint(int x, int y)

@@ -55,6 +55,11 @@ public:
     IPDE_PageView* GetPageView(int pageIndex) override;
     IPDE_PageView* GetPageViewAtPoint(int x, int y) override;
     int CountPageViews() override;
+    void CreateMissingPageViews() override;
+    void Print(BOOL quiet, int fromPage, int toPage) override;
+    void ShowPrintSetup() override;
+    BOOL ProcessKey(int virtualKey) override;
+    QImage CreateSnapshotBitmap() override;
     void ShowCaret(int pageIndex, float left, float right, float bottom, float top) override;
     void HideCaret() override;
     int GetRotation() override;

@@ -18,6 +18,7 @@
 #include "view/view_wnd.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QPoint>
 #include <QRect>
 
@@ -359,6 +360,12 @@ public:
     // Ctrl, Shift and Alt as the input being handled carries them.
     bool IsKeyDown(int qtKey) override;
     void TakeFocus() override { setFocus(Qt::MouseFocusReason); }
+    // What waits to be painted in the main window is painted now, before the press is handled.
+    void UpdateMainFrame() override
+    {
+        if (QWidget* top = window())
+            QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
+    }
     bool IsChildFocusedAt(const QPoint& screenPt) override;
     bool IsAutoScrollIndicatorShown() override;
     void DismissAutoScroll() override { HideAutoScrollIndicator(); }

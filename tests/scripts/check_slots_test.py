@@ -79,6 +79,8 @@ class CheckSlotsTest(unittest.TestCase):
         cases = [
             ("", 1, "IPDE_PEDocument::IsSecured is called"),
             ("IPDE_PEDocument::IsSecured:\n", 1, "has no reason"),
+            ("IPDE_PEDocument::IsSecured: gap: the host leaves it out\n", 1, "marked as a gap"),
+            ("IPDE_PEDocument::IsSecured: pending: built elsewhere\n", 1, "marked as a gap"),
             ("IPDE_PEDocument::IsSecured: no security handler in this host\n", 0, "each with"),
         ]
         for listed, code, said in cases:
