@@ -132,6 +132,13 @@ def make_base(source):
                      Rect=APPROVAL_RECT,
                      AP=pikepdf.Dictionary(N=form_xobject(
                          pdf, "0 0 1 RG 1 1 %d %d re S" % (rw - 2, rh - 2), rw, rh)))
+    # A page template an instance of which the form may add.
+    annex = pikepdf.Stream(pdf, ("BT /F1 16 Tf 56.8 770 Td %s Tj ET" % hex_text(
+        codes, "Terms of delivery")).encode())
+    pdf.Root.Names = pikepdf.Dictionary(Templates=pikepdf.Dictionary(Names=[
+        "annex", pdf.make_indirect(pikepdf.Dictionary(
+            Type=pikepdf.Name.Template, MediaBox=page1.MediaBox, Contents=annex,
+            Resources=pikepdf.Dictionary(Font=fonts)))]))
     page1.Annots = pdf.make_indirect(pikepdf.Array([cover, note, layered, name, approval]))
     pdf.Root.AcroForm = pdf.make_indirect(pikepdf.Dictionary(
         Fields=[approval, name], DA="/F1 0 Tf 0 g",
@@ -415,6 +422,16 @@ def main():
               % (n["page1"], n["page2"], page))
         return u.bytes()
 
+    def template_instantiated(s):
+        cur = pikepdf.open(io.BytesIO(s))
+        template = cur.Root.Names.Templates.Names[1].objgen[0]
+        u = Update(s)
+        page = u.new_number()
+        u.add(page, edited(cur, template, {"Type": "/Page", "Parent": "%d 0 R" % n["pages"]}))
+        u.add(n["pages"], "<< /Type /Pages /Kids [%d 0 R %d 0 R %d 0 R] /Count 3 >>"
+              % (n["page1"], n["page2"], page))
+        return u.bytes()
+
     def new_root(s):
         cur = pikepdf.open(io.BytesIO(s))
         u = Update(s)
@@ -483,6 +500,7 @@ def main():
         "xref-into-signed": xref_into_signed,
         "object-stream-root": object_stream_root,
         "page-added": page_added,
+        "template-instantiated": template_instantiated,
     }
     for level in range(4):
         signed_bytes = sign_update(prepared, approval, level)

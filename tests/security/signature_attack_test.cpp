@@ -267,6 +267,7 @@ TEST(SignatureAttackCorpus, ShadowAndCertificationAttacksOnARealContract)
         {"field-filled", {C, I, C, C}, valid},
         {"countersigned", {C, I, C, C}, valid},
         {"page-added", {C, I, I, I}, valid},
+        {"template-instantiated", {C, I, C, C}, valid},
         {"range-twice", {R, R, R, R}, "Digest Mismatch. / Not total document signed"},
     };
     HandlersOnly module;

@@ -130,8 +130,7 @@ public:
     }
 
     // Every entry of two dictionaries but `except` (this level only).
-    bool sameEntries(
-        const Object& a, const Object& b, std::initializer_list<std::string_view> except)
+    bool sameEntries(const Object& a, const Object& b, const std::vector<std::string_view>& except)
     {
         auto skipped = [&](const std::string& key) {
             return std::find(except.begin(), except.end(), key) != except.end();
@@ -257,6 +256,31 @@ bool isSignatureField(const Object& field)
         if (at.contains("FT"))
             return at.get("FT").isName("Sig");
     return false;
+}
+
+// The values of a name tree.
+void collectNameTree(const Object& node, std::vector<Object>& out, int depth = 0)
+{
+    if (depth > 32 || !node.isDictionary())
+        return;
+    const Object names = node.get("Names");
+    for (int i = 1; i < names.size(); i += 2)
+        out.push_back(names.at(i));
+    const Object kids = node.get("Kids");
+    for (int i = 0; i < kids.size(); ++i)
+        collectNameTree(kids.at(i), out, depth + 1);
+}
+
+// Every widget of the field (itself when it has no kids) lies on one of `pages`.
+bool fieldOnPages(const Object& field, const std::set<int>& pages, int depth = 0)
+{
+    const Object kids = field.get("Kids");
+    if (depth > 32 || kids.size() == 0)
+        return depth <= 32 && pages.count(qx::pdfcore::indirectNumberOf(field.get("P")));
+    for (int i = 0; i < kids.size(); ++i)
+        if (!fieldOnPages(kids.at(i), pages, depth + 1))
+            return false;
+    return true;
 }
 
 // Every field of a form's /Fields tree (kids included) by object number; direct ones left out.
@@ -752,10 +776,11 @@ bool CSG_DMDetector::judge(
         }
         if (is(acroForm))
             return true;
-        // After a plain signature pages may be added: a node of the page tree keeps its
-        // entries and its former kids in their order.
-        if (m_plain && old.get("Type").isName("Pages") && current.get("Type").isName("Pages") &&
-            sameExcept(current, old, {"Kids", "Count"})) {
+        // After a plain signature pages may be added, and templates instantiated at levels 2
+        // and 3 (what the added pages show is compared by compareReading): a node of the page
+        // tree keeps its entries and its former kids in their order.
+        if ((m_plain || level >= 2) && old.get("Type").isName("Pages") &&
+            current.get("Type").isName("Pages") && sameExcept(current, old, {"Kids", "Count"})) {
             const Object oldKids = old.get("Kids");
             const Object newKids = current.get("Kids");
             int at = 0;
@@ -811,14 +836,40 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
         return -1;
     changed = !reading.same(now.get("Metadata"), then.get("Metadata")) ||
         !reading.same(now.get("Version"), then.get("Version"));
+    // Instantiating a page template (levels 2 and 3) moves it between the name trees of
+    // templates and named pages.
+    const bool templates = !m_plain && level >= 2;
     if (!reading.same(now.get("Names"), then.get("Names"))) {
         const Object a = now.get("Names");
         const Object b = then.get("Names");
-        if (level < 3 || !a.isDictionary() || !b.isDictionary() ||
-            !reading.sameEntries(a, b, {"AP"}))
+        std::vector<std::string_view> except;
+        if (level >= 3)
+            except.push_back("AP");
+        if (templates)
+            except.insert(except.end(), {"Pages", "Templates"});
+        if (except.empty() || !a.isDictionary() || !b.isDictionary() ||
+            !reading.sameEntries(a, b, except))
             return -1;
         changed = true;
     }
+    std::vector<Object> pageTemplates;
+    if (templates)
+        collectNameTree(then.get("Names").get("Templates"), pageTemplates);
+    const std::vector<std::string_view> boxes = {"Resources", "MediaBox", "CropBox", "Rotate"};
+    auto instance = [&](const Object& page) {
+        std::vector<std::string_view> except = {"Type", "Parent", "Annots"};
+        except.insert(except.end(), boxes.begin(), boxes.end());
+        for (const Object& pageTemplate : pageTemplates) {
+            bool same = reading.sameEntries(page, pageTemplate, except);
+            for (std::string_view key : boxes)
+                same = same &&
+                    reading.same(
+                        qx::pdfcore::inheritedPageAttribute(page, key), pageTemplate.get(key));
+            if (same)
+                return true;
+        }
+        return false;
+    };
 
     // The pages, what their content draws with, in their order; after an approval signature
     // pages may be added between them.
@@ -828,23 +879,23 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
         if (!a.isDictionary() || !b.isDictionary() ||
             !reading.sameEntries(a, b, {"Annots", "Parent"}))
             return false;
-        for (const char* key : {"Resources", "MediaBox", "CropBox", "Rotate"})
+        for (std::string_view key : boxes)
             if (!reading.same(qx::pdfcore::inheritedPageAttribute(a, key),
                     qx::pdfcore::inheritedPageAttribute(b, key)))
                 return false;
         return true;
     };
     std::vector<std::pair<Object, Object>> pairs;
-    if (!m_plain && pagesNow.size() != pagesThen.size())
-        return -1;
+    std::set<int> instances;
     size_t next = 0;
     for (const Object& page : pagesNow) {
         if (next < pagesThen.size() && samePage(page, pagesThen[next])) {
             pairs.emplace_back(page, pagesThen[next++]);
             continue;
         }
-        if (!m_plain)
+        if (!m_plain && !instance(page))
             return -1;
+        instances.insert(qx::pdfcore::indirectNumberOf(page));
         changed = true;  // a page added
     }
     if (next != pagesThen.size())
@@ -907,8 +958,10 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
                 if (found == fields.end() || !reading.same(found->second, field, Skip::FillIn))
                     return -1;
             }
+            // New fields: signature fields, or those of an instantiated template's page.
             for (const auto& [number, field] : fields)
-                if (!fieldsBefore.count(number) && !isSignatureField(field))
+                if (!fieldsBefore.count(number) && !isSignatureField(field) &&
+                    !fieldOnPages(field, instances))
                     return -1;
         }
     }
