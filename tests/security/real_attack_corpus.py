@@ -14,10 +14,13 @@ import subprocess
 import sys
 import zlib
 
+import logging
+
 import pikepdf
 from fontTools.ttLib import TTFont
 
 FOLDER, CERT, KEY = sys.argv[1:4]
+logging.getLogger("fontTools").setLevel(logging.ERROR)
 
 LINES = [
     "Contract of sale, clause 7",
@@ -217,11 +220,6 @@ class Update:
         return out + b"trailer\n<< " + self.trailer() + b" >>\nstartxref\n%d\n%%%%EOF\n" % xref
 
 
-def text_of(pdf, number):
-    """An object's text with pikepdf (a dictionary or array)."""
-    return pdf.get_object((number, 0)).unparse(resolved=True).decode("latin-1")
-
-
 def edited(pdf, number, entries, drop=()):
     """The text of dictionary `number` with `entries` (key, text) set and `drop` removed."""
     obj = pdf.get_object((number, 0))
@@ -257,7 +255,7 @@ PLACEHOLDER = 8192
 RANGE_TEXT = b"[XXXXXXXXXX XXXXXXXXXX XXXXXXXXXX XXXXXXXXXX]"
 
 
-def signed(update, level, twice=False):
+def signed(update, twice=False):
     """The update's bytes with its signature value laid out and signed over the ranges."""
     data = update.bytes()
     lt = data.rindex(b"/Contents <") + 10
@@ -290,7 +288,7 @@ def sign_update(data, widget, level, twice=False):
     u.add(value, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached %s"
           "/M (D:20260301120000Z) /ByteRange %s /Contents <%s> >>"
           % (reference, RANGE_TEXT.decode(), "0" * (PLACEHOLDER * 2)))
-    return signed(u, level, twice)
+    return signed(u, twice)
 
 
 def main():
@@ -325,18 +323,12 @@ def main():
     prep.add(shadow["catalog"], edited(pdf, n["catalog"], {"Pages": "%d 0 R" % shadow["pages"]}))
     prepared = prep.bytes()
 
-    def appended(signed_bytes, objects, root=None, xref_stream=False, object_stream=()):
+    def appended(signed_bytes, objects):
+        """An update defining the objects (number, text) that `objects` gives for it."""
         u = Update(signed_bytes)
         for number, text in objects(u):
-            if isinstance(text, bytes):
-                u.add_stream(number, text)
-            else:
-                u.add(number, text)
-        if object_stream:
-            u.add_object_stream(object_stream(u))
-        if root:
-            u.root = root
-        return u.bytes(xref_stream)
+            u.add(number, text)
+        return u.bytes()
 
     def font_file_swapped(s):
         """The page font with a new descriptor and font file in which "1" draws as "7"."""
