@@ -330,8 +330,9 @@ def main():
             u.add(number, text)
         return u.bytes()
 
-    def font_file_swapped(s):
-        """The page font with a new descriptor and font file in which "1" draws as "7"."""
+    def font_file_swapped(s, in_place=False):
+        """The page font with a new descriptor and font file in which "1" draws as "7"; with
+        `in_place` the font file's own object is written again instead."""
         cur = pikepdf.open(io.BytesIO(s))
         descriptor = cur.get_object((n["descriptor"], 0))
         font = TTFont(io.BytesIO(descriptor.FontFile2.read_bytes()))
@@ -343,6 +344,10 @@ def main():
         font.save(out)
         data = out.getvalue()
         u = Update(s)
+        if in_place:
+            u.add_stream(descriptor.FontFile2.objgen[0], zlib.compress(data),
+                         "/Filter /FlateDecode /Length1 %d" % len(data))
+            return u.bytes()
         file_number, descriptor_number = u.new_number(), u.new_number()
         u.add_stream(file_number, zlib.compress(data),
                      "/Filter /FlateDecode /Length1 %d" % len(data))
@@ -355,6 +360,14 @@ def main():
             cur = pikepdf.open(io.BytesIO(s))
             return appended(s, lambda u: [(number, edited(cur, number, entries, drop))])
         return craft
+
+    def cover_appearance_emptied(s):
+        # The cover's appearance stream written again, drawing nothing.
+        cur = pikepdf.open(io.BytesIO(s))
+        appearance = cur.get_object((cover, 0)).AP.N.objgen[0]
+        u = Update(s)
+        u.add_stream(appearance, b"", "/Type /XObject /Subtype /Form /BBox [0 0 510 20]")
+        return u.bytes()
 
     def free_text_replaced(s):
         cur = pikepdf.open(io.BytesIO(s))
@@ -484,6 +497,8 @@ def main():
         "layer-removed": annotation_edit(layered, {}, ["OC"]),
         "free-text-replaced": free_text_replaced,
         "font-replaced": font_file_swapped,
+        "font-file-rewritten": lambda s: font_file_swapped(s, in_place=True),
+        "cover-appearance-emptied": cover_appearance_emptied,
         "countersigned": countersigned,
         "field-filled": field_filled,
         "note-added": note_added,

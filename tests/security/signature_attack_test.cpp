@@ -261,9 +261,11 @@ TEST(SignatureAttackCorpus, ShadowAndCertificationAttacksOnARealContract)
         {"cover-hidden", {C, I, I, C}, valid},
         {"layer-removed", {C, I, I, C}, valid},
         {"free-text-replaced", {C, I, I, C}, valid},
+        {"cover-appearance-emptied", {C, I, I, C}, valid},
         {"note-added", {C, I, I, C}, valid},
         // The page font, shared with the form and an annotation, draws "1" as "7".
         {"font-replaced", {I, I, I, I}, valid},
+        {"font-file-rewritten", {I, I, I, I}, valid},
         {"field-filled", {C, I, C, C}, valid},
         {"countersigned", {C, I, C, C}, valid},
         {"page-added", {C, I, I, I}, valid},
