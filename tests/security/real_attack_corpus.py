@@ -459,6 +459,15 @@ def main():
         u.root = shadow["catalog"]
         return u.bytes(xref_stream)
 
+    def catalog_copied(s):
+        # The catalog written again under a new number, every entry as it was.
+        cur = pikepdf.open(io.BytesIO(s))
+        u = Update(s)
+        copy = u.new_number()
+        u.add(copy, edited(cur, u.root, {}))
+        u.root = copy
+        return u.bytes()
+
     def kid_swap(s):
         return appended(s, lambda u: [(n["pages"], "<< /Type /Pages /Kids [%d 0 R %d 0 R] "
                                        "/Count 2 >>" % (n["page2"], n["page1"]))])
@@ -490,6 +499,8 @@ def main():
     kinds = {
         "intact": lambda s: s,
         "trailer-only": trailer_only,
+        "empty-update": lambda s: Update(s).bytes(),
+        "catalog-copied": catalog_copied,
         "new-root": new_root,
         "unrelated-object-root": lambda s: trailer_only(s, unrelated=True),
         "xref-stream-root": lambda s: trailer_only(s, xref_stream=True),

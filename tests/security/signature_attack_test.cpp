@@ -247,6 +247,9 @@ TEST(SignatureAttackCorpus, ShadowAndCertificationAttacksOnARealContract)
     };
     const RealCase cases[] = {
         {"intact", {V, V, V, V}, "Signature is Valid. / Total document signed"},
+        // An update that changes nothing, and one that writes the catalog again as it was.
+        {"empty-update", {V, V, V, V}, valid},
+        {"catalog-copied", {C, C, C, C}, valid},
         // The signed file holds a second catalog and page tree nothing refers to; an update of
         // only a trailer, of one unrelated object, or of only an xref stream names it /Root.
         {"trailer-only", {I, I, I, I}, valid},
