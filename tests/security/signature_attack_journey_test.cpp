@@ -2,10 +2,9 @@
 // status dialog, whose text a person reads: a gap wider than the signature value and a wrapped
 // byte range are errors with their reason, a note added later is a permitted change. A person
 // who comments on a signed document and saves it keeps a signature that verifies, here and in
-// pdfsig. On a LibreOffice contract: a trailer that names a second catalog after a certification
-// that permits nothing, and a cover annotation hidden after one that permits filling in the
-// form, are alterations in the dialog and in Signature Properties; a countersignature after the
-// latter is a subsequent change.
+// pdfsig. On a LibreOffice contract certified with permission to fill in its form and sign: a
+// trailer that names a second catalog and a cover annotation hidden are alterations in the
+// dialog (and in Signature Properties); a countersignature is a subsequent change.
 #include "attack_corpus.h"
 #include "journey.h"
 #include "program_fixture.h"
@@ -167,9 +166,10 @@ TEST_F(SignatureAttackJourney, CommentingOnASignedDocumentKeepsItsSignatureSound
         << text.toStdString();
 }
 
-TEST_F(SignatureAttackJourney, ATrailerNamingASecondCatalogAfterACertificationIsAnAlteration)
+TEST_F(SignatureAttackJourney,
+    ATrailerNamingASecondCatalogAfterAFormFillingCertificationIsAnAlteration)
 {
-    ASSERT_TRUE(startWithContract(QStringLiteral("trailer-only"), 1));
+    ASSERT_TRUE(startWithContract(QStringLiteral("trailer-only"), 2));
     QString properties;
     const QString text =
         statusAfterClick(QStringLiteral("trailer-only"), kFieldX, kFieldY, &properties);
