@@ -33,6 +33,8 @@ PACKAGES=(
   # the office documents the creation library converts (LibreOffice, headless), and the peer
   # of its image benchmark
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui img2pdf
+  # the signature attack corpus: incremental updates and a font changed by outside tools
+  python3-pikepdf python3-fonttools
   # looking at the program
   xvfb xauth
 )

@@ -256,6 +256,48 @@ inline QByteArray withContentRewritten(const QByteArray& pdf)
     return appendRevision(pdf, {{corpus::kContent1, streamObject(kPage1Text)}});
 }
 
+// The contract of real_attack_corpus.py (made by LibreOffice, given a form and annotations by
+// pikepdf, signed by the openssl command) and the updates crafted on it, written into `folder`
+// as "<kind>-<level>.pdf"; the object numbers the script reports ("widget" the signed field's
+// widget), empty when it failed.
+inline std::map<QString, int> buildRealCorpus(const QString& folder, const OutsideSigner& signer)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(QX_SECURITY_TESTS_DIR "/real_attack_corpus.py"), folder, signer.certPem,
+            signer.keyPem});
+    std::map<QString, int> numbers;
+    if (!process.waitForFinished(180000) || process.exitCode() != 0)
+        return numbers;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2)
+            numbers[QString::fromUtf8(words[0])] = words[1].toInt();
+    }
+    return numbers;
+}
+
+// pdfsig's validation line and whether it finds the whole document signed, for its first
+// signature; empty when it finds no signature.
+inline QString pdfsigAnswer(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfsig"), {path});
+    process.waitForFinished(30000);
+    QString validation;
+    QString total;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("Signature #2")))
+            break;
+        if (t.startsWith(QLatin1String("- Signature Validation: ")))
+            validation = t.mid(24);
+        else if (t.endsWith(QLatin1String("document signed")))
+            total = t.mid(2);
+    }
+    return validation.isEmpty() ? QString() : validation + QStringLiteral(" / ") + total;
+}
+
 // Signature wrapping: the signed second range copied to the end of the file and /ByteRange
 // (written after /Contents, so in that range) pointed at the copy, while the original place of
 // the range now shows changed bytes.

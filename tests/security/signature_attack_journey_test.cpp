@@ -2,7 +2,9 @@
 // status dialog, whose text a person reads: a gap wider than the signature value and a wrapped
 // byte range are errors with their reason, a note added later is a permitted change. A person
 // who comments on a signed document and saves it keeps a signature that verifies, here and in
-// pdfsig.
+// pdfsig. On a LibreOffice contract certified with permission to fill in its form and sign: a
+// trailer that names a second catalog and a cover annotation hidden are alterations in the
+// dialog (and in Signature Properties); a countersignature is a subsequent change.
 #include "attack_corpus.h"
 #include "journey.h"
 #include "program_fixture.h"
@@ -28,8 +30,10 @@ protected:
             keys.path(), QStringLiteral("signer"), CertRequest().name("Outside Signer"));
     }
 
-    // The status dialog's text after a click on the signature field of the file.
-    QString statusAfterClick(const QString& path)
+    // The status dialog's text after a click on the signature field of the file at (x, y) of
+    // page 1; with `properties` also the text of Signature Properties opened from it.
+    QString statusAfterClick(
+        const QString& path, float x = 172, float y = 630, QString* properties = nullptr)
     {
         if (!person.IsShown(QStringLiteral("Hand")))
             person.Settle();
@@ -37,12 +41,40 @@ protected:
         person.WhenDialogShown([&](QWidget* dialog) {
             text = person.VisibleTexts(dialog).join(u'\n');
             EXPECT_TRUE(text.contains(QStringLiteral("Signature Properties...")));
-            EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Cancel"))));
+            if (!properties) {
+                EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Cancel"))));
+                return;
+            }
+            person.WhenWindowShown([&](QWidget* props) {
+                ASSERT_NE(props, nullptr);
+                *properties = person.VisibleTexts(props).join(u'\n');
+                EXPECT_TRUE(person.ClickOn(person.FindIn(props, QStringLiteral("Close"))));
+            });
+            EXPECT_TRUE(
+                person.ClickOn(person.FindIn(dialog, QStringLiteral("Signature Properties..."))));
         });
-        EXPECT_TRUE(person.ClickPage(0, 172, 630)) << path.toStdString();
+        EXPECT_TRUE(person.ClickPage(0, x, y)) << path.toStdString();
         person.Settle();
         return text;
     }
+
+    // A file of the LibreOffice contract corpus ("<kind>-<level>.pdf"), opened in the program.
+    bool startWithContract(const QString& kind, int level)
+    {
+        const QString folder = keys.path() + QStringLiteral("/contract");
+        if (!QDir().mkpath(folder) || buildRealCorpus(folder, signer).empty())
+            return false;
+        QFile file(QStringLiteral("%1/%2-%3.pdf").arg(folder, kind).arg(level));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QString path =
+            person.WriteFile(QStringLiteral("contract-%1.pdf").arg(kind), file.readAll());
+        return person.Start({path});
+    }
+
+    // The centre of the contract's signed field.
+    static constexpr float kFieldX = 156;
+    static constexpr float kFieldY = 505;
 
     QTemporaryDir keys;
     OutsideSigner signer;
@@ -132,6 +164,49 @@ TEST_F(SignatureAttackJourney, CommentingOnASignedDocumentKeepsItsSignatureSound
     EXPECT_TRUE(text.contains(QStringLiteral("has not been altered; however, there have been "
                                              "subsequent changes")))
         << text.toStdString();
+}
+
+TEST_F(SignatureAttackJourney,
+    ATrailerNamingASecondCatalogAfterAFormFillingCertificationIsAnAlteration)
+{
+    ASSERT_TRUE(startWithContract(QStringLiteral("trailer-only"), 2));
+    QString properties;
+    const QString text =
+        statusAfterClick(QStringLiteral("trailer-only"), kFieldX, kFieldY, &properties);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature is INVALID."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "The document has been altered or corrupted since the Signature was applied.")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("has not been modified"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("VALID,"))) << text.toStdString();
+    EXPECT_TRUE(properties.contains(QStringLiteral("altered or corrupted")))
+        << properties.toStdString();
+    EXPECT_FALSE(properties.contains(QStringLiteral("has not been modified")))
+        << properties.toStdString();
+}
+
+TEST_F(SignatureAttackJourney, ACoverHiddenAfterAFormFillingCertificationIsAnAlteration)
+{
+    ASSERT_TRUE(startWithContract(QStringLiteral("cover-hidden"), 2));
+    const QString text = statusAfterClick(QStringLiteral("cover-hidden"), kFieldX, kFieldY);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature is INVALID."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("altered or corrupted"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("subsequent changes"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("has not been modified"))) << text.toStdString();
+}
+
+TEST_F(SignatureAttackJourney, ACountersignatureAfterAFormFillingCertificationIsASubsequentChange)
+{
+    ASSERT_TRUE(startWithContract(QStringLiteral("countersigned"), 2));
+    const QString text = statusAfterClick(QStringLiteral("countersigned"), kFieldX, kFieldY);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature validity is UNKNOWN.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The revision of the document that was covered by "
+                                             "this signature has not been altered; however, "
+                                             "there have been subsequent changes to the "
+                                             "document.")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("INVALID"))) << text.toStdString();
 }
 
 }  // namespace

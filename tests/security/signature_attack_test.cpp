@@ -37,25 +37,6 @@ public:
     CSG_SigHandlersMgr m_handlers;
 };
 
-// pdfsig's validation line and whether it finds the whole document signed; empty when it
-// finds no signature.
-QString pdfsigAnswer(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfsig"), {path});
-    process.waitForFinished(30000);
-    QString validation;
-    QString total;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n')) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1String("- Signature Validation: ")))
-            validation = t.mid(24);
-        else if (t.endsWith(QLatin1String("document signed")))
-            total = t.mid(2);
-    }
-    return validation.isEmpty() ? QString() : validation + QStringLiteral(" / ") + total;
-}
-
 struct CorpusCase {
     const char* name;
     CorpusLayout layout;
@@ -241,6 +222,78 @@ TEST(SignatureAttackCorpus, EveryFileHasItsState)
         EXPECT_EQ(expiredSigner, c.expired) << c.name;
         EXPECT_FALSE(trusted) << c.name;
         EXPECT_EQ(pdfsig, QStringLiteral("Signature is Valid. / Total document signed")) << c.name;
+    }
+}
+
+// The contract made by LibreOffice, signed plainly and certified at each level, and the updates
+// of the shadow and certification attacks appended to it: the state at each level (plain, P 1,
+// P 2, P 3) beside pdfsig's answer, which checks no permissions and finds nearly all "Valid".
+TEST(SignatureAttackCorpus, ShadowAndCertificationAttacksOnARealContract)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dir = folder.path();
+    const OutsideSigner signer =
+        makeOutsideSigner(dir, QStringLiteral("signer"), CertRequest().name("Outside Signer"));
+    const std::map<QString, int> numbers = buildRealCorpus(dir, signer);
+    ASSERT_TRUE(numbers.count(QStringLiteral("widget"))) << "the corpus script failed";
+    constexpr int V = kSigStateValid, I = kSigStateInvalid, C = kSigStateValidChanged,
+                  R = kSigStateRangeError;
+    const char* const valid = "Signature is Valid. / Not total document signed";
+    struct RealCase {
+        const char* kind;
+        int states[4];  // plain, P 1, P 2, P 3
+        const char* pdfsig;
+    };
+    const RealCase cases[] = {
+        {"intact", {V, V, V, V}, "Signature is Valid. / Total document signed"},
+        // An update that changes nothing, and one that writes the catalog again as it was.
+        {"empty-update", {V, V, V, V}, valid},
+        {"catalog-copied", {C, C, C, C}, valid},
+        // The signed file holds a second catalog and page tree nothing refers to; an update of
+        // only a trailer, of one unrelated object, or of only an xref stream names it /Root.
+        {"trailer-only", {I, I, I, I}, valid},
+        {"unrelated-object-root", {I, I, I, I}, valid},
+        {"xref-stream-root", {I, I, I, I}, valid},
+        {"new-root", {I, I, I, I}, valid},
+        {"object-stream-root", {I, I, I, I}, valid},
+        {"catalog-pages", {I, I, I, I}, valid},
+        {"kid-swap", {I, I, I, I}, valid},
+        {"xref-into-signed", {I, I, I, I}, valid},
+        // Hide, replace and reveal through annotations that existed when it was signed.
+        {"cover-hidden", {C, I, I, C}, valid},
+        {"layer-removed", {C, I, I, C}, valid},
+        {"free-text-replaced", {C, I, I, C}, valid},
+        {"cover-appearance-emptied", {C, I, I, C}, valid},
+        {"note-added", {C, I, I, C}, valid},
+        // The page font, shared with the form and an annotation, draws "1" as "7".
+        {"font-replaced", {I, I, I, I}, valid},
+        {"font-file-rewritten", {I, I, I, I}, valid},
+        {"field-filled", {C, I, C, C}, valid},
+        {"countersigned", {C, I, C, C}, valid},
+        {"page-added", {C, I, I, I}, valid},
+        {"template-instantiated", {C, I, C, C}, valid},
+        {"range-twice", {R, R, R, R}, "Digest Mismatch. / Not total document signed"},
+    };
+    HandlersOnly module;
+    for (const RealCase& c : cases) {
+        for (int level = 0; level < 4; ++level) {
+            const QString path =
+                QStringLiteral("%1/%2-%3.pdf").arg(dir, QLatin1String(c.kind)).arg(level);
+            SCOPED_TRACE(path.toStdString());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            qx::pdfcore::OpenResult opened = Document::openMemory(bytes);
+            ASSERT_TRUE(opened.ok());
+            CSG_SignatureV value(
+                qx::pdfcore::objectByNumber(opened.document, numbers.at(QStringLiteral("widget"))),
+                nullptr);
+            EXPECT_EQ(value.IsCertification() != 0, level != 0);
+            EXPECT_EQ(value.Verify(&module), c.states[level])
+                << value.GetVerifyResult()->m_sReason.toStdString();
+            EXPECT_EQ(pdfsigAnswer(path), QString::fromUtf8(c.pdfsig));
+        }
     }
 }
 

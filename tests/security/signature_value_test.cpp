@@ -88,8 +88,8 @@ QByteArray withFieldFilled(const QByteArray& pdf)
 {
     return appendRevision(pdf,
         {{6,
-            "<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /P 3 0 R /T (empty) /V (filled) "
-            "/Rect [160 300 280 360] >>"}});
+            "<< /Type /Annot /Subtype /Widget /FT /Sig /F 4 /P 3 0 R /T (empty) /Ff 0 "
+            "/V (filled) /Rect [160 300 280 360] >>"}});
 }
 
 // An update that changes the page's contents.
@@ -768,12 +768,17 @@ TEST(SignatureValueVerify, ModifiedOpenDocumentIsCheckedAsItWouldBeSaved)
         void (*change)(const Document&);
         int state;
     } cases[] = {
-        {"field changed",
+        {"field filled in",
+            [](const Document& d) {
+                qx::pdfcore::objectByNumber(d, 6).set("V", Object::textString(QStringLiteral("x")));
+            },
+            kSigStateValidChanged},
+        {"field's tooltip changed",
             [](const Document& d) {
                 qx::pdfcore::objectByNumber(d, 6).set(
                     "TU", Object::textString(QStringLiteral("x")));
             },
-            kSigStateValidChanged},
+            kSigStateInvalid},
         {"page changed",
             [](const Document& d) {
                 qx::pdfcore::objectByNumber(d, 3).set("Rotate", Object::integer(90));

@@ -1,13 +1,16 @@
 #include "security/signature/sig_detector.h"
 
 #include "host/pe_document.h"
+#include "pdfcore/context.h"
 #include "pdfcore/page.h"
 #include "pdfcore/revisions.h"
 #include "security/signature/sig_value.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -100,6 +103,198 @@ bool sameExcept(const Object& a, const Object& b, std::initializer_list<std::str
         }
     }
     return true;
+}
+
+// Keys left out of a comparison at every level.
+enum class Skip { None, FillIn };
+
+bool skippedKey(Skip skip, const std::string& key)
+{
+    // Filling in a field changes its value and the appearance of its widgets.
+    return skip == Skip::FillIn && (key == "V" || key == "AP" || key == "AS" || key == "M");
+}
+
+// What two parses of one file show, compared by value: references are followed on both sides
+// (the object numbers may differ), back links (/P, /Parent) are compared by number, streams by
+// their decoded data. A stream defined only in the signed bytes under the same number on both
+// sides holds the same bytes, so its data is not read.
+class Reading {
+public:
+    explicit Reading(const std::set<int>& rewritten)
+        : m_rewritten(rewritten)
+    {}
+
+    bool same(const Object& a, const Object& b, Skip skip = Skip::None)
+    {
+        return equal(a, b, skip, 0);
+    }
+
+    // Every entry of two dictionaries but `except` (this level only).
+    bool sameEntries(const Object& a, const Object& b, const std::vector<std::string_view>& except)
+    {
+        auto skipped = [&](const std::string& key) {
+            return std::find(except.begin(), except.end(), key) != except.end();
+        };
+        for (const Object* x : {&a, &b}) {
+            const Object& y = x == &a ? b : a;
+            for (const std::string& key : x->keys())
+                if (!skipped(key) && !entryEqual(key, x->get(key), y.get(key), Skip::None, 0))
+                    return false;
+        }
+        return true;
+    }
+
+private:
+    using Key = std::tuple<int, int, int>;
+
+    bool entryEqual(const std::string& key, const Object& a, const Object& b, Skip skip, int depth)
+    {
+        if (key == "P" || key == "Parent") {
+            const int na = a.isIndirect() ? a.objectNumber() : 0;
+            const int nb = b.isIndirect() ? b.objectNumber() : 0;
+            if (na || nb)
+                return na == nb;
+        }
+        return equal(a, b, skip, depth + 1);
+    }
+
+    bool equal(const Object& a, const Object& b, Skip skip, int depth)
+    {
+        if (depth > 256)
+            return false;
+        const int na = a.isIndirect() ? a.objectNumber() : 0;
+        const int nb = b.isIndirect() ? b.objectNumber() : 0;
+        if (!na || !nb)
+            return values(a, b, na, nb, skip, depth);
+        // A page is compared where the page tree holds it; elsewhere (destinations, actions)
+        // it stands for itself.
+        if (a.get("Type").isName("Page") && b.get("Type").isName("Page"))
+            return na == nb;
+        const Key key {int(skip), na, nb};
+        if (const auto done = m_done.find(key); done != m_done.end())
+            return done->second;
+        if (!m_open.insert(key).second)
+            return true;  // a cycle: equal unless something else differs
+        const bool result = values(a, b, na, nb, skip, depth);
+        m_open.erase(key);
+        m_done[key] = result;
+        return result;
+    }
+
+    bool values(const Object& a, const Object& b, int na, int nb, Skip skip, int depth)
+    {
+        if (a.isNull() || b.isNull())
+            return a.isNull() && b.isNull();
+        if (a.isNumber() || b.isNumber())
+            return a.isNumber() && b.isNumber() && std::fabs(a.toReal() - b.toReal()) <= kTolerance;
+        if (a.resolvedType() != b.resolvedType())
+            return false;
+        if (a.isBoolean())
+            return a.toBool() == b.toBool();
+        if (a.isName())
+            return a.toName() == b.toName();
+        if (a.isString())
+            return a.toBytes() == b.toBytes();
+        if (a.isArray()) {
+            if (a.size() != b.size())
+                return false;
+            for (int i = 0; i < a.size(); ++i)
+                if (!equal(a.at(i), b.at(i), skip, depth + 1))
+                    return false;
+            return true;
+        }
+        if (!a.isDictionary())
+            return false;
+        bool decoded = false;
+        if (a.isStream()) {
+            // The same bytes of the signed revision need no reading.
+            if (!(na && na == nb && !m_rewritten.count(na))) {
+                if (!streamData(a, b))
+                    return false;
+                decoded = true;
+            }
+        }
+        for (const Object* x : {&a, &b}) {
+            const Object& y = x == &a ? b : a;
+            for (const std::string& key : x->keys()) {
+                if (skippedKey(skip, key))
+                    continue;
+                if (decoded &&
+                    (key == "Length" || key == "Filter" || key == "DecodeParms" || key == "DL"))
+                    continue;
+                if (x == &b && a.contains(key))
+                    continue;  // compared from the first side
+                if (!entryEqual(key, x->get(key), y.get(key), skip, depth))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    static bool streamData(const Object& a, const Object& b)
+    {
+        try {
+            return a.readDecoded() == b.readDecoded();
+        } catch (const qx::pdfcore::PdfError&) {}
+        try {
+            return a.readRaw() == b.readRaw();
+        } catch (const qx::pdfcore::PdfError&) {
+            return false;
+        }
+    }
+
+    const std::set<int>& m_rewritten;
+    std::map<Key, bool> m_done;
+    std::set<Key> m_open;
+};
+
+// The widget or field, or one of its ancestors, is a signature field.
+bool isSignatureField(const Object& field)
+{
+    Object at = field;
+    for (int i = 0; i < 32 && at.isDictionary(); ++i, at = at.get("Parent"))
+        if (at.contains("FT"))
+            return at.get("FT").isName("Sig");
+    return false;
+}
+
+// The values of a name tree.
+void collectNameTree(const Object& node, std::vector<Object>& out, int depth = 0)
+{
+    if (depth > 32 || !node.isDictionary())
+        return;
+    const Object names = node.get("Names");
+    for (int i = 1; i < names.size(); i += 2)
+        out.push_back(names.at(i));
+    const Object kids = node.get("Kids");
+    for (int i = 0; i < kids.size(); ++i)
+        collectNameTree(kids.at(i), out, depth + 1);
+}
+
+// Every widget of the field (itself when it has no kids) lies on one of `pages`.
+bool fieldOnPages(const Object& field, const std::set<int>& pages, int depth = 0)
+{
+    const Object kids = field.get("Kids");
+    if (depth > 32 || kids.size() == 0)
+        return depth <= 32 && pages.count(qx::pdfcore::indirectNumberOf(field.get("P")));
+    for (int i = 0; i < kids.size(); ++i)
+        if (!fieldOnPages(kids.at(i), pages, depth + 1))
+            return false;
+    return true;
+}
+
+// Every field of a form's /Fields tree (kids included) by object number; direct ones left out.
+void collectFields(const Object& list, std::map<int, Object>& out, int depth = 0)
+{
+    if (depth > 32 || !list.isArray())
+        return;
+    for (int i = 0; i < list.size(); ++i) {
+        const Object field = list.at(i);
+        const int number = qx::pdfcore::indirectNumberOf(field);
+        if (!number || !field.isDictionary() || !out.emplace(number, field).second)
+            continue;
+        collectFields(field.get("Kids"), out, depth + 1);
+    }
 }
 
 bool isWhite(char c)
@@ -494,9 +689,28 @@ int CSG_DMDetector::Detect(const Object& signature)
         return 5;
     }
     scan(signedEnd, file.size());
-    if (m_changed.empty()) {
+    bool later = false;
+    for (qint64 i = signedEnd; i < file.size() && !later; ++i)
+        later = !isWhite(file[i]);
+    if (!later) {
         revision.close();
         return 0;
+    }
+    // The level is read before anything is called permitted.
+    readLevel(signature);
+    std::set<int> rewritten;
+    for (const auto& entry : m_changed)
+        rewritten.insert(entry.first);
+    const int reading = compareReading(revision, rewritten);
+    if (reading == -1) {
+        revision.close();
+        return 3;
+    }
+    const bool rootMoved = qx::pdfcore::indirectNumberOf(qx::pdfcore::catalog(m_document)) !=
+        qx::pdfcore::indirectNumberOf(qx::pdfcore::catalog(revision));
+    if (m_changed.empty()) {
+        revision.close();
+        return reading == 1 || rootMoved ? 2 : 0;
     }
     const int revisionObjects = qx::pdfcore::objectCount(revision);
     const int infoNumber = qx::pdfcore::trailer(revision).get("Info").objectNumber();
@@ -511,24 +725,6 @@ int CSG_DMDetector::Detect(const Object& signature)
     if (m_changed.empty()) {
         revision.close();
         return 2;
-    }
-    m_level = 3;
-    {
-        // The level of the dictionary as CSG_SignatureV reads it.
-        const Object references = signature.get("Reference");
-        int level = -1;
-        for (int i = 0; i < references.size(); ++i) {
-            const Object entry = references.at(i);
-            if (!entry.isDictionary())
-                continue;
-            const Object method = entry.get("TransformMethod");
-            const Object p = entry.get("TransformParams").get("P");
-            if ((method.isName("FieldMDP") || method.isName("DocMDP")) && p.isNumber())
-                level = level < 0 ? int(p.toInt()) : std::min(level, int(p.toInt()));
-        }
-        if (level >= 0)
-            m_level = level;
-        m_plain = level < 0;
     }
     const int answer = CheckChanges(m_level, revision);
     revision.close();
@@ -570,25 +766,21 @@ bool CSG_DMDetector::judge(
             return true;
         return level >= 3 && inPageAnnots();
     }
-    if (current.isArray()) {
-        if (level == 2)
-            return false;
+    if (current.isArray())
         return inPageAnnots() || inFields();
-    }
     if (current.isDictionary()) {
         for (const Object& page : pages) {
             if (!is(page))
                 continue;
-            if (level == 2)
-                return false;
             return old.isDictionary() && sameExcept(current, old, {"Annots"});
         }
         if (is(acroForm))
             return true;
-        // After a plain signature pages may be added: a node of the page tree keeps its
-        // entries and its former kids in their order.
-        if (m_plain && old.get("Type").isName("Pages") && current.get("Type").isName("Pages") &&
-            sameExcept(current, old, {"Kids", "Count"})) {
+        // After a plain signature pages may be added, and templates instantiated at levels 2
+        // and 3 (what the added pages show is compared by compareReading): a node of the page
+        // tree keeps its entries and its former kids in their order.
+        if ((m_plain || level >= 2) && old.get("Type").isName("Pages") &&
+            current.get("Type").isName("Pages") && sameExcept(current, old, {"Kids", "Count"})) {
             const Object oldKids = old.get("Kids");
             const Object newKids = current.get("Kids");
             int at = 0;
@@ -612,7 +804,7 @@ bool CSG_DMDetector::judge(
                     return false;
                 return sameExcept(current, old, {"Metadata", "Version", "AcroForm", "Names"});
             }
-            return sameExcept(current, old, {"Metadata", "Version"});
+            return sameExcept(current, old, {"Metadata", "Version", "AcroForm"});
         }
         if (is(qx::pdfcore::trailer(s).get("Info")))
             return true;
@@ -627,6 +819,173 @@ bool CSG_DMDetector::judge(
         return inPageAnnots();
     }
     return false;
+}
+
+int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewritten)
+{
+    Reading reading(rewritten);
+    const Object now = qx::pdfcore::catalog(m_document);
+    const Object then = qx::pdfcore::catalog(s);
+    if (!now.isDictionary() || !then.isDictionary())
+        return -1;
+    // Level 1 permits nothing; the walk below finds every change.
+    const int level = m_plain ? 3 : m_level;
+    bool changed = false;
+    // The catalog: what the pages, the form and the names hold is judged below.
+    if (!reading.sameEntries(now, then, {"Pages", "AcroForm", "Names", "Metadata", "Version"}))
+        return -1;
+    changed = !reading.same(now.get("Metadata"), then.get("Metadata")) ||
+        !reading.same(now.get("Version"), then.get("Version"));
+    // Instantiating a page template (levels 2 and 3) moves it between the name trees of
+    // templates and named pages.
+    const bool templates = !m_plain && level >= 2;
+    if (!reading.same(now.get("Names"), then.get("Names"))) {
+        const Object a = now.get("Names");
+        const Object b = then.get("Names");
+        std::vector<std::string_view> except;
+        if (level >= 3)
+            except.push_back("AP");
+        if (templates)
+            except.insert(except.end(), {"Pages", "Templates"});
+        if (except.empty() || !a.isDictionary() || !b.isDictionary() ||
+            !reading.sameEntries(a, b, except))
+            return -1;
+        changed = true;
+    }
+    std::vector<Object> pageTemplates;
+    if (templates)
+        collectNameTree(then.get("Names").get("Templates"), pageTemplates);
+    const std::vector<std::string_view> boxes = {"Resources", "MediaBox", "CropBox", "Rotate"};
+    auto instance = [&](const Object& page) {
+        std::vector<std::string_view> except = {"Type", "Parent", "Annots"};
+        except.insert(except.end(), boxes.begin(), boxes.end());
+        for (const Object& pageTemplate : pageTemplates) {
+            bool same = reading.sameEntries(page, pageTemplate, except);
+            for (std::string_view key : boxes)
+                same = same &&
+                    reading.same(
+                        qx::pdfcore::inheritedPageAttribute(page, key), pageTemplate.get(key));
+            if (same)
+                return true;
+        }
+        return false;
+    };
+
+    // The pages, what their content draws with, in their order; after an approval signature
+    // pages may be added between them.
+    const std::vector<Object> pagesNow = qx::pdfcore::pageDictionaries(m_document);
+    const std::vector<Object> pagesThen = qx::pdfcore::pageDictionaries(s);
+    auto samePage = [&](const Object& a, const Object& b) {
+        if (!a.isDictionary() || !b.isDictionary() ||
+            !reading.sameEntries(a, b, {"Annots", "Parent"}))
+            return false;
+        for (std::string_view key : boxes)
+            if (!reading.same(qx::pdfcore::inheritedPageAttribute(a, key),
+                    qx::pdfcore::inheritedPageAttribute(b, key)))
+                return false;
+        return true;
+    };
+    std::vector<std::pair<Object, Object>> pairs;
+    std::set<int> instances;
+    size_t next = 0;
+    for (const Object& page : pagesNow) {
+        if (next < pagesThen.size() && samePage(page, pagesThen[next])) {
+            pairs.emplace_back(page, pagesThen[next++]);
+            continue;
+        }
+        if (!m_plain && !instance(page))
+            return -1;
+        instances.insert(qx::pdfcore::indirectNumberOf(page));
+        changed = true;  // a page added
+    }
+    if (next != pagesThen.size())
+        return -1;
+
+    // The annotations of the signed pages: level 3 permits any change; level 2 only filling
+    // in the widgets of the form's fields and new signature fields.
+    for (const auto& [page, old] : pairs) {
+        const Object annots = page.get("Annots");
+        const Object before = old.get("Annots");
+        if (reading.same(annots, before))
+            continue;
+        changed = true;
+        if (level >= 3)
+            continue;
+        std::map<int, Object> previous;
+        for (int i = 0; i < before.size(); ++i) {
+            const int number = qx::pdfcore::indirectNumberOf(before.at(i));
+            if (!number)
+                return -1;
+            previous.emplace(number, before.at(i));
+        }
+        std::set<int> kept;
+        for (int i = 0; i < annots.size(); ++i) {
+            const Object annot = annots.at(i);
+            const int number = qx::pdfcore::indirectNumberOf(annot);
+            const auto found = number ? previous.find(number) : previous.end();
+            if (found == previous.end()) {
+                if (!(annot.get("Subtype").isName("Widget") && isSignatureField(annot)))
+                    return -1;
+                continue;
+            }
+            kept.insert(number);
+            const bool widget = found->second.get("Subtype").isName("Widget");
+            if (!reading.same(annot, found->second, widget ? Skip::FillIn : Skip::None))
+                return -1;
+        }
+        if (kept.size() != previous.size())
+            return -1;  // an annotation removed
+    }
+
+    // The form: level 2 permits filling in its fields and new signature fields.
+    const Object form = now.get("AcroForm");
+    const Object formBefore = then.get("AcroForm");
+    if (!reading.same(form, formBefore)) {
+        changed = true;
+        if (level < 3) {
+            if (!form.isDictionary())
+                return -1;
+            if (formBefore.isDictionary() &&
+                !reading.sameEntries(
+                    form, formBefore, {"Fields", "SigFlags", "NeedAppearances", "DR"}))
+                return -1;
+            std::map<int, Object> fields;
+            std::map<int, Object> fieldsBefore;
+            collectFields(form.get("Fields"), fields);
+            collectFields(formBefore.get("Fields"), fieldsBefore);
+            for (const auto& [number, field] : fieldsBefore) {
+                const auto found = fields.find(number);
+                if (found == fields.end() || !reading.same(found->second, field, Skip::FillIn))
+                    return -1;
+            }
+            // New fields: signature fields, or those of an instantiated template's page.
+            for (const auto& [number, field] : fields)
+                if (!fieldsBefore.count(number) && !isSignatureField(field) &&
+                    !fieldOnPages(field, instances))
+                    return -1;
+        }
+    }
+    if (changed && !m_plain && m_level <= 1)
+        return -1;
+    return changed ? 1 : 0;
+}
+
+void CSG_DMDetector::readLevel(const Object& signature)
+{
+    // The level of the dictionary as CSG_SignatureV reads it.
+    const Object references = signature.get("Reference");
+    int level = -1;
+    for (int i = 0; i < references.size(); ++i) {
+        const Object entry = references.at(i);
+        if (!entry.isDictionary())
+            continue;
+        const Object method = entry.get("TransformMethod");
+        const Object p = entry.get("TransformParams").get("P");
+        if ((method.isName("FieldMDP") || method.isName("DocMDP")) && p.isNumber())
+            level = level < 0 ? int(p.toInt()) : std::min(level, int(p.toInt()));
+    }
+    m_level = level >= 0 ? level : 3;
+    m_plain = level < 0;
 }
 
 int CSG_DMDetector::CheckChanges(int level, const Document& signedRevision)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 
 class IPDE_PEDocument;
 
@@ -69,6 +70,11 @@ private:
     bool updatesAccountedFor(qint64 signedEnd, qint64 fileSize, const QByteArray& file) const;
     bool judge(int number, const qx::pdfcore::Object& current, const qx::pdfcore::Object& old,
         int level, const qx::pdfcore::Document& signedRevision);
+    // What the examined document shows (its catalog, pages, what they draw with, annotations and
+    // form) against the signed revision, by value, under the level: -1 a change not permitted,
+    // 0 none, 1 permitted changes only. `rewritten`: the numbers defined after the signature.
+    int compareReading(const qx::pdfcore::Document& signedRevision, const std::set<int>& rewritten);
+    void readLevel(const qx::pdfcore::Object& signature);
 
     qx::pdfcore::Document m_document;
     IPDE_PEDocument* m_facade;
