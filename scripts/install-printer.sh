@@ -2,9 +2,10 @@
 # Installs the virtual PDF printer "QuorixPDF Printer" on the system's CUPS (run as root):
 # the backend quorixpdf (mode 0700, so that cupsd runs it as root and it becomes the job's
 # user), the driver library libqel_pnx_drv.so, the PDF filter quorixpdf-pages (a job asking for
-# page ranges, n-up, paper, orientation or copies goes through the system's pdftopdf), the "quorixpdf" policy (jobs only from users the
-# server knows), a PPD, the queue QuorixPDF_Printer and the per-user agent qel_pnx_agent (status
-# dialog, opening the finished file) with its autostart entry. --remove takes all of it away.
+# page ranges, n-up, paper, orientation or copies goes through the system's pdftopdf), the
+# "quorixpdf" policy (jobs only from users the server knows), a PPD, the queue QuorixPDF_Printer
+# and the per-user agent qel_pnx_agent (status dialog, opening the finished file) with its
+# autostart entry. --remove takes all of it away.
 # --ppd, --filter and --autostart write the PPD, the PDF filter or the agent's autostart entry to
 # standard output and change nothing.
 #
