@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the virtual PDF printer "QuorixPDF Printer" on the system's CUPS (run as root):
 # the backend quorixpdf (mode 0700, so that cupsd runs it as root and it becomes the job's
-# user), the driver library libqel_pnx_drv.so, the "quorixpdf" policy (jobs only from users the
-# server knows), a PPD, the queue QuorixPDF_Printer and the per-user agent qel_pnx_agent (status
-# dialog, opening the finished file) with its autostart entry. --remove takes all of it away.
-# --ppd and --autostart write the PPD or the agent's autostart entry to standard output and
-# change nothing.
+# user), the driver library libqel_pnx_drv.so, the PDF filter quorixpdf-pages (a job asking for
+# page ranges, n-up, paper, orientation or copies goes through the system's pdftopdf), the
+# "quorixpdf" policy (jobs only from users the server knows), a PPD, the queue QuorixPDF_Printer
+# and the per-user agent qel_pnx_agent (status dialog, opening the finished file) with its
+# autostart entry. --remove takes all of it away.
+# --ppd, --filter and --autostart write the PPD, the PDF filter or the agent's autostart entry to
+# standard output and change nothing.
 #
 #   sudo scripts/install-printer.sh [--remove] [build folder]
 set -euo pipefail
@@ -16,6 +18,7 @@ POLICY_BEGIN="# QuorixPDF Printer policy: begin"
 POLICY_END="# QuorixPDF Printer policy: end"
 AGENT="/usr/local/bin/qel_pnx_agent"
 AUTOSTART="/etc/xdg/autostart/qel_pnx_agent.desktop"
+FILTER="quorixpdf-pages"
 
 autostart() {
   cat <<DESKTOP
@@ -26,6 +29,38 @@ Exec=$AGENT
 NoDisplay=true
 X-GNOME-Autostart-enabled=true
 DESKTOP
+}
+
+# The queue's filter (job user title copies options [file]): a job that asks for page layout goes
+# through the system's pdftopdf, as on every other queue; any other PDF reaches the backend
+# unchanged, each page at its own size (pdftopdf puts every page on one paper).
+pdf_filter() {
+  cat <<'FILTER'
+#!/bin/sh
+set -f
+layout=no
+case "${4:-1}" in
+  ''|*[!0-9]*|0|1) ;;
+  *) layout=yes ;;
+esac
+for option in $5; do
+  # The server names number-up=1 in every job.
+  [ "$option" = number-up=1 ] && continue
+  case "${option%%=*}" in
+    page-ranges|page-set|number-up|number-up-layout|page-border|media|PageSize|PageRegion|\
+    orientation-requested|landscape|fit-to-page|fitplot|print-scaling|mirror|MirrorPrint|\
+    outputorder|output-order|OutputOrder|page-left|page-right|page-top|page-bottom|booklet)
+      layout=yes ;;
+  esac
+done
+if [ "$layout" = yes ]; then
+  exec "${CUPS_SERVERBIN:-/usr/lib/cups}/filter/pdftopdf" "$@"
+fi
+if [ -n "$6" ]; then
+  exec cat -- "$6"
+fi
+exec cat
+FILTER
 }
 
 ppd() {
@@ -49,7 +84,8 @@ ppd() {
 *Throughput: "1"
 *LandscapeOrientation: Plus90
 *TTRasterizer: Type42
-*cupsFilter2: "application/pdf application/pdf 0 -"
+*cupsManualCopies: True
+*cupsFilter2: "application/pdf application/pdf 0 quorixpdf-pages"
 *OpenUI *PageSize/Media Size: PickOne
 *OrderDependency: 10 AnySetup *PageSize
 *DefaultPageSize: A4
@@ -125,6 +161,10 @@ case "${1:-}" in
     ppd
     exit 0
     ;;
+  --filter)
+    pdf_filter
+    exit 0
+    ;;
   --autostart)
     autostart
     exit 0
@@ -143,7 +183,7 @@ BACKEND="$SERVERBIN/backend/quorixpdf"
 
 if [ "${1:-}" = "--remove" ]; then
   lpadmin -x "$QUEUE" 2>/dev/null || true
-  rm -f "$BACKEND" "$AGENT" "$AUTOSTART"
+  rm -f "$BACKEND" "$SERVERBIN/filter/$FILTER" "$AGENT" "$AUTOSTART"
   rm -rf "$LIBDIR"
   if [ -f "$CONF" ]; then
     remove_policy "$CONF"
@@ -164,6 +204,10 @@ done
 install -d -m 0755 "$LIBDIR"
 install -m 0644 "$BUILD/lib/libqel_pnx_drv.so" "$LIBDIR/libqel_pnx_drv.so"
 install -m 0700 -o root -g root "$BUILD/bin/quorixpdf" "$BACKEND"
+FILTERFILE="$(mktemp)"
+pdf_filter > "$FILTERFILE"
+install -m 0755 -o root -g root "$FILTERFILE" "$SERVERBIN/filter/$FILTER"
+rm -f "$FILTERFILE"
 install -m 0755 "$BUILD/bin/qel_pnx_agent" "$AGENT"
 install -d -m 0755 "$(dirname "$AUTOSTART")"
 autostart > "$AUTOSTART"

@@ -28,6 +28,8 @@ PACKAGES=(
   cups-daemon cups-client cups-filters
   # other renderers the interoperability checks compare with
   mupdf-tools ghostscript
+  # the 16-bit TIFFs of each compression the image tests make, and cairo pages (rsvg-convert)
+  imagemagick librsvg2-bin
   # a small CJK font for the printed-text tests
   fonts-wqy-microhei
   # the office documents the creation library converts (LibreOffice, headless), and the peer

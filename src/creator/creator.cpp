@@ -58,6 +58,42 @@ constexpr RouteRow kRoutes[] = {
 constexpr float kDefaultWidth = 612;
 constexpr float kDefaultHeight = 792;
 
+using qx::platform::SettingsStore;
+
+QString handOverValue(const char16_t* name)
+{
+    QString value;
+    SettingsStore::instance().getString(qx::platform::HKEY_CURRENT_USER,
+        QString::fromUtf16(kCreatorKey), QString::fromUtf16(name), &value);
+    return value;
+}
+
+void removeHandOverValue(const char16_t* name)
+{
+    SettingsStore::instance().deleteValue(
+        qx::platform::HKEY_CURRENT_USER, QString::fromUtf16(kCreatorKey), QString::fromUtf16(name));
+}
+
+// After a print job said done: the driver wrote a non-empty file at the output it took.
+int writtenResult(const CorbelleCreator& creator, int printed)
+{
+    if (printed != kCreateDone)
+        return printed;
+    const QString written = handOverValue(kCreatorFileNameDest);
+    if (written.isEmpty() || (!creator.output.isEmpty() && written != creator.output))
+        return kCreateFailed;
+    const QFileInfo file(written);
+    return file.isFile() && file.size() > 0 ? kCreateDone : kCreateFailed;
+}
+
+int printRoute(const CorbelleCreator& creator, const QString& file)
+{
+    // A path from an earlier job is no answer for this one.
+    removeHandOverValue(kCreatorFileNameDest);
+    return writtenResult(
+        creator, PrintToQueue(creator.printer, file, QFileInfo(creator.source).fileName()));
+}
+
 int officeRoute(const CorbelleCreator& creator, int notStarted)
 {
     QTemporaryDir work;
@@ -69,7 +105,34 @@ int officeRoute(const CorbelleCreator& creator, int notStarted)
         return notStarted;
     if (pdf.isEmpty())
         return kCreateFailed;
-    return PrintToQueue(creator.printer, pdf, QFileInfo(creator.source).fileName());
+    return printRoute(creator, pdf);
+}
+
+int convert(const CorbelleCreator& creator)
+{
+    if (creator.source.isEmpty())
+        return kCreateBadExtension;
+    const qsizetype dot = creator.source.lastIndexOf(u'.');
+    if (dot < 0)
+        return kCreateNoExtension;
+    switch (RouteOf(creator.source.mid(dot + 1))) {
+    case Route::None:
+        return kCreateBadExtension;
+    case Route::Text:
+        if (!QFileInfo(creator.source).isReadable())
+            return kCreateFailed;
+        return printRoute(creator, creator.source);
+    case Route::Rtf:
+    case Route::Word:
+        return officeRoute(creator, kCreateNoWord);
+    case Route::Excel:
+        return officeRoute(creator, kCreateNoExcel);
+    case Route::PowerPoint:
+        return officeRoute(creator, kCreateNoPowerPoint);
+    case Route::Image:
+        return CreateFromImage(creator.source, creator.output);
+    }
+    return kCreateBadExtension;
 }
 
 }  // namespace
@@ -90,7 +153,6 @@ void SetFileInfo(CorbelleCreator& creator, const QString& source, const QString&
     creator.flags[0] = flag1;
     creator.flags[1] = flag2;
     creator.flags[2] = flag3;
-    using qx::platform::SettingsStore;
     SettingsStore& store = SettingsStore::instance();
     const QString key = QString::fromUtf16(kCreatorKey);
     store.createKey(qx::platform::HKEY_CURRENT_USER, key);
@@ -100,29 +162,11 @@ void SetFileInfo(CorbelleCreator& creator, const QString& source, const QString&
 
 int Create(const CorbelleCreator& creator)
 {
-    if (creator.source.isEmpty())
-        return kCreateBadExtension;
-    const qsizetype dot = creator.source.lastIndexOf(u'.');
-    if (dot < 0)
-        return kCreateNoExtension;
-    switch (RouteOf(creator.source.mid(dot + 1))) {
-    case Route::None:
-        return kCreateBadExtension;
-    case Route::Text:
-        if (!QFileInfo(creator.source).isReadable())
-            return kCreateFailed;
-        return PrintToQueue(creator.printer, creator.source, QFileInfo(creator.source).fileName());
-    case Route::Rtf:
-    case Route::Word:
-        return officeRoute(creator, kCreateNoWord);
-    case Route::Excel:
-        return officeRoute(creator, kCreateNoExcel);
-    case Route::PowerPoint:
-        return officeRoute(creator, kCreateNoPowerPoint);
-    case Route::Image:
-        return CreateFromImage(creator.source, creator.output);
-    }
-    return kCreateBadExtension;
+    const int result = convert(creator);
+    // No job took the output path: none may take it later.
+    if (!creator.output.isEmpty() && handOverValue(kCreatorFileName) == creator.output)
+        removeHandOverValue(kCreatorFileName);
+    return result;
 }
 
 int CreateFromImage(const QString& source, const QString& output)

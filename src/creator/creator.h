@@ -1,7 +1,8 @@
 // The PDF creation library's conversion of one file into a PDF: text files printed to the
 // virtual printer's queue (CUPS makes the PDF that the driver takes), office documents
 // converted by LibreOffice and that PDF printed to the queue, images made into a one-page PDF
-// here. The driver writes the output path the caller handed over.
+// here. The driver writes the output path the caller handed over; Create answers success only
+// when that file was written.
 #pragma once
 
 #include <QString>
@@ -34,15 +35,20 @@ struct CorbelleCreator {
     QString printer;
 };
 
-// The settings key and value the output path is written to.
-inline constexpr char16_t kCreatorKey[] = u"Software\\QuorixPDF\\PDFCreator";
+// The settings key and values of the hand-over: the output path, which the program writes too and
+// the virtual printer's driver takes for its next job, and the path the driver wrote.
+inline constexpr char16_t kCreatorKey[] = u"Software\\Quorixsoft\\PDFCreator";
 inline constexpr char16_t kCreatorFileName[] = u"FileName";
+inline constexpr char16_t kCreatorFileNameDest[] = u"FileNameDest";
 
 // Stores the paths and flags and writes the output path to "FileName" under kCreatorKey.
 void SetFileInfo(CorbelleCreator& creator, const QString& source, const QString& output,
     std::uint8_t flag1, std::uint8_t flag2, std::uint8_t flag3);
 
 // Converts the record's source; returns when the print job ended (bounded). See CreateResult.
+// A printed source is done only when the driver wrote a file at the record's output (at a name
+// of its own for an empty output). A hand-over left untaken is removed, so that no later job
+// writes at that path.
 int Create(const CorbelleCreator& creator);
 
 // The image route alone: the image as one page, a ".jpg" at its pixel size, any other image

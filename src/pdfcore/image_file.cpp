@@ -3,6 +3,7 @@
 #include "pdfcore/document_internal.h"
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/object_internal.h"
+#include "pdfcore/tiff_reader.h"
 
 #include <cstdint>
 #include <utility>
@@ -10,9 +11,6 @@
 namespace qx::pdfcore {
 
 namespace {
-// As large as the renderer draws (render.cpp).
-constexpr int kMaxImageFileSide = 1 << 16;
-constexpr double kMaxImageFilePixels = double(1 << 28);
 // The size of a GIF file's first frame, which may be far larger than the screen its header
 // gives (MuPDF decodes the frame whole); {0, 0} when the file is no GIF or has no frame.
 std::pair<long, long> gifFrameSize(const QByteArray& bytes)
@@ -135,18 +133,26 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
     ImageFile out;
     // A few bytes may also make MuPDF's readers grow their buffers without end.
     MemoryBound bound(imageFileMemoryLimit(bytes));
+    const bool deep = detail::isDeepTiff(bytes);
     pdf_obj* ref = detail::guarded([&](fz_context* ctx) {
         fz_buffer* buffer = nullptr;
         fz_image* image = nullptr;
+        fz_pixmap* pixels = nullptr;
         pdf_obj* added = nullptr;
         fz_var(buffer);
         fz_var(image);
+        fz_var(pixels);
         fz_try(ctx)
         {
-            buffer = fz_new_buffer_from_copied_data(ctx,
-                reinterpret_cast<const unsigned char*>(bytes.constData()),
-                std::size_t(bytes.size()));
-            image = fz_new_image_from_buffer(ctx, buffer);
+            if (deep) {
+                pixels = detail::readDeepTiff(ctx, bytes, kMaxImageFileSide, kMaxImageFilePixels);
+                image = fz_new_image_from_pixmap(ctx, pixels, nullptr);
+            } else {
+                buffer = fz_new_buffer_from_copied_data(ctx,
+                    reinterpret_cast<const unsigned char*>(bytes.constData()),
+                    std::size_t(bytes.size()));
+                image = fz_new_image_from_buffer(ctx, buffer);
+            }
             out.width = image->w;
             out.height = image->h;
             // A few bytes may claim a picture of gigabytes: refused before it is decoded.
@@ -159,6 +165,7 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
         fz_always(ctx)
         {
             fz_drop_image(ctx, image);
+            fz_drop_pixmap(ctx, pixels);
             fz_drop_buffer(ctx, buffer);
         }
         fz_catch(ctx)

@@ -1,6 +1,6 @@
 // Image files as image XObjects of a document: JPEG data is embedded unchanged (DCT); PNG, BMP,
-// TIFF (its first image), GIF and the other formats MuPDF reads are decoded, their alpha
-// becoming a soft mask.
+// TIFF (its first image; gray and RGB of 16 bits a sample read with libtiff), GIF and the other
+// formats MuPDF reads are decoded, their alpha becoming a soft mask.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +12,10 @@
 #include "pdfcore/object.h"
 
 namespace qx::pdfcore {
+
+// The largest image file read: as large as the renderer draws (render.cpp).
+inline constexpr int kMaxImageFileSide = 1 << 16;
+inline constexpr double kMaxImageFilePixels = double(1 << 28);
 
 struct ImageFile {
     Object xobject;  // an indirect reference to the image stream

@@ -9,6 +9,7 @@
 #include "pdfcore/image_file.h"
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/number_format.h"
+#include "pdfcore/tiff_reader.h"
 
 namespace qx::pdfcore {
 
@@ -26,6 +27,7 @@ bool isTiff(const QByteArray& bytes)
 fz_pixmap* decodeFirstImage(const QByteArray& bytes)
 {
     MemoryBound bound(imageFileMemoryLimit(bytes));
+    const bool deep = detail::isDeepTiff(bytes);
     return guarded([&](fz_context* ctx) {
         fz_pixmap* decoded = nullptr;
         fz_pixmap* rgb = nullptr;
@@ -38,7 +40,9 @@ fz_pixmap* decodeFirstImage(const QByteArray& bytes)
         fz_try(ctx)
         {
             const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-            if (isTiff(bytes)) {
+            if (deep) {
+                decoded = detail::readDeepTiff(ctx, bytes, kMaxImageFileSide, kMaxImageFilePixels);
+            } else if (isTiff(bytes)) {
                 decoded = fz_load_tiff_subimage(ctx, data, std::size_t(bytes.size()), 0);
             } else {
                 buffer = fz_new_buffer_from_copied_data(ctx, data, std::size_t(bytes.size()));

@@ -9,8 +9,8 @@
 
 namespace qx::pdfcore {
 
-// The first image of the file (a TIFF's first subimage, a GIF's first frame; any other format
-// MuPDF reads), opaque over white or, with `keepAlpha`, with its own transparency; a null bitmap
+// The first image of the file (a TIFF's first subimage, read with libtiff when it is gray or RGB
+// of 16 bits a sample; a GIF's first frame; any other format MuPDF reads), opaque over white or, with `keepAlpha`, with its own transparency; a null bitmap
 // when the file cannot be read or holds no image MuPDF decodes.
 Bitmap loadFirstImage(const QString& path, bool keepAlpha = false);
 

@@ -671,6 +671,93 @@ void placeBand(const BandPixels& band, const IntRect& dest, Packer& packer, band
 
 }  // namespace
 
+namespace {
+
+constexpr int kMaxResourceDepth = 16;
+
+bool resourcesShowTransparency(fz_context* ctx, pdf_obj* resources, pdf_cycle_list* up, int depth);
+
+// A graphics state that blends: a soft mask, alpha below 1 or a blend mode other than Normal.
+bool stateBlends(fz_context* ctx, pdf_obj* state)
+{
+    pdf_obj* blend = pdf_dict_get(ctx, state, PDF_NAME(BM));
+    const auto plain = [&](pdf_obj* name) {
+        return pdf_name_eq(ctx, name, PDF_NAME(Normal)) ||
+            (pdf_is_name(ctx, name) && std::strcmp(pdf_to_name(ctx, name), "Compatible") == 0);
+    };
+    if (pdf_is_array(ctx, blend)) {
+        for (int i = 0, n = pdf_array_len(ctx, blend); i < n; ++i)
+            if (!plain(pdf_array_get(ctx, blend, i)))
+                return true;
+    } else if (blend && !plain(blend)) {
+        return true;
+    }
+    pdf_obj* mask = pdf_dict_get(ctx, state, PDF_NAME(SMask));
+    if (mask && !pdf_name_eq(ctx, mask, PDF_NAME(None)))
+        return true;
+    for (pdf_obj* alpha :
+        {pdf_dict_get(ctx, state, PDF_NAME(CA)), pdf_dict_get(ctx, state, PDF_NAME(ca))})
+        if (pdf_is_number(ctx, alpha) && pdf_to_real(ctx, alpha) < 1)
+            return true;
+    return false;
+}
+
+// A resource that carries resources of its own (a form, a tiling pattern, a Type 3 font):
+// whether they show transparency.
+bool nestedShowTransparency(fz_context* ctx, pdf_obj* holder, pdf_cycle_list* up, int depth)
+{
+    if (depth >= kMaxResourceDepth)
+        return true;  // too deep to tell: drawn as an image
+    pdf_cycle_list here;
+    if (pdf_cycle(ctx, &here, up, holder))
+        return false;
+    return resourcesShowTransparency(
+        ctx, pdf_dict_get(ctx, holder, PDF_NAME(Resources)), &here, depth + 1);
+}
+
+// Whether what the resources name can show transparency: their graphics states, images with a
+// soft mask, and the resources of their forms, patterns and Type 3 fonts. A transparency group
+// alone (every cairo page has one) is drawn alike without a backdrop.
+bool resourcesShowTransparency(fz_context* ctx, pdf_obj* resources, pdf_cycle_list* up, int depth)
+{
+    if (!pdf_is_dict(ctx, resources))
+        return false;
+    pdf_obj* states = pdf_dict_get(ctx, resources, PDF_NAME(ExtGState));
+    for (int i = 0, n = pdf_dict_len(ctx, states); i < n; ++i)
+        if (stateBlends(ctx, pdf_dict_get_val(ctx, states, i)))
+            return true;
+    pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+    for (int i = 0, n = pdf_dict_len(ctx, xobjects); i < n; ++i) {
+        pdf_obj* x = pdf_dict_get_val(ctx, xobjects, i);
+        pdf_obj* subtype = pdf_dict_get(ctx, x, PDF_NAME(Subtype));
+        if (pdf_name_eq(ctx, subtype, PDF_NAME(Image))) {
+            if (pdf_dict_get(ctx, x, PDF_NAME(SMask)) ||
+                pdf_dict_get_int(ctx, x, PDF_NAME(SMaskInData)) > 0)
+                return true;
+        } else if (pdf_name_eq(ctx, subtype, PDF_NAME(Form))) {
+            if (nestedShowTransparency(ctx, x, up, depth))
+                return true;
+        }
+    }
+    pdf_obj* patterns = pdf_dict_get(ctx, resources, PDF_NAME(Pattern));
+    for (int i = 0, n = pdf_dict_len(ctx, patterns); i < n; ++i) {
+        pdf_obj* pattern = pdf_dict_get_val(ctx, patterns, i);
+        if (stateBlends(ctx, pdf_dict_get(ctx, pattern, PDF_NAME(ExtGState))) ||
+            nestedShowTransparency(ctx, pattern, up, depth))
+            return true;
+    }
+    pdf_obj* fonts = pdf_dict_get(ctx, resources, PDF_NAME(Font));
+    for (int i = 0, n = pdf_dict_len(ctx, fonts); i < n; ++i) {
+        pdf_obj* font = pdf_dict_get_val(ctx, fonts, i);
+        if (pdf_name_eq(ctx, pdf_dict_get(ctx, font, PDF_NAME(Subtype)), PDF_NAME(Type3)) &&
+            nestedShowTransparency(ctx, font, up, depth))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool pageNeedsBackdrop(const Document& document, int pageIndex)
 {
     fz_context* ctx = Context::ctx();
@@ -681,9 +768,10 @@ bool pageNeedsBackdrop(const Document& document, int pageIndex)
     fz_var(page);
     fz_try(ctx)
     {
-        // Loading the page sets its flag from /Group and the blending of its resources.
+        // The page's content alone: its annotations' appearances print as forms of their own.
         page = detail::loadPage(ctx, lock.core(), pageIndex);
-        transparency = page->transparency;
+        transparency =
+            resourcesShowTransparency(ctx, pdf_page_resources(ctx, page), nullptr, 0) ? 1 : 0;
     }
     fz_always(ctx)
     {

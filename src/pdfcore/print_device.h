@@ -21,8 +21,10 @@
 
 namespace qx::pdfcore {
 
-// Whether the page needs a transparency backdrop: its /Group is a transparency group or its
-// resources blend. Throws PdfError.
+// Whether the page needs a transparency backdrop: what its content's resources name (nested
+// forms, patterns and Type 3 fonts included) has a soft mask, alpha below 1 or a blend mode
+// other than Normal. A transparency /Group alone and the page's annotations do not count.
+// Throws PdfError.
 bool pageNeedsBackdrop(const Document& document, int pageIndex);
 
 class PrintDevice {

@@ -238,6 +238,10 @@ bool CFXC_Converter::chooseOutput()
         if (!openOutput(handed, true))
             return false;
         ::fchmod(m_fd, 0600);
+    } else if (QDir::isAbsolutePath(handed)) {
+        // The caller's own path: that file, made or replaced, never through a link.
+        if (!openOutput(handed, false))
+            return false;
     } else {
         QString name;
         // A name taken between the look and the creation is looked for again.

@@ -107,10 +107,10 @@ public:
     void WriteObject(std::uint32_t number, const CFXC_Object* value);
     std::uint32_t NewObjectNumber() { return ++m_counter; }
 
-    // The output file choice: the handed-over "FileName" when it names a new file in the
-    // program's private results folder (made exclusively, never through a link), else Folder,
-    // else "QuorixPDF" in the user's documents; the first free "Untitled%d.pdf". Empty when no
-    // name is free.
+    // The output file choice: the handed-over "FileName" (in the program's private results
+    // folder a new file made exclusively, elsewhere an absolute path made or replaced; never
+    // through a link), else Folder, else "QuorixPDF" in the user's documents; the first free
+    // "Untitled%d.pdf". Empty when no name is free.
     static QString FreeUntitledName(const QString& folder);
     static QString DocumentsOutputFolder();
 

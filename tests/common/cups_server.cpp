@@ -389,8 +389,8 @@ QList<int> CupsServer::printedJobs() const
     return ids;
 }
 
-bool CupsServer::addPdfPrinterQueue(
-    const QString& name, const QString& backend, const QString& driver, const QByteArray& ppdText)
+bool CupsServer::addPdfPrinterQueue(const QString& name, const QString& backend,
+    const QString& driver, const QByteArray& ppdText, const QByteArray& filterText)
 {
     if (!running())
         return false;
@@ -408,6 +408,11 @@ bool CupsServer::addPdfPrinterQueue(
         m_error = QStringLiteral("the driver could not be linked");
         return false;
     }
+    // The PPD's PDF filter, beside the system's.
+    const QString filter = path(QStringLiteral("bin/filter/quorixpdf-pages"));
+    QFile::remove(filter);
+    writeText(filter,
+        filterText.isEmpty() ? QByteArray("#!/bin/sh\nexec cat ${6:+\"$6\"}\n") : filterText, true);
     const QString ppd = path(QStringLiteral("ppd/%1.ppd").arg(name));
     writeText(ppd, ppdText);
     return run(QStringLiteral("lpadmin"),

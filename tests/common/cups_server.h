@@ -52,9 +52,10 @@ public:
     // ---- The virtual printer's queue ----
     // A queue on the backend `quorixpdf`: the built backend copied with mode 0700 (so that the
     // server runs it as root and it becomes the job's user), the driver library beside it, the
-    // system's filters linked, `ppdText` (the install script's PPD), the "quorixpdf" policy.
+    // system's filters linked, `ppdText` (the install script's PPD) and `filterText` (its PDF
+    // filter; without it, one that hands the job on unchanged), the "quorixpdf" policy.
     bool addPdfPrinterQueue(const QString& name, const QString& backend, const QString& driver,
-        const QByteArray& ppdText);
+        const QByteArray& ppdText, const QByteArray& filterText = {});
     // The settings folder of the server's backends and filters (QX_SETTINGS_DIR).
     QString settingsFolder() const { return path(QStringLiteral("settings")); }
     // Their data folder (XDG_DATA_HOME).

@@ -1,8 +1,8 @@
 // The creation library's printing routes on a private print server with the virtual printer's
 // queue: a text file printed by CUPS and an office document converted by LibreOffice and
-// printed, each written by the driver at the path the caller handed over; Create returns once
-// the job ended. A document the office program cannot read writes nothing; the default printer
-// never changes.
+// printed, each written by the driver at the path the caller handed over (also by a caller in C,
+// at a path of its own); Create returns once the job ended. A document the office program cannot
+// read writes nothing; the default printer never changes.
 #include "creator_fixture.h"
 #include "cups_server.h"
 #include "interop.h"
@@ -41,8 +41,13 @@ protected:
             {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
             &code);
         ASSERT_EQ(code, 0);
-        ASSERT_TRUE(server().addPdfPrinterQueue(
-            kQueue, QStringLiteral(QX_BACKEND), QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8()))
+        const QString filter = runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"),
+                QStringLiteral("--filter")},
+            &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(server().addPdfPrinterQueue(kQueue, QStringLiteral(QX_BACKEND),
+            QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8(), filter.toUtf8()))
             << server().error().toStdString();
         ASSERT_TRUE(server().addQueue(QStringLiteral("Office"), QStringLiteral("QX Test"), true));
     }
@@ -140,6 +145,99 @@ TEST_F(CreatorQueue, OfficeDocumentsAreConvertedAndPrinted)
     EXPECT_EQ(library.convert(broken, none), -3);
     EXPECT_FALSE(QFile::exists(none));
     qx::platform::SettingsStore::instance().deleteTree(qx::platform::HKEY_CURRENT_USER, kCallerKey);
+}
+
+// A program in C loads the library by its exports and names where each PDF goes: every printed
+// type is written at that path (outside the program's results folder), Create answers 0 only
+// then, and a job that cannot write there answers failure with no file.
+TEST_F(CreatorQueue, ACallerInCGetsEachTypeAtItsOwnPath)
+{
+    const QString program = path(QStringLiteral("caller"));
+    writeFile(path(QStringLiteral("caller.c")),
+        "#include <dlfcn.h>\n#include <stdint.h>\n#include <stdio.h>\n#include <stdlib.h>\n"
+        "#include <string.h>\n"
+        "/* caller LIBRARY SOURCE OUTPUT PRINTER: prints Create's answer. */\n"
+        "static uint16_t* wide(const char* s)\n{\n"
+        "    size_t n = strlen(s);\n    uint16_t* w = calloc(n + 1, sizeof *w);\n"
+        "    for (size_t i = 0; w && i < n; ++i)\n        w[i] = (unsigned char)s[i];\n"
+        "    return w;\n}\n"
+        "int main(int argc, char** argv)\n{\n"
+        "    if (argc != 5)\n        return 100;\n"
+        "    void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);\n"
+        "    if (!lib) {\n        fprintf(stderr, \"%s\\n\", dlerror());\n        return 101;\n    "
+        "}\n"
+        "    void* (*create_creator)(void) = (void* (*)(void))dlsym(lib, \"CreateCreator\");\n"
+        "    void (*set_file_info)(void*, const uint16_t*, const uint16_t*, int, int, int) =\n"
+        "        (void (*)(void*, const uint16_t*, const uint16_t*, int, int, int))dlsym(\n"
+        "            lib, \"SetFileInfo\");\n"
+        "    void (*set_printer)(void*, const uint16_t*) =\n"
+        "        (void (*)(void*, const uint16_t*))dlsym(lib, \"SetPrinterName\");\n"
+        "    int (*create)(void*) = (int (*)(void*))dlsym(lib, \"Create\");\n"
+        "    void (*destroy)(void*) = (void (*)(void*))dlsym(lib, \"DestroyCreator\");\n"
+        "    if (!create_creator || !set_file_info || !set_printer || !create || !destroy)\n"
+        "        return 102;\n"
+        "    void* creator = create_creator();\n"
+        "    set_file_info(creator, wide(argv[2]), wide(argv[3]), 1, 1, 1);\n"
+        "    set_printer(creator, wide(argv[4]));\n"
+        "    printf(\"%d\\n\", create(creator));\n"
+        "    destroy(creator);\n"
+        "    dlclose(lib);\n"
+        "    return 0;\n}\n");
+    int code = 0;
+    const QString built = runTool(QStringLiteral("cc"),
+        {QStringLiteral("-o"), program, path(QStringLiteral("caller.c")), QStringLiteral("-ldl")},
+        &code);
+    ASSERT_EQ(code, 0) << built.toStdString();
+
+    const bool office = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+    writeFile(path(QStringLiteral("notes.txt")), "Shopping notes\napples and pears\n");
+    writeFile(path(QStringLiteral("letter.rtf")), "{\\rtf1\\ansi Dear reader, thank you.\\par}");
+    writeFile(path(QStringLiteral("report.docx")),
+        wordDocument(
+            {QStringLiteral("Quarterly report"), QStringLiteral("Revenue grew in every region")}));
+    QDir().mkpath(path(QStringLiteral("results")));
+    const struct {
+        const char* source;
+        const char* output;  // below the test's folder
+        bool needsOffice;
+        int answer;
+        QString words;  // of the written PDF; none expected when empty
+    } cases[] = {
+        {"notes.txt", "results/notes.pdf", false, 0,
+            QStringLiteral("Shopping notes apples and pears")},
+        {"letter.rtf", "results/letter.pdf", true, 0, QStringLiteral("Dear reader, thank you.")},
+        {"report.docx", "results/report.pdf", true, 0,
+            QStringLiteral("Quarterly report Revenue grew in every region")},
+        // The driver cannot make a file in a folder that is not there.
+        {"notes.txt", "missing/notes.pdf", false, -3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        if (c.needsOffice && !office)
+            continue;
+        const QString output = path(QString::fromLatin1(c.output));
+        const QString answer = runTool(program,
+            {QStringLiteral(QX_CORBELLE), path(QString::fromLatin1(c.source)), output,
+                QStringLiteral("QuorixPDF Printer")},
+            &code);
+        ASSERT_EQ(code, 0) << answer.toStdString();
+        EXPECT_EQ(answer.trimmed().toInt(), c.answer)
+            << answer.toStdString() << server().errorLog().toStdString();
+        if (c.words.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(output));
+            continue;
+        }
+        ASSERT_TRUE(QFile::exists(output)) << server().errorLog().toStdString();
+        EXPECT_EQ(wordsOf(output).toStdString(), c.words.toStdString());
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
+        EXPECT_EQ(code, 0);
+    }
+    // No hand-over is left for the next job.
+    QString left;
+    EXPECT_NE(qx::platform::SettingsStore::instance().getString(
+                  qx::platform::HKEY_CURRENT_USER, kCallerKey, QStringLiteral("FileName"), &left),
+        qx::platform::Status::Ok)
+        << left.toStdString();
 }
 
 TEST_F(CreatorQueue, AJobAskingForAPasswordIsProtectedAndHandedToTheProxy)

@@ -55,13 +55,21 @@ TEST_F(CreatorExports, NullCreatorsAreIgnoredAndFileInfoHandsTheOutputOver)
     const QString output = path(QStringLiteral("wanted.pdf"));
     library.setFileInfo(
         creator, u"a.jpg", reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
-    library.destroyCreator(creator);
+    // Under the key the virtual printer's driver takes its next job's output from.
+    auto& store = qx::platform::SettingsStore::instance();
+    const QString key = QStringLiteral("Software\\Quorixsoft\\PDFCreator");
     QString stored;
     ASSERT_EQ(
-        qx::platform::SettingsStore::instance().getString(qx::platform::HKEY_CURRENT_USER,
-            QStringLiteral("Software\\QuorixPDF\\PDFCreator"), QStringLiteral("FileName"), &stored),
+        store.getString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), &stored),
         qx::platform::Status::Ok);
     EXPECT_EQ(stored, output);
+    // A conversion that printed nothing leaves no hand-over for a later job.
+    EXPECT_EQ(library.create(creator), -3);
+    EXPECT_NE(
+        store.getString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), &stored),
+        qx::platform::Status::Ok);
+    EXPECT_FALSE(QFile::exists(output));
+    library.destroyCreator(creator);
 }
 
 TEST_F(CreatorExports, WithoutTheOfficeProgramEachKindHasItsAnswer)

@@ -63,8 +63,13 @@ protected:
             {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
             &code);
         ASSERT_EQ(code, 0);
-        ASSERT_TRUE(server.addPdfPrinterQueue(
-            kQueue, QStringLiteral(QX_BACKEND), QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8()))
+        const QString filter = runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"),
+                QStringLiteral("--filter")},
+            &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(server.addPdfPrinterQueue(kQueue, QStringLiteral(QX_BACKEND),
+            QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8(), filter.toUtf8()))
             << server.error().toStdString();
     }
     void TearDown() override

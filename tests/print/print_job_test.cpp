@@ -4,6 +4,7 @@
 #include "host/handlers.h"
 #include "host/print_mgr.h"
 #include "pdfcore/bitmap_qimage.h"
+#include "pdfcore/page.h"
 #include "pdfcore/print_device.h"
 #include "pdfcore/render.h"
 #include "print/base_printer.h"
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -43,7 +45,8 @@ struct JobPage {
     float width = 612;
     float height = 792;
     bool transparencyGroup = false;
-    QByteArray annots;  // the /Annots array's objects, "<< ... >>" each
+    QByteArray annots;    // the /Annots array's objects, "<< ... >>" each
+    bool blends = false;  // its box drawn at half opacity
 };
 
 // Pages with "Page N" in large type, one file of the given pages.
@@ -61,8 +64,9 @@ QByteArray jobPdf(const std::vector<JobPage>& pages)
         const JobPage& p = pages[i];
         std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
             std::to_string(int(p.width)) + " " + std::to_string(int(p.height)) +
-            "] /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(5 + 2 * i) +
-            " 0 R";
+            "] /Resources << /Font << /F1 3 0 R >>" +
+            (p.blends ? " /ExtGState << /Half << /ca 0.5 >> >>" : "") + " >> /Contents " +
+            std::to_string(5 + 2 * i) + " 0 R";
         if (p.transparencyGroup)
             page += " /Group << /S /Transparency /CS /DeviceRGB >>";
         if (!p.annots.isEmpty())
@@ -70,9 +74,9 @@ QByteArray jobPdf(const std::vector<JobPage>& pages)
         page += " >>";
         objects.push_back(page);
         // A box in each page's own place, so that the sheets' layout shows in their pictures.
-        const std::string content = "0.6 g " + std::to_string(72 + 20 * i) +
-            " 200 200 300 re f 0 g BT /F1 36 Tf 72 72 Td (Page " + std::to_string(i + 1) +
-            ") Tj ET\n";
+        const std::string content = std::string(p.blends ? "/Half gs " : "") + "0.6 g " +
+            std::to_string(72 + 20 * i) + " 200 200 300 re f 0 g BT /F1 36 Tf 72 72 Td (Page " +
+            std::to_string(i + 1) + ") Tj ET\n";
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
             content + "endstream");
     }
@@ -421,6 +425,7 @@ TEST_F(PrintJobOnCups, PagesNeedingABackdropPrintAsImagesInBandsExceptOnPosters)
     tall.width = 400;
     tall.height = 720;
     tall.transparencyGroup = true;
+    tall.blends = true;
     const QString path = pdfFile(QStringLiteral("tall.pdf"), {tall, JobPage()});
     const Job job = runQuiet(path, [](qx::print::PrintSettings& s) { s.SetZoomMode(0); });
     ASSERT_EQ(job.result, 1) << job.error.toStdString();
@@ -439,6 +444,67 @@ TEST_F(PrintJobOnCups, PagesNeedingABackdropPrintAsImagesInBandsExceptOnPosters)
     ASSERT_EQ(poster.result, 1) << poster.error.toStdString();
     EXPECT_FALSE(drawsImage(poster.document, 0)) << "posters print vector content";
     EXPECT_EQ(pageTexts(poster.document).value(0), QStringLiteral("Page 1"));
+}
+
+// A cairo page (a transparency group on every page) and a page with a Highlight comment (its
+// appearance multiplies) print as vector content: their text stays text.
+TEST_F(PrintJobOnCups, CairoPagesAndHighlightsPrintAsVectors)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")).isEmpty())
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    ASSERT_TRUE(server().addQueue(QStringLiteral("Fine"), QStringLiteral("QX"), true, 300));
+    const QString svg = writeFile(QStringLiteral("card.svg"),
+        "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='200'>"
+        "<rect x='10' y='10' width='380' height='180' fill='#ddeeff'/>"
+        "<text x='30' y='100' font-family='DejaVu Sans' font-size='28'>Cairo keeps "
+        "vectors</text></svg>");
+    const QString cairo = writeFile(QStringLiteral("cairo.pdf"), QByteArray());
+    QProcess convert;
+    convert.start(QStringLiteral("rsvg-convert"),
+        {QStringLiteral("-f"), QStringLiteral("pdf"), QStringLiteral("-o"), cairo, svg});
+    ASSERT_TRUE(convert.waitForFinished(30000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAll().toStdString();
+    {
+        auto opened = qx::pdfcore::Document::open(cairo);
+        ASSERT_TRUE(opened.ok());
+        ASSERT_TRUE(qx::pdfcore::pageDictionary(opened.document, 0)
+                        .get("Group")
+                        .get("S")
+                        .isName("Transparency"))
+            << "cairo's page group";
+    }
+    const std::string body = "BT /F1 36 Tf 72 72 Td (Page 1) Tj ET\n";
+    const std::string mark = "/M gs 1 1 0 rg 0 0 240 60 re f\n";
+    const QString marked = writeFile(QStringLiteral("marked.pdf"),
+        qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 "
+            "0 R >> >> /Contents 5 0 R /Annots [6 0 R] >>",
+            "<< /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "endstream",
+            "<< /Type /Annot /Subtype /Highlight /Rect [60 60 300 120] /F 4 /AP << /N 7 0 R >> >>",
+            "<< /Type /XObject /Subtype /Form /BBox [0 0 240 60] /Resources << /ExtGState << /M "
+            "<< /BM /Multiply >> >> >> /Length " +
+                std::to_string(mark.size()) + " >>\nstream\n" + mark + "endstream"}));
+    const struct {
+        const char* name;
+        QString path;
+        QString words;
+    } cases[] = {
+        {"cairo", cairo, QStringLiteral("Cairo keeps vectors")},
+        {"highlight", marked, QStringLiteral("Page 1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Job job = runQuiet(c.path, nullptr);
+        ASSERT_EQ(job.result, 1) << job.error.toStdString();
+        EXPECT_FALSE(job.events.contains(QStringLiteral("band 1/1")));
+        EXPECT_FALSE(drawsImage(job.document, 0));
+        EXPECT_EQ(pageTexts(job.document).value(0), c.words);
+        QFile input(c.path);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        checkLikeTheInput(input.readAll(), job.document, c.name);
+    }
 }
 
 TEST_F(PrintJobOnCups, WhatPrintsOfTheAnnotations)
@@ -847,7 +913,8 @@ TEST(PrintDevice, SheetsOfContentFormsBitmapsLinesAndText)
     EXPECT_FLOAT_EQ(first.width(), 612);
     EXPECT_FLOAT_EQ(first.height(), 792);
     EXPECT_TRUE(qx::pdfcore::pageNeedsBackdrop(
-        qx::pdfcore::Document::openMemory(jobPdf({JobPage {612, 792, true, {}}})).document, 0));
+        qx::pdfcore::Document::openMemory(jobPdf({JobPage {612, 792, true, {}, true}})).document,
+        0));
     EXPECT_FALSE(qx::pdfcore::pageNeedsBackdrop(opened.document, 0));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sheets.pdf"));
@@ -867,6 +934,76 @@ TEST(PrintDevice, SheetsOfContentFormsBitmapsLinesAndText)
     EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAll().toStdString();
     for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 1))
         EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+}
+
+// Only content that blends needs a backdrop: a soft mask, alpha below 1 or a blend mode other
+// than Normal, in the page's graphics states or those of its forms, patterns, Type 3 fonts and
+// images; a transparency group alone and the page's annotations do not.
+TEST(PrintDevice, OnlyContentThatBlendsNeedsABackdrop)
+{
+    const std::string form = "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] ";
+    const std::string empty = " /Length 0 >>\nstream\n\nendstream";
+    const struct {
+        const char* name;
+        std::string page;  // the page dictionary's entries besides /Type, /Parent and /Contents
+        std::vector<std::string> more;  // objects 5, 6...
+        bool backdrop;
+    } cases[] = {
+        {"group alone", "/Group << /S /Transparency /CS /DeviceRGB >> /Resources << >>", {}, false},
+        {"fill alpha", "/Resources << /ExtGState << /G << /ca 0.5 >> >> >>", {}, true},
+        {"stroke alpha", "/Resources << /ExtGState << /G << /CA 0.25 >> >> >>", {}, true},
+        {"opaque state", "/Resources << /ExtGState << /G << /ca 1 /CA 1 /BM /Normal >> >> >>", {},
+            false},
+        {"multiply", "/Resources << /ExtGState << /G << /BM /Multiply >> >> >>", {}, true},
+        {"normal in a list", "/Resources << /ExtGState << /G << /BM [/Compatible] >> >> >>", {},
+            false},
+        {"soft mask",
+            "/Resources << /ExtGState << /G << /SMask << /S /Luminosity /G 5 0 R >> >> >> >>",
+            {form + "/Group << /S /Transparency >>" + empty}, true},
+        {"no soft mask", "/Resources << /ExtGState << /G << /SMask /None >> >> >>", {}, false},
+        {"image with a soft mask", "/Resources << /XObject << /I 5 0 R >> >>",
+            {"<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+             "/BitsPerComponent 8 /SMask 6 0 R /Length 1 >>\nstream\n\x80\nendstream",
+                "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                "/BitsPerComponent 8 /Length 1 >>\nstream\n\x40\nendstream"},
+            true},
+        {"plain image", "/Resources << /XObject << /I 5 0 R >> >>",
+            {"<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+             "/BitsPerComponent 8 /Length 1 >>\nstream\n\x80\nendstream"},
+            false},
+        {"form with a group", "/Resources << /XObject << /F 5 0 R >> >>",
+            {form + "/Group << /S /Transparency >> /Resources << >>" + empty}, false},
+        {"form that blends", "/Resources << /XObject << /F 5 0 R >> >>",
+            {form + "/Resources << /ExtGState << /G << /ca 0.3 >> >> >>" + empty}, true},
+        {"form drawing itself", "/Resources << /XObject << /F 5 0 R >> >>",
+            {form + "/Resources << /XObject << /F 5 0 R >> >>" + empty}, false},
+        {"pattern that blends", "/Resources << /Pattern << /P 5 0 R >> >>",
+            {"<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] "
+             "/XStep 4 /YStep 4 /Resources << /ExtGState << /G << /BM /Screen >> >> >>" +
+                empty},
+            true},
+        {"Type 3 glyphs that blend", "/Resources << /Font << /T 5 0 R >> >>",
+            {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] "
+             "/CharProcs << >> /Encoding << /Differences [] >> /FirstChar 0 /LastChar 0 "
+             "/Widths [0] /Resources << /ExtGState << /G << /ca 0.5 >> >> >> >>"},
+            true},
+        {"highlight comment", "/Resources << >> /Annots [5 0 R]",
+            {"<< /Type /Annot /Subtype /Highlight /Rect [0 0 10 10] /F 4 /AP << /N 6 0 R >> >>",
+                form + "/Resources << /ExtGState << /G << /BM /Multiply >> >> >>" + empty},
+            false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R " + c.page +
+                " >>",
+            "<< /Length 0 >>\nstream\n\nendstream"};
+        objects.insert(objects.end(), c.more.begin(), c.more.end());
+        auto opened = qx::pdfcore::Document::openMemory(qx::test::pdfFromObjects(objects));
+        ASSERT_TRUE(opened.ok());
+        EXPECT_EQ(qx::pdfcore::pageNeedsBackdrop(opened.document, 0), c.backdrop);
+    }
 }
 
 // A band's white rows and columns take no ink: only what holds something is placed, each part

@@ -1,8 +1,9 @@
 // The virtual printer as printing programs use it: a private CUPS server with the queue the
 // install script makes, on the built backend and driver; `lp` of Ghostscript PostScript (A4 and
-// A4 landscape) and of a PDF writes Untitled1.pdf, Untitled2.pdf... with the pages' sizes; a
-// damaged job is cancelled with "ERROR:" and no file while the queue goes on, and the user's
-// agent shows why; a user may not print under another user's name.
+// A4 landscape) and of a PDF writes Untitled1.pdf, Untitled2.pdf... with the pages' sizes; page
+// ranges, n-up, paper, orientation and copies asked of a job are applied by the system's
+// pdftopdf; a damaged job is cancelled with "ERROR:" and no file while the queue goes on, and the
+// user's agent shows why; a user may not print under another user's name.
 #include "cups_server.h"
 #include "interop.h"
 #include "shapes_job.h"
@@ -96,8 +97,13 @@ protected:
             &code);
         ASSERT_EQ(code, 0);
         ASSERT_TRUE(ppd.contains(QStringLiteral("*NickName: \"QuorixPDF Printer Driver\"")));
-        ASSERT_TRUE(server().addPdfPrinterQueue(
-            kQueue, QStringLiteral(QX_BACKEND), QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8()))
+        const QString filter = runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"),
+                QStringLiteral("--filter")},
+            &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(server().addPdfPrinterQueue(kQueue, QStringLiteral(QX_BACKEND),
+            QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8(), filter.toUtf8()))
             << server().error().toStdString();
     }
     void TearDown() override
@@ -195,6 +201,76 @@ TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
     EXPECT_TRUE(lines.contains(QStringLiteral(" printed to %1, 2 page(s)\r\n").arg(outFile(1))))
         << lines.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral(" printed to %1, 3 page(s)\r\n").arg(outFile(2))));
+}
+
+// What a job asks of the pages (ranges, n-up, paper, orientation, copies) is done by the system's
+// pdftopdf before the backend, as on every other queue; each case is one job of a three-page
+// Letter PDF.
+TEST_F(PdfPrinterQueue, LayoutOptionsAreAppliedBeforeTheBackend)
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("three.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-dDEVICEWIDTHPOINTS=612"),
+            QStringLiteral("-dDEVICEHEIGHTPOINTS=792"), QStringLiteral("-dFIXEDMEDIA"),
+            QStringLiteral("-o"), pdf, QStringLiteral("-c"),
+            QStringLiteral("/Helvetica findfont 30 scalefont setfont "
+                           "[(Alpha) (Bravo) (Charlie)] { 72 700 moveto show showpage } forall")},
+        &code);
+    ASSERT_EQ(code, 0);
+    const struct {
+        const char* name;
+        QStringList options;
+        int pages;
+        QString words;  // pdftotext's words, in order
+        QSizeF size;    // of every page as shown
+        bool turned;    // the first word runs up the page
+        bool right;     // ... and begins in its right half
+    } cases[] = {
+        {"nothing asked", {}, 3, QStringLiteral("Alpha Bravo Charlie"), QSizeF(612, 792), false,
+            false},
+        {"page ranges", {QStringLiteral("-o"), QStringLiteral("page-ranges=2-3")}, 2,
+            QStringLiteral("Bravo Charlie"), QSizeF(595, 842), false, false},
+        {"two up", {QStringLiteral("-o"), QStringLiteral("number-up=2")}, 2,
+            QStringLiteral("Alpha Bravo Charlie"), QSizeF(595, 842), true, false},
+        {"paper", {QStringLiteral("-o"), QStringLiteral("media=A5")}, 3,
+            QStringLiteral("Alpha Bravo Charlie"), QSizeF(420, 595), false, false},
+        {"landscape", {QStringLiteral("-o"), QStringLiteral("landscape")}, 3,
+            QStringLiteral("Alpha Bravo Charlie"), QSizeF(595, 842), false, true},
+        {"copies", {QStringLiteral("-n"), QStringLiteral("2")}, 6,
+            QStringLiteral("Alpha Alpha Bravo Bravo Charlie Charlie"), QSizeF(595, 842), false,
+            false},
+    };
+    const QRegularExpression firstWord(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\""));
+    int printed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int job = print(pdf, c.options);
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+        const QString file = outFile(++printed);
+        ASSERT_TRUE(QFile::exists(file)) << server().errorLog().toStdString();
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &code);
+        EXPECT_EQ(code, 0);
+        const QList<QSizeF> sizes = pageSizes(file);
+        EXPECT_EQ(sizes.size(), c.pages);
+        for (const QSizeF& size : sizes) {
+            EXPECT_NEAR(size.width(), c.size.width(), 1.5);
+            EXPECT_NEAR(size.height(), c.size.height(), 1.5);
+        }
+        EXPECT_EQ(runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).simplified(),
+            c.words);
+        const QRegularExpressionMatch word = firstWord.match(runTool(
+            QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}));
+        ASSERT_TRUE(word.hasMatch());
+        const double across = word.captured(3).toDouble() - word.captured(1).toDouble();
+        const double down = word.captured(4).toDouble() - word.captured(2).toDouble();
+        EXPECT_EQ(down > across, c.turned) << across << " x " << down;
+        EXPECT_EQ(word.captured(1).toDouble() > c.size.width() / 2, c.right)
+            << word.captured(1).toStdString();
+    }
 }
 
 // Pages up to PDF's 14,400 points: larger than a device mode's 3276.7 mm they are scaled down

@@ -195,13 +195,46 @@ TEST_F(Jobs, HandedOverNameAndDocumentsFolder)
     store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), planted);
     EXPECT_EQ(print(1), 0);
     EXPECT_EQ(read(planted), QByteArray("planted"));
-    // A name outside the results folder is not taken: the job writes its own file.
+    // An absolute name outside the results folder is the caller's: written there, a file in
+    // its place replaced, a link not followed; a relative name is not taken.
     const QString outside = Folder() + QStringLiteral("/chosen.pdf");
-    store.createKey(qx::platform::HKEY_CURRENT_USER, key);
-    store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), outside);
-    ASSERT_EQ(print(1), 1);
-    EXPECT_FALSE(QFile::exists(outside));
-    EXPECT_EQ(last->OutputPath(), out + QStringLiteral("/Untitled1.pdf"));
+    const QString target = Folder() + QStringLiteral("/kept.txt");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const QString linked = Folder() + QStringLiteral("/linked.pdf");
+    ASSERT_TRUE(QFile::link(target, linked));
+    const struct {
+        const char* name;
+        QString handed;
+        QByteArray before;  // the file at the name before the job; none when empty
+        int printed;
+        QString written;  // empty: nothing
+    } cases[] = {
+        {"new file", outside, {}, 1, outside},
+        {"file replaced", outside, "old bytes", 1, outside},
+        {"link", linked, {}, 0, {}},
+        {"relative", QStringLiteral("chosen.pdf"), {}, 1, out + QStringLiteral("/Untitled1.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.before.isEmpty()) {
+            QFile file(c.handed);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.before);
+        }
+        store.createKey(qx::platform::HKEY_CURRENT_USER, key);
+        store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), c.handed);
+        ASSERT_EQ(print(1), c.printed);
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(last->OutputPath(), c.written);
+            EXPECT_TRUE(qpdfCheck(c.written));
+            QFile::remove(c.written);
+        }
+        EXPECT_EQ(read(target), QByteArray("kept"));
+    }
 
     // Without Folder: "QuorixPDF" in the documents folder.
     ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", u""));

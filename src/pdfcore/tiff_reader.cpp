@@ -1,0 +1,280 @@
+#include "pdfcore/tiff_reader.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace qx::pdfcore::detail {
+
+namespace {
+
+// libtiff's single allocations (a strip or tile of 16-bit samples) stay below this.
+constexpr tmsize_t kMaxTiffAllocation = tmsize_t(1) << 30;
+
+// The file's bytes as libtiff reads them.
+struct MemoryFile {
+    const unsigned char* data;
+    toff_t size;
+    toff_t at = 0;
+    char error[160] = "";
+};
+
+tmsize_t readBytes(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (size <= 0 || file->at >= file->size)
+        return 0;
+    const toff_t n = std::min<toff_t>(toff_t(size), file->size - file->at);
+    std::memcpy(buffer, file->data + file->at, std::size_t(n));
+    file->at += n;
+    return tmsize_t(n);
+}
+
+tmsize_t writeBytes(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
+
+toff_t seekTo(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = file->at;
+    else if (whence == SEEK_END)
+        base = file->size;
+    else if (whence != SEEK_SET)
+        return toff_t(-1);
+    if (offset > ~toff_t(0) - base)
+        return toff_t(-1);
+    file->at = base + offset;
+    return file->at;
+}
+
+int closeFile(thandle_t)
+{
+    return 0;
+}
+
+toff_t sizeOf(thandle_t handle)
+{
+    return static_cast<MemoryFile*>(handle)->size;
+}
+
+int mapFile(thandle_t handle, void** base, toff_t* size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    *base = const_cast<unsigned char*>(file->data);
+    *size = file->size;
+    return 1;
+}
+
+void unmapFile(thandle_t, void*, toff_t) {}
+
+// The first error is kept for the message; warnings are dropped.
+int keepError(TIFF*, void* user, const char*, const char* format, va_list args)
+{
+    auto* file = static_cast<MemoryFile*>(user);
+    if (file && !file->error[0])
+        std::vsnprintf(file->error, sizeof file->error, format, args);
+    return 1;
+}
+
+int dropWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// libtiff on the bytes, closed with its scope.
+class TiffFile {
+public:
+    explicit TiffFile(const QByteArray& bytes)
+        : m_file {reinterpret_cast<const unsigned char*>(bytes.constData()), toff_t(bytes.size())}
+    {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (!options)
+            return;
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+        TIFFOpenOptionsSetErrorHandlerExtR(options, keepError, &m_file);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, dropWarning, nullptr);
+        m_tiff = TIFFClientOpenExt("image", "rm", &m_file, readBytes, writeBytes, seekTo, closeFile,
+            sizeOf, mapFile, unmapFile, options);
+        TIFFOpenOptionsFree(options);
+    }
+    ~TiffFile()
+    {
+        if (m_tiff)
+            TIFFClose(m_tiff);
+    }
+    TiffFile(const TiffFile&) = delete;
+    TiffFile& operator=(const TiffFile&) = delete;
+
+    TIFF* get() const { return m_tiff; }
+    const char* error() const { return m_file.error[0] ? m_file.error : "not a TIFF file"; }
+
+private:
+    MemoryFile m_file;
+    TIFF* m_tiff = nullptr;
+};
+
+bool isTiffSignature(const QByteArray& bytes)
+{
+    return bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)) ||
+        bytes.startsWith(QByteArray("II+\0", 4)) || bytes.startsWith(QByteArray("MM\0+", 4));
+}
+
+struct Layout {
+    bool deep = false;
+    bool gray = false;
+    bool alpha = false;
+};
+
+Layout layoutOf(TIFF* tiff)
+{
+    std::uint16_t bits = 1, photometric = 0, compression = COMPRESSION_NONE, samples = 1;
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    Layout layout;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || bits <= 8 ||
+        compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG || extraCount > samples)
+        return layout;
+    const int colours = samples - extraCount;
+    if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+        colours == 1)
+        layout.gray = true;
+    else if (!(photometric == PHOTOMETRIC_RGB && colours == 3))
+        return layout;
+    layout.deep = true;
+    layout.alpha = extraCount > 0 && extra &&
+        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    return layout;
+}
+
+// The decoded picture: packed A, B, G, R words, top row first, in MuPDF's memory.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    Layout layout;
+    float xres = 96, yres = 96;
+    std::uint32_t* words = nullptr;
+};
+
+// Decodes into `picture`; false with the reason in `why`. Raises nothing through `ctx`.
+bool decode(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels,
+    Picture& picture, char (&why)[200])
+{
+    TiffFile file(bytes);
+    TIFF* tiff = file.get();
+    if (!tiff) {
+        std::snprintf(why, sizeof why, "cannot read TIFF: %s", file.error());
+        return false;
+    }
+    picture.layout = layoutOf(tiff);
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    if (!picture.layout.deep || width == 0 || height == 0) {
+        std::snprintf(why, sizeof why, "unsupported TIFF image");
+        return false;
+    }
+    if (width > std::uint32_t(maxSide) || height > std::uint32_t(maxSide) ||
+        double(width) * double(height) > maxPixels) {
+        std::snprintf(
+            why, sizeof why, "image too large (%u x %u pixels)", unsigned(width), unsigned(height));
+        return false;
+    }
+    char message[1024] = "";
+    if (!TIFFRGBAImageOK(tiff, message)) {
+        std::snprintf(why, sizeof why, "cannot read TIFF: %s", message);
+        return false;
+    }
+    float xres = 0, yres = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xres) &&
+        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yres) && xres > 0 && yres > 0 &&
+        unit != RESUNIT_NONE) {
+        const float scale = unit == RESUNIT_CENTIMETER ? 2.54f : 1.0f;
+        picture.xres = xres * scale;
+        picture.yres = yres * scale;
+    }
+    const std::size_t count = std::size_t(width) * height;
+    picture.words =
+        static_cast<std::uint32_t*>(fz_malloc_no_throw(ctx, count * sizeof(std::uint32_t)));
+    if (!picture.words) {
+        std::snprintf(why, sizeof why, "out of memory for a %u x %u TIFF image", unsigned(width),
+            unsigned(height));
+        return false;
+    }
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, picture.words, ORIENTATION_TOPLEFT, 1)) {
+        std::snprintf(why, sizeof why, "cannot read TIFF: %s", file.error());
+        fz_free(ctx, picture.words);
+        picture.words = nullptr;
+        return false;
+    }
+    picture.width = int(width);
+    picture.height = int(height);
+    return true;
+}
+
+}  // namespace
+
+bool isDeepTiff(const QByteArray& bytes)
+{
+    if (!isTiffSignature(bytes))
+        return false;
+    const TiffFile file(bytes);
+    return file.get() && layoutOf(file.get()).deep;
+}
+
+fz_pixmap* readDeepTiff(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels)
+{
+    Picture picture;
+    char why[200] = "";
+    if (!decode(ctx, bytes, maxSide, maxPixels, picture, why))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "%s", why);
+    fz_pixmap* pix = nullptr;
+    fz_var(pix);
+    fz_try(ctx)
+    {
+        const Layout& layout = picture.layout;
+        pix = fz_new_pixmap(ctx, layout.gray ? fz_device_gray(ctx) : fz_device_rgb(ctx),
+            picture.width, picture.height, nullptr, layout.alpha ? 1 : 0);
+        pix->xres = int(picture.xres + 0.5f);
+        pix->yres = int(picture.yres + 0.5f);
+        const std::uint32_t* in = picture.words;
+        for (int y = 0; y < picture.height; ++y) {
+            unsigned char* out = pix->samples + std::size_t(y) * pix->stride;
+            for (int x = 0; x < picture.width; ++x, ++in) {
+                // libtiff's alpha is premultiplied, as MuPDF's.
+                *out++ = (unsigned char)TIFFGetR(*in);
+                if (!layout.gray) {
+                    *out++ = (unsigned char)TIFFGetG(*in);
+                    *out++ = (unsigned char)TIFFGetB(*in);
+                }
+                if (layout.alpha)
+                    *out++ = (unsigned char)TIFFGetA(*in);
+            }
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_free(ctx, picture.words);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_pixmap(ctx, pix);
+        fz_rethrow(ctx);
+    }
+    return pix;
+}
+
+}  // namespace qx::pdfcore::detail
