@@ -196,6 +196,15 @@ void drawAnnotationsWithoutAppearance(const Document& document, int pageIndex,
             list.append(copied);
     }
     copy.set("Annots", list);
+    // Form fields take the form's default appearance and resources.
+    const Object form = qx::pdfcore::catalog(document).get("AcroForm");
+    if (form.isDictionary()) {
+        Object defaults = Object::newDictionary(scratch);
+        for (const char* key : {"DA", "DR", "Q"})
+            if (form.contains(key))
+                defaults.set(key, copier.copy(form.get(key)));
+        qx::pdfcore::catalog(scratch).set("AcroForm", defaults);
+    }
     qx::pdfcore::insertPage(scratch, 0, Object::addIndirect(scratch, copy));
     qx::pdfcore::RenderOptions options = pageOptions;
     options.flags = qx::pdfcore::RenderAnnotations | qx::pdfcore::RenderFormFields |
@@ -242,7 +251,11 @@ PageImage renderPageImage(
         image.pixels.resize(image.rowBytes() * std::size_t(height));
         qx::pdfcore::renderPageRgbWithUsage(
             document, pageIndex, options, usage, {image.pixels.data(), int(image.rowBytes())});
-        drawAnnotationsWithoutAppearance(document, pageIndex, options, usage, image);
+        try {
+            drawAnnotationsWithoutAppearance(document, pageIndex, options, usage, image);
+        } catch (const qx::pdfcore::PdfError&) {
+            // Annotations the core cannot make an appearance for are left out; the page goes out.
+        }
     } catch (const qx::pdfcore::PdfError&) {
         return {};
     } catch (const std::bad_alloc&) {

@@ -247,8 +247,8 @@ AgainstMutool againstMutool(const QByteArray& bytes, const char* usage = "Export
     return out;
 }
 
-// Notes, free text, file attachments and shapes without appearance streams come out as MuPDF
-// draws them, for the view's usage and for the export's.
+// Notes, free text, file attachments, shapes and form fields without appearance streams come
+// out as MuPDF draws them, for the view's usage and for the export's.
 TEST(ExportAnnotations, WithoutAppearancesAsMutoolDrawsThem)
 {
     const struct {
@@ -268,6 +268,9 @@ TEST(ExportAnnotations, WithoutAppearancesAsMutoolDrawsThem)
         {"Square",
             "<< /Type /Annot /Subtype /Square /Rect [40 40 160 160] /C [1 0 0] "
             "/IC [0 0.6 1] /BS << /W 6 >> /F 4 >>"},
+        {"Widget",
+            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Hello field) "
+            "/DA (/Helv 14 Tf 1 0 0 rg) /Rect [20 80 180 110] /F 4 /MK << /BC [0 0 1] >> >>"},
     };
     for (const auto& c : cases) {
         for (const char* usage : {"Export", "View"}) {
