@@ -55,7 +55,8 @@ int usage()
         "  --pages prints the time of every page; --render-only skips the text, --text-only\n"
         "  the render.\n"
         "  --vs-mutool N: open+render (open+text with --text-only) in a child process against\n"
-        "  mutool draw, N runs each, alternately; prints the medians and ratios.\n");
+        "  mutool draw, N runs each, alternately; prints the medians and ratios. Both open\n"
+        "  FILE with PASSWORD when one is given.\n");
     return 1;
 }
 
@@ -122,8 +123,13 @@ double numberAfter(const char* path, const char* key)
     return value;
 }
 
-int compareWithMutool(
-    const char* self, const char* file, double dpi, bool annots, bool text, int runs)
+// The variable that hands the password to our child process (kept out of its arguments).
+constexpr const char* kPasswordVariable = "QX_BENCH_RENDER_PASSWORD";
+
+// Both sides open the file with `password` when it is not empty: mutool with -p, which it
+// takes only as an argument, our child through the environment.
+int compareWithMutool(const char* self, const char* file, const QString& password, double dpi,
+    bool annots, bool text, int runs)
 {
     char dpiText[32];
     std::snprintf(dpiText, sizeof dpiText, "%g", dpi);
@@ -134,9 +140,18 @@ int compareWithMutool(
     // mutool draws annotations and form fields by default, as we do without --no-annots.
     // -st makes mutool print the sum of its page times ("total N ms"): the pages alone, without
     // process start-up and opening, as our phase line ("render" or "text") is.
-    const std::vector<std::string> theirs = text
-        ? std::vector<std::string> {"mutool", "draw", "-st", "-F", "txt", "-o", "/dev/null", file}
-        : std::vector<std::string> {"mutool", "draw", "-st", "-r", dpiText, file};
+    std::vector<std::string> theirs {"mutool", "draw", "-st"};
+    if (!password.isEmpty()) {
+        const std::string secret = password.toLocal8Bit().toStdString();
+        theirs.insert(theirs.end(), {"-p", secret});
+        setenv(kPasswordVariable, secret.c_str(), 1);
+    } else {
+        unsetenv(kPasswordVariable);
+    }
+    if (text)
+        theirs.insert(theirs.end(), {"-F", "txt", "-o", "/dev/null", file});
+    else
+        theirs.insert(theirs.end(), {"-r", dpiText, file});
     char ourLog[] = "/tmp/qx_bench_oursXXXXXX";
     char theirLog[] = "/tmp/qx_bench_mutoolXXXXXX";
     const int ourFd = mkstemp(ourLog);
@@ -230,8 +245,11 @@ int main(int argc, char** argv)
     }
     if (path.isEmpty() || (renderOnly && textOnly))
         return usage();
+    if (password.isEmpty())
+        password = QString::fromLocal8Bit(qgetenv(kPasswordVariable));
     if (vsMutool)
-        return compareWithMutool(argv[0], qPrintable(path), dpi, flags != 0, textOnly, vsMutool);
+        return compareWithMutool(
+            argv[0], qPrintable(path), password, dpi, flags != 0, textOnly, vsMutool);
 
     // Phase 1: open and count.
     const TimedOpen open = openAndCount(path, password);

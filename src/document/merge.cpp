@@ -217,6 +217,8 @@ int CPE_DocMerger::AddDocument(const Document& source, const QString& path)
     holder_.get("Kids").append(ref(target_, node));
     pageOffsets_.push_back(offset);
     files_.push_back({path, 0, givenTitle_});
+    // The layers the file's pages use, with their default states and order.
+    carryOptionalContent(source, *copier_);
     MergeCatalog(source, files_.back());
     return 1;
 }

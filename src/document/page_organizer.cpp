@@ -329,6 +329,7 @@ Object CPE_PageOrganizerMgr::InsertPage(int targetIndex, int sourceIndex)
         }
         FixAnnots(page);
         qx::pdfcore::insertPage(target_, targetIndex, page);
+        carryOptionalContent(other_, *copier_);
         return page;
     } catch (const PdfError&) {
         if (copier_ && sourceNumber > 0)
@@ -358,6 +359,7 @@ int CPE_PageOrganizerMgr::ExtractPage(int index)
         }
         FixAnnots(page);
         qx::pdfcore::insertPage(other_, other_.pageCount(), page);
+        carryOptionalContent(target_, *copier_);
         return 1;
     } catch (const PdfError&) {
         if (copier_ && sourceNumber > 0)
@@ -389,6 +391,7 @@ Object CPE_PageOrganizerMgr::ReplacePage(int targetIndex, int sourceIndex)
         if (!CopyPage(source, page))
             return {};
         FixAnnots(page);
+        carryOptionalContent(other_, *copier_);
         return page;
     } catch (const PdfError&) {
         return {};

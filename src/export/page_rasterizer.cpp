@@ -1,10 +1,15 @@
 #include "export/page_rasterizer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include <QFile>
 
+#include "pdfcore/appearance.h"
 #include "pdfcore/object.h"
+#include "pdfcore/object_copier.h"
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
 #include "pdfcore/render_usage.h"
@@ -114,13 +119,124 @@ bool bmpNeedsSizeQuestion(const PageImage& image)
     return bitmapSizeMiB(image) > 100.0;
 }
 
+namespace {
+
+using qx::pdfcore::Object;
+
+constexpr int kAnnotHidden = 1 << 1;
+constexpr int kAnnotNoView = 1 << 5;
+
+// Copies annotations without the pages they point to (their /P and the pages beyond).
+class AnnotCopier : public qx::pdfcore::ObjectCopier {
+public:
+    using ObjectCopier::ObjectCopier;
+
+protected:
+    bool accepts(Object object) override
+    {
+        const Object type = object.get("Type");
+        return !type.isName("Page") && !type.isName("Pages");
+    }
+};
+
+// The page's annotations that are shown for `usage` and carry no normal appearance stream
+// (links and pop-ups aside: nothing draws those without one).
+std::vector<Object> annotationsWithoutAppearance(
+    const Document& document, const Object& page, const std::string& usage)
+{
+    std::vector<Object> found;
+    const Object annots = page.get("Annots");
+    if (!annots.isArray())
+        return found;
+    std::optional<qx::pdfcore::OCContext> oc;
+    for (int i = 0; i < annots.size(); ++i) {
+        try {
+            const Object annot = annots.at(i);
+            if (!annot.isDictionary() || annot.get("Subtype").isName("Popup") ||
+                annot.get("Subtype").isName("Link") ||
+                (annot.get("F").toInt() & (kAnnotHidden | kAnnotNoView)) ||
+                !qx::pdfcore::appearanceStream(annot, qx::pdfcore::AppearanceMode::Normal).isNull())
+                continue;
+            if (!oc)
+                oc.emplace(document, usage);
+            if (oc->isVisible(annot.get("OC")))
+                found.push_back(annot);
+        } catch (const qx::pdfcore::PdfError&) {
+            // A broken annotation is left out; the page still goes out.
+        }
+    }
+    return found;
+}
+
+// Draws the annotations that carry no appearance stream over the image with the appearance the
+// core makes for them, as the viewer's drawing and other readers show them: they are copied
+// onto a page of their own of the same boxes, drawn there over nothing and laid over the image.
+void drawAnnotationsWithoutAppearance(const Document& document, int pageIndex,
+    const qx::pdfcore::RenderOptions& pageOptions, const std::string& usage, PageImage& image)
+{
+    const Object page = qx::pdfcore::pageDictionary(document, pageIndex);
+    const std::vector<Object> annots = annotationsWithoutAppearance(document, page, usage);
+    if (annots.empty())
+        return;
+    Document scratch = Document::createBlank();
+    AnnotCopier copier(scratch);
+    Object copy = Object::newDictionary(scratch);
+    copy.set("Type", Object::name("Page"));
+    for (const char* key : {"MediaBox", "CropBox", "Rotate"}) {
+        const Object value = qx::pdfcore::inheritedPageAttribute(page, key);
+        if (!value.isNull())
+            copy.set(key, copier.copy(value));
+    }
+    if (page.contains("UserUnit"))
+        copy.set("UserUnit", copier.copy(page.get("UserUnit")));
+    Object list = Object::newArray(scratch);
+    for (const Object& annot : annots) {
+        const Object copied = copier.copy(annot);
+        if (!copied.isNull())
+            list.append(copied);
+    }
+    copy.set("Annots", list);
+    // Form fields take the form's default appearance and resources.
+    const Object form = qx::pdfcore::catalog(document).get("AcroForm");
+    if (form.isDictionary()) {
+        Object defaults = Object::newDictionary(scratch);
+        for (const char* key : {"DA", "DR", "Q"})
+            if (form.contains(key))
+                defaults.set(key, copier.copy(form.get(key)));
+        qx::pdfcore::catalog(scratch).set("AcroForm", defaults);
+    }
+    qx::pdfcore::insertPage(scratch, 0, Object::addIndirect(scratch, copy));
+    qx::pdfcore::RenderOptions options = pageOptions;
+    options.flags = qx::pdfcore::RenderAnnotations | qx::pdfcore::RenderFormFields |
+        qx::pdfcore::RenderTransparent;
+    const qx::pdfcore::Bitmap drawn = qx::pdfcore::renderPage(scratch, 0, options);
+    const int width = std::min(drawn.width(), image.width);
+    const int height = std::min(drawn.height(), image.height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = drawn.scanLine(y);  // premultiplied B, G, R, A
+        std::uint8_t* to = image.pixels.data() + std::size_t(y) * image.rowBytes();  // R, G, B
+        for (int x = 0; x < width; ++x, from += 4, to += 3) {
+            const int keep = 255 - from[3];
+            if (keep == 255)
+                continue;
+            to[0] = std::uint8_t(from[2] + (to[0] * keep + 127) / 255);
+            to[1] = std::uint8_t(from[1] + (to[1] * keep + 127) / 255);
+            to[2] = std::uint8_t(from[0] + (to[2] * keep + 127) / 255);
+        }
+    }
+}
+
+}  // namespace
+
 PageImage renderPageImage(
     const Document& document, int pageIndex, int width, int height, const std::string& usage)
 {
     PageImage image;
     try {
+        // The page's /UserUnit is in this matrix: the box under it is the page's size as shown.
         const qx::pdfcore::Matrix unit = qx::pdfcore::pageToDevice(document, pageIndex, 1.0f);
-        const Rect box = shownPageBox(document, pageIndex);
+        const Rect box =
+            unit.map(qx::pdfcore::pageBox(document, pageIndex, qx::pdfcore::PageBox::Crop));
         if (box.isEmpty() || width <= 0 || height <= 0)
             return image;
         qx::pdfcore::RenderOptions options;
@@ -135,6 +251,11 @@ PageImage renderPageImage(
         image.pixels.resize(image.rowBytes() * std::size_t(height));
         qx::pdfcore::renderPageRgbWithUsage(
             document, pageIndex, options, usage, {image.pixels.data(), int(image.rowBytes())});
+        try {
+            drawAnnotationsWithoutAppearance(document, pageIndex, options, usage, image);
+        } catch (const qx::pdfcore::PdfError&) {
+            // Annotations the core cannot make an appearance for are left out; the page goes out.
+        }
     } catch (const qx::pdfcore::PdfError&) {
         return {};
     } catch (const std::bad_alloc&) {

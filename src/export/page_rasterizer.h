@@ -66,7 +66,8 @@ RasterResult rasterizePage(
     const qx::pdfcore::Document& document, int pageIndex, const RasterRequest& request);
 
 // The page drawn at exactly width x height pixels as RGB over white, annotations as the view
-// draws them; a null image when the render failed.
+// draws them (from their appearance streams; those without one with the appearance the core
+// makes, as other readers draw them); a null image when the render failed.
 PageImage renderPageImage(const qx::pdfcore::Document& document, int pageIndex, int width,
     int height, const std::string& usage);
 

@@ -402,18 +402,29 @@ BOOL CBF_InterForm::ImportXFDFFile(const QString& path)
                 return;
             const QString own = QString::fromUtf8(element.attribute("name").value());
             const QString name = parent.isEmpty() ? own : parent + QLatin1Char('.') + own;
+            QStringList values;
             for (const pugi::xml_node& child : element.children()) {
                 if (child.type() != pugi::node_element)
                     continue;
                 const QString tag = localName(child.name());
-                if (tag == u"value") {
-                    if (CPDF_FormField* field = m_form->fieldByFullName(name))
-                        qx::pdfcore::setFieldDataValue(
-                            *field, QString::fromUtf8(child.text().get()), true);
-                } else if (tag == u"field") {
+                if (tag == u"value")
+                    values << QString::fromUtf8(child.text().get());
+                else if (tag == u"field")
                     importField(child, name, depth + 1);
-                }
             }
+            CPDF_FormField* field = values.isEmpty() ? nullptr : m_form->fieldByFullName(name);
+            if (!field)
+                return;
+            if (field->type() != qx::pdfcore::kFieldListBox) {
+                qx::pdfcore::setFieldDataValue(*field, values.constFirst(), true);
+                return;
+            }
+            // A list's values are its whole new selection.
+            field->clearSelection(true);
+            for (const QString& value : values)
+                for (int o = 0; o < field->countOptions(); ++o)
+                    if (field->optionValue(o) == value)
+                        field->setOptionSelection(o, true, true);
         };
     bool found = false;
     for (const pugi::xml_node& fields : root.children()) {

@@ -54,11 +54,12 @@ BOOL CPE_PageImageWriter::SavePageImage(int pageIndex, const QString& basePath, 
     try {
         if (pageIndex < 0 || pageIndex >= m_document->pageCount())
             return 0;
-        const pdf::Rect box = pdf::pageBox(*m_document, pageIndex, pdf::PageBox::Crop);
-        const int rotation = pdf::pageRotation(*m_document, pageIndex);
-        const bool turned = rotation == 90 || rotation == 270;
-        const int width = pixels(turned ? box.height() : box.width());
-        const int height = pixels(turned ? box.width() : box.height());
+        // The matrix holds the page's /Rotate and /UserUnit: the crop box under it at one
+        // pixel a unit is the page's size as shown.
+        const pdf::Rect box = pdf::pageToDevice(*m_document, pageIndex, 1.0f)
+                                  .map(pdf::pageBox(*m_document, pageIndex, pdf::PageBox::Crop));
+        const int width = pixels(box.width());
+        const int height = pixels(box.height());
         if (width <= 0 || height <= 0)
             return 0;
         pdf::RenderOptions options;

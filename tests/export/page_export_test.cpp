@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 extern "C" {
@@ -15,6 +16,8 @@ extern "C" {
 #include "export/export_settings.h"
 #include "export/page_export.h"
 #include "export/page_rasterizer.h"
+#include "interop.h"
+#include "pdf_objects.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 
@@ -186,6 +189,124 @@ TEST(ExportAnnotations, DrawnAsTheViewDrawsThem)
         const std::uint8_t* link = at(50, 52);
         EXPECT_EQ(link[2], 255) << "link drawn";
         EXPECT_EQ(link[0], 0);
+    }
+}
+
+// A PDF of one page of `box` holding `content` and the annotation `annot` (object 5, without an
+// appearance stream), `pageExtra` in the page dictionary; object 6 is a small embedded file.
+QByteArray onePagePdf(const std::string& box, const std::string& pageExtra,
+    const std::string& content, const std::string& annot)
+{
+    return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " " + pageExtra +
+            (annot.empty() ? "" : " /Annots [5 0 R]") + " /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        annot.empty() ? "null" : annot,
+        "<< /Type /EmbeddedFile /Length 5 >>\nstream\nhello\nendstream"});
+}
+
+// The page image of `bytes` at 72 dpi against MuPDF's own drawing of the file: the sizes and the
+// normalised difference of the pictures.
+struct AgainstMutool {
+    QSize ours;
+    QSize theirs;
+    double difference = 1;
+    int ink = 0;  // our pixels that are not white
+};
+AgainstMutool againstMutool(const QByteArray& bytes, const char* usage = "Export")
+{
+    AgainstMutool out;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return out;
+    file.write(bytes);
+    file.close();
+    qx::pdfcore::OpenResult opened = Document::openMemory(bytes);
+    if (!opened)
+        return out;
+    RasterRequest request;
+    request.resolution = 72;
+    request.usage = usage;
+    const RasterResult result = rasterizePage(opened.document, 0, request);
+    if (result.outcome != RasterOutcome::Image)
+        return out;
+    const QImage ours = QImage(result.image.pixels.data(), result.image.width, result.image.height,
+        int(result.image.rowBytes()), QImage::Format_RGB888)
+                            .convertToFormat(QImage::Format_RGB32);
+    out.ours = ours.size();
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            out.ink += qGray(ours.pixel(x, y)) < 240;
+    const QImage theirs = qx::test::renderWithOther(QStringLiteral("mutool"), path, 0, 72);
+    out.theirs = theirs.size();
+    if (!theirs.isNull())
+        out.difference = qx::test::pictureDifference(ours, theirs);
+    return out;
+}
+
+// Notes, free text, file attachments, shapes and form fields without appearance streams come
+// out as MuPDF draws them, for the view's usage and for the export's.
+TEST(ExportAnnotations, WithoutAppearancesAsMutoolDrawsThem)
+{
+    const struct {
+        const char* subtype;
+        const char* annot;
+    } cases[] = {
+        {"Text",
+            "<< /Type /Annot /Subtype /Text /Rect [40 140 64 164] /Contents (A note) "
+            "/C [1 0.8 0] /Name /Comment /F 4 >>"},
+        {"FreeText",
+            "<< /Type /Annot /Subtype /FreeText /Rect [20 100 180 160] "
+            "/Contents (Free text) /DA (/Helv 20 Tf 0 0 1 rg) /F 4 >>"},
+        {"FileAttachment",
+            "<< /Type /Annot /Subtype /FileAttachment /Rect [40 140 64 164] "
+            "/FS << /Type /Filespec /F (a.txt) /EF << /F 6 0 R >> >> "
+            "/C [0 0 1] /Name /PushPin /F 4 >>"},
+        {"Square",
+            "<< /Type /Annot /Subtype /Square /Rect [40 40 160 160] /C [1 0 0] "
+            "/IC [0 0.6 1] /BS << /W 6 >> /F 4 >>"},
+        {"Widget",
+            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Hello field) "
+            "/DA (/Helv 14 Tf 1 0 0 rg) /Rect [20 80 180 110] /F 4 /MK << /BC [0 0 1] >> >>"},
+    };
+    for (const auto& c : cases) {
+        for (const char* usage : {"Export", "View"}) {
+            SCOPED_TRACE(std::string(c.subtype) + " " + usage);
+            const AgainstMutool r =
+                againstMutool(onePagePdf("[0 0 200 200]", "", "", c.annot), usage);
+            EXPECT_EQ(r.ours, QSize(200, 200));
+            EXPECT_EQ(r.theirs, r.ours);
+            EXPECT_GT(r.ink, 40);
+            EXPECT_LE(r.difference, 0.05);
+        }
+    }
+}
+
+// A page's /UserUnit counts once: the image is the page's size in units times the unit, and its
+// content fills it as MuPDF draws it (a blue square from (10, 10) to (50, 50) in user space on a
+// page of 100 x 80 units).
+TEST(ExportUserUnit, SizeAndContentAsMutoolDrawsThem)
+{
+    const struct {
+        const char* extra;
+        QSize size;
+    } cases[] = {
+        {"", {100, 80}},
+        {"/UserUnit 2", {200, 160}},
+        {"/UserUnit 2 /Rotate 90", {160, 200}},
+        {"/UserUnit 0.5", {50, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        const AgainstMutool r =
+            againstMutool(onePagePdf("[0 0 100 80]", c.extra, "0 0 1 rg 10 10 40 40 re f", ""));
+        EXPECT_EQ(r.ours, c.size);
+        EXPECT_EQ(r.theirs, c.size);
+        EXPECT_GT(r.ink, 0);
+        EXPECT_LE(r.difference, 0.05);
     }
 }
 

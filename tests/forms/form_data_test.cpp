@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <functional>
+
 namespace {
 
 using qx::forms::test::formObjects;
@@ -271,6 +273,100 @@ TEST_F(FormDataTest, FdfRoundTripPassesQpdfAndIsFoundBesideTheDocument)
     expectRestored();
     EXPECT_FALSE(form()->ImportFDFBuffer("<html>no</html>"));
     EXPECT_FALSE(form()->ImportFDFFile(QStringLiteral("missing.fdf"), 1));
+}
+
+// 4 a > 5 b > 6 c (a text field three levels down) and 5 b > 7 e > 11 f (four levels), 8 pick
+// (a multi-select list showing red and green), 9 tick (a checked box).
+std::vector<std::string> deepForm()
+{
+    std::vector<std::string> objects = formObjects("4 0 R 8 0 R 9 0 R", "6 0 R 11 0 R 8 0 R 9 0 R");
+    const std::string ap = "/AP << /N << /Yes 10 0 R /Off 10 0 R >> >> ";
+    for (const std::string& o : {
+             std::string("<< /T (a) /Kids [5 0 R] >>"),
+             std::string("<< /T (b) /Parent 4 0 R /Kids [6 0 R 7 0 R] >>"),
+             "<< " + kWidget + "/FT /Tx /T (c) /Parent 5 0 R /V (old) >>",
+             std::string("<< /T (e) /Parent 5 0 R /Kids [11 0 R] >>"),
+             "<< " + kWidget +
+                 "/FT /Ch /Ff 2097152 /T (pick) /Opt [(red) (green) (blue)] /V [(red) (green)] "
+                 "/I [0 1] >>",
+             "<< " + kWidget + ap + "/FT /Btn /T (tick) /V /Yes /AS /Yes >>",
+             std::string("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 "
+                         ">>stream\n\nendstream"),
+             "<< " + kWidget + "/FT /Tx /T (f) /Parent 7 0 R /V (older) >>",
+         })
+        objects.push_back(o);
+    return objects;
+}
+
+class FormDataImportTest : public qx::forms::test::FormsTestBase {
+protected:
+    void SetUp() override
+    {
+        FormsTestBase::SetUp();
+        open(deepForm());
+        page();
+        ASSERT_NE(form(), nullptr);
+    }
+    CPDF_FormField* field(const char* name)
+    {
+        return core()->fieldByFullName(QString::fromUtf8(name));
+    }
+    std::vector<int> selected(const char* name)
+    {
+        std::vector<int> out;
+        for (int i = 0; i < field(name)->countOptions(); ++i)
+            if (field(name)->isOptionSelected(i))
+                out.push_back(i);
+        return out;
+    }
+};
+
+// Values reach fields nested three and four levels deep (a.b.c, a.b.e.f) from XFDF's nested
+// elements and FDF's /Kids; a list's new selection replaces the old one; "Off" clears a box.
+TEST_F(FormDataImportTest, NestedFieldsListSelectionsAndOffReachTheForm)
+{
+    const QByteArray xfdf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>"
+                            "<field name=\"a\"><field name=\"b\"><field name=\"c\">"
+                            "<value>deep</value></field><field name=\"e\"><field name=\"f\">"
+                            "<value>deeper</value></field></field></field></field>"
+                            "<field name=\"pick\"><value>blue</value></field>"
+                            "<field name=\"tick\"><value>Off</value></field>"
+                            "</fields></xfdf>";
+    const QByteArray fdf = "%FDF-1.2\n1 0 obj\n<< /FDF << /Fields ["
+                           "<< /T (a) /Kids [<< /T (b) /Kids [<< /T (c) /V (deep) >> "
+                           "<< /T (e) /Kids [<< /T (f) /V (deeper) >>] >>] >>] >> "
+                           "<< /T (pick) /V [(blue)] >> << /T (tick) /V /Off >>] >> >>\nendobj\n"
+                           "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    const struct {
+        const char* format;
+        std::function<bool()> import;
+    } cases[] = {
+        {"XFDF",
+            [&] {
+                const QString file = dir.filePath(QStringLiteral("deep.xfdf"));
+                writeFile(file, xfdf);
+                return form()->ImportXFDFFile(file) != 0;
+            }},
+        {"FDF", [&] { return form()->ImportFDFBuffer(fdf) != 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        open(deepForm());
+        page();
+        ASSERT_NE(form(), nullptr);
+        ASSERT_NE(field("a.b.c"), nullptr);
+        ASSERT_NE(field("a.b.e.f"), nullptr);
+        ASSERT_EQ(selected("pick"), (std::vector<int> {0, 1}));
+        ASSERT_TRUE(field("tick")->control(0)->isChecked());
+        ASSERT_TRUE(c.import());
+        EXPECT_EQ(field("a.b.c")->value(), QStringLiteral("deep"));
+        EXPECT_EQ(field("a.b.e.f")->value(), QStringLiteral("deeper"));
+        EXPECT_EQ(selected("pick"), (std::vector<int> {2}));
+        EXPECT_EQ(field("pick")->value(), QStringLiteral("blue"));
+        EXPECT_EQ(field("tick")->value(), QStringLiteral("Off"));
+        EXPECT_FALSE(field("tick")->control(0)->isChecked());
+    }
 }
 
 TEST_F(FormDataTest, WrongRootsMissingFilesAndUnwritableTargetsFail)

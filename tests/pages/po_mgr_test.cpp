@@ -188,4 +188,38 @@ TEST(PageOrganizerMgr, DeletionWithoutDialogAsksThenDeletesTheRuns)
     EXPECT_TRUE(locked.deleted.empty());
 }
 
+// Either right lets pages go: modifying the document or assembling it (inserting, deleting and
+// rotating pages); printing and copying do not.
+TEST(PageOrganizerMgr, DeletionNeedsTheRightToModifyOrToAssemble)
+{
+    const struct {
+        const char* what;
+        std::uint32_t permissions;
+        bool deletes;
+    } cases[] = {
+        {"modify", 8, true},
+        {"assemble", 1024, true},
+        {"assemble and print", 1024 | 4, true},
+        {"print and copy", 4 | 16, false},
+        {"none", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompter prompter;
+        ScopedPrompter scope(&prompter);
+        RecordingDoc doc;
+        doc.permissions = c.permissions;
+        TestApp app;
+        app.doc = &doc;
+        CPDE_POMgr mgr(&app);
+        const IReader_PageOrganizeMgr::PageList pages {2, 3};
+        prompter.answerMessageBox(IDYES);
+        EXPECT_EQ(mgr.DeletePages(&pages, 0), c.deletes ? 1 : 0);
+        EXPECT_EQ(prompter.count(), c.deletes ? 1 : 0);
+        using Runs = std::vector<std::pair<int, int>>;
+        EXPECT_EQ(doc.deleted, (c.deletes ? Runs {{2, 2}} : Runs {}));
+        EXPECT_EQ(doc.pages, c.deletes ? 8 : 10);
+    }
+}
+
 }  // namespace

@@ -114,6 +114,40 @@ TEST_F(PageImageWriter, RotatedPageAndNamesFromTheBasePath)
     EXPECT_EQ(read.height(), 400);  // 300 points
 }
 
+// The page's /UserUnit counts once: the picture is the page's size in units times the unit, and
+// a blue square from (10, 10) to (50, 50) in user space lands where that size puts it.
+TEST_F(PageImageWriter, UserUnitScalesSizeAndContentOnce)
+{
+    const struct {
+        double unit;
+        int width;
+        int height;
+    } cases[] = {{1, 133, 107}, {2, 267, 213}, {0.5, 67, 53}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        pdf::Document doc = pdf::Document::createBlank();
+        pdf::insertBlankPage(doc, 0, {0, 0, 100, 80});
+        pdf::Object page = pdf::pageDictionary(doc, 0);
+        page.set("UserUnit", pdf::Object::real(c.unit));
+        page.set("Contents",
+            pdf::Object::addIndirect(
+                doc, pdf::Object::newStream(doc, "0 0 1 rg 10 10 40 40 re f")));
+        CPE_PageImageWriter writer(&doc);
+        ASSERT_EQ(writer.SavePageImage(0, base("unit"), 3), 1);
+        const pdf::Bitmap read = pdf::loadFirstImage(base("unit.png"));
+        EXPECT_EQ(read.width(), c.width);
+        EXPECT_EQ(read.height(), c.height);
+        const double scale = c.unit * 96 / 72;
+        auto at = [&](double x, double y) {
+            return read.pixel(int(x * scale), int(c.height - y * scale)) & 0xffffff;
+        };
+        EXPECT_EQ(at(30, 30), 0x0000ffu);  // the square's middle
+        EXPECT_EQ(at(48, 48), 0x0000ffu);  // near its far corner
+        EXPECT_EQ(at(55, 55), 0xffffffu);  // beyond it
+        EXPECT_EQ(at(95, 75), 0xffffffu);  // the page's far corner, still on the picture
+    }
+}
+
 TEST_F(PageImageWriter, RefusalsWriteNothing)
 {
     CPE_PageImageWriter writer(&m_doc);
