@@ -311,7 +311,10 @@ bool CPDE_ActionHandlerImpl::ConfirmConnection(const QString& address)
         "The document is trying to connect to the site:\n\n%s\n\nIf you trust the site, click "
         "\"Yes\", otherwise click \"No\". \n")
                              .replace(QLatin1String("%s"), shown);
-    return ui->MessageBox(text, qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING,
+    // No is the default button: Enter alone lets nothing out.
+    return ui->MessageBox(text,
+               qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING |
+                   qx::platform::MB_DEFBUTTON2,
                programText(kSecurityWarningText, "Security Warning"), nullptr, 0,
                nullptr) == qx::platform::IDYES;
 }

@@ -405,6 +405,7 @@ TEST_F(ActionTest, ActionsThatRunByThemselvesAskBeforeTheyGoOut)
             host->mails.clear();
             host->ui.messages.clear();
             host->ui.captions.clear();
+            host->ui.styles.clear();
             host->ui.yesNo = answer;
             forms.submitted.clear();
             Object a = action(c.type);
@@ -456,6 +457,9 @@ TEST_F(ActionTest, ActionsThatRunByThemselvesAskBeforeTheyGoOut)
                     QStringLiteral("\n\nIf you trust the site")))
                     << host->ui.messages[0].toStdString();
                 EXPECT_EQ(host->ui.captions[0], QStringLiteral("Security Warning"));
+                EXPECT_EQ(host->ui.styles[0] & qx::platform::MB_DEFMASK,
+                    qx::platform::MB_DEFBUTTON2)
+                    << "No is the default";
                 const bool yes = answer == qx::platform::IDYES;
                 EXPECT_EQ(submit ? forms.submitted : host->urls,
                     yes ? sent : std::vector<QString> {});
