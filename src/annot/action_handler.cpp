@@ -313,8 +313,7 @@ bool CPDE_ActionHandlerImpl::ConfirmConnection(const QString& address)
                              .replace(QLatin1String("%s"), shown);
     // No is the default button: Enter alone lets nothing out.
     return ui->MessageBox(text,
-               qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING |
-                   qx::platform::MB_DEFBUTTON2,
+               qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING | qx::platform::MB_DEFBUTTON2,
                programText(kSecurityWarningText, "Security Warning"), nullptr, 0,
                nullptr) == qx::platform::IDYES;
 }

@@ -58,8 +58,8 @@ std::string xmlEscaped(const std::u16string& text)
 bool isOwnFolder(const QByteArray& path, bool privateOnly)
 {
     struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_uid == ::geteuid() && (!privateOnly || (st.st_mode & 0077) == 0);
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (!privateOnly || (st.st_mode & 0077) == 0);
 }
 
 // The user's cache folder ($XDG_CACHE_HOME when it is the user's, else ~/.cache), made 0700 when
@@ -92,8 +92,7 @@ QString makeJobFolder()
     if (runtime.startsWith(u'/') && isOwnFolder(QFile::encodeName(runtime), true))
         parents << runtime;
     parents << qx::platform::tempFolder();
-    const QString name =
-        QStringLiteral("/QuorixPDF-%1-%2-XXXXXX").arg(::geteuid()).arg(::getpid());
+    const QString name = QStringLiteral("/QuorixPDF-%1-%2-XXXXXX").arg(::geteuid()).arg(::getpid());
     for (int i = 0; i <= parents.size(); ++i) {
         // The cache folder is looked for (and made) only when the others fail.
         const QString parent = i < parents.size() ? parents.at(i) : cacheFolder();

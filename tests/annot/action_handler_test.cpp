@@ -4,8 +4,8 @@
 
 #include "annot/action_handler.h"
 #include "host/pe_document.h"
-#include "ui/ui_manager.h"
 #include "platform/prompts.h"
+#include "ui/ui_manager.h"
 #include "view/doc_view.h"
 
 #include <QCoreApplication>
@@ -457,12 +457,12 @@ TEST_F(ActionTest, ActionsThatRunByThemselvesAskBeforeTheyGoOut)
                     QStringLiteral("\n\nIf you trust the site")))
                     << host->ui.messages[0].toStdString();
                 EXPECT_EQ(host->ui.captions[0], QStringLiteral("Security Warning"));
-                EXPECT_EQ(host->ui.styles[0] & qx::platform::MB_DEFMASK,
-                    qx::platform::MB_DEFBUTTON2)
+                EXPECT_EQ(
+                    host->ui.styles[0] & qx::platform::MB_DEFMASK, qx::platform::MB_DEFBUTTON2)
                     << "No is the default";
                 const bool yes = answer == qx::platform::IDYES;
-                EXPECT_EQ(submit ? forms.submitted : host->urls,
-                    yes ? sent : std::vector<QString> {});
+                EXPECT_EQ(
+                    submit ? forms.submitted : host->urls, yes ? sent : std::vector<QString> {});
             } else {
                 EXPECT_TRUE(host->ui.messages.empty());
                 if (mail)
@@ -509,8 +509,8 @@ TEST_F(ActionTest, TheBrowserStartsOnlyOnYes)
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(record) + "'\n");
         script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-            QFileDevice::ExeOwner);
+        script.setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     const QByteArray oldPath = qgetenv("PATH");
     const QByteArray oldBrowser = qgetenv("BROWSER");

@@ -527,20 +527,25 @@ TEST_F(FormSubmitTest, NoExportFieldsStayOutOfEveryFileAndSubmission)
         const char* name;
         Writer write;
     } writers[] = {
-        {"FDF", [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToFDF(p, f, i); }},
+        {"FDF",
+            [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToFDF(p, f, i); }},
         {"XFDF",
             [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToXFDF(p, f, i); }},
-        {"XML", [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToXML(p, f, i); }},
+        {"XML",
+            [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToXML(p, f, i); }},
         {"text",
             [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToText(p, f, i); }},
-        {"URL-encoded", [&](const QString& p, const auto& f,
-                            BOOL i) { return form()->ExportToURLEncoded(p, f, i); }},
+        {"URL-encoded",
+            [&](const QString& p, const auto& f, BOOL i) {
+                return form()->ExportToURLEncoded(p, f, i);
+            }},
     };
     const struct {
         const char* name;
         std::vector<CPDF_FormField*> fields;
         BOOL include;
-    } lists[] = {{"every field", {}, 0}, {"listed", {kept, secret, inner}, 1}, {"all but none", {}, 0}};
+    } lists[] = {
+        {"every field", {}, 0}, {"listed", {kept, secret, inner}, 1}, {"all but none", {}, 0}};
     int n = 0;
     for (const auto& w : writers)
         for (const auto& l : lists) {
@@ -561,8 +566,8 @@ TEST_F(FormSubmitTest, NoExportFieldsStayOutOfEveryFileAndSubmission)
     for (const auto& c : submissions) {
         SCOPED_TRACE(std::to_string(c.flags) + (c.fields ? std::string(" ") + c.fields : ""));
         sent.clear();
-        EXPECT_TRUE(
-            form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/submit"), c.flags, c.fields)));
+        EXPECT_TRUE(form()->SubmitForm(
+            action(QStringLiteral("http://127.0.0.1/submit"), c.flags, c.fields)));
         ASSERT_EQ(sent.size(), 1u);
         expectOnlyTheKeptField(sent[0].bytes);
     }

@@ -124,7 +124,8 @@ TEST_F(DocumentActionsJourney, OpeningAndTurningPagesAskBeforeTheBrowserStarts)
     person.Key(Qt::Key_PageDown, Qt::ControlModifier);
     ASSERT_TRUE(person.WaitUntil([&] { return person.PageBox() == QStringLiteral("2 / 3"); }));
     ASSERT_TRUE(person.WaitUntil([&] { return warnings().size() == 2; }));
-    EXPECT_TRUE(warnings().at(1).text.contains(kPageAddress)) << warnings().at(1).text.toStdString();
+    EXPECT_TRUE(warnings().at(1).text.contains(kPageAddress))
+        << warnings().at(1).text.toStdString();
     // The browser runs on its own; its record is waited for.
     ASSERT_TRUE(person.WaitUntil([&] { return browserRecord().contains("page-two"); }));
     EXPECT_EQ(browserRecord(), kPageAddress.toUtf8() + '\n') << "the refused address stays out";

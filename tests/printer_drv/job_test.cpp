@@ -462,7 +462,8 @@ TEST_F(Jobs, AProtectedJobMakesItsPrivateFolderWhereItsUserMay)
     const char* const names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "TZ"};
     std::vector<std::optional<QByteArray>> old;
     for (const char* name : names)
-        old.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        old.push_back(
+            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
     auto set = [](const char* name, const QString& value) {
         if (value.isEmpty())
             qunsetenv(name);

@@ -333,8 +333,8 @@ TEST(ProgramSecurity, AnOpenPasswordAloneGetsAnOwnerPasswordAndTheMetadataAsChos
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const QString source = fileWithMetadata(
-            program.Folder() + QStringLiteral("/source%1.pdf").arg(n), row.packed);
+        const QString source =
+            fileWithMetadata(program.Folder() + QStringLiteral("/source%1.pdf").arg(n), row.packed);
         ASSERT_FALSE(source.isEmpty());
         ASSERT_TRUE(metadataAsStored(source, {}).contains(kXmpMarker));
         const QString target =
@@ -368,8 +368,7 @@ TEST(ProgramSecurity, AnOpenPasswordAloneGetsAnOwnerPasswordAndTheMetadataAsChos
         }
         ProgramFixture::ProcessEvents();
         ASSERT_TRUE(ProgramFixture::WaitFor([&] {
-            return qx::pdfcore::Document::open(target).status ==
-                qx::pdfcore::Status::NeedsPassword;
+            return qx::pdfcore::Document::open(target).status == qx::pdfcore::Status::NeedsPassword;
         }));
         program.Stop();
 
@@ -405,8 +404,8 @@ TEST(ProgramSecurity, AnOpenPasswordAloneGetsAnOwnerPasswordAndTheMetadataAsChos
         IPDE_PEDocument* reopened = program.Host()->GetActiveDocument();
         ASSERT_NE(reopened, nullptr);
         module = SecurityModule(program.Host());
-        auto* policy = dynamic_cast<CPDE_ProtectorPasswordPolicy*>(
-            module->DocPolicy()->Lookup(reopened));
+        auto* policy =
+            dynamic_cast<CPDE_ProtectorPasswordPolicy*>(module->DocPolicy()->Lookup(reopened));
         ASSERT_NE(policy, nullptr);
         EXPECT_EQ(policy->scope, row.metadataInTheClear ? 1 : 0);
         EXPECT_EQ(policy->GetOpenPassword(), open);
