@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -327,11 +328,14 @@ bool CPDE_ActionHandlerImpl::heldForQuestion(
     auto key = std::make_pair(doc, address);
     if (!m_questions.insert(key).second)
         return true;
-    QTimer::singleShot(0, m_questionContext.get(), [this, key, go = std::move(go)] {
+    // The executor may go while the question is shown (the program ends): the guard tells.
+    QPointer<QObject> alive(m_questionContext.get());
+    QTimer::singleShot(0, m_questionContext.get(), [this, key, alive, go = std::move(go)] {
         m_questions.erase(key);
         if (key.first && (!m_app || !m_app->IsDocumentOpen(key.first)))
             return;
-        if (ConfirmConnection(key.second))
+        if (ConfirmConnection(key.second) && alive &&
+            (!key.first || (m_app && m_app->IsDocumentOpen(key.first))))
             go();
     });
     return true;
