@@ -3,11 +3,13 @@
 #include "annot/annot_services.h"
 #include "document/document_impl.h"
 #include "host/app.h"
+#include "host/lang.h"
 #include "host/pe_document.h"
 #include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "pdfcore/page.h"
 #include "platform/prompts.h"
+#include "platform/web_address.h"
 #include "ui/ui_manager.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
@@ -15,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,6 +37,14 @@ namespace {
 
 constexpr int kMaxPath = 260;
 constexpr int kCreateRetries = 5;
+
+constexpr unsigned kConnectQuestionText = 5395;
+constexpr unsigned kSecurityWarningText = 5396;
+// Field events a person's click makes (button down, button up).
+constexpr int kTriggerButtonDown = 2;
+constexpr int kTriggerButtonUp = 3;
+// What a shown address may take of the question.
+constexpr int kShownAddressLength = 512;
 
 const char* const kFitNames[] = {"XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"};
 
@@ -94,6 +107,30 @@ bool sameObject(const Object& a, const Object& b)
     return a.resolved() == b.resolved();
 }
 
+QString programText(unsigned id, const char* fallback)
+{
+    QString text;
+    LoadLangString(text, qx::host::kProgramSection, id);
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+// A Submit Form target that is a mail address: the mail route asks on its own.
+bool isMailTarget(const QString& address)
+{
+    return address.trimmed().startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+}
+
+// The Submit Form action's target, as the forms module reads it.
+QString submitTarget(const Object& action)
+{
+    const Object spec = action.get("F");
+    if (spec.isString())
+        return spec.toText();
+    if (spec.isDictionary())
+        return spec.get("UF").isString() ? spec.get("UF").toText() : spec.get("F").toText();
+    return {};
+}
+
 // A "Win" launch string, in the system code page.
 QString winString(const Object& win, const char* key)
 {
@@ -150,6 +187,7 @@ private:
 CPDE_ActionHandlerImpl::CPDE_ActionHandlerImpl(IPDE_App* app)
     : m_app(app)
     , m_docEvents(std::make_unique<DocEvents>(this))
+    , m_questionContext(std::make_unique<QObject>())
 {
     if (m_app)
         m_app->RegisterDocEventHandler(m_docEvents.get());
@@ -201,7 +239,7 @@ BOOL CPDE_ActionHandlerImpl::DoOpenAction(
     for (CReader_PluginActionHandler* h : m_plugins)
         if (h->OnOpenAction(action, doc, view, skipGoTo))
             return 1;
-    return walk(action, doc, view, skipGoTo);
+    return walkUnattended(action, doc, view, skipGoTo);
 }
 
 BOOL CPDE_ActionHandlerImpl::DoDocumentAction(
@@ -227,7 +265,9 @@ BOOL CPDE_ActionHandlerImpl::DoTriggeredAction(
     for (CReader_PluginActionHandler* h : m_plugins)
         if (h->OnTriggeredAction(action, trigger, doc, view))
             return 1;
-    return walk(action, doc, view, 0);
+    if (trigger == kTriggerButtonDown || trigger == kTriggerButtonUp)
+        return walk(action, doc, view, 0);
+    return walkUnattended(action, doc, view, 0);
 }
 
 BOOL CPDE_ActionHandlerImpl::DoActionWithContext(
@@ -245,6 +285,70 @@ BOOL CPDE_ActionHandlerImpl::DoLinkAction(
         if (h->OnLinkAction(action, doc, view))
             return 1;
     return walk(action, doc, view, 0);
+}
+
+BOOL CPDE_ActionHandlerImpl::walkUnattended(
+    const Object& action, IPDE_PEDocument* doc, IPDE_DocView* view, BOOL skipGoTo)
+{
+    ++m_unattended;
+    const BOOL answer = walk(action, doc, view, skipGoTo);
+    --m_unattended;
+    return answer;
+}
+
+bool CPDE_ActionHandlerImpl::ConfirmConnection(const QString& address)
+{
+    IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+    if (!ui)
+        return false;
+    QString shown = qx::platform::addressForDisplay(address).replace(u'\\', u'/');
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    if (shown.size() > kShownAddressLength)
+        shown = shown.left(kShownAddressLength) + QStringLiteral("...");
+    const QString text = programText(kConnectQuestionText,
+        "The document is trying to connect to the site:\n\n%s\n\nIf you trust the site, click "
+        "\"Yes\", otherwise click \"No\". \n")
+                             .replace(QLatin1String("%s"), shown);
+    // No is the default button: Enter alone lets nothing out.
+    return ui->MessageBox(text,
+               qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING | qx::platform::MB_DEFBUTTON2,
+               programText(kSecurityWarningText, "Security Warning"), nullptr, 0,
+               nullptr) == qx::platform::IDYES;
+}
+
+bool CPDE_ActionHandlerImpl::heldForQuestion(
+    IPDE_PEDocument* doc, const QString& address, std::function<void()> go)
+{
+    if (m_unattended <= 0)
+        return false;
+    // One question for the same address of the same document at a time.
+    auto key = std::make_pair(doc, address);
+    if (!m_questions.insert(key).second)
+        return true;
+    // The executor may go while the question is shown (the program ends): the guard tells.
+    QPointer<QObject> alive(m_questionContext.get());
+    QTimer::singleShot(0, m_questionContext.get(), [this, key, alive, go = std::move(go)] {
+        m_questions.erase(key);
+        if (key.first && (!m_app || !m_app->IsDocumentOpen(key.first)))
+            return;
+        if (ConfirmConnection(key.second) && alive &&
+            (!key.first || (m_app && m_app->IsDocumentOpen(key.first))))
+            go();
+    });
+    return true;
+}
+
+void CPDE_ActionHandlerImpl::openAddress(IPDE_PEDocument* doc, const QString& address)
+{
+    if (!m_app || heldForQuestion(doc, address, [this, address] {
+            if (m_app)
+                m_app->OpenURL(address);
+        }))
+        return;
+    m_app->OpenURL(address);
 }
 
 // Depth first over "Next" without recursion: a loop or a long chain cannot exhaust the stack.
@@ -332,8 +436,17 @@ BOOL CPDE_ActionHandlerImpl::ExecuteAction(
             m_formHandler->DoHide(action, doc);
         return 1;
     case kActSubmitForm:
-        if (m_formHandler)
+        if (m_formHandler) {
+            const QString target = submitTarget(action);
+            if (!target.isEmpty() && !isMailTarget(target) &&
+                heldForQuestion(doc, target, [this, action, doc] {
+                    if (m_formHandler)
+                        m_formHandler->DoSubmitForm(
+                            action, doc, doc ? doc->GetCurrentDocView() : nullptr);
+                }))
+                return 1;
             m_formHandler->DoSubmitForm(action, doc, view);
+        }
         return 1;
     case kActResetForm:
         if (m_formHandler)
@@ -370,13 +483,13 @@ void CPDE_ActionHandlerImpl::doGoToR(const Object& action, IPDE_PEDocument* doc)
     IPDE_PEDocument* target = nullptr;
     if (endsInPdf(path)) {
         if (isUrl(path)) {
-            m_app->OpenURL(path);
+            openAddress(doc, path);
             return;
         }
         if (isRelative(path)) {
             path = joinToDocumentFolder(doc, path);
             if (isUrl(path)) {
-                m_app->OpenURL(path);
+                openAddress(doc, path);
                 return;
             }
         }
@@ -453,13 +566,13 @@ void CPDE_ActionHandlerImpl::doLaunch(const Object& action, IPDE_PEDocument* doc
     if (file.isEmpty())
         return;
     if (isUrl(file)) {
-        m_app->OpenURL(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        openAddress(doc, QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
         return;
     }
     if (isRelative(file)) {
         const QString joined = joinToDocumentFolder(doc, file);
         if (isUrl(joined)) {
-            m_app->OpenURL(QString(joined).replace(QLatin1Char('\\'), QLatin1Char('/')));
+            openAddress(doc, QString(joined).replace(QLatin1Char('\\'), QLatin1Char('/')));
             return;
         }
         // There are no system folders to search here: a missing file keeps its relative name.
@@ -491,7 +604,8 @@ void CPDE_ActionHandlerImpl::doLaunch(const Object& action, IPDE_PEDocument* doc
 
 void CPDE_ActionHandlerImpl::doURI(const Object& action, IPDE_PEDocument* doc)
 {
-    (void)doc;  // addresses go to the host's opener and its allow rules only
+    // Addresses go to the host's opener and its allow rules; a mail address to the mail route,
+    // which asks on its own.
     if (!m_app)
         return;
     const QByteArray address = action.get("URI").toBytes();
@@ -507,7 +621,7 @@ void CPDE_ActionHandlerImpl::doURI(const Object& action, IPDE_PEDocument* doc)
     const QByteArray lower = address.toLower();
     if (!lower.contains('.') && !lower.contains("http"))
         return;
-    m_app->OpenURL(QString::fromUtf8(address));
+    openAddress(doc, QString::fromUtf8(address));
 }
 
 BOOL CPDE_ActionHandlerImpl::doNamed(const Object& action)

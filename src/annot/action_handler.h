@@ -11,12 +11,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class IPDE_App;
+class QObject;
 
 // The forms module's handling of form actions.
 class IPDE_FormActionHandler {
@@ -104,8 +107,21 @@ public:
     // The private extraction folder (0700), made on first use; empty when it cannot be made.
     QString ExtractionFolder() const { return m_privateDir; }
 
+    // The question put before an action that runs by itself goes out to `address` (a web
+    // address, a server or a file a form is sent to); true for Yes.
+    bool ConfirmConnection(const QString& address);
+
 private:
     class DocEvents;
+    // While an action runs by itself (the document's open action, page and annotation events,
+    // every field event but a click), what would start the browser or send form data is held
+    // back and asked about once the running event is over; true when it was held back. `go`
+    // runs on Yes, while the document is still open.
+    bool heldForQuestion(IPDE_PEDocument* doc, const QString& address, std::function<void()> go);
+    // Opens a web address the document asks for, asking first when the action runs by itself.
+    void openAddress(IPDE_PEDocument* doc, const QString& address);
+    BOOL walkUnattended(
+        const qx::pdfcore::Object& action, IPDE_PEDocument* doc, IPDE_DocView* view, BOOL skipGoTo);
     BOOL walk(
         const qx::pdfcore::Object& action, IPDE_PEDocument* doc, IPDE_DocView* view, BOOL skipGoTo);
     void doGoToR(const qx::pdfcore::Object& action, IPDE_PEDocument* doc);
@@ -130,4 +146,10 @@ private:
     std::map<IPDE_PEDocument*, IPDE_PEDocument*> m_parents;
     std::vector<QString> m_writtenFiles;
     std::unique_ptr<DocEvents> m_docEvents;
+    // Above 0 while an action runs by itself.
+    int m_unattended = 0;
+    // The questions waiting (document and address), and the context their calls run in (gone
+    // with the executor, so that no call outlives it).
+    std::set<std::pair<IPDE_PEDocument*, QString>> m_questions;
+    std::unique_ptr<QObject> m_questionContext;
 };

@@ -204,11 +204,18 @@ BOOL CBF_InterForm::ExportToXFDF(
             const QString name = EscapeXML(dict.get("T").toText());
             const Object kids = dict.get("Kids");
             if (kids.isArray()) {
+                const qsizetype start = out.size();
                 if (!name.isEmpty())
                     out += QStringLiteral("<field name=\"%1\">\n").arg(name);
+                const qsizetype opened = out.size();
                 std::set<QString> names;
                 for (int i = 0; i < kids.size(); ++i)
                     write(kids.at(i), &names, depth + 1);
+                // A parent none of whose fields is exported (NoExport) is left out whole.
+                if (out.size() == opened) {
+                    out.truncate(start);
+                    return;
+                }
                 if (!name.isEmpty())
                     out += QStringLiteral("</field>\n");
                 return;

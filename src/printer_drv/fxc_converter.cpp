@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <lcms2.h>
 #include <new>
@@ -51,6 +52,57 @@ std::string xmlEscaped(const std::u16string& text)
             out += c;
     }
     return out;
+}
+
+// A real folder (no link) of this user's.
+bool isOwnFolder(const QByteArray& path, bool privateOnly)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (!privateOnly || (st.st_mode & 0077) == 0);
+}
+
+// The user's cache folder ($XDG_CACHE_HOME when it is the user's, else ~/.cache), made 0700 when
+// missing; empty when neither is a real folder of the user's.
+QString cacheFolder()
+{
+    QStringList candidates;
+    const QString named = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (named.startsWith(u'/'))
+        candidates << named;
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.startsWith(u'/'))
+        candidates << home + QStringLiteral("/.cache");
+    for (const QString& folder : candidates) {
+        const QByteArray path = QFile::encodeName(folder);
+        if ((::mkdir(path.constData(), 0700) == 0 || errno == EEXIST) && isOwnFolder(path, false))
+            return folder;
+    }
+    return {};
+}
+
+// A new folder of the job's (mode 0700, named as the program's private results folders are):
+// in the runtime folder when that is the user's own, else in the temporary folder, else (a
+// print server's temporary folder, where the job's user may not make one) in the user's cache
+// folder. Empty when none can be made.
+QString makeJobFolder()
+{
+    QStringList parents;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(u'/') && isOwnFolder(QFile::encodeName(runtime), true))
+        parents << runtime;
+    parents << qx::platform::tempFolder();
+    const QString name = QStringLiteral("/QuorixPDF-%1-%2-XXXXXX").arg(::geteuid()).arg(::getpid());
+    for (int i = 0; i <= parents.size(); ++i) {
+        // The cache folder is looked for (and made) only when the others fail.
+        const QString parent = i < parents.size() ? parents.at(i) : cacheFolder();
+        if (parent.isEmpty())
+            continue;
+        QByteArray templ = QFile::encodeName(parent + name);
+        if (::mkdtemp(templ.data()) && isOwnFolder(templ, true))
+            return QFile::decodeName(templ);
+    }
+    return {};
 }
 
 }  // namespace
@@ -197,17 +249,38 @@ bool CFXC_Converter::writeApart()
     m_outputMode = st.st_mode & 07777;
     if (::ftruncate(m_fd, 0) != 0 || ::fchmod(m_fd, 0600) != 0)
         return false;
-    const QString written = qx::platform::privateResultName(QStringLiteral(".pdf"));
-    if (written.isEmpty())
+    removeJobFolder();
+    m_jobFolder = makeJobFolder();
+    if (m_jobFolder.isEmpty())
         return false;
+    const QString written = m_jobFolder + QStringLiteral("/job.pdf");
     const int fd = ::open(QFile::encodeName(written).constData(),
         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        removeJobFolder();
         return false;
+    }
     ::close(m_fd);
     m_fd = fd;
     m_writtenPath = written;
     return true;
+}
+
+void CFXC_Converter::removeJobFolder()
+{
+    if (m_jobFolder.isEmpty())
+        return;
+    // Only what the job put there: files, never a link followed.
+    const QByteArray folder = QFile::encodeName(std::exchange(m_jobFolder, QString()));
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                ::unlink((folder + '/' + name).constData());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(folder.constData());
 }
 
 void CFXC_Converter::restoreOutputMode()
@@ -306,6 +379,7 @@ void CFXC_Converter::fail()
         QFile::remove(m_writtenPath);
         m_writtenPath.clear();
     }
+    removeJobFolder();
     if (!m_outputPath.isEmpty()) {
         QFile::remove(m_outputPath);
         SettingsStore& store = SettingsStore::instance();
@@ -812,9 +886,11 @@ int CFXC_Converter::EndDocument()
     const QString written = std::exchange(m_writtenPath, QString());
     if (!written.isEmpty())
         restoreOutputMode();
-    if ((store->FileExists() || !written.isEmpty()) &&
+    const bool rewriteFailed = (store->FileExists() || !written.isEmpty()) &&
         RunPostProcessing(core, m_outputPath, ProxyProgramPath(), written) ==
-            PostProcessResult::OutputFailed) {
+            PostProcessResult::OutputFailed;
+    removeJobFolder();
+    if (rewriteFailed) {
         logFailure("the stamped or protected file cannot be written");
         settings.deleteTree(qx::platform::HKEY_CURRENT_USER, kFinishedKey);
         return 0;

@@ -186,10 +186,13 @@ public:
 
 private:
     bool openOutput(const QString& path, bool exclusive);
-    // A job whose file is rewritten at its end (stamped, protected) writes it in the user's
-    // private folder (mode 0600, made exclusively); the output path holds an empty file of mode
-    // 0600 meanwhile, which gets the output's own mode back just before the result replaces it.
+    // A job whose file is rewritten at its end (stamped, protected) writes it in a private folder
+    // of its own (the file mode 0600, made exclusively); the output path holds an empty file of
+    // mode 0600 meanwhile, which gets the output's own mode back just before the result replaces
+    // it.
     bool writeApart();
+    // The job's private folder goes with everything in it.
+    void removeJobFolder();
     void restoreOutputMode();
     bool claimHandOver();
     void writeNamedDestinations(std::uint32_t& namesObject);
@@ -237,6 +240,8 @@ private:
     QString m_outputPath;
     // The file written in place of the output (empty: the output itself) and the output's mode.
     QString m_writtenPath;
+    // The private folder of m_writtenPath, made for the job.
+    QString m_jobFolder;
     unsigned m_outputMode = 0;
     bool m_failed = false;
     std::uint32_t m_counter = 0;

@@ -1,7 +1,7 @@
 // The virtual printer's job log: one line per finished or failed job, and the text of every
 // message the driver could not show, in "QuorixPDF/printer-jobs.log" under the job's user's data
 // folder ($XDG_DATA_HOME, else ~/.local/share). A line is the local time
-// "%4d-%2d-%2d %2d:%2d:%2d", seven blanks, the text, carriage return and line feed.
+// "%04d-%02d-%02d %02d:%02d:%02d", seven blanks, the text, carriage return and line feed.
 #pragma once
 
 #include <QString>

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 const QString kFileSwitch = QStringLiteral("file");
@@ -58,6 +59,14 @@ BOOL CPE_CommandLine::IsSwitchArgument(const QString& argument)
     return 1;
 }
 
+QString CPE_CommandLine::SwitchName(const QString& argument)
+{
+    QString name = argument;
+    if (!name.isEmpty())
+        name.remove(argument.at(0));
+    return name;
+}
+
 BOOL CPE_CommandLine::TakeRawArgument(const QString& argument)
 {
     if (!argument.startsWith(QLatin1String("arg=")) &&
@@ -77,8 +86,7 @@ int CPE_CommandLine::Parse(int count, const QStringList& arguments)
         if (TakeRawArgument(argument))
             continue;
         if (IsSwitchArgument(argument)) {
-            current = argument;
-            current.remove(argument.at(0));
+            current = SwitchName(argument);
             if (current.isEmpty())
                 return -1;
             QString value;
@@ -103,23 +111,41 @@ int CPE_CommandLine::Parse(int count, const QStringList& arguments)
     return static_cast<int>(m_switches.size());
 }
 
+namespace {
+
+// volatile: the stores are not dropped as dead.
+void wipe(char* text)
+{
+    for (volatile char* at = text; *at; ++at)
+        *at = '\0';
+}
+
+}  // namespace
+
 void WipePasswordArguments(int argc, char** argv)
 {
     if (!argv)
         return;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!argv[i] || !argv[i + 1])
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i])
             continue;
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (!CPE_CommandLine::IsSwitchArgument(argument) || argument.mid(1) != QLatin1String("pwd"))
+        if (!CPE_CommandLine::IsSwitchArgument(argument))
             continue;
+        const QString name = CPE_CommandLine::SwitchName(argument);
+        // "-pwd=secret" is no password switch, but its value is a password all the same.
+        if (name.startsWith(QLatin1String("pwd="), Qt::CaseInsensitive)) {
+            if (char* equals = std::strchr(argv[i], '='))
+                wipe(equals + 1);
+            continue;
+        }
+        if (name.compare(QLatin1String("pwd"), Qt::CaseInsensitive) != 0 || i + 1 >= argc ||
+            !argv[i + 1])
+            continue;
+        // The value Parse takes: the next argument unless it is a switch.
         if (CPE_CommandLine::IsSwitchArgument(QString::fromLocal8Bit(argv[i + 1])))
             continue;
-        // volatile: the stores are not dropped as dead.
-        volatile char* value = argv[i + 1];
-        for (; *value; ++value)
-            *value = '\0';
-        ++i;
+        wipe(argv[++i]);
     }
 }
 

@@ -48,6 +48,9 @@ public:
     // At least two characters, "-" or "/" first, no digit second; an argument starting with
     // "/" that holds another "/" is an absolute path, not a switch.
     static BOOL IsSwitchArgument(const QString& argument);
+    // A switch argument's name: the argument with every occurrence of its first character
+    // removed ("--pwd", "/pwd" and "-p-wd" all name "pwd").
+    static QString SwitchName(const QString& argument);
     // Keeps an argument beginning with "arg=" or "UmlimitedArgs=" as the raw argument.
     BOOL TakeRawArgument(const QString& argument);
     // The unregister flag and the switches (not the raw argument).
@@ -68,9 +71,10 @@ private:
     QString m_rawArgument;
 };
 
-// Overwrites, in place, the value of every "pwd" switch in the process's own arguments (the
-// memory /proc/<pid>/cmdline shows), as Parse would take it; argv keeps its count. Call it once
-// the arguments have been copied.
+// Overwrites, in place, the value of every password switch in the process's own arguments (the
+// memory /proc/<pid>/cmdline shows), as Parse would take it: every spelling whose name is "pwd"
+// in any letter case ("-pwd", "--pwd", "/PWD"), and the text after "=" of "-pwd=..."; argv keeps
+// its count. Call it first thing, once the arguments have been copied.
 void WipePasswordArguments(int argc, char** argv);
 
 // The open password for the next document that opens (the "pwd" switch and the modules' open

@@ -17,7 +17,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QDateTime>
@@ -99,15 +101,22 @@ private:
 
 int main(int argc, char** argv)
 {
+    // A password given on the command line leaves the process's own arguments, which every
+    // local user can read, before anything else runs; Qt and the program read a copy.
+    std::vector<std::string> kept(argv, argv + argc);
+    std::vector<char*> copy;
+    for (std::string& argument : kept)
+        copy.push_back(argument.data());
+    copy.push_back(nullptr);
+    WipePasswordArguments(argc, argv);
+    int count = argc;
+
     qx::platform::skipUnreachableSessionBus();
-    CPE_Application application(argc, argv);
+    CPE_Application application(count, copy.data());
     QApplication::setOrganizationName(QStringLiteral("QuorixSoft"));
     QApplication::setApplicationName(QStringLiteral("QuorixPDF"));
 
-    // The arguments are taken once; a password given with -pwd then leaves the process's
-    // command line, which every local user can read.
     const QStringList arguments = QApplication::arguments();
-    WipePasswordArguments(argc, argv);
     if (handOverToRunningInstance(arguments))
         return 0;
 

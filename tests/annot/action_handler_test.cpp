@@ -4,12 +4,16 @@
 
 #include "annot/action_handler.h"
 #include "host/pe_document.h"
+#include "platform/prompts.h"
 #include "ui/ui_manager.h"
 #include "view/doc_view.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -30,16 +34,21 @@ public:
     std::vector<PDE_ViewDest> views;
 };
 
+// Records the message boxes; a Yes/No question gets `yesNo`.
 class RecUI : public IReader_UIMgr {
 public:
-    int MessageBox(const QString& text, unsigned style, QString, void*, int, PDE_HWND) override
+    int MessageBox(
+        const QString& text, unsigned style, QString caption, void*, int, PDE_HWND) override
     {
         messages.push_back(text);
         styles.push_back(style);
-        return 1;
+        captions.push_back(caption);
+        return (style & 0xF) == qx::platform::MB_YESNO ? yesNo : 1;
     }
     std::vector<QString> messages;
     std::vector<unsigned> styles;
+    std::vector<QString> captions;
+    int yesNo = qx::platform::IDNO;
 };
 
 // The host with its outside effects recorded: the opener, mail and the command table.
@@ -48,7 +57,7 @@ public:
     BOOL OpenURL(const QString& address) override
     {
         urls.push_back(address);
-        return 1;
+        return realOpener ? CPE_AppImpl::OpenURL(address) : 1;
     }
     BOOL MailFromDocument(const QString&, const QString& to, const QString&, const QString&,
         const QString&, const QString&, int*, std::intptr_t, IPDE_PEDocument*, BOOL, BOOL) override
@@ -65,7 +74,30 @@ public:
     std::vector<QString> urls, mails;
     std::vector<QByteArray> commands;
     RecUI ui;
+    // The host's own opener (its allow rules, then the desktop's browser) after the record.
+    bool realOpener = false;
 };
+
+// The forms module's side of Submit Form: the targets it was asked to send to.
+class RecForms : public IPDE_FormActionHandler {
+public:
+    BOOL DoHide(const Object&, IPDE_PEDocument*) override { return 1; }
+    BOOL DoSubmitForm(const Object& action, IPDE_PEDocument*, IPDE_DocView*) override
+    {
+        submitted.push_back(action.get("F").toText());
+        return 1;
+    }
+    BOOL DoResetForm(const Object&, IPDE_PEDocument*) override { return 1; }
+    BOOL DoImportData(const Object&, IPDE_PEDocument*, IPDE_DocView*) override { return 1; }
+    std::vector<QString> submitted;
+};
+
+// Runs the events waiting, the executor's held-back questions among them.
+void runWaitingEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
 
 // A document opened by the executor through the host.
 struct Opened {
@@ -182,14 +214,16 @@ TEST_F(ActionTest, ChainWalkStopsLoopsSkipsScriptsAndHonoursTheSkipFlag)
     EXPECT_EQ(exec->DoLinkAction(first, doc(), &view), 1);
     EXPECT_EQ(view.dests, (std::vector<int> {0, 2, 1}));
 
-    // The skip flag keeps the view where it is but runs "Next".
+    // The skip flag keeps the view where it is but runs "Next" (the address once it was allowed).
     view.dests.clear();
     Object open = goTo(2);
     Object uri = action("URI");
     uri.set("URI", Object::string("https://example.com/a"));
     open.set("Next", uri);
+    host->ui.yesNo = qx::platform::IDYES;
     EXPECT_EQ(exec->DoOpenAction(open, doc(), &view, 1), 1);
     EXPECT_TRUE(view.dests.empty());
+    runWaitingEvents();
     EXPECT_EQ(host->urls, std::vector<QString> {QStringLiteral("https://example.com/a")});
 
     // A destination on a page object that is not a page of the document is refused.
@@ -331,6 +365,188 @@ TEST_F(ActionTest, UriGoesToMailOrTheSafeOpenerOnly)
         EXPECT_EQ(host->mails, c.mails) << c.uri;
         EXPECT_EQ(host->urls, c.urls) << c.uri;
     }
+}
+
+// An action that runs by itself (the open action, page and annotation events, field events but a
+// click) asks before it starts the browser or sends form data, and does so only on Yes; the
+// question comes once the event is over. A click on a link or a button runs as before, and a
+// mail address goes to the mail route, which asks on its own.
+TEST_F(ActionTest, ActionsThatRunByThemselvesAskBeforeTheyGoOut)
+{
+    RecForms forms;
+    exec->SetFormActionHandler(&forms);
+    enum Entry { Open, PageOpen, PageClose, AnnotPageOpen, FieldEnter, FieldFocus, ButtonUp, Link };
+    struct Case {
+        const char* name;
+        Entry entry;
+        const char* type;  // URI, Launch, GoToR or SubmitForm
+        const char* target;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"open URI", Open, "URI", "https://beacon.example/o", true},
+        {"page open URI", PageOpen, "URI", "https://beacon.example/p", true},
+        {"page close URI", PageClose, "URI", "http://beacon.example/c", true},
+        {"annotation page open URI", AnnotPageOpen, "URI", "https://beacon.example/a", true},
+        {"field enter URI", FieldEnter, "URI", "https://beacon.example/e", true},
+        {"field focus submit", FieldFocus, "SubmitForm", "https://collect.example/f", true},
+        {"open launch of an address", Open, "Launch", "https://beacon.example/l", true},
+        {"open remote go-to of an address", Open, "GoToR", "https://beacon.example/r.pdf", true},
+        {"open submit", Open, "SubmitForm", "https://collect.example/s", true},
+        {"open mail", Open, "URI", "mailto:a@b.example", false},
+        {"button click URI", ButtonUp, "URI", "https://site.example/b", false},
+        {"button click submit", ButtonUp, "SubmitForm", "https://collect.example/b", false},
+        {"link click URI", Link, "URI", "https://site.example/k", false},
+    };
+    for (const int answer : {qx::platform::IDNO, qx::platform::IDYES}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (answer == qx::platform::IDYES ? ", yes" : ", no"));
+            host->urls.clear();
+            host->mails.clear();
+            host->ui.messages.clear();
+            host->ui.captions.clear();
+            host->ui.styles.clear();
+            host->ui.yesNo = answer;
+            forms.submitted.clear();
+            Object a = action(c.type);
+            const QString target = QString::fromUtf8(c.target);
+            if (std::string(c.type) == "URI")
+                a.set("URI", Object::string(c.target));
+            else
+                a.set("F", Object::textString(target));
+            BOOL ran = 0;
+            switch (c.entry) {
+            case Open:
+                ran = exec->DoOpenAction(a, doc(), &view, 0);
+                break;
+            case PageOpen:
+                ran = exec->DoTriggeredAction(a, 10, doc(), &view);
+                break;
+            case PageClose:
+                ran = exec->DoTriggeredAction(a, 11, doc(), &view);
+                break;
+            case AnnotPageOpen:
+                ran = exec->DoTriggeredAction(a, 6, doc(), &view);
+                break;
+            case FieldEnter:
+                ran = exec->DoTriggeredAction(a, 0, doc(), &view);
+                break;
+            case FieldFocus:
+                ran = exec->DoTriggeredAction(a, 4, doc(), &view);
+                break;
+            case ButtonUp:
+                ran = exec->DoTriggeredAction(a, 3, doc(), &view);
+                break;
+            case Link:
+                ran = exec->DoLinkAction(a, doc(), &view);
+                break;
+            }
+            EXPECT_EQ(ran, 1);
+            const bool submit = std::string(c.type) == "SubmitForm";
+            const bool mail = target.startsWith(QLatin1String("mailto:"));
+            const std::vector<QString> sent {target};
+            if (c.asks) {
+                // Nothing goes out while the event runs, and nothing is asked yet.
+                EXPECT_TRUE(host->urls.empty());
+                EXPECT_TRUE(forms.submitted.empty());
+                EXPECT_TRUE(host->ui.messages.empty());
+                runWaitingEvents();
+                ASSERT_EQ(host->ui.messages.size(), 1u);
+                EXPECT_TRUE(host->ui.messages[0].startsWith(
+                    QStringLiteral("The document is trying to connect to the site:\n\n") + target +
+                    QStringLiteral("\n\nIf you trust the site")))
+                    << host->ui.messages[0].toStdString();
+                EXPECT_EQ(host->ui.captions[0], QStringLiteral("Security Warning"));
+                EXPECT_EQ(
+                    host->ui.styles[0] & qx::platform::MB_DEFMASK, qx::platform::MB_DEFBUTTON2)
+                    << "No is the default";
+                const bool yes = answer == qx::platform::IDYES;
+                EXPECT_EQ(
+                    submit ? forms.submitted : host->urls, yes ? sent : std::vector<QString> {});
+            } else {
+                EXPECT_TRUE(host->ui.messages.empty());
+                if (mail)
+                    EXPECT_EQ(host->mails, sent);
+                else
+                    EXPECT_EQ(submit ? forms.submitted : host->urls, sent);
+                runWaitingEvents();
+                EXPECT_TRUE(host->ui.messages.empty());
+            }
+        }
+    }
+    // The same address asked for again while its question waits is asked once; a question
+    // whose document closed meanwhile is not put.
+    host->ui.messages.clear();
+    host->urls.clear();
+    host->ui.yesNo = qx::platform::IDYES;
+    Object again = action("URI");
+    again.set("URI", Object::string("https://beacon.example/again"));
+    for (int i = 0; i < 3; ++i)
+        exec->DoTriggeredAction(again, 10, doc(), &view);
+    runWaitingEvents();
+    EXPECT_EQ(host->ui.messages.size(), 1u);
+    EXPECT_EQ(host->urls.size(), 1u);
+    host->ui.messages.clear();
+    exec->DoOpenAction(again, doc(), &view, 0);
+    static_cast<CPE_DocumentImpl*>(doc())->RemoveDocView(&view);
+    closeDocument();
+    runWaitingEvents();
+    EXPECT_TRUE(host->ui.messages.empty());
+    exec->SetFormActionHandler(nullptr);
+    open(qx::viewer::test::letterPages(1));
+    static_cast<CPE_DocumentImpl*>(doc())->AddDocView(&view);
+}
+
+// The desktop's browser (a recording stand-in on PATH for xdg-open and the browser names) is not
+// started for a refused open action, and is for an allowed page-open action.
+TEST_F(ActionTest, TheBrowserStartsOnlyOnYes)
+{
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString record = dir.filePath(QStringLiteral("browser.log"));
+    for (const char* name : {"xdg-open", "x-www-browser", "sensible-browser"}) {
+        QFile script(bin + u'/' + QLatin1String(name));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(record) + "'\n");
+        script.close();
+        script.setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray oldBrowser = qgetenv("BROWSER");
+    const bool hadBrowser = qEnvironmentVariableIsSet("BROWSER");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+    qunsetenv("BROWSER");
+    host->realOpener = true;
+
+    Object refused = action("URI");
+    refused.set("URI", Object::string("https://beacon.example/refused"));
+    host->ui.yesNo = qx::platform::IDNO;
+    EXPECT_EQ(exec->DoOpenAction(refused, doc(), &view, 0), 1);
+    runWaitingEvents();
+    EXPECT_EQ(host->ui.messages.size(), 1u);
+    EXPECT_TRUE(host->urls.empty());
+
+    Object allowed = action("URI");
+    allowed.set("URI", Object::string("https://beacon.example/allowed"));
+    host->ui.yesNo = qx::platform::IDYES;
+    EXPECT_EQ(exec->DoTriggeredAction(allowed, 10, doc(), &view), 1);
+    runWaitingEvents();
+    EXPECT_EQ(host->ui.messages.size(), 2u);
+    // The stand-in runs on its own; its record is waited for.
+    QByteArray seen;
+    for (int i = 0; i < 400 && !seen.contains("allowed"); ++i) {
+        QThread::msleep(50);
+        QFile file(record);
+        if (file.open(QIODevice::ReadOnly))
+            seen = file.readAll();
+    }
+    EXPECT_EQ(seen, QByteArray("https://beacon.example/allowed\n"));
+
+    host->realOpener = false;
+    qputenv("PATH", oldPath);
+    if (hadBrowser)
+        qputenv("BROWSER", oldBrowser);
 }
 
 TEST_F(ActionTest, DocumentActionsOnlyAnswerForScripts)

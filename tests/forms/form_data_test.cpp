@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -48,6 +49,23 @@ std::vector<std::string> dataForm()
              "<< " + kWidget + "/FT /Btn /Ff 65536 /T (send) >>",
              std::string("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 "
                          ">>stream\n\nendstream"),
+         })
+        objects.push_back(o);
+    return objects;
+}
+
+// 4 kept (kept-value), 5 secret (NoExport, hidden-one), 6 group (NoExport) with 7 inner
+// (hidden-two), 8 check box optin (NoExport, on).
+std::vector<std::string> noExportForm()
+{
+    std::vector<std::string> objects =
+        formObjects("4 0 R 5 0 R 6 0 R 8 0 R", "4 0 R 5 0 R 7 0 R 8 0 R");
+    for (const std::string& o : {
+             "<< " + kWidget + "/FT /Tx /T (kept) /V (kept-value) >>",
+             "<< " + kWidget + "/FT /Tx /T (secret) /Ff 4 /V (hidden-one) >>",
+             std::string("<< /FT /Tx /T (group) /Ff 4 /Kids [7 0 R] >>"),
+             "<< " + kWidget + "/Parent 6 0 R /T (inner) /V (hidden-two) >>",
+             "<< " + kWidget + "/FT /Btn /T (optin) /Ff 4 /V /Yes /AS /Yes >>",
          })
         objects.push_back(o);
     return objects;
@@ -572,6 +590,81 @@ TEST_F(FormSubmitTest, MailQueryGivesSubjectAndDialogFlagTheSettingsTheBody)
     thePreferences().documentActionRestriction = 1;
     EXPECT_FALSE(form()->SubmitForm(action(QStringLiteral("clerk@example.test"), 0)));
     EXPECT_EQ(mails.size(), 2u);
+}
+
+// Fields flagged NoExport, by their own flags or their parent's, stay out of every form-data file
+// and every submission, whether the field list names them or not; the other fields go.
+TEST_F(FormSubmitTest, NoExportFieldsStayOutOfEveryFileAndSubmission)
+{
+    closeDocument();
+    open(noExportForm());
+    page();
+    ASSERT_NE(form(), nullptr);
+    CPDF_FormField* kept = core()->fieldByFullName(QStringLiteral("kept"));
+    CPDF_FormField* secret = core()->fieldByFullName(QStringLiteral("secret"));
+    CPDF_FormField* inner = core()->fieldByFullName(QStringLiteral("group.inner"));
+    ASSERT_TRUE(kept && secret && inner);
+    auto expectOnlyTheKeptField = [](QByteArray bytes) {
+        // FDF writes its texts as hexadecimal strings.
+        static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
+        const QString text = QString::fromLatin1(bytes);
+        for (auto m = hex.globalMatch(text); m.hasNext();) {
+            const QByteArray token = m.next().captured(0).toLatin1();
+            bytes.replace(token, QByteArray::fromHex(token.mid(1, token.size() - 2)));
+        }
+        EXPECT_TRUE(bytes.contains("kept-value")) << bytes.constData();
+        for (const char* left : {"hidden-one", "hidden-two", "secret", "group", "inner", "optin"})
+            EXPECT_FALSE(bytes.contains(left)) << left << " in " << bytes.constData();
+    };
+    using Writer = std::function<BOOL(const QString&, const std::vector<CPDF_FormField*>&, BOOL)>;
+    const struct {
+        const char* name;
+        Writer write;
+    } writers[] = {
+        {"FDF",
+            [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToFDF(p, f, i); }},
+        {"XFDF",
+            [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToXFDF(p, f, i); }},
+        {"XML",
+            [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToXML(p, f, i); }},
+        {"text",
+            [&](const QString& p, const auto& f, BOOL i) { return form()->ExportToText(p, f, i); }},
+        {"URL-encoded",
+            [&](const QString& p, const auto& f, BOOL i) {
+                return form()->ExportToURLEncoded(p, f, i);
+            }},
+    };
+    const struct {
+        const char* name;
+        std::vector<CPDF_FormField*> fields;
+        BOOL include;
+    } lists[] = {
+        {"every field", {}, 0}, {"listed", {kept, secret, inner}, 1}, {"all but none", {}, 0}};
+    int n = 0;
+    for (const auto& w : writers)
+        for (const auto& l : lists) {
+            SCOPED_TRACE(std::string(w.name) + ", " + l.name);
+            const QString file = dir.filePath(QStringLiteral("export%1").arg(n++));
+            ASSERT_TRUE(w.write(file, l.fields, l.include));
+            expectOnlyTheKeptField(readFile(file));
+        }
+    const QString whole = dir.filePath(QStringLiteral("whole.fdf"));
+    ASSERT_TRUE(form()->ExportToFDF(whole));
+    expectOnlyTheKeptField(readFile(whole));
+
+    const struct {
+        int flags;
+        const char* fields;
+    } submissions[] = {{0, nullptr}, {0x20, nullptr}, {4, nullptr}, {0, "kept,secret,group"},
+        {0x20, "kept,secret,group"}, {4, "kept,secret,group"}, {1, "optin"}};
+    for (const auto& c : submissions) {
+        SCOPED_TRACE(std::to_string(c.flags) + (c.fields ? std::string(" ") + c.fields : ""));
+        sent.clear();
+        EXPECT_TRUE(form()->SubmitForm(
+            action(QStringLiteral("http://127.0.0.1/submit"), c.flags, c.fields)));
+        ASSERT_EQ(sent.size(), 1u);
+        expectOnlyTheKeptField(sent[0].bytes);
+    }
 }
 
 }  // namespace

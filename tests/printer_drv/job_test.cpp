@@ -12,10 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -449,12 +453,106 @@ TEST_F(Jobs, ARewrittenJobKeepsItsPlainDocumentPrivate)
             QFile::remove(output);
         }
         EXPECT_FALSE(QFile::exists(written));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(written).path())) << "the job's folder goes";
         char16_t left[260] = {};
         settings.ReadString(u"Security", u"UserPassword", left, u"", 260);
         EXPECT_EQ(left[0], u'\0') << "the password is erased";
         settings.DeleteSettingsFile();
         EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+// A protected job finds a private folder of its own wherever its user may make one: the runtime
+// folder when it is the user's, else the temporary folder, else (no login session, and a print
+// server's temporary folder the user may not make anything in) the user's cache folder; the folder
+// goes at the end of the job. The job log's time is written with leading zeros.
+TEST_F(Jobs, AProtectedJobMakesItsPrivateFolderWhereItsUserMay)
+{
+    const QString runtime = Folder() + QStringLiteral("/runtime");
+    const QString temp = Folder() + QStringLiteral("/tmp");
+    const QString cache = Folder() + QStringLiteral("/cache");
+    // A folder nobody but the server may make anything in: a file there stands for it (the
+    // tests may run as root, whom modes do not stop).
+    const QString serverTemp = Folder() + QStringLiteral("/server-tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    ASSERT_TRUE(QFile(serverTemp).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QString shared = Folder() + QStringLiteral("/shared");
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    const struct {
+        const char* name;
+        QString runtime, temp, cache;
+        QString expected;  // the folder the job's folder is made in
+    } cases[] = {
+        {"the runtime folder", runtime, temp, cache, runtime},
+        {"no runtime folder", QString(), temp, cache, temp},
+        {"a runtime folder others may enter", shared, temp, cache, temp},
+        {"no runtime folder, the server's temporary folder", QString(), serverTemp, cache, cache},
+        {"no runtime folder and no cache folder named", QString(), serverTemp, QString(),
+            Folder() + QStringLiteral("/.cache")},
+    };
+    const char* const names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "TZ"};
+    std::vector<std::optional<QByteArray>> old;
+    for (const char* name : names)
+        old.push_back(
+            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    auto set = [](const char* name, const QString& value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    };
+    // A local time before ten in the morning, so that the hour has a leading zero.
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    ::gmtime_r(&now, &utc);
+    const int west = utc.tm_hour - 5;
+    qputenv("TZ", QByteArray("QXT") + (west >= 0 ? "+" : "-") + QByteArray::number(std::abs(west)));
+    ::tzset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("XDG_RUNTIME_DIR", c.runtime);
+        set("TMPDIR", c.temp);
+        set("XDG_CACHE_HOME", c.cache);
+        CFXC_DataExchange settings;
+        ASSERT_EQ(settings.CreateSettingsFile(), 1);
+        settings.WriteInt(u"Security", u"EncryptType", 1);
+        settings.WriteString(u"Security", u"UserPassword", u"u1");
+        FXC_DEVMODE dm = devMode(2100, 2970);
+        std::copy_n(settings.GetFilePath(), 259, dm.filePath);
+        CFXC_PDevice* device = makeDevice(dm);
+        ASSERT_NE(device, nullptr);
+        SURFOBJ* surface = surfaceOf(device);
+        ASSERT_TRUE(DrvStartDoc(surface, u"doc", 1));
+        ASSERT_TRUE(DrvStartPage(surface) && DrvSendPage(surface));
+        const QString written = device->job->WrittenPath();
+        ASSERT_FALSE(written.isEmpty());
+        const QString folder = QFileInfo(written).path();
+        EXPECT_EQ(QFileInfo(folder).path().toStdString(), c.expected.toStdString());
+        EXPECT_TRUE(qx::platform::isInPrivateResultsFolder(written)) << written.toStdString();
+        ASSERT_EQ(DrvEndDoc(surface, 0), 1);
+        const QString output = device->job->OutputPath();
+        EXPECT_EQ(qx::pdfcore::Document::open(output).status, qx::pdfcore::Status::NeedsPassword);
+        EXPECT_FALSE(QFileInfo::exists(folder)) << "the job's folder goes with the job";
+        QFile::remove(output);
+        settings.DeleteSettingsFile();
+
+        QFile log(JobLogPath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        static const QRegularExpression stamp(
+            QStringLiteral("^\\d{4}-\\d{2}-\\d{2} 0\\d:\\d{2}:\\d{2} {7}\"doc\" printed to "));
+        EXPECT_TRUE(stamp.match(lines.last()).hasMatch()) << lines.last().toStdString();
+    }
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        if (old[i])
+            qputenv(names[i], *old[i]);
+        else
+            qunsetenv(names[i]);
+    ::tzset();
 }
 
 TEST_F(Jobs, LinkRectangleFromTheTop)

@@ -8,16 +8,22 @@
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "pdfcore/metadata.h"
+#include "pdfcore/object.h"
 #include "pdfcore/save.h"
+#include "pdfcore/security.h"
 #include "platform/prompts.h"
 #include "security/protect/protect_dialogs.h"
 #include "security/protect/protect_module.h"
+#include "security/protect/protect_policy.h"
 #include "shell/main_frame.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -231,6 +237,179 @@ TEST(ProgramSecurity, EqualPasswordsHaveNoPermissionPasswordWhicheverOpened)
         ASSERT_NE(opened, nullptr);
         CPDE_ProtectorModule* module = SecurityModule(program.Host());
         EXPECT_EQ(module->Tool()->HasPermissionPassword(opened), row.expected);
+        program.Stop();
+    }
+}
+
+const QByteArray kXmpMarker = "qx-marker-of-the-metadata";
+
+// A two-page file with an XMP packet; with object streams and a cross-reference stream when
+// `packed`.
+QString fileWithMetadata(const QString& path, bool packed)
+{
+    qx::pdfcore::OpenResult r = qx::pdfcore::Document::openMemory(ProgramFixture::PdfBytes(2));
+    if (!r.ok())
+        return {};
+    qx::pdfcore::setXmpMetadata(r.document,
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:description>" +
+            kXmpMarker +
+            "</dc:description></rdf:Description></rdf:RDF></x:xmpmeta>\n"
+            "<?xpacket end=\"w\"?>");
+    qx::pdfcore::SaveOptions options;
+    options.objectStreams = packed;
+    qx::pdfcore::saveToFile(r.document, path, options);
+    return path;
+}
+
+// The metadata stream's bytes as the file holds them (inflated when Flate-encoded, not
+// decrypted): the XMP packet when it is in the clear. Empty when the file has none.
+QByteArray metadataAsStored(const QString& path, const QString& password)
+{
+    qx::pdfcore::OpenResult r = qx::pdfcore::Document::open(path, password);
+    if (!r.ok())
+        return {};
+    const qx::pdfcore::Object metadata = qx::pdfcore::catalog(r.document).get("Metadata");
+    if (!metadata.isIndirect())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const QByteArray head = QByteArray::number(metadata.objectNumber()) + " 0 obj";
+    qsizetype at = -1;
+    for (qsizetype from = 0; (at = bytes.indexOf(head, from)) > 0; from = at + 1)
+        if (bytes.at(at - 1) == '\n' || bytes.at(at - 1) == '\r')
+            break;
+    if (at <= 0)
+        return {};
+    const qsizetype stream = bytes.indexOf("stream", at);
+    const qsizetype end = bytes.indexOf("endstream", stream);
+    if (stream < 0 || end < 0)
+        return {};
+    qsizetype start = stream + 6;
+    if (bytes.at(start) == '\r')
+        ++start;
+    if (bytes.at(start) == '\n')
+        ++start;
+    QByteArray data = bytes.mid(start, end - start);
+    if (bytes.mid(at, stream - at).contains("/FlateDecode")) {
+        // qUncompress wants the expected size first; a generous one is only a hint.
+        const QByteArray sized = QByteArray("\x00\x10\x00\x00", 4) + data;
+        data = qUncompress(sized);
+    }
+    return data;
+}
+
+// A document given only an open password, through the security dialog, is saved with an owner
+// password of its own (never empty, never the open password) by every save, so that the file
+// opens with no right without the open password and with the open password only as a user;
+// "Don't encrypt metadata" leaves the XMP packet in the clear and the default encrypts it, and
+// both read back as they were applied.
+TEST(ProgramSecurity, AnOpenPasswordAloneGetsAnOwnerPasswordAndTheMetadataAsChosen)
+{
+    struct Row {
+        const char* name;
+        int cipherButton;  // RC4, AES-128, AES-256
+        bool metadataInTheClear;
+        bool packed;  // the file has object streams
+        bool saveAs;
+    };
+    const Row rows[] = {
+        {"RC4, everything, Save", 2804, false, false, false},
+        {"RC4, all but metadata, Save As", 2804, true, false, true},
+        {"AES-128, everything, Save As", 2805, false, false, true},
+        {"AES-128, all but metadata, Save", 2805, true, false, false},
+        {"AES-256, everything, Save", 2806, false, false, false},
+        {"AES-256, all but metadata, Save", 2806, true, false, false},
+        {"AES-256, all but metadata, packed, Save As", 2806, true, true, true},
+        {"AES-128, everything, packed, Save", 2805, false, true, false},
+        {"AES-256, everything, packed, Save As", 2806, false, true, true},
+    };
+    ProgramFixture program;
+    const QString open = QStringLiteral("open-only");
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString source =
+            fileWithMetadata(program.Folder() + QStringLiteral("/source%1.pdf").arg(n), row.packed);
+        ASSERT_FALSE(source.isEmpty());
+        ASSERT_TRUE(metadataAsStored(source, {}).contains(kXmpMarker));
+        const QString target =
+            row.saveAs ? program.Folder() + QStringLiteral("/saved as %1.pdf").arg(n) : source;
+        ++n;
+        ASSERT_TRUE(program.Start({source}));
+        IPDE_App* host = program.Host();
+        CPDE_ProtectorModule* module = SecurityModule(host);
+        ASSERT_NE(module, nullptr);
+        host->GetRegistryManager()->WriteProfileInt(
+            QStringLiteral("Security"), QStringLiteral("NoSaveWarning"), 1);
+        {
+            ModalWatcher<CPDE_ProtectorPasswordEncryptDlg> fill(
+                [&](CPDE_ProtectorPasswordEncryptDlg& d) {
+                    click(d, 1042);
+                    type(d, 1044, open);
+                    type(d, 1046, open);
+                    click(d, row.cipherButton);
+                    if (row.metadataInTheClear)
+                        click(d, 1033);
+                    click(d, 1);
+                });
+            module->OnSecurityCommand(kCmdAddPassword);
+            ASSERT_EQ(fill.shown, 1);
+        }
+        if (row.saveAs) {
+            program.Prompter().answerSaveFile(target, 1);
+            program.MainFrame()->OnCommand(kCmdFileSaveAs);
+        } else {
+            program.MainFrame()->OnCommand(kCmdFileSave);
+        }
+        ProgramFixture::ProcessEvents();
+        ASSERT_TRUE(ProgramFixture::WaitFor([&] {
+            return qx::pdfcore::Document::open(target).status == qx::pdfcore::Status::NeedsPassword;
+        }));
+        program.Stop();
+
+        int code = -1;
+        const QString without = qpdf({QStringLiteral("--show-encryption"), target}, &code);
+        EXPECT_TRUE(without.contains(QStringLiteral("Incorrect password supplied")) &&
+            !without.contains(QStringLiteral("Supplied password is")))
+            << "no password opens it: " << without.toStdString();
+        const QString withOpen = qpdf(
+            {QStringLiteral("--show-encryption"), QStringLiteral("--password=") + open, target},
+            &code);
+        EXPECT_EQ(code, 0) << withOpen.toStdString();
+        EXPECT_TRUE(withOpen.contains(QStringLiteral("Supplied password is user password")))
+            << withOpen.toStdString();
+        EXPECT_FALSE(withOpen.contains(QStringLiteral("Supplied password is owner password")))
+            << withOpen.toStdString();
+        qpdf({QStringLiteral("--check"), QStringLiteral("--password=") + open, target}, &code);
+        EXPECT_TRUE(code == 0 || code == 3) << code;
+
+        // The metadata as stored, and the security as the program reads it back.
+        EXPECT_EQ(metadataAsStored(target, open).contains(kXmpMarker), row.metadataInTheClear);
+        qx::pdfcore::OpenResult back = qx::pdfcore::Document::open(target, open);
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(qx::pdfcore::cryptInfo(back.document).encryptMetadata, !row.metadataInTheClear);
+        EXPECT_FALSE(qx::pdfcore::isOwnerPassword(back.document, open));
+        EXPECT_FALSE(qx::pdfcore::isOwnerPassword(back.document, QString()));
+        back.document.close();
+        qx::document::SetPasswordDialog([&](const QString&, QString* password) {
+            *password = open;
+            return true;
+        });
+        ASSERT_TRUE(program.Start({target}));
+        IPDE_PEDocument* reopened = program.Host()->GetActiveDocument();
+        ASSERT_NE(reopened, nullptr);
+        module = SecurityModule(program.Host());
+        auto* policy =
+            dynamic_cast<CPDE_ProtectorPasswordPolicy*>(module->DocPolicy()->Lookup(reopened));
+        ASSERT_NE(policy, nullptr);
+        EXPECT_EQ(policy->scope, row.metadataInTheClear ? 1 : 0);
+        EXPECT_EQ(policy->GetOpenPassword(), open);
+        EXPECT_EQ(module->Tool()->HasPermissionPassword(reopened), 1);
         program.Stop();
     }
 }

@@ -4,9 +4,38 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
+
+// The test program started again with QX_WIPE_PROBE naming a file: before any test runs it wipes
+// the passwords from its own arguments and writes what /proc/self/cmdline then shows into that
+// file. glibc hands the program's own argc and argv to this constructor.
+[[gnu::constructor]] void wipeProbe(int argc, char** argv, char**)
+{
+    const char* out = std::getenv("QX_WIPE_PROBE");
+    if (!out)
+        return;
+    WipePasswordArguments(argc, argv);
+    int status = 1;
+    if (std::FILE* in = std::fopen("/proc/self/cmdline", "rb")) {
+        if (std::FILE* file = std::fopen(out, "wb")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+                std::fwrite(buffer, 1, n, file);
+            status = std::fclose(file) == 0 ? 0 : 1;
+        }
+        std::fclose(in);
+    }
+    std::_Exit(status);
+}
 
 QStringList args(std::initializer_list<const char*> list)
 {
@@ -152,6 +181,66 @@ TEST(CommandLine, ReceivedTextsSplitAtEveryEndingBar)
     }
     const QStringList round = {"QuorixPDF", "/p", "with space.pdf"};
     EXPECT_EQ(qx::shell::SplitCommandLineText(qx::shell::JoinCommandLineText(round)), round);
+}
+
+// Every spelling Parse reads as the password switch has its value wiped from the process's own
+// command line, in place (the other arguments stay where they were); "-pwd=..." loses the text
+// after "="; switches that only look alike, and a password switch without a value, keep all.
+TEST(CommandLine, PasswordsLeaveTheProcessCommandLineInEverySpelling)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        std::vector<int> wiped;  // indexes into `arguments`
+    };
+    const Case cases[] = {
+        {{"-pwd", "Hush1", "a.pdf"}, {1}},
+        {{"--pwd", "Hush1", "a.pdf"}, {1}},
+        {{"---pwd", "Hush1"}, {1}},
+        {{"/pwd", "Hush1", "a.pdf"}, {1}},
+        {{"a.pdf", "-PWD", "Hush1"}, {2}},
+        {{"/Pwd", "Hush1"}, {1}},
+        {{"-p-wd", "Hush1"}, {1}},
+        {{"-pwd", "-5Hush"}, {1}},
+        {{"-pwd", "Hush1", "-restart", "--pwd", "Hush2"}, {1, 4}},
+        {{"--pwd=Hush1", "a.pdf"}, {}},
+        {{"-pwd", "-restart", "a.pdf"}, {}},
+        {{"a.pdf", "-pwd"}, {}},
+        {{"-pwdx", "a.pdf"}, {}},
+        {{"/home/pwd", "a.pdf"}, {}},
+    };
+    char exe[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("cmdline"));
+    for (const Case& c : cases) {
+        QStringList arguments;
+        QByteArray expected;
+        for (std::size_t i = 0; i < c.arguments.size(); ++i) {
+            QByteArray argument(c.arguments[i]);
+            arguments << QString::fromUtf8(argument);
+            if (std::find(c.wiped.begin(), c.wiped.end(), int(i)) != c.wiped.end())
+                argument.fill('\0');
+            else if (argument.startsWith("--pwd="))
+                argument = argument.left(6) + QByteArray(argument.size() - 6, '\0');
+            expected += argument + '\0';
+        }
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        QFile::remove(out);
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QX_WIPE_PROBE"), out);
+        probe.setProcessEnvironment(env);
+        probe.start(QString::fromLocal8Bit(exe), arguments);
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        EXPECT_EQ(probe.exitCode(), 0);
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray shown = file.readAll();
+        const qsizetype program = shown.indexOf('\0');
+        ASSERT_GT(program, 0);
+        EXPECT_EQ(shown.mid(program + 1), expected)
+            << shown.mid(program + 1).replace('\0', '|').constData();
+    }
 }
 
 }  // namespace

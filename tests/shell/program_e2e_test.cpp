@@ -67,11 +67,12 @@ TEST(Program, OpensAPdfAndDrawsItsFirstPage)
     EXPECT_GT(white, 10000);
 }
 
-// The password of -pwd opens the document and is gone from /proc/<pid>/cmdline by the time the
-// first page shows. The picture goes into a FIFO, so the program waits at that point until the
-// test has read its command line.
-TEST(Program, PasswordSwitchLeavesNoPasswordInTheCommandLine)
+// The password of -pwd (or --pwd) opens the document and is gone from /proc/<pid>/cmdline by the
+// time the first page shows. The picture goes into a FIFO, so the program waits at that point
+// until the test has read its command line.
+void expectPasswordGoneFromTheCommandLine(const QString& spelling)
 {
+    SCOPED_TRACE(spelling.toStdString());
     QTemporaryDir dir;
     const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
     const QString pdf = dir.filePath(QStringLiteral("locked.pdf"));
@@ -96,7 +97,7 @@ TEST(Program, PasswordSwitchLeavesNoPasswordInTheCommandLine)
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/QuorixPDF"),
-        {QStringLiteral("-pwd"), QStringLiteral("Hush-7731"), pdf});
+        {spelling, QStringLiteral("Hush-7731"), pdf});
     ASSERT_TRUE(program.waitForStarted(30000));
     const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
@@ -109,7 +110,7 @@ TEST(Program, PasswordSwitchLeavesNoPasswordInTheCommandLine)
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(program.processId()));
     ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
     const QByteArray text = cmdline.readAll();
-    EXPECT_TRUE(text.contains("-pwd")) << text.constData();
+    EXPECT_TRUE(text.contains(spelling.toUtf8())) << text.constData();
     EXPECT_TRUE(text.contains(QFile::encodeName(pdf)));
     EXPECT_FALSE(text.contains("Hush")) << text.constData();
     // The rest of the picture lets the program end.
@@ -125,6 +126,12 @@ TEST(Program, PasswordSwitchLeavesNoPasswordInTheCommandLine)
     ASSERT_TRUE(program.waitForFinished(120000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
     EXPECT_FALSE(QImage::fromData(png, "PNG").isNull());
+}
+
+TEST(Program, PasswordSwitchLeavesNoPasswordInTheCommandLine)
+{
+    for (const QString spelling : {QStringLiteral("-pwd"), QStringLiteral("--pwd")})
+        expectPasswordGoneFromTheCommandLine(spelling);
 }
 
 }  // namespace

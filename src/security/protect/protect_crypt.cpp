@@ -20,6 +20,8 @@ namespace {
 constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
 constexpr int kKeyBytes = 32;
+// Random bytes of an owner password nobody is told (written as hexadecimal digits).
+constexpr int kOwnerPasswordBytes = 16;
 const char* const kKeyFileName = "protect.key";
 
 qx::pdfcore::Encryption encryptionOf(const CPDE_ProtectorPolicy& p)
@@ -400,6 +402,11 @@ void CPSL_Crypt::ApplyPolicy(IPDE_PEDocument* document, CPDE_ProtectorPolicy* po
             doc->authenticatedAs() == qx::pdfcore::PasswordKind::Owner)
             pending.ownerPassword = qx::pdfcore::openedPassword(*doc);
     }
+    // An open password alone: the owner password is one nobody knows (the writer would take the
+    // open password, or nothing), so that the open password gives a user's rights only.
+    if (permission.isEmpty() && !open.isEmpty() && !(keepKey && pending.keepOwnerPassword))
+        pending.ownerPassword =
+            QString::fromLatin1(CPDE_ProtectorCryptLib::RandomBytes(kOwnerPasswordBytes).toHex());
     qx::pdfcore::setPendingSecurity(*doc, pending);
     if (!keepKey)
         document->SetUserPermissions(0xFFFFFFFCu);
