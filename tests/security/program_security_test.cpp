@@ -303,9 +303,9 @@ QByteArray metadataAsStored(const QString& path, const QString& password)
     return data;
 }
 
-// A document given only an open password, through the security dialog, is saved with an owner
-// password of its own (never empty, never the open password) by every save, so that the file
-// opens with no right without the open password and with the open password only as a user;
+// A document given only an open password, through the security dialog, is saved with the open
+// password as its owner password too (never an empty one) by every save, so that the file opens
+// with no right without the open password, and whoever knows it may still change the security;
 // "Don't encrypt metadata" leaves the XMP packet in the clear and the default encrypts it, and
 // both read back as they were applied.
 TEST(ProgramSecurity, AnOpenPasswordAloneGetsAnOwnerPasswordAndTheMetadataAsChosen)
@@ -381,9 +381,7 @@ TEST(ProgramSecurity, AnOpenPasswordAloneGetsAnOwnerPasswordAndTheMetadataAsChos
             {QStringLiteral("--show-encryption"), QStringLiteral("--password=") + open, target},
             &code);
         EXPECT_EQ(code, 0) << withOpen.toStdString();
-        EXPECT_TRUE(withOpen.contains(QStringLiteral("Supplied password is user password")))
-            << withOpen.toStdString();
-        EXPECT_FALSE(withOpen.contains(QStringLiteral("Supplied password is owner password")))
+        EXPECT_TRUE(withOpen.contains(QStringLiteral("Supplied password is owner password")))
             << withOpen.toStdString();
         qpdf({QStringLiteral("--check"), QStringLiteral("--password=") + open, target}, &code);
         EXPECT_TRUE(code == 0 || code == 3) << code;
@@ -393,7 +391,7 @@ TEST(ProgramSecurity, AnOpenPasswordAloneGetsAnOwnerPasswordAndTheMetadataAsChos
         qx::pdfcore::OpenResult back = qx::pdfcore::Document::open(target, open);
         ASSERT_TRUE(back.ok());
         EXPECT_EQ(qx::pdfcore::cryptInfo(back.document).encryptMetadata, !row.metadataInTheClear);
-        EXPECT_FALSE(qx::pdfcore::isOwnerPassword(back.document, open));
+        EXPECT_TRUE(qx::pdfcore::isOwnerPassword(back.document, open));
         EXPECT_FALSE(qx::pdfcore::isOwnerPassword(back.document, QString()));
         back.document.close();
         qx::document::SetPasswordDialog([&](const QString&, QString* password) {
@@ -409,7 +407,8 @@ TEST(ProgramSecurity, AnOpenPasswordAloneGetsAnOwnerPasswordAndTheMetadataAsChos
         ASSERT_NE(policy, nullptr);
         EXPECT_EQ(policy->scope, row.metadataInTheClear ? 1 : 0);
         EXPECT_EQ(policy->GetOpenPassword(), open);
-        EXPECT_EQ(module->Tool()->HasPermissionPassword(reopened), 1);
+        // No permission password apart from the open one.
+        EXPECT_EQ(module->Tool()->HasPermissionPassword(reopened), 0);
         program.Stop();
     }
 }

@@ -20,8 +20,6 @@ namespace {
 constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
 constexpr int kKeyBytes = 32;
-// Random bytes of an owner password nobody is told (written as hexadecimal digits).
-constexpr int kOwnerPasswordBytes = 16;
 const char* const kKeyFileName = "protect.key";
 
 qx::pdfcore::Encryption encryptionOf(const CPDE_ProtectorPolicy& p)
@@ -402,11 +400,11 @@ void CPSL_Crypt::ApplyPolicy(IPDE_PEDocument* document, CPDE_ProtectorPolicy* po
             doc->authenticatedAs() == qx::pdfcore::PasswordKind::Owner)
             pending.ownerPassword = qx::pdfcore::openedPassword(*doc);
     }
-    // An open password alone: the owner password is one nobody knows (the writer would take the
-    // open password, or nothing), so that the open password gives a user's rights only.
+    // An open password alone: the owner entries are made from the open password, as the standard
+    // security handler does for an empty owner password, on every save route; an empty owner
+    // password would open the file with every right and no password at all.
     if (permission.isEmpty() && !open.isEmpty() && !(keepKey && pending.keepOwnerPassword))
-        pending.ownerPassword =
-            QString::fromLatin1(CPDE_ProtectorCryptLib::RandomBytes(kOwnerPasswordBytes).toHex());
+        pending.ownerPassword = open;
     qx::pdfcore::setPendingSecurity(*doc, pending);
     if (!keepKey)
         document->SetUserPermissions(0xFFFFFFFCu);
