@@ -384,6 +384,8 @@ inproc "free-text appearance vs its rich-text layout" 2.0 " ms" "$bin/qx_bench_f
   's/^appearance rebuild: *\([0-9.]*\) ms.*/\1/p' 's/^layout (host over the rich text): *\([0-9.]*\) ms.*/\1/p'
 inproc "saving a 2500-widget form" 2000 " ms" "$bin/qx_bench_forms" \
   's/.*save hook \([0-9.]*\) ms.*/\1/p'
+inproc "peak memory, a 10 MB form-data value imported (XFDF)" 300 " MB" \
+  "$bin/qx_bench_forms --import-value 10" 's/.*value: peak \([0-9.]*\) MB.*/\1/p'
 inproc "fonts list of 5000 dictionaries" 2000 " ms" "$bin/qx_bench_fonts" \
   's/.*fonts listed in \([0-9.]*\) ms.*/\1/p'
 inproc "folder drop of 20000 files" 2000 " ms" "$bin/qx_bench_filelist 1" \
