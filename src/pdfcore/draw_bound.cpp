@@ -1,7 +1,10 @@
 #include "pdfcore/draw_bound.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace qx::pdfcore::detail {
 
@@ -233,12 +236,130 @@ void bFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm,
     fz_fill_shade(ctx, b->target, shade, ctm, alpha, cp);
 }
 
+// Palette images MuPDF decodes whole before it subsamples them (an average of indices means
+// nothing). Past this many decoded bytes one is read here instead, a row and column in so many
+// kept, at the size it is drawn at.
+constexpr double kWholeIndexedBytes = double(64 << 20);
+
+// The power of two by which `image` drawn under `ctm` can be subsampled and still cover every
+// device pixel it is drawn over (as MuPDF chooses its own factor); 1 for none.
+int subsampling(const fz_image* image, fz_matrix ctm)
+{
+    const double dw = std::hypot(double(ctm.a), double(ctm.b));
+    const double dh = std::hypot(double(ctm.c), double(ctm.d));
+    int factor = 1;
+    while (factor < (1 << 15) && double(image->w / (factor * 2)) >= dw + 2 &&
+        double(image->h / (factor * 2)) >= dh + 2)
+        factor *= 2;
+    return factor;
+}
+
+// `image` read at the size it is drawn at, when it is a palette image too large to decode
+// whole that MuPDF would decode whole; null otherwise. Throws as MuPDF does.
+fz_image* drawnSizeIndexed(fz_context* ctx, BoundedDevice* b, fz_image* image, fz_matrix ctm)
+{
+    fz_compressed_buffer* buffer = fz_compressed_image_buffer(ctx, image);
+    if (!buffer || !image->colorspace || !fz_colorspace_is_indexed(ctx, image->colorspace) ||
+        image->n != 1 || image->mask || image->use_colorkey || image->imagemask ||
+        !(image->bpc == 1 || image->bpc == 2 || image->bpc == 4 || image->bpc == 8))
+        return nullptr;
+    switch (buffer->params.type) {
+    case FZ_IMAGE_RAW:
+    case FZ_IMAGE_FLATE:
+    case FZ_IMAGE_LZW:
+    case FZ_IMAGE_RLD:
+        break;
+    default:
+        return nullptr;
+    }
+    // Only the identity decode (indices as they are).
+    if (image->decode[0] != 0 || image->decode[1] != float((1 << image->bpc) - 1))
+        return nullptr;
+    const int base = fz_colorspace_n(ctx, image->colorspace->u.indexed.base);
+    if (double(image->w) * image->h * (1 + base) <= kWholeIndexedBytes)
+        return nullptr;
+    const int factor = subsampling(image, ctm);
+    if (factor < 2)
+        return nullptr;
+    const int w = image->w, h = image->h;
+    const int ow = (w + factor - 1) / factor, oh = (h + factor - 1) / factor;
+    fz_stream* stm = nullptr;
+    fz_stream* unpacked = nullptr;
+    fz_pixmap* indices = nullptr;
+    fz_pixmap* colours = nullptr;
+    unsigned char* row = nullptr;
+    fz_image* out = nullptr;
+    fz_var(stm);
+    fz_var(unpacked);
+    fz_var(indices);
+    fz_var(colours);
+    fz_var(row);
+    fz_try(ctx)
+    {
+        int l2factor = 0;
+        stm = fz_open_image_decomp_stream_from_buffer(ctx, buffer, &l2factor);
+        fz_stream* read = stm;
+        if (image->bpc != 8)
+            read = unpacked = fz_unpack_stream(ctx, stm, image->bpc, w, h, 1, 1, 0, 0);
+        indices = fz_new_pixmap(ctx, image->colorspace, ow, oh, nullptr, 0);
+        // Index 0 where the data end early, as MuPDF pads them (its clear would set 255).
+        std::memset(indices->samples, 0, std::size_t(indices->stride) * std::size_t(oh));
+        row = static_cast<unsigned char*>(fz_malloc(ctx, size_t(w)));
+        bool ended = false;
+        for (int y = 0; y < h && !ended; ++y) {
+            if ((y & 255) == 0)
+                (void)proceed(ctx, b);  // throws once aborted
+            if (y % factor) {
+                ended = fz_skip(ctx, read, size_t(w)) < size_t(w);
+                continue;
+            }
+            const size_t got = fz_read(ctx, read, row, size_t(w));
+            ended = got < size_t(w);
+            unsigned char* dst = indices->samples + std::ptrdiff_t(y / factor) * indices->stride;
+            for (int x = 0; x < ow && size_t(x) * factor < got; ++x)
+                dst[x] = row[std::size_t(x) * factor];
+        }
+        colours = fz_convert_indexed_pixmap_to_base(ctx, indices);
+        out = fz_new_image_from_pixmap(ctx, colours, nullptr);
+    }
+    fz_always(ctx)
+    {
+        fz_free(ctx, row);
+        fz_drop_pixmap(ctx, colours);
+        fz_drop_pixmap(ctx, indices);
+        fz_drop_stream(ctx, unpacked);
+        fz_drop_stream(ctx, stm);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return out;
+}
+
 void bFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
     fz_color_params cp)
 {
     BoundedDevice* b = boundedOf(dev);
-    if (proceed(ctx, b))
+    if (!proceed(ctx, b))
+        return;
+    fz_image* drawn = drawnSizeIndexed(ctx, b, image, ctm);
+    if (!drawn) {
         fz_fill_image(ctx, b->target, image, ctm, alpha, cp);
+        return;
+    }
+    fz_try(ctx)
+    {
+        fz_fill_image(ctx, b->target, drawn, ctm, alpha, cp);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_image(ctx, drawn);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
 }
 
 void bFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,

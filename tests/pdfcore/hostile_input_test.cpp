@@ -238,12 +238,15 @@ TEST(HostileInput, AnImageOfFourGigapixelsIsDrawnWithinTheMemoryBound)
         RenderJob job(opened.document, 0, options);
         ASSERT_EQ(job.continueRendering(600000), RenderStatus::Done)
             << job.errorMessage().toStdString();
-        // Refused past the bound, and told.
-        EXPECT_TRUE(job.readProblem().contains(QStringLiteral("768 MB")))
-            << job.readProblem().toStdString();
+        // Read at the size it is drawn at: whole, nothing left out.
+        EXPECT_TRUE(job.readProblem().isEmpty()) << job.readProblem().toStdString();
         const Bitmap drawn = job.takeBitmap();
         EXPECT_EQ(drawn.width(), 200);
         EXPECT_EQ(drawn.height(), 200);
+        // Its first row starts with 100 samples of index 1 (black), the rest, past the data,
+        // is index 0 (white).
+        EXPECT_LT(drawn.pixel(0, 0) & 0xff, 160u);
+        EXPECT_EQ(drawn.pixel(100, 100) & 0xff, 255u);
         (void)renderPageWithUsage(opened.document, 0, options, "Export");
     }
     EXPECT_LT(all.peak(), kPageMemoryLimit + (std::size_t(64) << 20));
