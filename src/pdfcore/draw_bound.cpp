@@ -254,9 +254,9 @@ int subsampling(const fz_image* image, fz_matrix ctm)
     return factor;
 }
 
-// `image` read at the size it is drawn at, when it is a palette image too large to decode
-// whole that MuPDF would decode whole; null otherwise. Throws as MuPDF does.
-fz_image* drawnSizeIndexed(fz_context* ctx, BoundedDevice* b, fz_image* image, fz_matrix ctm)
+}  // namespace
+
+fz_image* drawnSizeIndexed(fz_context* ctx, fz_image* image, fz_matrix ctm, const fz_cookie* cookie)
 {
     fz_compressed_buffer* buffer = fz_compressed_image_buffer(ctx, image);
     if (!buffer || !image->colorspace || !fz_colorspace_is_indexed(ctx, image->colorspace) ||
@@ -307,8 +307,9 @@ fz_image* drawnSizeIndexed(fz_context* ctx, BoundedDevice* b, fz_image* image, f
         row = static_cast<unsigned char*>(fz_malloc(ctx, size_t(w)));
         bool ended = false;
         for (int y = 0; y < h && !ended; ++y) {
-            if ((y & 255) == 0)
-                (void)proceed(ctx, b);  // throws once aborted
+            if ((y & 255) == 0 && cookie &&
+                std::atomic_ref<const int>(cookie->abort).load(std::memory_order_relaxed))
+                fz_throw(ctx, FZ_ERROR_ABORT, "the drawing was cancelled");
             if (y % factor) {
                 ended = fz_skip(ctx, read, size_t(w)) < size_t(w);
                 continue;
@@ -337,13 +338,15 @@ fz_image* drawnSizeIndexed(fz_context* ctx, BoundedDevice* b, fz_image* image, f
     return out;
 }
 
+namespace {
+
 void bFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
     fz_color_params cp)
 {
     BoundedDevice* b = boundedOf(dev);
     if (!proceed(ctx, b))
         return;
-    fz_image* drawn = drawnSizeIndexed(ctx, b, image, ctm);
+    fz_image* drawn = drawnSizeIndexed(ctx, image, ctm, b->cookie);
     if (!drawn) {
         fz_fill_image(ctx, b->target, image, ctm, alpha, cp);
         return;

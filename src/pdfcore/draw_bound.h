@@ -37,6 +37,12 @@ struct DrawBudget {
 fz_device* newBoundedDevice(fz_context* ctx, fz_device* target, DrawBudget* budget,
     const fz_cookie* cookie, fz_rect scissor);
 
+// `image` read at the size `ctm` draws it at, when it is a palette image too large to decode
+// whole (MuPDF decodes those whole before it subsamples them); null otherwise. Throws as MuPDF
+// does, FZ_ERROR_ABORT once the cookie is aborted.
+fz_image* drawnSizeIndexed(
+    fz_context* ctx, fz_image* image, fz_matrix ctm, const fz_cookie* cookie);
+
 // Why a drawing is in part: its budget spent, or an allocation past its memory bound.
 QString drawProblem(const DrawBudget& budget, bool memoryExceeded);
 

@@ -584,7 +584,22 @@ void fillImage(
             // Decoded at the device's resolution, subsampled while it is read.
             fz_matrix scaled = ctm;
             int dw = 0, dh = 0;
-            pix = fz_get_pixmap_from_image(ctx, img, nullptr, &scaled, &dw, &dh);
+            if (fz_image* drawn = detail::drawnSizeIndexed(ctx, img, ctm, nullptr)) {
+                fz_try(ctx)
+                {
+                    pix = fz_get_pixmap_from_image(ctx, drawn, nullptr, nullptr, nullptr, nullptr);
+                }
+                fz_always(ctx)
+                {
+                    fz_drop_image(ctx, drawn);
+                }
+                fz_catch(ctx)
+                {
+                    fz_rethrow(ctx);
+                }
+            } else {
+                pix = fz_get_pixmap_from_image(ctx, img, nullptr, &scaled, &dw, &dh);
+            }
         } else if (decode) {
             pix = fz_get_pixmap_from_image(ctx, img, nullptr, nullptr, nullptr, nullptr);
         }
