@@ -157,5 +157,28 @@ TEST(DrawSink, AnImageOfFourGigapixelsReachesTheSinkAtTheSizeItIsDrawnAt)
     EXPECT_LT(all.peak(), std::size_t(64) << 20);
 }
 
+TEST(DrawSink, APatternOfATrillionTilesIsHandedOverOnce)
+{
+    // Tiles of 0.001 point: drawn tile by tile they would take hours.
+    const QByteArray tile = "0 0 0.0005 0.0005 re f";
+    QByteArray bytes =
+        onePage("/Pattern cs /P0 scn 0 0 100 100 re f", "<< /Pattern << /P0 5 0 R >> >>");
+    const QByteArray pattern =
+        "5 0 obj\n<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 0.001 "
+        "0.001] /XStep 0.001 /YStep 0.001 /Resources << >> /Length " +
+        QByteArray::number(tile.size()) + " >>\nstream\n" + tile + "\nendstream\nendobj\n";
+    const qsizetype at = bytes.size();
+    const qsizetype previous =
+        bytes.mid(bytes.lastIndexOf("startxref") + 10).trimmed().split('\n')[0].toLongLong();
+    bytes += pattern + "xref\n5 1\n" + QByteArray::number(at).rightJustified(10, '0') +
+        " 00000 n \ntrailer\n<< /Size 6 /Root 1 0 R /Prev " + QByteArray::number(previous) +
+        " >>\nstartxref\n" + QByteArray::number(at + pattern.size()) + "\n%%EOF\n";
+    OpenResult opened = Document::openMemory(bytes);
+    ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+    Recorder sink;
+    runPageToSink(opened.document, 0, 300, sink);
+    EXPECT_LE(sink.events.size(), 4u);
+}
+
 }  // namespace
 }  // namespace qx::fxc::test
