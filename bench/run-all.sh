@@ -378,12 +378,41 @@ EOF
     row "peak memory, page image 96 dpi, a 300-megapixel scan" "$work/a" "$work/b" 1.5 " MB"
   fi
 fi
+# A page of one 65535 x 65535 palette image behind 100 bytes (4.2 GB of indices decoded whole)
+# written as a page image at 96 dpi: peak memory against a stated ceiling (MuPDF alone decodes
+# it whole, so no peer).
+if want "peak memory, page image 96 dpi, a 65535-pixel-square palette image"; then
+  palette=$work/palette65535.pdf
+  python3 - "$palette" "$(dirname "$0")" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[2])
+from pdf_writer import pdf_bytes
+content = b"q 612 0 0 792 0 0 cm /Im1 Do Q"
+objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 4 0 R"
+        b" >> >> /Contents 5 0 R >>",
+        b"<< /Type /XObject /Subtype /Image /Width 65535 /Height 65535 /BitsPerComponent 8 "
+        b"/ColorSpace [/Indexed /DeviceRGB 1 <FFFFFF000000>] /Length 100 >>\nstream\n"
+        + b"\x01" * 100 + b"\nendstream",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
+open(sys.argv[1], "wb").write(pdf_bytes(objs))
+EOF
+  : >"$work/a"; : >"$work/b"
+  for i in $(seq "$runs"); do
+    /usr/bin/time -f %M -o "$work/t" "$bin/qx_bench_page_images" "$palette" 3 "$out/q" >/dev/null 2>&1
+    awk '{printf "%.1f\n", $1/1024}' "$work/t" >>"$work/a"
+  done
+  row "peak memory, page image 96 dpi, a 65535-pixel-square palette image" "$work/a" "$work/b" \
+    300 " MB"
+fi
 inproc "rich-text keystroke in 5000 characters" 1 " ms" "$bin/qx_bench_richtext" \
   's/^keystroke: *\([0-9.]*\) ms.*/\1/p'
 inproc "free-text appearance vs its rich-text layout" 2.0 " ms" "$bin/qx_bench_freetext" \
   's/^appearance rebuild: *\([0-9.]*\) ms.*/\1/p' 's/^layout (host over the rich text): *\([0-9.]*\) ms.*/\1/p'
 inproc "saving a 2500-widget form" 2000 " ms" "$bin/qx_bench_forms" \
   's/.*save hook \([0-9.]*\) ms.*/\1/p'
+inproc "peak memory, a 10 MB form-data value imported (XFDF)" 300 " MB" \
+  "$bin/qx_bench_forms --import-value 10" 's/.*value: peak \([0-9.]*\) MB.*/\1/p'
 inproc "fonts list of 5000 dictionaries" 2000 " ms" "$bin/qx_bench_fonts" \
   's/.*fonts listed in \([0-9.]*\) ms.*/\1/p'
 inproc "folder drop of 20000 files" 2000 " ms" "$bin/qx_bench_filelist 1" \

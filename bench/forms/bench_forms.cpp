@@ -1,12 +1,16 @@
 // Saves a form of 2500 widgets (text fields, check boxes sharing one appearance, combo boxes and
 // list boxes over 25 pages) whose /AcroForm asks for appearances: the forms module's save hook
 // rebuilds every widget, then the document is written. The target is under 2 s.
+// With --import-value, one value of MB megabytes is imported into a text field of the form
+// from an XFDF file, and the peak resident memory that took is printed (target under 300 MB
+// for 10 MB).
 //
-//   qx_bench_forms [--widgets N] [--keep FILE]
+//   qx_bench_forms [--widgets N] [--keep FILE] [--import-value MB]
 
 #include "annot/annot_module.h"
 #include "document/doc_source.h"
 #include "document/document_impl.h"
+#include "forms/inter_form.h"
 #include "forms/module.h"
 #include "host/app_impl.h"
 #include "host/module.h"
@@ -87,18 +91,40 @@ QByteArray buildForm(int widgets)
     return qx::forms::test::makePdf(objects);
 }
 
+// The peak resident memory of the process in kB; with `reset` it starts counting again first.
+long peakResidentKb(bool reset = false)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int widgets = 2500;
     const char* keep = nullptr;
+    int importMb = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--widgets") && i + 1 < argc)
             widgets = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc)
             keep = argv[++i];
+        else if (!std::strcmp(argv[i], "--import-value") && i + 1 < argc)
+            importMb = std::atoi(argv[++i]);
     }
+    if (importMb > 0)
+        widgets = 4;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir dir;
     ::setenv("QX_SETTINGS_DIR", dir.path().toLocal8Bit().constData(), 0);
@@ -129,6 +155,34 @@ int main(int argc, char** argv)
         app.AddOpenDocument(doc);
         app.FireDocumentOpened(doc);
 
+        if (importMb > 0) {
+            auto* form = dynamic_cast<CBF_InterForm*>(doc->GetReaderInterForm());
+            const QString data = dir.filePath(QStringLiteral("value.xfdf"));
+            {
+                QFile f(data);
+                if (!form || !f.open(QIODevice::WriteOnly))
+                    return 1;
+                f.write("<xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields><field "
+                        "name=\"f0\"><value>");
+                const QByteArray mb(1 << 20, 'v');
+                for (int i = 0; i < importMb; ++i)
+                    f.write(mb);
+                f.write("</value></field></fields></xfdf>");
+            }
+            const long before = peakResidentKb(true);
+            const auto start = Clock::now();
+            const bool done = form->ImportXFDFFile(data);
+            const double ms = msSince(start);
+            const double peak = double(peakResidentKb() - before) / 1024;
+            std::printf("import of a %d MB value: peak %.1f MB over the start, %.0f ms, %s  "
+                        "(target < 300 MB for 10 MB)\n",
+                importMb, peak, ms, done ? "imported" : "REFUSED");
+            status = done && peak < 30.0 * importMb ? 0 : 2;
+            app.RemoveDocument(doc);
+            source.reset();
+            app.Teardown();
+            return status;
+        }
         const QString output =
             keep ? QString::fromLocal8Bit(keep) : dir.filePath(QStringLiteral("saved.pdf"));
         const auto start = Clock::now();

@@ -196,9 +196,15 @@ EditPtr makeEdit(IPWL_FontMap* map, int fontIndex, const Rect& plate, int rtl, i
     return edit;
 }
 
+// The characters an appearance lays out: the layout takes some hundred bytes a character, and
+// no field shows more than a page full of them.
+constexpr qsizetype kMaxAppearanceText = 1 << 15;
+
 void setEditText(IFX_Edit* edit, const QString& text)
 {
-    edit->GetVariableText()->SetText(text, 1, nullptr, nullptr, 0);
+    edit->GetVariableText()->SetText(
+        text.size() > kMaxAppearanceText ? text.left(kMaxAppearanceText) : text, 1, nullptr,
+        nullptr, 0);
     edit->Paint();
 }
 
@@ -743,7 +749,8 @@ void BuildTextFieldAppearance(
     edit->Initialize();
     edit->SetAutoScroll(true, false);
     if (rich && !password)
-        setRichEditText(edit.get(), look.field, plain);
+        setRichEditText(edit.get(), look.field,
+            plain.size() > kMaxAppearanceText ? plain.left(kMaxAppearanceText) : plain);
     else
         setEditText(edit.get(), plain);
     edit->SetCaret(0);

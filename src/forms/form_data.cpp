@@ -16,7 +16,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <set>
+#include <vector>
 
 using qx::pdfcore::Object;
 
@@ -153,7 +157,9 @@ int CBF_InterForm::messageBox(const QString& text, unsigned style)
 {
     IPDE_App* app = m_module ? m_module->GetApp() : nullptr;
     IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
-    return ui ? ui->MessageBox(text, style, QString(), nullptr, 0, nullptr) : 0;
+    // Without the program's interface (a form handled alone) the platform's own box asks.
+    return ui ? ui->MessageBox(text, style, QString(), nullptr, 0, nullptr)
+              : qx::platform::messageBox(text, QString(), style, nullptr);
 }
 
 // ---- Writers ----
@@ -371,14 +377,37 @@ BOOL CBF_InterForm::ExportToFDF(const QString& path)
 
 // ---- Readers ----
 
+bool CBF_InterForm::refusedImport(const QString& problem)
+{
+    if (problem.isEmpty())
+        return false;
+    m_importRefused = true;
+    messageBox(problem, qx::platform::MB_OK | qx::platform::MB_ICONEXCLAMATION);
+    return true;
+}
+
+namespace {
+
+// A data file's field entries, read in full before any is set: over the bounds nothing is.
+struct DataEntry {
+    QString name;
+    const char* value;  // UTF-8, held by the parsed document
+};
+
+}  // namespace
+
 BOOL CBF_InterForm::ImportFDFBuffer(const QByteArray& bytes)
 {
+    m_importRefused = false;
     std::optional<qx::pdfcore::Document> fdf = qx::pdfcore::parseFdf(bytes);
-    return fdf && qx::pdfcore::importFdf(*m_form, *fdf, true) ? 1 : 0;
+    if (!fdf || refusedImport(qx::pdfcore::fdfDataProblem(*fdf)))
+        return 0;
+    return qx::pdfcore::importFdf(*m_form, *fdf, true) ? 1 : 0;
 }
 
 BOOL CBF_InterForm::ImportFDFFile(const QString& path, BOOL notify)
 {
+    m_importRefused = false;
     if (path.isEmpty())
         return 0;
     std::optional<qx::pdfcore::Document> fdf = qx::pdfcore::parseFdf(readWhole(path));
@@ -388,13 +417,14 @@ BOOL CBF_InterForm::ImportFDFFile(const QString& path, BOOL notify)
             std::max(docPath.lastIndexOf(QLatin1Char('\\')), docPath.lastIndexOf(QLatin1Char('/')));
         fdf = qx::pdfcore::parseFdf(readWhole(docPath.left(cut + 1) + path));
     }
-    if (!fdf)
+    if (!fdf || refusedImport(qx::pdfcore::fdfDataProblem(*fdf)))
         return 0;
     return qx::pdfcore::importFdf(*m_form, *fdf, notify != 0) ? 1 : 0;
 }
 
 BOOL CBF_InterForm::ImportXFDFFile(const QString& path)
 {
+    m_importRefused = false;
     if ((m_document && m_document->GetXFAType() == 1) || !QFileInfo::exists(path))
         return 0;
     pugi::xml_document xml;
@@ -403,44 +433,64 @@ BOOL CBF_InterForm::ImportXFDFFile(const QString& path)
     const pugi::xml_node root = xml.document_element();
     if (localName(root.name()) != u"xfdf")
         return 0;
-    std::function<void(const pugi::xml_node&, const QString&, int)> importField =
+    // A field's values, read whole before anything is set (a list's values are its selection).
+    struct FieldValues {
+        QString name;
+        std::vector<const char*> values;  // UTF-8, held by the parsed document
+    };
+    std::vector<FieldValues> entries;
+    qsizetype fields = 0;
+    qsizetype largest = 0;
+    std::function<void(const pugi::xml_node&, const QString&, int)> readField =
         [&](const pugi::xml_node& element, const QString& parent, int depth) {
-            if (depth > 64)
+            if (depth > 64 || fields > qx::pdfcore::kMaxFormDataFields)
                 return;
+            ++fields;
             const QString own = QString::fromUtf8(element.attribute("name").value());
             const QString name = parent.isEmpty() ? own : parent + QLatin1Char('.') + own;
-            QStringList values;
+            FieldValues read {name, {}};
             for (const pugi::xml_node& child : element.children()) {
                 if (child.type() != pugi::node_element)
                     continue;
                 const QString tag = localName(child.name());
-                if (tag == u"value")
-                    values << QString::fromUtf8(child.text().get());
-                else if (tag == u"field")
-                    importField(child, name, depth + 1);
+                if (tag == u"value") {
+                    const char* value = child.text().get();
+                    largest = std::max(largest, qsizetype(std::strlen(value)));
+                    read.values.push_back(value);
+                } else if (tag == u"field") {
+                    readField(child, name, depth + 1);
+                }
             }
-            CPDF_FormField* field = values.isEmpty() ? nullptr : m_form->fieldByFullName(name);
-            if (!field)
-                return;
-            if (field->type() != qx::pdfcore::kFieldListBox) {
-                qx::pdfcore::setFieldDataValue(*field, values.constFirst(), true);
-                return;
-            }
-            // A list's values are its whole new selection.
-            field->clearSelection(true);
-            for (const QString& value : values)
-                for (int o = 0; o < field->countOptions(); ++o)
-                    if (field->optionValue(o) == value)
-                        field->setOptionSelection(o, true, true);
+            if (!read.values.empty())
+                entries.push_back(std::move(read));
         };
     bool found = false;
-    for (const pugi::xml_node& fields : root.children()) {
-        if (fields.type() != pugi::node_element || localName(fields.name()) != u"fields")
+    for (const pugi::xml_node& list : root.children()) {
+        if (list.type() != pugi::node_element || localName(list.name()) != u"fields")
             continue;
         found = true;
-        for (const pugi::xml_node& field : fields.children())
+        for (const pugi::xml_node& field : list.children())
             if (field.type() == pugi::node_element && localName(field.name()) == u"field")
-                importField(field, QString(), 0);
+                readField(field, QString(), 0);
+    }
+    if (refusedImport(qx::pdfcore::formDataProblem(fields, largest)))
+        return 0;
+    for (const FieldValues& entry : entries) {
+        CPDF_FormField* field = m_form->fieldByFullName(entry.name);
+        if (!field)
+            continue;
+        if (field->type() != qx::pdfcore::kFieldListBox) {
+            qx::pdfcore::setFieldDataValue(*field, QString::fromUtf8(entry.values.front()), true);
+            continue;
+        }
+        // A list's values are its whole new selection.
+        field->clearSelection(true);
+        for (const char* value : entry.values) {
+            const QString text = QString::fromUtf8(value);
+            for (int o = 0; o < field->countOptions(); ++o)
+                if (field->optionValue(o) == text)
+                    field->setOptionSelection(o, true, true);
+        }
     }
     return found ? 1 : 0;
 }
@@ -449,6 +499,7 @@ BOOL CBF_InterForm::ImportXMLFile(const QString& path)
 {
     // No XFA engine: XFA form data are not read.
     const int xfa = m_document ? m_document->GetXFAType() : 0;
+    m_importRefused = false;
     if (xfa == 1 || xfa == 2)
         return 0;
     if (!QFileInfo::exists(path))
@@ -459,11 +510,15 @@ BOOL CBF_InterForm::ImportXMLFile(const QString& path)
     const pugi::xml_node root = xml.document_element();
     if (QString::fromUtf8(root.name()) != u"fields")
         return 0;
-    std::function<void(const pugi::xml_node&, const QString&, int)> importElement =
+    std::vector<DataEntry> entries;
+    qsizetype fields = 0;
+    qsizetype largest = 0;
+    std::function<void(const pugi::xml_node&, const QString&, int)> readElement =
         [&](const pugi::xml_node& element, const QString& parent, int depth) {
             const QString tag = QString::fromUtf8(element.name());
-            if (depth > 64 || tag.isEmpty())
+            if (depth > 64 || tag.isEmpty() || fields > qx::pdfcore::kMaxFormDataFields)
                 return;
+            ++fields;
             QString own = QString::fromUtf8(element.attribute("xfdf:original").value());
             if (own.isEmpty())
                 own = tag;
@@ -472,23 +527,29 @@ BOOL CBF_InterForm::ImportXMLFile(const QString& path)
             for (const pugi::xml_node& child : element.children()) {
                 if (child.type() == pugi::node_element) {
                     nested = true;
-                    importElement(child, name, depth + 1);
+                    readElement(child, name, depth + 1);
                 }
             }
             if (nested)
                 return;
-            if (CPDF_FormField* field = m_form->fieldByFullName(name))
-                qx::pdfcore::setFieldDataValue(
-                    *field, QString::fromUtf8(element.text().get()), true);
+            const char* value = element.text().get();
+            largest = std::max(largest, qsizetype(std::strlen(value)));
+            entries.push_back({name, value});
         };
     for (const pugi::xml_node& child : root.children())
         if (child.type() == pugi::node_element)
-            importElement(child, QString(), 0);
+            readElement(child, QString(), 0);
+    if (refusedImport(qx::pdfcore::formDataProblem(fields, largest)))
+        return 0;
+    for (const DataEntry& entry : entries)
+        if (CPDF_FormField* field = m_form->fieldByFullName(entry.name))
+            qx::pdfcore::setFieldDataValue(*field, QString::fromUtf8(entry.value), true);
     return 1;
 }
 
 BOOL CBF_InterForm::ImportTextFile(const QString& path)
 {
+    m_importRefused = false;
     if ((m_document && m_document->GetXFAType() == 1) || !QFileInfo::exists(path))
         return 0;
     const QByteArray bytes = readWhole(path);
@@ -504,6 +565,12 @@ BOOL CBF_InterForm::ImportTextFile(const QString& path)
         first.chop(1);
     const QStringList names = QString::fromUtf8(first).split(QLatin1Char('\t'));
     const QStringList values = QString::fromUtf8(bytes.mid(split + 1)).split(QLatin1Char('\t'));
+    qsizetype largest = 0;
+    for (const QString& value : values)
+        largest = std::max(largest, value.size());
+    // In characters (UTF-16 units) here.
+    if (refusedImport(qx::pdfcore::formDataProblem(std::min(names.size(), values.size()), largest)))
+        return 0;
     for (qsizetype i = 0; i < names.size() && i < values.size(); ++i) {
         if (names[i].isEmpty())
             continue;
@@ -551,6 +618,8 @@ BOOL CBF_InterForm::ImportFormData(const Object& action)
         else
             done = ImportTextFile(file);
     }
+    if (!done && m_importRefused)
+        return 0;
     if (!done) {
         messageBox(QStringLiteral("Form data file not found or could not be opened. Check if the "
                                   "file was moved, renamed, or deleted. "),

@@ -113,6 +113,8 @@ private:
     BOOL sendFile(
         const QString& file, const QString& address, BOOL attachDocument, QByteArray& service);
     int messageBox(const QString& text, unsigned style);
+    // Tells why form data are not imported (formDataProblem()); true when `problem` is one.
+    bool refusedImport(const QString& problem);
 
     IPDE_PEDocument* m_document;
     IBaseForm* m_module;
@@ -121,6 +123,7 @@ private:
     std::set<CPDF_FormField*> m_suppressed;
     int m_calculate = 1;
     int m_resetNesting = 0;
-    int m_calculations = 0;  // recalculations that ran
+    int m_calculations = 0;        // recalculations that ran
+    bool m_importRefused = false;  // the last import was past the form-data bounds and told
     IBF_FormNotify* m_notify;
 };

@@ -1,10 +1,12 @@
 #include "pdfcore/appearance.h"
+#include "pdfcore/draw_bound.h"
 
 #include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
 #include "pdfcore/textpage.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace qx::pdfcore {
@@ -69,31 +71,40 @@ void runOnPixels(const Document& document, const Matrix& toDevice, const PixelTa
     detail::DocLock lock(detail::coreOf(document));
 
     fz_pixmap* pixmap = nullptr;
+    fz_device* draw = nullptr;
     fz_device* dev = nullptr;
     pdf_processor* proc = nullptr;
     fz_var(pixmap);
+    fz_var(draw);
     fz_var(dev);
     fz_var(proc);
+    detail::DrawBudget budget;
+    std::optional<MemoryBound> bound;
+    bound.emplace();
     fz_try(ctx)
     {
         pixmap = fz_new_pixmap_with_data(ctx, target.rgb ? fz_device_rgb(ctx) : fz_device_bgr(ctx),
             target.width, target.height, nullptr, target.rgb ? 0 : 1, target.stride,
             target.samples);
         const fz_irect box {area.x0, area.y0, area.x1, area.y1};
-        dev = fz_new_draw_device_with_bbox(ctx, fz_identity, pixmap, &box);
+        draw = fz_new_draw_device_with_bbox(ctx, fz_identity, pixmap, &box);
+        dev = detail::newBoundedDevice(ctx, draw, &budget, nullptr, fz_rect_from_irect(box));
         proc = detail::newFormRunProcessor(ctx, dev, detail::toFz(toDevice), "View");
         run(ctx, lock.doc(), proc);
         pdf_close_processor(ctx, proc);
         fz_close_device(ctx, dev);
+        fz_close_device(ctx, draw);
     }
     fz_always(ctx)
     {
         pdf_drop_processor(ctx, proc);
         fz_drop_device(ctx, dev);
+        fz_drop_device(ctx, draw);
         fz_drop_pixmap(ctx, pixmap);
     }
     fz_catch(ctx)
     {
+        bound.reset();
         detail::throwCaught(ctx, Status::Damaged);
     }
 }

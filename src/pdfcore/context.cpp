@@ -1,5 +1,6 @@
 #include "pdfcore/context.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -189,27 +190,51 @@ void keepHeapTop()
 thread_local MemoryBound* t_bound = nullptr;
 
 struct MemoryBoundAccess {
-    // Whether `grow` more bytes fit; marks the bound exceeded when not.
-    static bool fits(MemoryBound* b, size_t grow)
+    // Whether `grow` more bytes fit every bound from `b` out; marks the first one they do not
+    // fit exceeded.
+    static bool fits(MemoryBound* b, std::size_t grow)
     {
-        if (b->used_ + std::int64_t(grow) <= b->limit_)
-            return true;
-        b->exceeded_ = true;
-        return false;
+        for (; b; b = b->outer_) {
+            if (!roomFor(b, grow)) {
+                b->exceeded_ = true;
+                return false;
+            }
+        }
+        return true;
     }
-    static void count(MemoryBound* b, std::int64_t delta)
+    static bool roomFor(const MemoryBound* b, std::size_t grow)
     {
-        b->used_ += delta;
-        if (b->used_ > b->peak_)
-            b->peak_ = b->used_;
+        return grow <= b->limit_ && b->used_ <= b->limit_ - grow;
+    }
+    static void add(MemoryBound* b, std::size_t bytes)
+    {
+        for (; b; b = b->outer_) {
+            b->used_ += bytes;  // fits() held: at most the limit
+            if (b->used_ > b->peak_)
+                b->peak_ = b->used_;
+        }
+    }
+    // Blocks from before a bound began count back down to nothing, not below.
+    static void remove(MemoryBound* b, std::size_t bytes)
+    {
+        for (; b; b = b->outer_)
+            b->used_ -= std::min(bytes, b->used_);
     }
 };
 
 MemoryBound::MemoryBound(std::size_t limit)
-    : limit_(std::int64_t(limit))
+    : limit_(limit)
     , outer_(t_bound)
 {
     t_bound = this;
+}
+
+bool MemoryBound::admits(std::size_t bytes) const
+{
+    for (const MemoryBound* b = this; b; b = b->outer_)
+        if (!MemoryBoundAccess::roomFor(b, bytes))
+            return false;
+    return true;
 }
 
 MemoryBound::~MemoryBound()
@@ -228,7 +253,7 @@ void* allocate(void*, size_t size)
         return nullptr;
     void* block = std::malloc(size);
     if (block)
-        MemoryBoundAccess::count(bound, std::int64_t(malloc_usable_size(block)));
+        MemoryBoundAccess::add(bound, malloc_usable_size(block));
     return block;
 }
 
@@ -247,11 +272,15 @@ void* reallocate(void*, void* old, size_t size)
     if (size > before && !MemoryBoundAccess::fits(bound, size - before))
         return nullptr;
     void* block = reallocateUnbound(old, size);
-    if (block)
-        MemoryBoundAccess::count(
-            bound, std::int64_t(malloc_usable_size(block)) - std::int64_t(before));
-    else if (size == 0)
-        MemoryBoundAccess::count(bound, -std::int64_t(before));
+    if (block) {
+        const size_t after = malloc_usable_size(block);
+        if (after >= before)
+            MemoryBoundAccess::add(bound, after - before);
+        else
+            MemoryBoundAccess::remove(bound, before - after);
+    } else if (size == 0) {
+        MemoryBoundAccess::remove(bound, before);
+    }
     return block;
 }
 
@@ -270,7 +299,7 @@ void* reallocateUnbound(void* old, size_t size)
 void release(void*, void* block)
 {
     if (MemoryBound* bound = t_bound; bound && block)
-        MemoryBoundAccess::count(bound, -std::int64_t(malloc_usable_size(block)));
+        MemoryBoundAccess::remove(bound, malloc_usable_size(block));
     std::free(block);
 }
 

@@ -97,9 +97,9 @@ private:
 inline constexpr std::size_t kPageMemoryLimit = std::size_t(768) << 20;
 
 // While it lives, what MuPDF allocates on this thread counts against `limit` bytes (what it
-// frees meanwhile counts back); an allocation past the limit fails, so MuPDF ends the work with
-// its out-of-memory error after giving back what its caches hold. Bounds nest: the innermost
-// one counts.
+// frees meanwhile counts back, down to nothing); an allocation past the limit fails, so MuPDF
+// ends the work with its out-of-memory error after giving back what its caches hold. Bounds
+// nest: an allocation counts in every bound alive on the thread and must fit them all.
 class MemoryBound {
 public:
     explicit MemoryBound(std::size_t limit = kPageMemoryLimit);
@@ -108,14 +108,16 @@ public:
     MemoryBound& operator=(const MemoryBound&) = delete;
     // An allocation was refused.
     bool exceeded() const { return exceeded_; }
+    // Whether `bytes` more fit this bound and every bound it lies in.
+    bool admits(std::size_t bytes) const;
     // The most counted at once.
-    std::size_t peak() const { return std::size_t(peak_ > 0 ? peak_ : 0); }
+    std::size_t peak() const { return peak_; }
 
 private:
     friend struct MemoryBoundAccess;
-    std::int64_t limit_;
-    std::int64_t used_ = 0;
-    std::int64_t peak_ = 0;
+    std::size_t limit_;
+    std::size_t used_ = 0;
+    std::size_t peak_ = 0;
     bool exceeded_ = false;
     MemoryBound* outer_;
 };

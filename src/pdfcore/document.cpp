@@ -231,7 +231,12 @@ int countPageLeaves(pdf_document* doc)
 int detail::pageCountOf(pdf_document* doc)
 {
     int count = -1;  // also when MuPDF refuses the value
-    detail::tryGuarded([&](fz_context* ctx) { count = pdf_count_pages(ctx, doc); });
+    // A first look at a damaged tree may fail on an object that the reading it set off then
+    // finds (in an object stream read in part, or by the repair of the cross-reference): the
+    // second look counts what every later one will, so that the count never changes under the
+    // document's readers, its saves among them.
+    for (int look = 0; look < 2 && count <= 0; ++look)
+        detail::tryGuarded([&](fz_context* ctx) { count = pdf_count_pages(ctx, doc); });
     const int objects = guarded([&](fz_context* ctx) { return pdf_xref_len(ctx, doc); });
     // Every page is an object of its own: a /Count beyond that cannot be what the tree holds.
     if (count >= 0 && count <= objects)

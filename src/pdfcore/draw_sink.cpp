@@ -1,4 +1,5 @@
 #include "pdfcore/draw_sink.h"
+#include "pdfcore/draw_bound.h"
 
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/render_internal.h"
@@ -583,7 +584,22 @@ void fillImage(
             // Decoded at the device's resolution, subsampled while it is read.
             fz_matrix scaled = ctm;
             int dw = 0, dh = 0;
-            pix = fz_get_pixmap_from_image(ctx, img, nullptr, &scaled, &dw, &dh);
+            if (fz_image* drawn = detail::drawnSizeIndexed(ctx, img, ctm, nullptr)) {
+                fz_try(ctx)
+                {
+                    pix = fz_get_pixmap_from_image(ctx, drawn, nullptr, nullptr, nullptr, nullptr);
+                }
+                fz_always(ctx)
+                {
+                    fz_drop_image(ctx, drawn);
+                }
+                fz_catch(ctx)
+                {
+                    fz_rethrow(ctx);
+                }
+            } else {
+                pix = fz_get_pixmap_from_image(ctx, img, nullptr, &scaled, &dw, &dh);
+            }
         } else if (decode) {
             pix = fz_get_pixmap_from_image(ctx, img, nullptr, nullptr, nullptr, nullptr);
         }
@@ -725,8 +741,11 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
             std::memset(rgb + std::ptrdiff_t(y) * stride, 0xFF, std::size_t(area.width()) * 3);
         fz_pixmap* pix = nullptr;
         fz_device* draw = nullptr;
+        fz_device* bounded = nullptr;
         fz_var(pix);
         fz_var(draw);
+        fz_var(bounded);
+        detail::DrawBudget budget;
         fz_try(ctx)
         {
             pix = fz_new_pixmap_with_data(
@@ -735,11 +754,15 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
             pix->y = area.y0;
             const fz_irect box {area.x0, area.y0, area.x1, area.y1};
             draw = fz_new_draw_device_with_bbox(ctx, fz_identity, pix, &box);
-            fz_run_display_list(ctx, list, draw, fz_identity, fz_rect_from_irect(box), nullptr);
+            bounded =
+                detail::newBoundedDevice(ctx, draw, &budget, nullptr, fz_rect_from_irect(box));
+            fz_run_display_list(ctx, list, bounded, fz_identity, fz_rect_from_irect(box), nullptr);
+            fz_close_device(ctx, bounded);
             fz_close_device(ctx, draw);
         }
         fz_always(ctx)
         {
+            fz_drop_device(ctx, bounded);
             fz_drop_device(ctx, draw);
             fz_drop_pixmap(ctx, pix);
         }
@@ -759,7 +782,9 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         listDev = fz_new_list_device(ctx, list);
         pdf_run_page_contents_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
         fz_close_device(ctx, listDev);
+        // And so is its drawing: an image past the bound is left out.
         bound.reset();
+        bound.emplace();
         dev = fz_new_derived_device(ctx, SinkDevice);
         dev->sink = &sink;
         dev->list = list;

@@ -160,10 +160,62 @@ std::optional<Document> parseFdf(const QByteArray& bytes)
     }
 }
 
+QString formDataProblem(qsizetype fields, qsizetype largestValue)
+{
+    if (fields > kMaxFormDataFields)
+        return QStringLiteral("The form data cannot be imported: it holds more than %1 fields.")
+            .arg(kMaxFormDataFields);
+    if (largestValue > kMaxFormDataValue)
+        return QStringLiteral(
+            "The form data cannot be imported: a field value is larger than %1 MB.")
+            .arg(kMaxFormDataValue >> 20);
+    return {};
+}
+
+namespace {
+
+// Counts the entries under `node` as importNode() walks them, and the largest value's bytes;
+// stops counting once past the bounds.
+void measureNode(const Object& node, int depth, qsizetype& fields, qsizetype& largest)
+{
+    if (depth > 32 || !node.isDictionary() || fields > kMaxFormDataFields)
+        return;
+    ++fields;
+    const Object kids = node.get("Kids");
+    if (kids.isArray())
+        for (int i = 0; i < kids.size() && fields <= kMaxFormDataFields; ++i)
+            measureNode(kids.at(i), depth + 1, fields, largest);
+    const Object v = node.get("V");
+    const int n = v.isArray() ? v.size() : 1;
+    for (int i = 0; i < n; ++i) {
+        const Object one = v.isArray() ? v.at(i) : v;
+        if (one.isString())
+            largest = std::max(largest, qsizetype(one.toBytes().size()));
+        else if (one.isName())
+            largest = std::max(largest, qsizetype(one.toName().size()));
+    }
+}
+
+}  // namespace
+
+QString fdfDataProblem(const Document& fdf)
+{
+    const Object fields = catalog(fdf).get("FDF").get("Fields");
+    qsizetype count = 0;
+    qsizetype largest = 0;
+    if (fields.isArray()) {
+        if (fields.size() > kMaxFormDataFields)
+            return formDataProblem(fields.size(), 0);
+        for (int i = 0; i < fields.size() && count <= kMaxFormDataFields; ++i)
+            measureNode(fields.at(i), 0, count, largest);
+    }
+    return formDataProblem(count, largest);
+}
+
 bool importFdf(InterForm& form, const Document& fdf, bool notify)
 {
     const Object fields = catalog(fdf).get("FDF").get("Fields");
-    if (!fields.isArray())
+    if (!fields.isArray() || !fdfDataProblem(fdf).isEmpty())
         return false;
     FormNotify* receiver = notify ? form.notify() : nullptr;
     if (receiver && receiver->BeforeFormImportData(&form) < 0)

@@ -27,9 +27,21 @@ QByteArray writeFdf(const std::vector<FormField*>& fields, const QString& fileRe
 // hold no /FDF dictionary.
 std::optional<Document> parseFdf(const QByteArray& bytes);
 
+// What one form-data import may hold: values of at most kMaxFormDataValue bytes and at most
+// kMaxFormDataFields field entries; past either nothing of it is imported.
+inline constexpr qsizetype kMaxFormDataValue = qsizetype(32) << 20;
+inline constexpr qsizetype kMaxFormDataFields = 100000;
+
+// Why form data of `fields` entries whose largest value holds `largestValue` bytes are not
+// imported; empty when they are within the bounds.
+QString formDataProblem(qsizetype fields, qsizetype largestValue);
+
+// formDataProblem() of an FDF's fields (nested /Kids counted).
+QString fdfDataProblem(const Document& fdf);
+
 // Sets the values of an FDF's fields (nested /Kids build full names) on the form's fields of
 // the same names, inside the form's before/after import notifications; false when the FDF has
-// no fields array or the notification refused.
+// no fields array, is past the bounds (fdfDataProblem()) or the notification refused.
 bool importFdf(InterForm& form, const Document& fdf, bool notify);
 
 // Sets one field's value as data files carry it: text and choices their value, check boxes and

@@ -81,27 +81,38 @@ std::optional<Rect> rectOf(const RectNumbers& n)
 }
 
 // The value of `key` on the page or the nearest page tree node above it that has one (a null
-// value counts as none); borrowed, under the lock the caller holds (inside guarded()).
+// value counts as none); borrowed, under the lock the caller holds (inside guarded()). The
+// /Parent chain is walked however long it is; a node met twice ends it.
 pdf_obj* inheritedValue(fz_context* ctx, pdf_obj* page, const char* key)
 {
-    constexpr int kMaxDepth = 64;
-    int seen[kMaxDepth];
-    int count = 0;
-    pdf_obj* node = page;
-    for (int depth = 0; depth < kMaxDepth && pdf_is_dict(ctx, node); ++depth) {
-        if (pdf_is_indirect(ctx, node)) {
-            const int num = pdf_to_num(ctx, node);
-            if (std::find(seen, seen + count, num) != seen + count)
+    pdf_obj* found = nullptr;
+    int marked = 0;
+    fz_var(found);
+    fz_var(marked);
+    fz_try(ctx)
+    {
+        for (pdf_obj* node = page; pdf_is_dict(ctx, node) && !pdf_mark_obj(ctx, node);
+             node = pdf_dict_get(ctx, node, PDF_NAME(Parent))) {
+            ++marked;
+            pdf_obj* v = pdf_dict_gets(ctx, node, key);
+            pdf_obj* value = pdf_resolve_indirect_chain(ctx, v);
+            if (value && value != PDF_NULL) {
+                found = v;
                 break;
-            seen[count++] = num;
+            }
         }
-        pdf_obj* v = pdf_dict_gets(ctx, node, key);
-        pdf_obj* value = pdf_resolve_indirect_chain(ctx, v);
-        if (value && value != PDF_NULL)
-            return v;
-        node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
     }
-    return nullptr;
+    fz_always(ctx)
+    {
+        pdf_obj* node = page;
+        for (int i = 0; i < marked; ++i, node = pdf_dict_get(ctx, node, PDF_NAME(Parent)))
+            pdf_unmark_obj(ctx, node);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return found;
 }
 
 Object rectArray(const Document& d, const Rect& r)

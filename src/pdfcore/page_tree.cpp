@@ -10,7 +10,7 @@ namespace qx::pdfcore::detail {
 
 namespace {
 
-constexpr int kMaxDepth = 64;  // deeper is taken for a cycle
+constexpr int kMaxDepth = 64;  // deeper is left to MuPDF's own walk, which finds cycles
 constexpr int kUnregistered = -2;
 constexpr int kLeaf = -1;
 
@@ -175,7 +175,7 @@ pdf_obj* lookupPageObject(fz_context* ctx, PageTree& tree, pdf_document* doc, in
     int skip = index;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "cycle in page tree");
+            return pdf_lookup_page_obj(ctx, doc, index);
         scanPages(ctx, t, slot, skip);
         if (t.unusable)
             return pdf_lookup_page_obj(ctx, doc, index);
@@ -234,7 +234,7 @@ int lookupPageNumber(fz_context* ctx, PageTree& tree, pdf_document* doc, pdf_obj
     pdf_obj* parent = pdf_dict_get(ctx, page, PDF_NAME(Parent));
     for (int depth = 0; pdf_is_dict(ctx, parent); ++depth) {
         if (depth > kMaxDepth)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "cycle in page tree (parents)");
+            return pdf_lookup_page_number(ctx, doc, page);
         const int slot = nodeSlot(ctx, t, parent);
         if (slot < 0)
             return pdf_lookup_page_number(ctx, doc, page);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "pdfcore/document.h"
+#include "pdfcore/draw_bound.h"
 #include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
 
@@ -927,10 +928,11 @@ private:
 };
 
 // Draws band `index` (0 is the area's first) of the recording into the matching rows of
-// `pixels` (the area's top-left pixel, rows `stride` bytes apart).
+// `pixels` (the area's top-left pixel, rows `stride` bytes apart), within the work and memory
+// bounds of a drawing. Returns why the band is drawn in part, empty when whole.
 enum class BandPixelKind { Bgra, Rgb, Gray };
 
-void drawBand(const Recording& rec, fz_matrix ctm, std::uint8_t* pixels, int stride,
+QString drawBand(const Recording& rec, fz_matrix ctm, std::uint8_t* pixels, int stride,
     const IntRect& area, int index, const RenderOptions& options, fz_cookie* cookie,
     BandPixelKind kind = BandPixelKind::Bgra)
 {
@@ -945,10 +947,16 @@ void drawBand(const Recording& rec, fz_matrix ctm, std::uint8_t* pixels, int str
     const bool filter = needsFilter(options, groupsAsBgr);
     fz_pixmap* pix = nullptr;
     fz_device* draw = nullptr;
+    fz_device* bounded = nullptr;
     fz_device* dev = nullptr;
     fz_var(pix);
     fz_var(draw);
+    fz_var(bounded);
     fz_var(dev);
+    detail::DrawBudget budget;
+    // Images decoded, groups and masks of one band: a page's worth at most.
+    std::optional<MemoryBound> bound;
+    bound.emplace();
     fz_try(ctx)
     {
         pix = fz_new_pixmap_with_data(ctx,
@@ -959,28 +967,33 @@ void drawBand(const Recording& rec, fz_matrix ctm, std::uint8_t* pixels, int str
         pix->x = area.x0;
         pix->y = y0;
         draw = fz_new_draw_device(ctx, fz_identity, pix);
-        dev = filter ? newFilterDevice(ctx, draw, options, groupsAsBgr) : draw;
         const fz_rect scissor = {float(area.x0), float(y0), float(area.x1), float(y1)};
+        bounded = detail::newBoundedDevice(ctx, draw, &budget, cookie, scissor);
+        dev = filter ? newFilterDevice(ctx, bounded, options, groupsAsBgr) : bounded;
         fz_run_display_list(ctx, list, dev, ctm, scissor, cookie);
         if (filter)
             fz_close_device(ctx, dev);
+        fz_close_device(ctx, bounded);
         fz_close_device(ctx, draw);
     }
     fz_always(ctx)
     {
         if (filter)
             fz_drop_device(ctx, dev);
+        fz_drop_device(ctx, bounded);
         fz_drop_device(ctx, draw);
         fz_drop_pixmap(ctx, pix);
     }
     fz_catch(ctx)
     {
+        bound.reset();
         if (aborted(cookie))
             throwCancelled();
         detail::throwCaught(ctx);
     }
     if (aborted(cookie))
         throwCancelled();
+    return detail::drawProblem(budget, bound->exceeded());
 }
 
 // The images a resource dictionary names, and those of its forms, leave MuPDF's store.
@@ -1223,10 +1236,18 @@ void RenderJob::Private::run()
             if (target.white < used)
                 std::memset(pixels + target.white, 0xff, used - target.white);
         }
+        QString drawnInPart;
         for (int band = 0; band < bandCount; ++band) {
             if (cancelled)
                 throwCancelled();
-            drawBand(rec, ctm, pixels, stride, a, band, options, &cookie, kind);
+            const QString problem =
+                drawBand(rec, ctm, pixels, stride, a, band, options, &cookie, kind);
+            if (!problem.isEmpty() && drawnInPart.isEmpty()) {
+                drawnInPart = problem;
+                std::lock_guard<std::mutex> lock(mutex);
+                if (readProblem.isEmpty())
+                    readProblem = problem;
+            }
             bandsDone.store(band + 1, std::memory_order_release);
             rowsReady.store(
                 bandRows(a, firstBand(a) + band).second - a.y0, std::memory_order_release);

@@ -1,8 +1,10 @@
 #include "pdfcore/render_usage.h"
 
 #include <cstring>
+#include <optional>
 
 #include "pdfcore/appearance.h"
+#include "pdfcore/draw_bound.h"
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
@@ -40,11 +42,17 @@ void runContentsWithUsage(const Document& document, int pageIndex, const RenderO
     const fz_matrix ctm =
         fz_concat(fz_invert_matrix(space.userToPage), detail::toFz(options.matrix));
     fz_pixmap* pix = nullptr;
+    fz_device* draw = nullptr;
     fz_device* dev = nullptr;
     pdf_page* page = nullptr;
     fz_var(pix);
+    fz_var(draw);
     fz_var(dev);
     fz_var(page);
+    // Reading and drawing within the bounds of the viewer's.
+    detail::DrawBudget budget;
+    std::optional<MemoryBound> bound;
+    bound.emplace();
     fz_try(ctx)
     {
         pix = fz_new_pixmap_with_data(ctx, rgb ? fz_device_rgb(ctx) : fz_device_bgr(ctx),
@@ -53,19 +61,27 @@ void runContentsWithUsage(const Document& document, int pageIndex, const RenderO
         pix->y = area.y0;
         page = detail::loadPage(ctx, lock.core(), pageIndex);
         detail::standInForLargeImages(ctx, page);
-        dev = fz_new_draw_device(ctx, fz_identity, pix);
+        draw = fz_new_draw_device(ctx, fz_identity, pix);
+        dev = detail::newBoundedDevice(ctx, draw, &budget, nullptr,
+            fz_rect {float(area.x0), float(area.y0), float(area.x1), float(area.y1)});
         pdf_run_page_contents_with_usage(ctx, page, dev, ctm, usage.c_str(), nullptr);
         fz_close_device(ctx, dev);
+        fz_close_device(ctx, draw);
     }
     fz_always(ctx)
     {
         fz_drop_device(ctx, dev);
+        fz_drop_device(ctx, draw);
         fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
         fz_drop_pixmap(ctx, pix);
     }
     fz_catch(ctx)
     {
-        detail::throwCaught(ctx, Status::Damaged);
+        // What was drawn before the memory ran out stays: the page is written in part.
+        if (!bound->exceeded()) {
+            bound.reset();
+            detail::throwCaught(ctx, Status::Damaged);
+        }
     }
 }
 

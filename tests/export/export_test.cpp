@@ -239,6 +239,54 @@ TEST(ExportRaster, PageThatCannotBeReadIsEmpty)
     EXPECT_EQ(rasterizePage(doc, 5, RasterRequest()).outcome, RasterOutcome::EmptyPage);
 }
 
+// One page (its attributes its own) at the bottom of a chain of `depth` /Pages nodes, each the
+// only kid of the one above.
+QByteArray deepPageTree(int depth)
+{
+    QByteArray out("%PDF-1.7\n");
+    std::vector<qsizetype> offsets;
+    auto add = [&](const QByteArray& body) {
+        offsets.push_back(out.size());
+        out += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    add("<< /Type /Catalog /Pages 2 0 R >>");
+    // Nodes 2 .. depth + 1; the page is depth + 2, its content depth + 3.
+    for (int level = 0; level < depth; ++level) {
+        const int number = level + 2;
+        const QByteArray parent =
+            level ? " /Parent " + QByteArray::number(number - 1) + " 0 R" : QByteArray();
+        add("<< /Type /Pages /Kids [" + QByteArray::number(number + 1) + " 0 R] /Count 1" + parent +
+            " >>");
+    }
+    add("<< /Type /Page /MediaBox [0 0 100 100] /CropBox [0 0 100 100] /Rotate 0 /Resources << >> "
+        "/Parent " +
+        QByteArray::number(depth + 1) + " 0 R /Contents " + QByteArray::number(depth + 3) +
+        " 0 R >>");
+    add("<< /Length 20 >>\nstream\n0 0 50 50 re f\n    \nendstream");
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+TEST(ExportRaster, APageTreeTwentyThousandLevelsDeepIsWritten)
+{
+    qx::pdfcore::OpenResult opened = Document::openMemory(deepPageTree(20000));
+    ASSERT_TRUE(opened.ok());
+    ASSERT_EQ(opened.document.pageCount(), 1);
+    RasterRequest request;
+    request.resolution = 72;
+    const RasterResult r = rasterizePage(opened.document, 0, request);
+    ASSERT_EQ(r.outcome, RasterOutcome::Image);
+    EXPECT_EQ(r.image.width, 100);
+    EXPECT_EQ(r.image.height, 100);
+    // The filled square at the bottom left is drawn.
+    EXPECT_LT(r.image.pixels[r.image.rowBytes() * 90 + 3 * 10], 128);
+}
+
 TEST(ExportAttributes, Resolutions)
 {
     EXPECT_EQ(frameAttributes(kFormatPng, 300, 96, 96).xResolution, 11830);

@@ -412,6 +412,83 @@ TEST_F(FormDataTest, WrongRootsMissingFilesAndUnwritableTargetsFail)
     EXPECT_FALSE(form()->ExportToXDP(dir.filePath(QStringLiteral("out.xdp"))));
 }
 
+class FormDataBoundsTest : public FormDataTest {
+protected:
+    qx::platform::ScriptedPrompter prompter;
+    qx::platform::ScopedPrompter scoped {&prompter};
+};
+
+TEST_F(FormDataBoundsTest, ValuesAndFieldCountsPastTheBoundsAreRefusedWholeAndTold)
+{
+    const QByteArray big(qx::pdfcore::kMaxFormDataValue + 1, 'a');
+    QByteArray manyXfdf, manyXml, manyNames, manyValues, manyFdf;
+    for (qsizetype i = 0; i <= qx::pdfcore::kMaxFormDataFields; ++i) {
+        manyXfdf += "<field name=\"f" + QByteArray::number(i) + "\"><value>v</value></field>";
+        manyXml += "<f" + QByteArray::number(i) + ">v</f" + QByteArray::number(i) + ">";
+        manyNames += "\tf" + QByteArray::number(i);
+        manyValues += "\tv";
+        manyFdf += "<< /T (f" + QByteArray::number(i) + ") /V (v) >>";
+    }
+    auto xfdf = [](const QByteArray& fields) {
+        return "<xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields><field "
+               "name=\"1st\"><value>changed</value></field>" +
+            fields + "</fields></xfdf>";
+    };
+    auto fdf = [](const QByteArray& fields) {
+        const QByteArray body =
+            "<< /FDF << /Fields [<< /T (1st) /V (changed) >> " + fields + "] >> >>";
+        return "%FDF-1.2\n1 0 obj\n" + body + "\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    };
+    const QString tooLarge = QStringLiteral("a field value is larger than 32 MB");
+    const QString tooMany = QStringLiteral("it holds more than 100000 fields");
+    const struct {
+        const char* name;
+        const char* extension;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"XFDF value", "xfdf", xfdf("<field name=\"note\"><value>" + big + "</value></field>"),
+            tooLarge},
+        {"XFDF fields", "xfdf", xfdf(manyXfdf), tooMany},
+        {"XML value", "xml", "<fields><_1st>changed</_1st><note>" + big + "</note></fields>",
+            tooLarge},
+        {"XML fields", "xml", "<fields><_1st>changed</_1st>" + manyXml + "</fields>", tooMany},
+        {"text value", "txt", "1st\tnote\nchanged\t" + big, tooLarge},
+        {"text fields", "txt", "1st" + manyNames + "\nchanged" + manyValues, tooMany},
+        {"FDF value", "fdf", fdf("<< /T (note) /V (" + big + ") >>"), tooLarge},
+        {"FDF fields", "fdf", fdf(manyFdf), tooMany},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const QString file = dir.filePath(QStringLiteral("big.") + QLatin1String(c.extension));
+        writeFile(file, c.bytes);
+        const QString ext = QLatin1String(c.extension);
+        const BOOL done = ext == u"xfdf" ? form()->ImportXFDFFile(file)
+            : ext == u"xml"              ? form()->ImportXMLFile(file)
+            : ext == u"txt"              ? form()->ImportTextFile(file)
+                                         : form()->ImportFDFFile(file, 1);
+        EXPECT_FALSE(done);
+        // Nothing of the file is set, also what came before the value or field past the bound.
+        EXPECT_EQ(value("1st"), "one");
+        EXPECT_EQ(value("note"), "");
+        const auto boxes = prompter.records(qx::platform::PromptKind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.startsWith(
+            QStringLiteral("The form data cannot be imported: ") + c.message))
+            << boxes[0].text.toStdString();
+    }
+    // Within the bounds a large value is set whole.
+    const QByteArray large(qsizetype(1) << 20, 'b');
+    const QString file = dir.filePath(QStringLiteral("large.xfdf"));
+    writeFile(file, xfdf("<field name=\"note\"><value>" + large + "</value></field>"));
+    prompter.clear();
+    ASSERT_TRUE(form()->ImportXFDFFile(file));
+    EXPECT_EQ(value("note").size(), large.size());
+    EXPECT_EQ(value("1st"), "changed");
+    EXPECT_TRUE(prompter.records(qx::platform::PromptKind::MessageBox).isEmpty());
+}
+
 // ---- Submission ----
 
 struct Sent {

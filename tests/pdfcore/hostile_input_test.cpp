@@ -1,14 +1,19 @@
 // Hostile input the PDF core bounds: BMP files whose headers or rows do not fit the file are
 // refused before MuPDF reads them; a page whose reading would take gigabytes (10^7 "q" in a
-// 20 KB stream) stops at the page memory bound, shows what was read and says why.
+// 20 KB stream) stops at the page memory bound, shows what was read and says why; a page whose
+// drawing would take gigabytes or hours (an image of 65535 x 65535 indices, a pattern of
+// 0.001-point tiles) is drawn in part within the bounds and says why.
 #include "pdfcore/context.h"
 #include "pdfcore/document.h"
 #include "pdfcore/image_file.h"
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
+#include "pdfcore/render_usage.h"
 #include "pdfcore/textpage.h"
 
 #include <gtest/gtest.h>
+
+#include "pdfcore_fixture.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -120,6 +125,131 @@ TEST(HostileInput, MemoryBoundCountsAndRefuses)
         EXPECT_EQ(e.code(), Status::OutOfMemory) << e.what();
     }
     EXPECT_TRUE(tiny.exceeded());
+}
+
+TEST(HostileInput, MemoryBoundArithmeticIsUnsignedAndNested)
+{
+    constexpr std::size_t limit = std::size_t(1) << 20;
+    {
+        MemoryBound bound(limit);
+        const struct {
+            std::size_t bytes;
+            bool admitted;
+        } cases[] = {
+            {0, true},
+            {limit, true},
+            {limit + 1, false},
+            {0xffffffff00000000ull, false},  // negative as a signed 64-bit number
+            {std::size_t(-1), false},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(bound.admits(c.bytes), c.admitted) << c.bytes;
+    }
+    // An inner bound is held to its outer one, and the outer one counts what the inner takes.
+    MemoryBound outer(std::size_t(-1));
+    {
+        MemoryBound inner(limit * 4);
+        EXPECT_TRUE(inner.admits(limit * 4));
+        {
+            MemoryBound tight(limit);
+            EXPECT_FALSE(tight.admits(limit * 2));
+        }
+        Document doc = Document::createBlank();
+        insertBlankPage(doc, 0, {0, 0, 100, 100});
+        EXPECT_GT(inner.peak(), 0u);
+        EXPECT_GE(outer.peak(), inner.peak());
+    }
+}
+
+// One 200 x 200 page whose content is `content`, with `resources`.
+QByteArray onePage(const std::string& content, const std::string& resources, test::MiniPdf pdf = {})
+{
+    const int stream = pdf.addStream(content);
+    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " +
+        resources + " /Contents " + std::to_string(stream) + " 0 R >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    return pdf.bytes();
+}
+
+// A page filled with a tiling pattern of `step`-point tiles, each a square of half the step.
+QByteArray patternPage(const std::string& step)
+{
+    test::MiniPdf pdf;
+    const std::string half = std::to_string(std::stod(step) / 2);
+    const int pattern = pdf.addStream("0 0 " + half + " " + half + " re f",
+        "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + step + " " + step +
+            "] /XStep " + step + " /YStep " + step + " /Resources << >>");
+    return onePage("/Pattern cs /P0 scn 0 0 200 200 re f",
+        "<< /Pattern << /P0 " + std::to_string(pattern) + " 0 R >> >>", pdf);
+}
+
+TEST(HostileInput, DrawingIsBoundedInWorkAndSaysItIsInPart)
+{
+    const struct {
+        const char* name;
+        QByteArray pdf;
+        bool inPart;
+    } cases[] = {
+        {"0.001-point pattern tiles", patternPage("0.001"), true},
+        {"4-point pattern tiles", patternPage("4"), false},
+        {"a stroke of 10^9 dashes", onePage("[0.0000001] 0 d 0 0 m 200 200 l S", "<< >>"), true},
+        {"a dashed stroke", onePage("[3] 0 d 0 0 m 200 200 l S", "<< >>"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenResult opened = Document::openMemory(c.pdf);
+        ASSERT_TRUE(opened.ok());
+        RenderOptions options;
+        options.matrix = pageToDevice(opened.document, 0, 2, 0);
+        RenderJob job(opened.document, 0, options);
+        ASSERT_EQ(job.continueRendering(600000), RenderStatus::Done)
+            << job.errorMessage().toStdString();
+        EXPECT_EQ(job.readProblem().contains(QStringLiteral("too long")), c.inPart)
+            << job.readProblem().toStdString();
+        const Bitmap drawn = job.takeBitmap();
+        int dark = 0;
+        for (int y = 0; y < drawn.height(); y += 7)
+            for (int x = 0; x < drawn.width(); x += 7)
+                dark += (drawn.pixel(x, y) & 0xff) < 128;
+        // What is left out leaves the page white; what is drawn whole is there.
+        EXPECT_EQ(dark == 0, c.inPart) << dark;
+        // The page image written out is bounded alike.
+        const Bitmap written = renderPageWithUsage(opened.document, 0, options, "Export");
+        EXPECT_EQ(written.width(), drawn.width());
+    }
+}
+
+TEST(HostileInput, AnImageOfFourGigapixelsIsDrawnWithinTheMemoryBound)
+{
+    // 65535 x 65535 palette indices behind 100 bytes: decoded whole it takes 4.2 GB as indices
+    // and three times that as colours.
+    test::MiniPdf pdf;
+    const int image = pdf.addStream(std::string(100, '\1'),
+        "/Type /XObject /Subtype /Image /Width 65535 /Height 65535 /BitsPerComponent 8 "
+        "/ColorSpace [/Indexed /DeviceRGB 1 <FFFFFF000000>]");
+    const QByteArray bytes = onePage("q 200 0 0 200 0 0 cm /Im0 Do Q",
+        "<< /XObject << /Im0 " + std::to_string(image) + " 0 R >> >>", pdf);
+    OpenResult opened = Document::openMemory(bytes);
+    ASSERT_TRUE(opened.ok());
+    RenderOptions options;
+    options.matrix = pageToDevice(opened.document, 0, 1, 0);
+    MemoryBound all(std::size_t(-1));
+    {
+        RenderJob job(opened.document, 0, options);
+        ASSERT_EQ(job.continueRendering(600000), RenderStatus::Done)
+            << job.errorMessage().toStdString();
+        // Read at the size it is drawn at: whole, nothing left out.
+        EXPECT_TRUE(job.readProblem().isEmpty()) << job.readProblem().toStdString();
+        const Bitmap drawn = job.takeBitmap();
+        EXPECT_EQ(drawn.width(), 200);
+        EXPECT_EQ(drawn.height(), 200);
+        // Its first row starts with 100 samples of index 1 (black), the rest, past the data,
+        // is index 0 (white).
+        EXPECT_LT(drawn.pixel(0, 0) & 0xff, 160u);
+        EXPECT_EQ(drawn.pixel(100, 100) & 0xff, 255u);
+        (void)renderPageWithUsage(opened.document, 0, options, "Export");
+    }
+    EXPECT_LT(all.peak(), kPageMemoryLimit + (std::size_t(64) << 20));
 }
 
 TEST(HostileInput, AQFloodPageStopsAtTheBoundAndShowsWhatItRead)

@@ -162,3 +162,29 @@ TEST(SaveDamaged, NoCatalogNothingWritten)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), original);
 }
+
+TEST(SaveDamaged, APageTreeFoundOnlyOnTheSecondLookIsCountedSoFromTheFirst)
+{
+    // A mutation of a system PDF whose page tree sits in an object stream with damaged
+    // neighbours: MuPDF's first look at the tree fails, and the reading it sets off finds it.
+    // Counted 0 at first, the document was refused on opening yet written with its 17 pages.
+    QFile file(QStringLiteral(
+        QX_SOURCE_DIR "/fuzz/regressions/save-page-tree-found-on-the-second-look.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Document d = openBytes(file.readAll());
+    ASSERT_EQ(d.pageCount(), 17);
+    // Three of its pages stay unreadable: written as they read (null), which qpdf warns about,
+    // so the saves are held to their page count only.
+    for (bool objectStreams : {false, true}) {
+        SCOPED_TRACE(objectStreams);
+        SaveOptions options;
+        options.objectStreams = objectStreams;
+        const QByteArray bytes = saveToMemory(d, options);
+        OpenResult back = Document::openMemory(bytes);
+        ASSERT_EQ(back.status, Status::Ok) << back.message.toStdString();
+        EXPECT_EQ(back.document.pageCount(), 17);
+        EXPECT_EQ(qpdfRun(bytes, {QStringLiteral("--show-npages")}).output.trimmed(),
+            QStringLiteral("17"));
+        EXPECT_EQ(d.pageCount(), 17);
+    }
+}

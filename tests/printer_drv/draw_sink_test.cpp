@@ -2,6 +2,7 @@
 // and dashes, nested clips, a 1-bit image as packed bits, an axial shading as triangles and a
 // translucent fill as a transparent area, in device pixels (y down) at the asked resolution;
 // each call's renderer paints the page's look.
+#include "pdfcore/context.h"
 #include "pdfcore/draw_sink.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,59 @@ TEST(DrawSink, PageDrawingInDevicePixels)
     // A page that cannot be run throws; what was handed over stays.
     Recorder none;
     EXPECT_ANY_THROW(runPageToSink(opened.document, 3, 72, none));
+}
+
+TEST(DrawSink, AnImageOfFourGigapixelsReachesTheSinkAtTheSizeItIsDrawnAt)
+{
+    // 65535 x 65535 palette indices behind 100 bytes (4.2 GB as indices when decoded whole),
+    // drawn over the page at 72 dpi.
+    const QByteArray content = "q 100 0 0 100 0 0 cm /Im0 Do Q";
+    QByteArray bytes = onePage(content, "<< /XObject << /Im0 5 0 R >> >>");
+    const QByteArray image = "5 0 obj\n<< /Type /XObject /Subtype /Image /Width 65535 /Height "
+                             "65535 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 "
+                             "<FFFFFF000000>] /Length 100 >>\nstream\n" +
+        QByteArray(100, '\1') + "\nendstream\nendobj\n";
+    // Appended after the file's end with a cross-reference section of its own.
+    const qsizetype at = bytes.size();
+    const qsizetype xref = at + image.size();
+    const qsizetype previous =
+        bytes.mid(bytes.lastIndexOf("startxref") + 10).trimmed().split('\n')[0].toLongLong();
+    bytes += image + "xref\n5 1\n" + QByteArray::number(at).rightJustified(10, '0') +
+        " 00000 n \ntrailer\n<< /Size 6 /Root 1 0 R /Prev " + QByteArray::number(previous) +
+        " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    OpenResult opened = Document::openMemory(bytes);
+    ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+    Recorder sink;
+    MemoryBound all(std::size_t(-1));
+    runPageToSink(opened.document, 0, 72, sink);
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].rfind("image ", 0), 0u) << sink.events[0];
+    // Read a row and column in 512: 128 x 128 pixels for the 100 it covers, not 65535 x 65535.
+    EXPECT_EQ(sink.events[0].substr(0, 13), "image 128x128") << sink.events[0];
+    EXPECT_LT(all.peak(), std::size_t(64) << 20);
+}
+
+TEST(DrawSink, APatternOfATrillionTilesIsHandedOverOnce)
+{
+    // Tiles of 0.001 point: drawn tile by tile they would take hours.
+    const QByteArray tile = "0 0 0.0005 0.0005 re f";
+    QByteArray bytes =
+        onePage("/Pattern cs /P0 scn 0 0 100 100 re f", "<< /Pattern << /P0 5 0 R >> >>");
+    const QByteArray pattern =
+        "5 0 obj\n<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 0.001 "
+        "0.001] /XStep 0.001 /YStep 0.001 /Resources << >> /Length " +
+        QByteArray::number(tile.size()) + " >>\nstream\n" + tile + "\nendstream\nendobj\n";
+    const qsizetype at = bytes.size();
+    const qsizetype previous =
+        bytes.mid(bytes.lastIndexOf("startxref") + 10).trimmed().split('\n')[0].toLongLong();
+    bytes += pattern + "xref\n5 1\n" + QByteArray::number(at).rightJustified(10, '0') +
+        " 00000 n \ntrailer\n<< /Size 6 /Root 1 0 R /Prev " + QByteArray::number(previous) +
+        " >>\nstartxref\n" + QByteArray::number(at + pattern.size()) + "\n%%EOF\n";
+    OpenResult opened = Document::openMemory(bytes);
+    ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+    Recorder sink;
+    runPageToSink(opened.document, 0, 300, sink);
+    EXPECT_LE(sink.events.size(), 4u);
 }
 
 }  // namespace
