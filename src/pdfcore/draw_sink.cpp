@@ -158,6 +158,29 @@ std::uint32_t rgbOf(fz_context* ctx, fz_colorspace* cs, const float* color, fz_c
     return byte(rgb[0]) << 16 | byte(rgb[1]) << 8 | byte(rgb[2]);
 }
 
+// The colour's CMYK components handed to the sink for the call made in its scope, when the
+// colour is given in a CMYK space.
+class CmykScope {
+public:
+    CmykScope(fz_context* ctx, DrawSink* sink, fz_colorspace* cs, const float* color, bool active)
+        : m_sink(sink)
+    {
+        if (active && cs && color && fz_colorspace_is_cmyk(ctx, cs) &&
+            fz_colorspace_n(ctx, cs) == 4) {
+            for (int i = 0; i < 4; ++i)
+                m_cmyk[i] = std::clamp(color[i], 0.0f, 1.0f);
+            m_sink->setCmyk(m_cmyk);
+        }
+    }
+    ~CmykScope() { m_sink->setCmyk(nullptr); }
+    CmykScope(const CmykScope&) = delete;
+    CmykScope& operator=(const CmykScope&) = delete;
+
+private:
+    DrawSink* m_sink;
+    float m_cmyk[4] = {};
+};
+
 IntRect intRectOf(fz_rect r)
 {
     const fz_irect i = fz_round_rect(r);
@@ -195,6 +218,7 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     }
     const DrawPath p = pathOf(ctx, path, ctm);
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+    const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
     safely([&] { s->sink->fillPath(p, evenOdd != 0, rgb); });
 }
 
@@ -232,6 +256,7 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     const DrawStroke stroke = strokeOf(st, ctm);
     const DrawPath p = pathOf(ctx, path, ctm);
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+    const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
     safely([&] { s->sink->strokePath(p, stroke, rgb); });
 }
 
@@ -325,8 +350,12 @@ DrawText textOf(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, int mo
     text.glyphs.reserve(std::size_t(span->len));
     for (int i = 0; i < span->len; ++i) {
         const fz_text_item& item = span->items[i];
-        if (item.gid < 0)
-            continue;  // a further character of the glyph before
+        if (item.gid < 0) {
+            // a further character of the glyph before
+            if (!text.glyphs.empty() && item.ucs > 0 && item.ucs != 0xFFFD && item.ucs <= 0x10FFFF)
+                text.glyphs.back().more.push_back(char32_t(item.ucs));
+            continue;
+        }
         fz_matrix trm = span->trm;
         trm.e = item.x;
         trm.f = item.y;
@@ -421,6 +450,7 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
         }
         safely([&] {
             const DrawText t = textOf(ctx, span, ctm, 0);
+            const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
             if (!t.glyphs.empty())
                 s->sink->fillText(t, rgb);
         });
@@ -446,6 +476,7 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
         }
         safely([&] {
             const DrawText t = textOf(ctx, span, ctm, 1);
+            const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
             if (!t.glyphs.empty())
                 s->sink->strokeText(t, stroke, rgb);
         });
@@ -545,6 +576,24 @@ void endGroup(fz_context*, fz_device* dev)
     stack.pop_back();
 }
 
+// Whether the JPEG's markers before its first frame hold Adobe's APP14 segment.
+bool hasAdobeMarker(const unsigned char* data, std::size_t size)
+{
+    std::size_t at = 2;
+    while (at + 4 <= size && data[at] == 0xFF) {
+        const unsigned marker = data[at + 1];
+        const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
+        if (marker == 0xEE && length >= 7 && at + 9 <= size &&
+            std::memcmp(data + at + 4, "Adobe", 5) == 0)
+            return true;
+        if (marker == 0xDA || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                                  marker != 0xC8 && marker != 0xCC))
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
 // Past this many pixels an image reaches the sink at the device's resolution, not its own.
 constexpr double kSinkImagePixels = double(1 << 26);
 
@@ -564,11 +613,18 @@ void fillImage(
     image.unitToDevice = detail::fromFz(ctm);
     fz_compressed_buffer* cb = fz_compressed_image_buffer(ctx, img);
     const int n = img->colorspace ? fz_colorspace_n(ctx, img->colorspace) : 0;
-    if (cb && cb->buffer && cb->params.type == FZ_IMAGE_JPEG && !img->use_decode && img->bpc == 8 &&
+    if (cb && cb->buffer && cb->params.type == FZ_IMAGE_JPEG && img->bpc == 8 &&
         (n == 1 || n == 3 || n == 4) && !img->imagemask) {
         unsigned char* data = nullptr;
         const std::size_t size = fz_buffer_storage(ctx, cb->buffer, &data);
-        image.jpeg.assign(reinterpret_cast<const char*>(data), size);
+        // A CMYK JPEG with Adobe's marker goes out inverted, as the PDF's own inverted /Decode
+        // has it; any other /Decode needs the pixels.
+        bool inverted = img->use_decode && n == 4;
+        for (int i = 0; inverted && i < 4; ++i)
+            inverted = img->decode[2 * i] == 1 && img->decode[2 * i + 1] == 0;
+        const bool adobe = n == 4 && hasAdobeMarker(data, size);
+        if (adobe ? inverted : !img->use_decode)
+            image.jpeg.assign(reinterpret_cast<const char*>(data), size);
     }
     fz_pixmap* pix = nullptr;
     fz_pixmap* rgb = nullptr;
@@ -758,6 +814,10 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         list = fz_new_display_list(ctx, fz_infinite_rect);
         listDev = fz_new_list_device(ctx, list);
         pdf_run_page_contents_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
+        // The annotations and widgets printing shows (Print flag, not Hidden, optional
+        // content as printing shows it), in their appearances; MuPDF makes the missing ones.
+        pdf_run_page_annots_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
+        pdf_run_page_widgets_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
         fz_close_device(ctx, listDev);
         bound.reset();
         dev = fz_new_derived_device(ctx, SinkDevice);

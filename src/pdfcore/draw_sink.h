@@ -45,7 +45,8 @@ struct DrawImage {
     // Rows top first: 1 bit per pixel (0 black) or 8 bits grey, or R, G, B.
     int bitsPerPixel = 24;
     std::vector<std::uint8_t> pixels;
-    std::string jpeg;     // the image's own JPEG bytes when it can be passed through
+    std::string jpeg;     // the image's own JPEG bytes when it can be passed through (a CMYK
+                          // one drawn inverted when it has Adobe's marker)
     Matrix unitToDevice;  // the unit square (image space, first row at the top) to device
 };
 
@@ -77,6 +78,7 @@ struct DrawFont {
 struct DrawGlyph {
     int id = 0;            // the glyph in the font program
     char32_t unicode = 0;  // 0 when the PDF gives the glyph no character
+    std::u32string more;   // the further characters the glyph stands for (a ligature)
     // Glyph space (one unit per em, y up) to device pixels; e, f the glyph's origin.
     Matrix matrix;
 };
@@ -97,6 +99,10 @@ using DrawRender = std::function<void(std::uint8_t* rgb, int stride, const IntRe
 class DrawSink {
 public:
     virtual ~DrawSink() = default;
+    // During a fill, stroke or text call: its colour's C, M, Y and K (0 to 1) when the page
+    // gives it in a CMYK space (the sRGB value handed over is MuPDF's conversion); else null.
+    const float* cmyk() const { return m_cmyk; }
+    void setCmyk(const float* cmyk) { m_cmyk = cmyk; }
     virtual void fillPath(const DrawPath& path, bool evenOdd, std::uint32_t rgb) = 0;
     virtual void strokePath(const DrawPath& path, const DrawStroke& stroke, std::uint32_t rgb) = 0;
     // Clips nest: every push is matched by a pop.
@@ -111,9 +117,14 @@ public:
     // Text spans; by default their outlines are filled or stroked.
     virtual void fillText(const DrawText& text, std::uint32_t rgb);
     virtual void strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb);
+
+private:
+    const float* m_cmyk = nullptr;
 };
 
-// Runs the page at `dpi` (device pixels from the crop box's top-left corner) through the sink.
+// Runs the page at `dpi` (device pixels from the crop box's top-left corner) through the sink,
+// then the annotations and widgets printing shows (the Print flag set, not Hidden, optional
+// content as printing shows it) in their appearances, MuPDF's own made for those without one.
 // Throws PdfError when the page cannot be run; what the sink was handed stays.
 void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink);
 

@@ -126,8 +126,8 @@ public:
         ddi::BRUSHOBJ* stroke, ddi::BRUSHOBJ* fill, const ddi::POINTL* brushOrigin,
         ddi::LINEATTRS* line, ddi::MIX mix, ddi::FLONG options);
     std::string BuildPathText(ddi::PATHOBJ* path, bool deviceTransform) const;
-    void SetStrokeColor(ddi::ULONG color);
-    void SetFillColor(ddi::ULONG color);
+    void SetStrokeColor(FXC_Color color);
+    void SetFillColor(FXC_Color color);
     void SetLineWidth(double width);
     void SetDash(const std::string& text);
     // Closes the text state's open text object; nothing when none is open.
@@ -154,6 +154,11 @@ public:
     void DrawGradient(const ddi::TRIVERTEX* vertices, ddi::ULONG vertexCount, const void* mesh,
         ddi::ULONG meshCount, const ddi::RECTL& bounds, ddi::ULONG mode);
     void DrawJpeg(const void* bytes, std::size_t size, const ddi::RECTL& dst);
+    // With the raster fallback, an image copied as it is (a JPEG's own bytes, a palette
+    // image at its own depth, any image at its own size) written at once after the dirty
+    // regions so far; false when the source cannot be written so.
+    bool PassImage(ddi::SURFOBJ* surface, ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate,
+        const ddi::RECTL& dst, const ddi::RECTL& src);
     // Writes the pending images, or with the raster fallback the dirty regions cut out of the
     // surface (only emptied without a surface).
     void FlushPendingImages(ddi::SURFOBJ* surface);
@@ -250,9 +255,11 @@ private:
     // Page drawing state.
     int m_clipId = 0;
     std::string m_clipText;
-    ddi::ULONG m_strokeColor = 0;
+    FXC_Color m_strokeColor = 0;
     bool m_strokeSet = false;
-    ddi::ULONG m_fillColor = 0;
+    FXC_Color m_fillColor = 0;
+    // Set by the page's CMYK colours; shared with the text state.
+    FXC_ColorSpaces m_spaces;
     bool m_fillSet = false;
     double m_lineWidth = 0;
     bool m_lineWidthSet = false;

@@ -380,18 +380,38 @@ private:
     std::unique_ptr<CFXC_CIDEmbedSubFont> m_subFont;
 };
 
+// ---- Colours ----
+// A colour of the page's content: 0x00BBGGRR, or with kCmykColor set the C, M, Y and K bytes of a
+// CMYK brush (C the highest).
+using FXC_Color = std::uint64_t;
+inline constexpr FXC_Color kCmykColor = FXC_Color(1) << 32;
+// The brush's colour: its CMYK when it is a CMYK brush, else its RGB.
+FXC_Color BrushColor(ddi::BRUSHOBJ* brush);
+// Whether the fill and the stroke colour space may be other than the page's RGB one: a CMYK
+// colour was set since the page began.
+struct FXC_ColorSpaces {
+    bool fill = false;
+    bool stroke = false;
+    bool rgbOnly = false;  // CMYK colours written as RGB (PDF/A-1b with its RGB output intent)
+};
+// The operators that set the fill (or stroke) colour: "r g b sc" in the page's RGB space (named
+// again once a CMYK colour was set), "c m y k k" in DeviceCMYK.
+std::string ColorOperators(FXC_Color color, bool stroke, FXC_ColorSpaces& spaces);
+
 // ---- Text state ----
 class CFXC_TextState {
 public:
     void SetPageScale(double scale, double pageHeight);
+    // The page's colour spaces the text's colours share with the rest of the content.
+    void SetColorSpaces(FXC_ColorSpaces* spaces) { m_spaces = spaces; }
     // The font number used; 0 when the character cannot be encoded.
-    std::uint32_t ShowGlyph(char16_t u, ddi::HGLYPH glyph, ddi::ULONG color, double a, double b,
+    std::uint32_t ShowGlyph(char16_t u, ddi::HGLYPH glyph, FXC_Color color, double a, double b,
         double c, double d, CFXC_Font* font, double size, double x, double y, double boldWidth,
         bool vertical);
     // Writes the pending text object into `content` and resets.
     void EndText(std::string& content);
     void CloseString();
-    void SetColor(ddi::ULONG color) { m_color = color; }
+    void SetColor(FXC_Color color) { m_color = color; }
     bool Pending() const { return m_state != 0; }
 
 private:
@@ -402,7 +422,8 @@ private:
     double m_pageHeight = 0;
     double m_x = 0, m_y = 0, m_lineX = 0, m_lineY = 0;
     std::uint32_t m_font = 0;
-    ddi::ULONG m_color = 0;
+    FXC_Color m_color = 0;
+    FXC_ColorSpaces* m_spaces = nullptr;
     double m_bold = 0;
     std::string m_text;
     std::size_t m_lineMark = 0;

@@ -25,22 +25,18 @@ std::string num(double value)
     return buffer;
 }
 
-std::string colorText(ULONG color)
+// The colour of a mix nibble (1 black, 4 inverse, 13 the brush); false for any other, and for
+// the inverse of a CMYK brush.
+bool mixColor(ULONG nibble, BRUSHOBJ* brush, FXC_Color& color)
 {
-    return FormatNumber((color & 0xFF) / 255.0) + " " +
-        FormatNumber(((color >> 8) & 0xFF) / 255.0) + " " +
-        FormatNumber(((color >> 16) & 0xFF) / 255.0);
-}
-
-// The colour of a mix nibble (1 black, 4 inverse, 13 the brush); false for any other.
-bool mixColor(ULONG nibble, BRUSHOBJ* brush, ULONG& color)
-{
-    const ULONG brushColor = BRUSHOBJ_ulGetBrushColor(brush) & 0xFFFFFF;
+    const FXC_Color brushColor = BrushColor(brush);
     switch (nibble) {
     case R2_BLACK:
         color = 0;
         return true;
     case R2_NOTCOPYPEN:
+        if (brushColor & kCmykColor)
+            return false;
         color = ~brushColor & 0xFFFFFF;
         return true;
     case R2_COPYPEN:
@@ -206,6 +202,8 @@ void CFXC_Converter::resetPageState()
 {
     m_clipId = 0;
     m_clipText.clear();
+    m_spaces = FXC_ColorSpaces();
+    m_spaces.rgbOnly = m_pdfa1b;
     resetCache();
     m_pending.clear();
     m_pageImages.clear();
@@ -313,20 +311,20 @@ void CFXC_Converter::SetClip(SURFOBJ* surface, CLIPOBJ* clip, const RECTL* bound
     }
 }
 
-void CFXC_Converter::SetStrokeColor(ULONG color)
+void CFXC_Converter::SetStrokeColor(FXC_Color color)
 {
     if (m_strokeSet && m_strokeColor == color)
         return;
-    m_content += colorText(color) + " SC ";
+    m_content += ColorOperators(color, true, m_spaces) + " ";
     m_strokeColor = color;
     m_strokeSet = true;
 }
 
-void CFXC_Converter::SetFillColor(ULONG color)
+void CFXC_Converter::SetFillColor(FXC_Color color)
 {
     if (m_fillSet && m_fillColor == color)
         return;
-    m_content += colorText(color) + " sc ";
+    m_content += ColorOperators(color, false, m_spaces) + " ";
     m_fillColor = color;
     m_fillSet = true;
 }
@@ -352,7 +350,7 @@ int CFXC_Converter::FillSolidRect(SURFOBJ* surface, const RECTL& rect, BRUSHOBJ*
 {
     if (skip)
         return 0;
-    ULONG color = 0;
+    FXC_Color color = 0;
     switch (rop4 & 0xFF) {
     case 0x00:
         color = 0;
@@ -364,7 +362,9 @@ int CFXC_Converter::FillSolidRect(SURFOBJ* surface, const RECTL& rect, BRUSHOBJ*
     case 0x0F:
         if (!brush || brush->iSolidColor == 0xFFFFFFFF)
             return 0;
-        color = BRUSHOBJ_ulGetBrushColor(brush) & 0xFFFFFF;
+        color = BrushColor(brush);
+        if ((rop4 & 0xFF) == 0x0F && (color & kCmykColor))
+            return 0;
         if ((rop4 & 0xFF) == 0x0F)
             color = ~color & 0xFFFFFF;
         break;
@@ -387,7 +387,7 @@ void CFXC_Converter::DrawLine(
     FlushPendingImages(surface);
     if ((mix & 0xF) == R2_NOP)
         return;
-    ULONG color = 0;
+    FXC_Color color = 0;
     if (!mixColor(mix & 0xF, brush, color)) {
         if (RasterFallback())
             AddDirtyLine(x1, y1, x2, y2);
@@ -408,7 +408,7 @@ void CFXC_Converter::DrawPath(SURFOBJ* surface, PATHOBJ* path, XFORMOBJ* xform, 
     if (skip || !path)
         return;
     FlushPendingImages(surface);
-    ULONG strokeColor = 0, fillColor = 0;
+    FXC_Color strokeColor = 0, fillColor = 0;
     const bool converted = (!stroke || mixColor(mix & 0xF, stroke, strokeColor)) &&
         (!fill || mixColor((mix >> 8) & 0xF, fill, fillColor));
     if (!converted) {
@@ -477,8 +477,16 @@ void CFXC_Converter::WriteImageObject(const FXC_ImageRecord& image)
     dict.SetNumber("/Width", image.width);
     dict.SetNumber("/Height", image.height);
     const bool rgb = image.bitsPerPixel == 24;
+    // A black and white image stays a bilevel grey one.
+    const bool bilevel = image.bitsPerPixel == 1 && image.palette.size() == 2 &&
+        (image.palette[0] & 0xFFFFFF) + (image.palette[1] & 0xFFFFFF) == 0xFFFFFF &&
+        ((image.palette[0] & 0xFFFFFF) == 0 || (image.palette[1] & 0xFFFFFF) == 0);
     if (rgb) {
         dict.SetReference("/ColorSpace", m_colorSpaceObject);
+    } else if (bilevel) {
+        dict.SetLiteral("/ColorSpace", "/DeviceGray");
+        if (image.palette[0] & 0xFFFFFF)
+            dict.SetLiteral("/Decode", "[1 0]");
     } else {
         std::string space = "[/Indexed " + std::to_string(m_colorSpaceObject) + " 0 R " +
             std::to_string(image.palette.empty() ? 0 : image.palette.size() - 1) + " <";
@@ -556,6 +564,28 @@ void CFXC_Converter::DrawImage(SURFOBJ* source, XLATEOBJ* xlate, const RECTL& ds
     imageRects.AppendRect(FXC_Rect {dst.left, dst.top, dst.right, dst.bottom});
     if (m_pending.size() >= kMergeCount)
         FlushPendingImages(nullptr);
+}
+
+bool CFXC_Converter::PassImage(
+    SURFOBJ* surface, SURFOBJ* source, XLATEOBJ* xlate, const RECTL& dst, const RECTL& src)
+{
+    if (skip || !source || dst.right == dst.left || dst.bottom == dst.top)
+        return false;
+    FXC_ImageRecord image;
+    if (source->iBitmapFormat == BMF_JPEG) {
+        // The whole JPEG or nothing.
+        if (src.left != 0 || src.top != 0 || src.right != source->sizlBitmap.cx ||
+            src.bottom != source->sizlBitmap.cy)
+            return false;
+    } else if (!MakeImageRecord(source, xlate, src, image)) {
+        return false;
+    }
+    FlushPendingImages(surface);
+    if (source->iBitmapFormat == BMF_JPEG)
+        DrawJpeg(source->pvBits, source->cjBits, dst);
+    else
+        PlaceImage(image, dst, m_content);
+    return true;
 }
 
 void CFXC_Converter::mergePendingImages()
@@ -793,7 +823,7 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
     FlushPendingImages(surface);
     if (opaque && opaqueRect) {
         EndText();
-        const ULONG color = BRUSHOBJ_ulGetBrushColor(opaque) & 0xFFFFFF;
+        const FXC_Color color = BrushColor(opaque);
         SetFillColor(color);
         SetStrokeColor(color);
         const RECTL& r = *opaqueRect;
@@ -802,7 +832,7 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
     }
     if (m_fillSet)
         m_text.SetColor(m_fillColor);
-    const ULONG color = BRUSHOBJ_ulGetBrushColor(foreground) & 0xFFFFFF;
+    const FXC_Color color = BrushColor(foreground);
     // The text state writes the colour inside the text object.
     m_strokeColor = m_fillColor = color;
     m_strokeSet = m_fillSet = true;

@@ -111,6 +111,8 @@ void EngSetClipPath(CLIPOBJ* clip, const PATHOBJ* path);
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip);
 
 // ---- Brushes and colour translation ----
+// flColorType: iSolidColor holds C, M, Y, K bytes (C the highest, K the lowest).
+inline constexpr FLONG BR_CMYKCOLOR = 0x4;
 struct BRUSHOBJ {
     ULONG iSolidColor;  // 0x00BBGGRR; 0xFFFFFFFF for a pattern brush
     void* pvRbrush;

@@ -22,6 +22,17 @@ ULONG gdiColor(std::uint32_t rgb)
     return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
 }
 
+// A solid brush of the colour; a CMYK one when the colour is given so.
+BRUSHOBJ brushOf(std::uint32_t rgb, const float* cmyk)
+{
+    if (!cmyk)
+        return BRUSHOBJ {gdiColor(rgb), nullptr, 0};
+    auto byte = [](float v) { return ULONG(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
+    return BRUSHOBJ {byte(cmyk[0]) << 24 | byte(cmyk[1]) << 16 | byte(cmyk[2]) << 8 |
+            byte(cmyk[3]),
+        nullptr, BR_CMYKCOLOR};
+}
+
 POINTFIX fixPoint(double x, double y)
 {
     return POINTFIX {FixOf(x), FixOf(y)};
@@ -922,7 +933,7 @@ void CFXC_HookSink::fillPath(const DrawPath& path, bool evenOdd, std::uint32_t r
     std::unique_ptr<PATHOBJ, PathDeleter> po(MakePathObject(path));
     if (!po)
         return;
-    BRUSHOBJ brush {gdiColor(rgb), nullptr, 0};
+    BRUSHOBJ brush = brushOf(rgb, cmyk());
     POINTL origin {0, 0};
     m_hooks.fillPath(m_surface, po.get(), m_clip, &brush, &origin, kCopyPen,
         evenOdd ? FP_ALTERNATEMODE : FP_WINDINGMODE);
@@ -939,7 +950,7 @@ void CFXC_HookSink::strokePath(
     std::unique_ptr<PATHOBJ, PathDeleter> po(MakePathObject(dashed));
     if (!po)
         return;
-    BRUSHOBJ brush {gdiColor(rgb), nullptr, 0};
+    BRUSHOBJ brush = brushOf(rgb, cmyk());
     POINTL origin {0, 0};
     LINEATTRS line {};
     line.fl = LA_GEOMETRIC;
@@ -1086,7 +1097,7 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
     str.so.rclBkGround = box;
     str.so.pgp = positions.data();
     str.so.pwszOrg = glyphIndex ? nullptr : chars.data();
-    BRUSHOBJ fore {gdiColor(rgb), nullptr, 0};
+    BRUSHOBJ fore = brushOf(rgb, cmyk());
     POINTL origin {0, 0};
     m_hooks.textOut(m_surface, &str.so, &realised->object.fo, m_clip, nullptr, nullptr, &fore,
         nullptr, &origin, kCopyPen);
