@@ -89,6 +89,7 @@ struct SinkDevice {
     int hidden;                 // depth of transparency whose content is not handed over
     std::vector<int>* kinds;    // the clip stack: 0 a clip handed over, 1 an ignored one, 2 a mask
     std::vector<bool>* groups;  // the group stack: whether the group is a transparent area
+    fz_rect page;               // the page's area in device pixels
     int recolour;               // > 0 while a Type 3 glyph without colours of its own runs
     std::uint32_t textRgb;      // the colour such a glyph takes
 };
@@ -741,7 +742,8 @@ void fillShade(
     SinkDevice* s = sinkOf(dev);
     if (s->hidden > 0)
         return;
-    fz_rect scissor = fz_device_current_scissor(ctx, dev);
+    // An extended shading reaches no further than the page.
+    const fz_rect scissor = fz_intersect_rect(fz_device_current_scissor(ctx, dev), s->page);
     const fz_rect box = fz_intersect_rect(fz_bound_shade(ctx, shade, ctm), scissor);
     if (alpha < 1) {
         transparent(s, box);
@@ -827,6 +829,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->hidden = 0;
         dev->kinds = &kinds;
         dev->groups = &groups;
+        dev->page = fz_transform_rect(fz_bound_page(ctx, reinterpret_cast<fz_page*>(page)), ctm);
         dev->recolour = 0;
         dev->textRgb = 0;
         dev->super.fill_path = fillPath;

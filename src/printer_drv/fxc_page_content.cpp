@@ -22,6 +22,16 @@ std::string num(double value)
 {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%g", value);
+    if (std::strchr(buffer, 'e')) {
+        // Content streams know no exponents.
+        std::snprintf(buffer, sizeof buffer, "%.6f", std::clamp(value, -1e12, 1e12));
+        std::string text = buffer;
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+        return text == "-0" ? "0" : text;
+    }
     return buffer;
 }
 

@@ -8,6 +8,7 @@
 #include "cups_server.h"
 #include "font_pages.h"
 #include "interop.h"
+#include "printed_job.h"
 #include "text_job.h"
 
 #include "../creator/word_document.h"
@@ -39,17 +40,9 @@ using namespace qx::fxc::test::textjob;
 
 using qx::test::CupsServer;
 
-const QString kQueue = QStringLiteral("QuorixPDF_Printer");
-
 QString tool(const QString& program, const QStringList& arguments, int* code = nullptr)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    if (code)
-        *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAll());
+    return runTool(program, arguments, code);
 }
 
 QStringList wordsOf(const QString& pdf)
@@ -103,51 +96,8 @@ std::vector<qx::pdfcore::TextChar> charsOf(const QString& pdf, bool withType3)
     return out;
 }
 
-class PrintedText : public ::testing::Test {
+class PrintedText : public PrintedJob {
 protected:
-    static CupsServer& server() { return CupsServer::shared(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server().running()) << server().error().toStdString();
-        ASSERT_TRUE(m_dir.isValid());
-        out = m_dir.filePath(QStringLiteral("out"));
-        QDir().mkpath(out);
-        m_oldSettings = qgetenv("QX_SETTINGS_DIR");
-        m_oldData = qgetenv("XDG_DATA_HOME");
-        qputenv("QX_SETTINGS_DIR", server().settingsFolder().toUtf8());
-        qputenv("XDG_DATA_HOME", server().dataFolder().toUtf8());
-        qx::platform::SettingsStore::resetInstance();
-        ASSERT_TRUE(CreateUserSettingsKey());
-        ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", out.toStdU16String().c_str()));
-        int code = 0;
-        const QString ppd = tool(QStringLiteral("bash"),
-            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
-            &code);
-        ASSERT_EQ(code, 0);
-        ASSERT_TRUE(server().addPdfPrinterQueue(
-            kQueue, QStringLiteral(QX_BACKEND), QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8()))
-            << server().error().toStdString();
-    }
-    void TearDown() override
-    {
-        server().removeQueue(kQueue);
-        qputenv("QX_SETTINGS_DIR", m_oldSettings);
-        qputenv("XDG_DATA_HOME", m_oldData);
-        qx::platform::SettingsStore::resetInstance();
-    }
-    // Prints the file with lp; the written PDF, empty when the job failed.
-    QString print(const QString& file)
-    {
-        QString answer;
-        server().runClient(QStringLiteral("lp"), {QStringLiteral("-d"), kQueue, file}, &answer);
-        const int job = CupsServer::jobIdOf(answer);
-        EXPECT_GT(job, 0) << answer.toStdString();
-        if (job <= 0 || server().waitForJobEnd(job, 120000).isEmpty())
-            return {};
-        const QString written = out + QStringLiteral("/Untitled1.pdf");
-        return QFile::exists(written) ? written : QString();
-    }
-
     // Writes the two-page text job as `input` and prints it; the written PDF.
     QString printTextJob()
     {
@@ -161,11 +111,7 @@ protected:
         return print(input);
     }
 
-    QTemporaryDir m_dir;
-    QString out;
     QString input;
-    QByteArray m_oldSettings;
-    QByteArray m_oldData;
 };
 
 TEST_F(PrintedText, TextKeepsItsWordsAndPlaces)
