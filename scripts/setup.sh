@@ -33,6 +33,8 @@ PACKAGES=(
   # the office documents the creation library converts (LibreOffice, headless), and the peer
   # of its image benchmark
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui img2pdf
+  # groff's own PDF output (ligatures, a producer other than TeX) for the printed-text tests
+  groff
   # looking at the program
   xvfb xauth
 )

@@ -45,6 +45,9 @@ public:
         std::uint32_t& fontNumber, int& width, bool vertical) = 0;
     virtual void WriteFont() = 0;
     virtual void WriteFontDescriptor(std::uint32_t number, int missingWidth);
+    // The characters a glyph stands for when it stands for several (a ligature); true when the
+    // font keeps them for its glyph (shown then without a character of its own).
+    virtual bool NoteGlyphText(ddi::HGLYPH, const std::u16string&) { return false; }
 
     // Glyph set, metrics, font program and face, charsets.
     void LoadFontData(ddi::FONTOBJ* fo);
@@ -217,6 +220,9 @@ private:
 // "/FirstChar", "/LastChar" and "/Widths" of a 256-entry table.
 void SetSimpleWidths(CFXC_Dictionary& dict, const std::uint16_t widths[256]);
 
+// The letters a Latin ligature character (U+FB00 to U+FB06) stands for; empty for any other.
+std::u16string LigatureText(char16_t u);
+
 // ---- Embedded fonts ----
 class CFXC_CIDEmbedFont;
 
@@ -301,6 +307,7 @@ public:
         std::uint32_t number = 0;
         std::vector<std::string> names;  // code 1 first
         std::vector<char16_t> chars;
+        std::vector<std::u16string> texts;  // a ligature's characters, else empty
         std::vector<int> widths;
     };
     const std::vector<Simple>& SimpleFonts() const { return m_simple; }
@@ -368,6 +375,10 @@ public:
     // be embedded.
     bool ChooseEmbedding();
 
+    bool NoteGlyphText(ddi::HGLYPH glyph, const std::u16string& text) override;
+    // The characters the glyph stands for when they are several; null otherwise.
+    const std::u16string* GlyphText(int glyph) const;
+
     int CurrentCharset() const { return m_charsets.current; }
     CFXC_CIDEmbedSubFont* SubFont() const { return m_subFont.get(); }
     std::string BaseFontName() const;
@@ -378,6 +389,7 @@ private:
     std::unique_ptr<CFXC_TTSubsetter> m_tt;
     std::unique_ptr<CFXC_T1Subsetter> m_t1;
     std::unique_ptr<CFXC_CIDEmbedSubFont> m_subFont;
+    std::map<int, std::u16string> m_glyphTexts;
 };
 
 // ---- Colours ----

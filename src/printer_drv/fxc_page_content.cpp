@@ -894,8 +894,13 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
         more = STROBJ_bEnumPositionsOnly(text, &count, &glyphs);
         for (ULONG i = 0; i < count && glyphs; ++i, ++index) {
             const GLYPHPOS& g = glyphs[i];
-            const char16_t code = ownText && index < text->cGlyphs ? text->pwszOrg[index]
-                                                                   : font->GlyphCodeForHandle(g.hg);
+            char16_t code = ownText && index < text->cGlyphs ? text->pwszOrg[index]
+                                                             : font->GlyphCodeForHandle(g.hg);
+            // A ligature is shown by its glyph, the font keeping what it stands for.
+            ULONG count = 0;
+            if (const WCHAR* ligature = STROBJ_pwszGlyphText(text, index, &count))
+                if (font->NoteGlyphText(g.hg, std::u16string(ligature, count)))
+                    code = 0;
             if (vertical)
                 turned = code >= 256;
             const double* matrix = turned ? rotated : upright;

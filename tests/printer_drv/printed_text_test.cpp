@@ -13,6 +13,7 @@
 
 #include "../creator/word_document.h"
 #include "fxc_printcore/fxc_data_exchange.h"
+#include "printer_drv/fxc_font.h"
 #include "pdfcore/document.h"
 #include "pdfcore/textpage.h"
 #include "platform/paths.h"
@@ -284,6 +285,85 @@ TEST_F(PrintedText, SlantedTurnedAndStretchedTextKeepsItsShape)
         const double difference = qx::test::pictureDifference(before, after);
         EXPECT_LT(difference, 0.1) << renderer.toStdString();
     }
+}
+
+// A flat OpenDocument text in DejaVu Serif, whose ligatures LibreOffice uses.
+const char kLigatureText[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+    "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+    "<office:font-face-decls><style:font-face style:name=\"DejaVu Serif\" "
+    "svg:font-family=\"'DejaVu Serif'\"/></office:font-face-decls>"
+    "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\">"
+    "<style:text-properties style:font-name=\"DejaVu Serif\" fo:font-size=\"14pt\"/>"
+    "</style:style></office:automatic-styles><office:body><office:text>"
+    "<text:p text:style-name=\"P1\">office affine fluffy fish flow efficient</text:p>"
+    "<text:p text:style-name=\"P1\">\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a</text:p>"
+    "</office:text></office:body></office:document>\n";
+
+TEST_F(PrintedText, LigaturesKeepEveryLetterAndOtherScriptsTheirOrder)
+{
+    const bool office = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+    const bool groff = !QStandardPaths::findExecutable(QStringLiteral("groff")).isEmpty();
+    if (!office || !groff)
+        GTEST_SKIP() << "soffice or groff missing (scripts/setup.sh)";
+    // LibreOffice's ligatures of DejaVu Serif with an Arabic line; groff's "fi" of Times.
+    const QString fodt = m_dir.filePath(QStringLiteral("ligatures.fodt"));
+    {
+        QFile file(fodt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kLigatureText);
+    }
+    int code = 0;
+    tool(QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("lo")),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+            QStringLiteral("--outdir"), m_dir.path(), fodt},
+        &code);
+    ASSERT_EQ(code, 0);
+    const QString groffPdf = m_dir.filePath(QStringLiteral("groff.pdf"));
+    QProcess roff;
+    roff.setStandardOutputFile(groffPdf);
+    roff.start(QStringLiteral("groff"), {QStringLiteral("-Tpdf")});
+    roff.write("The fictional office of an affine fish.\n");
+    roff.closeWriteChannel();
+    ASSERT_TRUE(roff.waitForFinished(60000));
+    const struct {
+        QString input;
+        const char* words;
+    } cases[] = {
+        {m_dir.filePath(QStringLiteral("ligatures.pdf")),
+            "office affine fluffy fish flow efficient"},
+        {groffPdf, "The fictional office of an affine fish."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        ASSERT_TRUE(wordsOf(c.input).join(u' ').startsWith(QLatin1String(c.words)));
+        const QString printed = print(c.input);
+        ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+        // The same words in the same order, the Arabic line too.
+        EXPECT_EQ(wordsOf(printed).join(u' ').toStdString(),
+            wordsOf(c.input).join(u' ').toStdString());
+        EXPECT_TRUE(wordsOf(printed).join(u' ').startsWith(QLatin1String(c.words)));
+        int checked = 0;
+        tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &checked);
+        EXPECT_EQ(checked, 0);
+    }
+}
+
+TEST(PrintedLigatures, PresentationFormsStandForTheirLetters)
+{
+    const struct {
+        char16_t u;
+        const char16_t* letters;
+    } cases[] = {{0xFB00, u"ff"}, {0xFB01, u"fi"}, {0xFB02, u"fl"}, {0xFB03, u"ffi"},
+        {0xFB04, u"ffl"}, {0xFB06, u"st"}, {u'f', u""}, {0xFB07, u""}, {0, u""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LigatureText(c.u), std::u16string(c.letters)) << int(c.u);
 }
 
 // The creation library, loaded as the program loads it for Create PDF ▸ From File….

@@ -1068,6 +1068,8 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
     EngStrObject str;
     std::vector<GLYPHPOS> positions;
     std::u16string chars;
+    std::vector<std::u16string> texts(text.glyphs.size());
+    bool ligatures = false;
     positions.reserve(text.glyphs.size());
     chars.reserve(text.glyphs.size() + 1);
     bool glyphIndex = false;
@@ -1082,6 +1084,20 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
             glyph = it == realised->glyphOfCid->end() ? 0 : it->second;
         }
         positions.push_back(GLYPHPOS {glyph, nullptr, at});
+        if (!g.more.empty() && g.unicode != 0) {
+            // A ligature: every character it stands for.
+            std::u32string all = g.more;
+            all.insert(all.begin(), g.unicode);
+            for (const char32_t c : all) {
+                if (c > 0xFFFF) {
+                    texts[positions.size() - 1].push_back(char16_t(0xD7C0 + (c >> 10)));
+                    texts[positions.size() - 1].push_back(char16_t(0xDC00 | (c & 0x3FF)));
+                } else {
+                    texts[positions.size() - 1].push_back(char16_t(c));
+                }
+            }
+            ligatures = true;
+        }
         if (g.unicode == 0 || g.unicode > 0xFFFF)
             glyphIndex = true;
         chars.push_back(char16_t(g.unicode <= 0xFFFF ? g.unicode : 0));
@@ -1097,6 +1113,7 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
     str.so.rclBkGround = box;
     str.so.pgp = positions.data();
     str.so.pwszOrg = glyphIndex ? nullptr : chars.data();
+    str.glyphTexts = ligatures ? texts.data() : nullptr;
     BRUSHOBJ fore = brushOf(rgb, cmyk());
     POINTL origin {0, 0};
     m_hooks.textOut(m_surface, &str.so, &realised->object.fo, m_clip, nullptr, nullptr, &fore,
