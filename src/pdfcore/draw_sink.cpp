@@ -63,6 +63,8 @@ Rect DrawPath::bounds() const
 
 void DrawSink::fillText(const DrawText& text, std::uint32_t rgb)
 {
+    if (text.renderMode == 3)
+        return;
     if (text.outline) {
         const DrawPath path = text.outline();
         if (!path.verbs.empty())
@@ -399,6 +401,91 @@ DrawText textOf(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, int mo
     return text;
 }
 
+// The standard font that carries the characters of Type 3 glyphs; null when it cannot be
+// made. Lives as long as the process.
+fz_font* type3TextFont(fz_context* ctx)
+{
+    static std::once_flag once;
+    static fz_font* font = nullptr;
+    std::call_once(once, [ctx] {
+        fz_try(ctx)
+        {
+            font = fz_new_base14_font(ctx, "Helvetica");
+        }
+        fz_catch(ctx)
+        {
+            font = nullptr;
+        }
+    });
+    return font;
+}
+
+// The characters of a Type 3 span as invisible text at its glyphs' places, in the standard
+// font, each glyph widened or narrowed to the Type 3 glyph's advance: for the text of what was
+// drawn. One call for each run of glyphs of one width.
+void handType3Text(
+    fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matrix ctm, std::uint32_t rgb)
+{
+    fz_font* standIn = type3TextFont(ctx);
+    if (!standIn)
+        return;
+    std::shared_ptr<const DrawFont> font;
+    safely([&] { font = drawFontOf(ctx, standIn); });
+    if (!font)
+        return;
+    DrawText text;
+    text.font = font;
+    text.renderMode = 3;
+    text.vertical = span->wmode != 0;
+    double runRatio = 0;
+    auto flush = [&] {
+        if (!text.glyphs.empty())
+            safely([&] { s->sink->fillText(text, rgb); });
+        text.glyphs.clear();
+    };
+    for (int i = 0; i < span->len; ++i) {
+        const fz_text_item& item = span->items[i];
+        const bool character = item.ucs > 0x20 && item.ucs != 0xFFFD && item.ucs <= 0x10FFFF;
+        if (item.gid < 0) {
+            if (!text.glyphs.empty() && character)
+                text.glyphs.back().more.push_back(char32_t(item.ucs));
+            continue;
+        }
+        if (!character)
+            continue;
+        int gid = 0;
+        float own = 0, stood = 0;
+        fz_try(ctx)
+        {
+            gid = fz_encode_character(ctx, standIn, item.ucs);
+            own = fz_advance_glyph(ctx, span->font, item.gid, span->wmode);
+            stood = fz_advance_glyph(ctx, standIn, gid, 0);
+        }
+        fz_catch(ctx)
+        {
+            gid = 0;
+        }
+        if (gid <= 0)
+            continue;  // a character the standard font lacks stays a drawing only
+        const double ratio =
+            own > 0 && stood > 0 && !text.vertical ? std::clamp(double(own / stood), 0.05, 20.0) : 1;
+        if (std::fabs(ratio - runRatio) > 1e-3)
+            flush();
+        runRatio = ratio;
+        fz_matrix trm = span->trm;
+        trm.e = item.x;
+        trm.f = item.y;
+        trm.a *= float(ratio);
+        trm.b *= float(ratio);
+        DrawGlyph glyph;
+        glyph.id = gid;
+        glyph.unicode = char32_t(item.ucs);
+        glyph.matrix = detail::fromFz(fz_concat(trm, ctm));
+        text.glyphs.push_back(glyph);
+    }
+    flush();
+}
+
 // A Type 3 span: each glyph's drawing, in the text's colour unless the glyph has its own.
 void runType3(
     fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matrix ctm, std::uint32_t rgb)
@@ -447,6 +534,8 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     for (const fz_text_span* span = text->head; span; span = span->next) {
         if (span->font->t3procs) {
             runType3(ctx, s, span, ctm, rgb);
+            if (s->recolour == 0)
+                handType3Text(ctx, s, span, ctm, rgb);
             continue;
         }
         safely([&] {

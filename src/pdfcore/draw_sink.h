@@ -3,8 +3,9 @@
 // colours, clips, images (decoded pixels or their JPEG bytes), shadings as triangles and the
 // areas that need transparency, all in device pixels (y down). Each call comes with a renderer
 // that paints the page's look over a device rectangle onto a 24-bit buffer. Text comes as spans
-// of glyphs in one font; Type 3 glyphs come as the drawing of their procedures, and invisible
-// text is not handed over.
+// of glyphs in one font; Type 3 glyphs come as the drawing of their procedures, followed by
+// their characters as invisible text in a standard font, and invisible text is not handed
+// over.
 #pragma once
 
 #include "pdfcore/document.h"
@@ -85,7 +86,9 @@ struct DrawGlyph {
 
 struct DrawText {
     std::shared_ptr<const DrawFont> font;
-    int renderMode = 0;  // 0 filled, 1 stroked (a text both filled and stroked comes twice)
+    // 0 filled, 1 stroked (a text both filled and stroked comes twice), 3 invisible: the
+    // characters of Type 3 glyphs drawn just before, kept as text only.
+    int renderMode = 0;
     bool vertical = false;
     std::vector<DrawGlyph> glyphs;
     // The glyphs' outlines in device pixels; callable only during the call that hands it over.
@@ -114,7 +117,7 @@ public:
     // A group, soft mask, blend mode or translucent drawing over the area; what it holds is not
     // handed over on its own.
     virtual void transparentArea(const IntRect& area, const DrawRender& render) = 0;
-    // Text spans; by default their outlines are filled or stroked.
+    // Text spans; by default their outlines are filled or stroked (invisible ones not at all).
     virtual void fillText(const DrawText& text, std::uint32_t rgb);
     virtual void strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb);
 

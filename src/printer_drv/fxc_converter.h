@@ -134,7 +134,8 @@ public:
     void EndText() { m_text.EndText(m_content); }
     // One text call: the opaque rectangle, then each glyph through the text state.
     void DrawText(ddi::SURFOBJ* surface, ddi::STROBJ* text, ddi::FONTOBJ* font,
-        ddi::BRUSHOBJ* foreground, ddi::BRUSHOBJ* opaque, const ddi::RECTL* opaqueRect);
+        ddi::BRUSHOBJ* foreground, ddi::BRUSHOBJ* opaque, const ddi::RECTL* opaqueRect,
+        bool invisible = false);
 
     // ---- Fonts ----
     std::vector<std::unique_ptr<CFXC_Font>>& Fonts() { return m_fonts; }

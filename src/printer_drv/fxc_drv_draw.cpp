@@ -444,14 +444,15 @@ BOOL DrvGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* ve
 }
 
 BOOL DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
-    RECTL* opaqueRect, BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL*, MIX)
+    RECTL* opaqueRect, BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL*, MIX mix)
 {
     return guarded([&]() -> BOOL {
         CFXC_Converter* job = jobOf(surface);
         if (!job)
             return 1;
         job->SetClip(surface, clip, nullptr);
-        job->DrawText(surface, text, font, foreground, opaque, opaqueRect);
+        // Text whose foreground leaves the page as it is stays as invisible text.
+        job->DrawText(surface, text, font, foreground, opaque, opaqueRect, (mix & 0xFF) == R2_NOP);
         return 1;
     });
 }

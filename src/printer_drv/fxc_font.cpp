@@ -757,7 +757,7 @@ std::string ColorOperators(FXC_Color color, bool stroke, FXC_ColorSpaces& spaces
 
 std::uint32_t CFXC_TextState::ShowGlyph(char16_t u, HGLYPH glyph, FXC_Color color, double a, double b,
     double c, double d, CFXC_Font* font, double size, double x, double y, double boldWidth,
-    bool vertical)
+    bool vertical, bool invisible)
 {
     if (!font)
         return 0;
@@ -789,10 +789,11 @@ std::uint32_t CFXC_TextState::ShowGlyph(char16_t u, HGLYPH glyph, FXC_Color colo
             " ";
         m_color = color;
     }
-    if (fresh || boldWidth != m_bold) {
+    if (fresh || boldWidth != m_bold || invisible != m_invisible) {
         CloseString();
-        m_text += boldWidth != 0 ? "2 Tr " : "0 Tr ";
+        m_text += invisible ? "3 Tr " : boldWidth != 0 ? "2 Tr " : "0 Tr ";
         m_bold = boldWidth;
+        m_invisible = invisible;
     }
     const double X = x * m_scale;
     const double Y = (m_pageHeight - y) * m_scale;

@@ -417,9 +417,10 @@ public:
     // The page's colour spaces the text's colours share with the rest of the content.
     void SetColorSpaces(FXC_ColorSpaces* spaces) { m_spaces = spaces; }
     // The font number used; 0 when the character cannot be encoded.
+    // Invisible glyphs are written with rendering mode 3.
     std::uint32_t ShowGlyph(char16_t u, ddi::HGLYPH glyph, FXC_Color color, double a, double b,
         double c, double d, CFXC_Font* font, double size, double x, double y, double boldWidth,
-        bool vertical);
+        bool vertical, bool invisible = false);
     // Writes the pending text object into `content` and resets.
     void EndText(std::string& content);
     void CloseString();
@@ -437,6 +438,7 @@ private:
     FXC_Color m_color = 0;
     FXC_ColorSpaces* m_spaces = nullptr;
     double m_bold = 0;
+    bool m_invisible = false;
     std::string m_text;
     std::size_t m_lineMark = 0;
     int m_state = 0;

@@ -826,7 +826,7 @@ void CFXC_Converter::DrawGradient(const TRIVERTEX* vertices, ULONG vertexCount, 
 // ---- Text ----
 
 void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSHOBJ* foreground,
-    BRUSHOBJ* opaque, const RECTL* opaqueRect)
+    BRUSHOBJ* opaque, const RECTL* opaqueRect, bool invisible)
 {
     if (skip || !text || !fo)
         return;
@@ -905,7 +905,7 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
                 turned = code >= 256;
             const double* matrix = turned ? rotated : upright;
             const std::uint32_t number = m_text.ShowGlyph(code, g.hg, color, matrix[0], matrix[1],
-                matrix[2], matrix[3], font, size, g.ptl.x, g.ptl.y, bold, turned);
+                matrix[2], matrix[3], font, size, g.ptl.x, g.ptl.y, bold, turned, invisible);
             if (number && number != previous &&
                 std::find(m_pageFonts.begin(), m_pageFonts.end(), number) == m_pageFonts.end())
                 m_pageFonts.push_back(number);

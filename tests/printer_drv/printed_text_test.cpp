@@ -1,9 +1,10 @@
 // Text printed for real: `lp -d QuorixPDF_Printer text.pdf` on the tests' private print server,
 // the job in embedded TrueType, Type 1, CFF and CJK fonts, Greek and Cyrillic and a Type 3 font.
 // The printed PDF passes qpdf, gives the same words in pdftotext (the Type 3 glyphs become
-// drawings), places every character MuPDF's structured text finds within half a point of the
-// input's, embeds its fonts as subsets, and looks like the input in pdftoppm, mutool and
-// Ghostscript. A Word document made into a PDF by the program's Create PDF route (LibreOffice,
+// drawings with their characters as invisible text; ligatures keep every letter; LibreOffice,
+// groff and Ghostscript files too), places every character MuPDF's structured text finds within
+// half a point of the input's, embeds its fonts as subsets, and looks like the input in
+// pdftoppm, mutool and Ghostscript. A Word document made into a PDF by the program's Create PDF route (LibreOffice,
 // then the virtual printer) shows its text.
 #include "cups_server.h"
 #include "font_pages.h"
@@ -124,15 +125,21 @@ TEST_F(PrintedText, TextKeepsItsWordsAndPlaces)
     EXPECT_EQ(code, 0) << check.toStdString();
     EXPECT_GT(expectSimpleWidthsFit(printed), 0);
 
-    // The same words (the Type 3 line is drawn, not written, in the printed file).
+    // The same words. The Type 3 line (poppler reads its codes, "ABBA") is drawn, its glyph
+    // names' characters (the squares' "□") kept as invisible text.
     QStringList expected = wordsOf(input);
     expected.removeAll(QStringLiteral("ABBA"));
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(wordsOf(printed).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    QStringList words = wordsOf(printed);
+    const QRegularExpression shapes(QStringLiteral("^[\\x{25A0}-\\x{25FF}]+$"));
+    EXPECT_EQ(words.filter(shapes).join(u' ').toStdString(), "\u25A1 \u25A1 \u25A1 \u25A1");
+    words.removeIf([&](const QString& w) { return shapes.match(w).hasMatch(); });
+    EXPECT_EQ(words.join(u' ').toStdString(), expected.join(u' ').toStdString());
 
     // Every character where the input has it.
     const std::vector<qx::pdfcore::TextChar> want = charsOf(input, false);
-    const std::vector<qx::pdfcore::TextChar> got = charsOf(printed, true);
+    std::vector<qx::pdfcore::TextChar> got = charsOf(printed, true);
+    std::erase_if(got, [](const qx::pdfcore::TextChar& c) { return c.unicode == U'\u25A1'; });
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
@@ -147,11 +154,12 @@ TEST_F(PrintedText, TextFontsAreEmbeddedSubsets)
 {
     const QString printed = printTextJob();
     ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
-    // One set of fonts for both pages, every one embedded.
+    // One set of fonts for both pages, every one embedded: the job's own and the standard one
+    // that carries the Type 3 line's text.
     const QString fonts = tool(QStringLiteral("pdffonts"), {printed});
     const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
     const bool cjk = QFile::exists(QString::fromLatin1(kMicroHei));
-    EXPECT_EQ(rows.size(), cjk ? 5 : 4) << fonts.toStdString();
+    EXPECT_EQ(rows.size(), cjk ? 6 : 5) << fonts.toStdString();
     for (const QString& row : rows) {
         const QStringList cells = row.split(QRegularExpression(QStringLiteral("\\s+")));
         ASSERT_GE(cells.size(), 7) << row.toStdString();
@@ -305,13 +313,14 @@ const char kLigatureText[] =
     "<text:p text:style-name=\"P1\">\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a</text:p>"
     "</office:text></office:body></office:document>\n";
 
-TEST_F(PrintedText, LigaturesKeepEveryLetterAndOtherScriptsTheirOrder)
+TEST_F(PrintedText, LigaturesType3TextAndOtherScriptsKeepTheirWords)
 {
     const bool office = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
     const bool groff = !QStandardPaths::findExecutable(QStringLiteral("groff")).isEmpty();
     if (!office || !groff)
         GTEST_SKIP() << "soffice or groff missing (scripts/setup.sh)";
-    // LibreOffice's ligatures of DejaVu Serif with an Arabic line; groff's "fi" of Times.
+    // LibreOffice's ligatures of DejaVu Serif with an Arabic line; groff's "fi" of Times; a
+    // Type 3 font from ps2pdf, whose drawn glyphs keep their text.
     const QString fodt = m_dir.filePath(QStringLiteral("ligatures.fodt"));
     {
         QFile file(fodt);
@@ -332,6 +341,21 @@ TEST_F(PrintedText, LigaturesKeepEveryLetterAndOtherScriptsTheirOrder)
     roff.write("The fictional office of an affine fish.\n");
     roff.closeWriteChannel();
     ASSERT_TRUE(roff.waitForFinished(60000));
+    // Ghostscript's Type 3 font of drawn boxes under standard glyph names.
+    const QString ps = m_dir.filePath(QStringLiteral("boxes.ps"));
+    {
+        QFile file(ps);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%!PS\n/T3 8 dict dup begin /FontType 3 def /FontMatrix [0.001 0 0 0.001 0 0] "
+                   "def /FontBBox [0 0 600 700] def /Encoding StandardEncoding def /BuildChar { "
+                   "600 0 0 0 500 700 setcachedevice pop 50 0 moveto 450 0 lineto 450 700 lineto "
+                   "50 700 lineto closepath fill } def end definefont pop\n/T3 findfont 20 "
+                   "scalefont setfont 72 700 moveto (Boxes spell words) show 72 660 moveto (in a "
+                   "Type three font) show showpage\n");
+    }
+    const QString type3Pdf = m_dir.filePath(QStringLiteral("boxes.pdf"));
+    tool(QStringLiteral("ps2pdf"), {ps, type3Pdf}, &code);
+    ASSERT_EQ(code, 0);
     const struct {
         QString input;
         const char* words;
@@ -339,6 +363,7 @@ TEST_F(PrintedText, LigaturesKeepEveryLetterAndOtherScriptsTheirOrder)
         {m_dir.filePath(QStringLiteral("ligatures.pdf")),
             "office affine fluffy fish flow efficient"},
         {groffPdf, "The fictional office of an affine fish."},
+        {type3Pdf, "Boxes spell words in a Type three font"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());

@@ -1065,6 +1065,8 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
         DrawSink::fillText(text, rgb);
         return;
     }
+    // Invisible text is drawn with a mix that leaves the page as it is.
+    const MIX mix = text.renderMode == 3 ? MIX(R2_NOP << 8 | R2_NOP) : kCopyPen;
     EngStrObject str;
     std::vector<GLYPHPOS> positions;
     std::u16string chars;
@@ -1117,7 +1119,7 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
     BRUSHOBJ fore = brushOf(rgb, cmyk());
     POINTL origin {0, 0};
     m_hooks.textOut(m_surface, &str.so, &realised->object.fo, m_clip, nullptr, nullptr, &fore,
-        nullptr, &origin, kCopyPen);
+        nullptr, &origin, mix);
 }
 
 void CFXC_HookSink::transparentArea(const IntRect& area, const qx::pdfcore::DrawRender& render)
