@@ -71,8 +71,8 @@ bool isInvertedCmykJpeg(const QByteArray& bytes)
         const qsizetype length = qsizetype(byte(at + 2)) << 8 | byte(at + 3);
         if (marker == 0xEE && length >= 7 && bytes.mid(at + 4, 5) == "Adobe")
             adobe = true;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-            marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame)
             return adobe && byte(at + 9) == 4;
         if (marker == 0xDA || length < 2)

@@ -467,8 +467,9 @@ void handType3Text(
         }
         if (gid <= 0)
             continue;  // a character the standard font lacks stays a drawing only
-        const double ratio =
-            own > 0 && stood > 0 && !text.vertical ? std::clamp(double(own / stood), 0.05, 20.0) : 1;
+        const double ratio = own > 0 && stood > 0 && !text.vertical
+            ? std::clamp(double(own / stood), 0.05, 20.0)
+            : 1;
         if (std::fabs(ratio - runRatio) > 1e-3)
             flush();
         runRatio = ratio;
@@ -676,8 +677,9 @@ bool hasAdobeMarker(const unsigned char* data, std::size_t size)
         if (marker == 0xEE && length >= 7 && at + 9 <= size &&
             std::memcmp(data + at + 4, "Adobe", 5) == 0)
             return true;
-        if (marker == 0xDA || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                                  marker != 0xC8 && marker != 0xCC))
+        if (marker == 0xDA ||
+            (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                marker != 0xCC))
             return false;
         at += 2 + length;
     }

@@ -755,9 +755,9 @@ std::string ColorOperators(FXC_Color color, bool stroke, FXC_ColorSpaces& spaces
     return space + rgb + (stroke ? " SC" : " sc");
 }
 
-std::uint32_t CFXC_TextState::ShowGlyph(char16_t u, HGLYPH glyph, FXC_Color color, double a, double b,
-    double c, double d, CFXC_Font* font, double size, double x, double y, double boldWidth,
-    bool vertical, bool invisible)
+std::uint32_t CFXC_TextState::ShowGlyph(char16_t u, HGLYPH glyph, FXC_Color color, double a,
+    double b, double c, double d, CFXC_Font* font, double size, double x, double y,
+    double boldWidth, bool vertical, bool invisible)
 {
     if (!font)
         return 0;
@@ -785,8 +785,8 @@ std::uint32_t CFXC_TextState::ShowGlyph(char16_t u, HGLYPH glyph, FXC_Color colo
         CloseString();
         FXC_ColorSpaces own;
         FXC_ColorSpaces& spaces = m_spaces ? *m_spaces : own;
-        m_text += ColorOperators(color, false, spaces) + " " + ColorOperators(color, true, spaces) +
-            " ";
+        m_text +=
+            ColorOperators(color, false, spaces) + " " + ColorOperators(color, true, spaces) + " ";
         m_color = color;
     }
     if (fresh || boldWidth != m_bold || invisible != m_invisible) {

@@ -206,8 +206,9 @@ TEST_F(CreatorExports, CmykJpegsAndTiffsStayCmyk)
     // A brown C0 M.5 Y.75 K.467 page drawn by Ghostscript as a CMYK JPEG (Adobe's inverted
     // values) and as a CMYK TIFF named in capitals.
     const QString ps = path(QStringLiteral("brown.ps"));
-    writeFile(ps, "%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
-                  "0 0.5 0.75 0.467 setcmykcolor 0 0 200 100 rectfill showpage\n");
+    writeFile(ps,
+        "%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
+        "0 0.5 0.75 0.467 setcmykcolor 0 0 200 100 rectfill showpage\n");
     const struct {
         const char* name;
         const char* device;
@@ -223,7 +224,8 @@ TEST_F(CreatorExports, CmykJpegsAndTiffsStayCmyk)
         ASSERT_EQ(code, 0);
         const QString output = source + QStringLiteral(".pdf");
         ASSERT_EQ(library.convert(source, output), 0);
-        const QString images = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), output});
+        const QString images =
+            runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), output});
         EXPECT_TRUE(images.contains(QStringLiteral(" cmyk "))) << images.toStdString();
         // Poppler's brown, never the naive formula's (136, 8, 0).
         const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), output, 0, 36);

@@ -765,8 +765,8 @@ TEST_F(PageContent, WithTheRasterFallbackPlainCopiesAndGradientsAreWrittenAsThem
     ULONG table[2] = {0xFFFFFF, 0x000000};
     XLATEOBJ xlate {0, XO_TABLE, 0, 0, 2, table};
     const QByteArray header = jpegHeader(3, -1);
-    HBITMAP jpeg =
-        EngCreateCompressedBitmap(SIZEL {32, 16}, BMF_JPEG, header.constData(), ULONG(header.size()));
+    HBITMAP jpeg = EngCreateCompressedBitmap(
+        SIZEL {32, 16}, BMF_JPEG, header.constData(), ULONG(header.size()));
     ASSERT_NE(jpeg, nullptr);
     Bitmap rgb(4, 4, BMF_24BPP);
     TRIVERTEX v[2] = {{100, 200, 0xFF00, 0, 0, 0}, {300, 400, 0, 0, 0xFF00, 0}};
@@ -801,8 +801,8 @@ TEST_F(PageContent, WithTheRasterFallbackPlainCopiesAndGradientsAreWrittenAsThem
             " Do Q\n"},
         {"a gradient",
             [&] {
-                return DrvGradientFill(surface, nullptr, nullptr, v, 2, &r, 1, &bounds, nullptr,
-                    GRADIENT_FILL_RECT_H);
+                return DrvGradientFill(
+                    surface, nullptr, nullptr, v, 2, &r, 1, &bounds, nullptr, GRADIENT_FILL_RECT_H);
             },
             " sh EX Q \n"},
     };

@@ -69,8 +69,8 @@ protected:
     {
         QFile::remove(out + QStringLiteral("/Untitled1.pdf"));
         QString answer;
-        server().runClient(QStringLiteral("lp"), {QStringLiteral("-d"), QString::fromLatin1(kQueue), file},
-            &answer);
+        server().runClient(QStringLiteral("lp"),
+            {QStringLiteral("-d"), QString::fromLatin1(kQueue), file}, &answer);
         const int job = qx::test::CupsServer::jobIdOf(answer);
         EXPECT_GT(job, 0) << answer.toStdString();
         if (job <= 0 || server().waitForJobEnd(job, 120000).isEmpty())

@@ -28,16 +28,16 @@ std::string stream(const std::string& dict, const std::string& data)
 }
 
 // A page of `width` x `height` points drawing `content` with Helvetica as /F1.
-QByteArray onePage(int width, int height, const std::string& content,
-    const std::string& resources = std::string())
+QByteArray onePage(
+    int width, int height, const std::string& content, const std::string& resources = std::string())
 {
-    return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-            std::to_string(height) + "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> " +
-            resources + " >> >>",
-        stream("", content),
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
+    return qx::test::pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                std::to_string(height) + "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> " +
+                resources + " >> >>",
+            stream("", content),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
 }
 
 // A filled form on a 400 x 300 page: a text field without an appearance, a checked box with
@@ -148,7 +148,8 @@ TEST_F(PrintedPages, FormFieldsAndCommentsFlaggedPrintArePrinted)
     const QString printed = print(input);
     ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
     int code = 0;
-    const QString check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+    const QString check =
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
     EXPECT_EQ(code, 0) << check.toStdString();
     const QString text = runTool(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
     for (const char* words : {"John Q. Public", "Highlighted words", "Call me later"})
@@ -177,8 +178,8 @@ TEST_F(PrintedPages, FormFieldsAndCommentsFlaggedPrintArePrinted)
 
 TEST_F(PrintedPages, CmykColoursStayCmyk)
 {
-    const QString fill = writeFile(QStringLiteral("fill.pdf"),
-        onePage(200, 100, "0 0.5 0.75 0.467 k 20 20 160 60 re f"));
+    const QString fill = writeFile(
+        QStringLiteral("fill.pdf"), onePage(200, 100, "0 0.5 0.75 0.467 k 20 20 160 60 re f"));
     const QString jpeg = scanned("jpegcmyk", QStringLiteral("brown.jpg"));
     if (jpeg.isEmpty())
         GTEST_SKIP() << "gs or img2pdf missing (scripts/setup.sh)";

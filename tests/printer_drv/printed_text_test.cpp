@@ -14,11 +14,11 @@
 
 #include "../creator/word_document.h"
 #include "fxc_printcore/fxc_data_exchange.h"
-#include "printer_drv/fxc_font.h"
 #include "pdfcore/document.h"
 #include "pdfcore/textpage.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
+#include "printer_drv/fxc_font.h"
 
 #include <gtest/gtest.h>
 
@@ -371,8 +371,8 @@ TEST_F(PrintedText, LigaturesType3TextAndOtherScriptsKeepTheirWords)
         const QString printed = print(c.input);
         ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
         // The same words in the same order, the Arabic line too.
-        EXPECT_EQ(wordsOf(printed).join(u' ').toStdString(),
-            wordsOf(c.input).join(u' ').toStdString());
+        EXPECT_EQ(
+            wordsOf(printed).join(u' ').toStdString(), wordsOf(c.input).join(u' ').toStdString());
         EXPECT_TRUE(wordsOf(printed).join(u' ').startsWith(QLatin1String(c.words)));
         int checked = 0;
         tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &checked);

@@ -133,8 +133,8 @@ ULONG brushColor(BRUSHOBJ* brush)
         // On the raster surface a CMYK brush is drawn in the RGB of its inks' products.
         const ULONG k = 255 - (c & 0xFF);
         auto channel = [k](ULONG ink) { return (255 - ink) * k / 255; };
-        return channel(c >> 24 & 0xFF) | channel(c >> 16 & 0xFF) << 8 | channel(c >> 8 & 0xFF)
-            << 16;
+        return channel(c >> 24 & 0xFF) | channel(c >> 16 & 0xFF) << 8 |
+            channel(c >> 8 & 0xFF) << 16;
     }
     return c == 0xFFFFFFFF ? 0 : c & 0xFFFFFF;
 }

@@ -28,8 +28,7 @@ BRUSHOBJ brushOf(std::uint32_t rgb, const float* cmyk)
     if (!cmyk)
         return BRUSHOBJ {gdiColor(rgb), nullptr, 0};
     auto byte = [](float v) { return ULONG(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
-    return BRUSHOBJ {byte(cmyk[0]) << 24 | byte(cmyk[1]) << 16 | byte(cmyk[2]) << 8 |
-            byte(cmyk[3]),
+    return BRUSHOBJ {byte(cmyk[0]) << 24 | byte(cmyk[1]) << 16 | byte(cmyk[2]) << 8 | byte(cmyk[3]),
         nullptr, BR_CMYKCOLOR};
 }
 
