@@ -33,8 +33,9 @@ PACKAGES=(
   # the office documents the creation library converts (LibreOffice, headless), and the peer
   # of its image benchmark
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui img2pdf
-  # groff's own PDF output (ligatures, a producer other than TeX) for the printed-text tests
-  groff
+  # groff's own PDF output and cairo's (through rsvg-convert): producers other than TeX for the
+  # printed-text tests
+  groff librsvg2-bin
   # looking at the program
   xvfb xauth
 )

@@ -315,12 +315,11 @@ const char kLigatureText[] =
 
 TEST_F(PrintedText, LigaturesType3TextAndOtherScriptsKeepTheirWords)
 {
-    const bool office = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
-    const bool groff = !QStandardPaths::findExecutable(QStringLiteral("groff")).isEmpty();
-    if (!office || !groff)
-        GTEST_SKIP() << "soffice or groff missing (scripts/setup.sh)";
+    for (const char* program : {"soffice", "groff", "rsvg-convert"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            GTEST_SKIP() << program << " missing (scripts/setup.sh)";
     // LibreOffice's ligatures of DejaVu Serif with an Arabic line; groff's "fi" of Times; a
-    // Type 3 font from ps2pdf, whose drawn glyphs keep their text.
+    // Type 3 font from ps2pdf, whose drawn glyphs keep their text; cairo's ligatures and Arabic.
     const QString fodt = m_dir.filePath(QStringLiteral("ligatures.fodt"));
     {
         QFile file(fodt);
@@ -356,24 +355,41 @@ TEST_F(PrintedText, LigaturesType3TextAndOtherScriptsKeepTheirWords)
     const QString type3Pdf = m_dir.filePath(QStringLiteral("boxes.pdf"));
     tool(QStringLiteral("ps2pdf"), {ps, type3Pdf}, &code);
     ASSERT_EQ(code, 0);
+    // cairo (through librsvg) writes its ligatures as U+FB03 and friends.
+    const QString svg = m_dir.filePath(QStringLiteral("cairo.svg"));
+    {
+        QFile file(svg);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"120\"><text "
+            "x=\"20\" y=\"40\" font-family=\"DejaVu Sans\" font-size=\"20\">office affine "
+            "fluffy</text><text x=\"20\" y=\"90\" font-family=\"DejaVu Sans\" "
+            "font-size=\"24\">\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a</text></svg>");
+    }
+    const QString cairoPdf = m_dir.filePath(QStringLiteral("cairo.pdf"));
+    tool(QStringLiteral("rsvg-convert"),
+        {QStringLiteral("-f"), QStringLiteral("pdf"), QStringLiteral("-o"), cairoPdf, svg}, &code);
+    ASSERT_EQ(code, 0);
+    const QString arabic = QString::fromUtf8("\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a");
     const struct {
         QString input;
-        const char* words;
+        QString words;  // what pdftotext reads in the printed file (direction marks left out)
     } cases[] = {
         {m_dir.filePath(QStringLiteral("ligatures.pdf")),
-            "office affine fluffy fish flow efficient"},
-        {groffPdf, "The fictional office of an affine fish."},
-        {type3Pdf, "Boxes spell words in a Type three font"},
+            QStringLiteral("office affine fluffy fish flow efficient ") + arabic},
+        {groffPdf, QStringLiteral("The fictional office of an affine fish.")},
+        {type3Pdf, QStringLiteral("Boxes spell words in a Type three font")},
+        {cairoPdf, QStringLiteral("office affine fluffy ") + arabic},
+    };
+    const auto readWords = [](const QString& pdf) {
+        return wordsOf(pdf).join(u' ').remove(QChar(0x202B)).remove(QChar(0x202C));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
-        ASSERT_TRUE(wordsOf(c.input).join(u' ').startsWith(QLatin1String(c.words)));
         const QString printed = print(c.input);
         ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
-        // The same words in the same order, the Arabic line too.
-        EXPECT_EQ(
-            wordsOf(printed).join(u' ').toStdString(), wordsOf(c.input).join(u' ').toStdString());
-        EXPECT_TRUE(wordsOf(printed).join(u' ').startsWith(QLatin1String(c.words)));
+        // Every letter of each ligature, the words in their order, the Arabic word whole.
+        EXPECT_EQ(readWords(printed).toStdString(), c.words.toStdString());
         int checked = 0;
         tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &checked);
         EXPECT_EQ(checked, 0);
