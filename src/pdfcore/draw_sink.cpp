@@ -737,7 +737,9 @@ void fillImage(
         }
         const bool grey =
             pix && pix->n - pix->alpha == 1 && fz_colorspace_is_gray(ctx, pix->colorspace);
-        if (pix && (!grey || pix->alpha))
+        const bool cmyk =
+            pix && !pix->alpha && pix->n == 4 && fz_colorspace_is_cmyk(ctx, pix->colorspace);
+        if (pix && !cmyk && (!grey || pix->alpha))
             rgb = fz_convert_pixmap(
                 ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params, 0);
     }
@@ -756,6 +758,12 @@ void fillImage(
                     std::memcpy(&image.pixels[(std::size_t(y) * w + x) * 3],
                         use->samples + std::ptrdiff_t(y) * use->stride + std::ptrdiff_t(x) * comps,
                         3);
+        } else if (comps == 4) {
+            image.bitsPerPixel = 32;
+            image.pixels.resize(std::size_t(w) * std::size_t(h) * 4);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&image.pixels[std::size_t(y) * w * 4],
+                    use->samples + std::ptrdiff_t(y) * use->stride, std::size_t(w) * 4);
         } else if (img->bpc == 1) {
             image.bitsPerPixel = 1;
             const std::size_t row = (std::size_t(w) + 7) / 8;

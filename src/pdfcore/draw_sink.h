@@ -43,7 +43,8 @@ struct DrawStroke {
 struct DrawImage {
     int width = 0;
     int height = 0;
-    // Rows top first: 1 bit per pixel (0 black) or 8 bits grey, or R, G, B.
+    // Rows top first: 1 bit per pixel (0 black) or 8 bits grey, or R, G, B, or with 32 bits
+    // C, M, Y, K (an image in a CMYK space).
     int bitsPerPixel = 24;
     std::vector<std::uint8_t> pixels;
     std::string jpeg;     // the image's own JPEG bytes when it can be passed through (a CMYK

@@ -30,7 +30,7 @@ struct FXC_ImageRecord {
     std::vector<std::uint8_t> data;
     int width = 0;
     int height = 0;
-    int bitsPerPixel = 24;
+    int bitsPerPixel = 24;            // 32: C, M, Y, K bytes
     std::vector<ddi::ULONG> palette;  // 0x00BBGGRR
 };
 // The image of the source rectangle of a surface (palette sources through the colour

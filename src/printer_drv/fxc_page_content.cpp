@@ -174,6 +174,16 @@ bool MakeImageRecord(const SURFOBJ* source, XLATEOBJ* xlate, const RECTL& r, FXC
         }
         return true;
     }
+    if (source->iBitmapFormat == BMF_32BPP && xlate && (xlate->flXlate & XO_FROM_CMYK)) {
+        // CMYK pixels stay CMYK.
+        out.bitsPerPixel = 32;
+        out.data.resize(std::size_t(w) * std::size_t(h) * 4);
+        for (LONG y = 0; y < h; ++y)
+            std::memcpy(out.data.data() + std::size_t(y) * std::size_t(w) * 4,
+                bits + std::ptrdiff_t(r.top + y) * source->lDelta + std::ptrdiff_t(r.left) * 4,
+                std::size_t(w) * 4);
+        return true;
+    }
     int bytesPerPixel = 4;
     if (source->iBitmapFormat == BMF_16BPP)
         bytesPerPixel = 2;
@@ -478,8 +488,42 @@ void CFXC_Converter::DrawPath(SURFOBJ* surface, PATHOBJ* path, XFORMOBJ* xform, 
 
 // ---- Images ----
 
-void CFXC_Converter::WriteImageObject(const FXC_ImageRecord& image)
+void CFXC_Converter::WriteImageObject(const FXC_ImageRecord& given)
 {
+    if (given.bitsPerPixel == 32) {
+        // DeviceCMYK, except where PDF/A-1b's RGB output intent allows none.
+        if (!m_pdfa1b) {
+            CFXC_Stream stream;
+            CFXC_Dictionary& dict = stream.Dictionary();
+            dict.SetLiteral("/Type", "/XObject");
+            dict.SetLiteral("/Subtype", "/Image");
+            dict.SetNumber("/Width", given.width);
+            dict.SetNumber("/Height", given.height);
+            dict.SetLiteral("/ColorSpace", "/DeviceCMYK");
+            dict.SetLiteral("/BitsPerComponent", "8");
+            std::string packed = FlateEncode(given.data.data(), given.data.size());
+            if (!packed.empty() && packed.size() < given.data.size()) {
+                dict.SetLiteral("/Filter", "/FlateDecode");
+                stream.SetData(std::move(packed));
+            } else {
+                stream.SetData(std::string(given.data.begin(), given.data.end()));
+            }
+            WriteObject(given.number, &stream);
+            return;
+        }
+        FXC_ImageRecord rgb = given;
+        rgb.bitsPerPixel = 24;
+        rgb.data.resize(given.data.size() / 4 * 3);
+        for (std::size_t i = 0, o = 0; i + 3 < given.data.size(); i += 4, o += 3) {
+            const unsigned k = 255u - given.data[i + 3];
+            for (int c = 0; c < 3; ++c)
+                rgb.data[o + std::size_t(c)] =
+                    std::uint8_t((255u - given.data[i + std::size_t(c)]) * k / 255u);
+        }
+        WriteImageObject(rgb);
+        return;
+    }
+    const FXC_ImageRecord& image = given;
     CFXC_Stream stream;
     CFXC_Dictionary& dict = stream.Dictionary();
     dict.SetLiteral("/Type", "/XObject");

@@ -825,7 +825,7 @@ TEST_F(PageContent, WithTheRasterFallbackPlainCopiesAndGradientsAreWrittenAsThem
     // (The JPEG is only a header: no reader decodes it.)
 }
 
-TEST_F(PageContent, CmykBrushesWriteDeviceCmyk)
+TEST_F(PageContent, CmykBrushesAndImagesWriteDeviceCmyk)
 {
     for (const bool pdfa : {false, true}) {
         SCOPED_TRACE(pdfa ? "PDF/A-1b" : "PDF");
@@ -841,6 +841,16 @@ TEST_F(PageContent, CmykBrushesWriteDeviceCmyk)
         ASSERT_TRUE(DrvLineTo(surface, nullptr, &brown, 0, 0, 100, 0, nullptr, R2_COPYPEN));
         ASSERT_TRUE(DrvBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr,
             &red, nullptr, 0xF0F0));
+        // An image of CMYK pixels.
+        Bitmap inks(2, 2, BMF_32BPP);
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(static_cast<std::uint8_t*>(inks.so->pvScan0) + (i / 2) * inks.so->lDelta +
+                    (i % 2) * 4,
+                "\x00\x80\xBF\x77", 4);
+        XLATEOBJ fromCmyk {0, XO_FROM_CMYK, 0, 0, 0, nullptr};
+        RECTL from {0, 0, 2, 2};
+        ASSERT_TRUE(DrvStretchBlt(surface, inks.so, nullptr, nullptr, &fromCmyk, nullptr, nullptr,
+            &box, &from, nullptr, 3));
         const std::string text = content();
         if (pdfa) {
             // No device colour space: the inks' products in the page's RGB space.
@@ -851,7 +861,9 @@ TEST_F(PageContent, CmykBrushesWriteDeviceCmyk)
             EXPECT_NE(text.find("0 0.502 0.749 0.467 K "), std::string::npos) << text;
             EXPECT_NE(text.find("/CS1 cs 1 0 0 sc"), std::string::npos) << text;
         }
-        EXPECT_FALSE(finish(surface).isEmpty());
+        const QByteArray pdf = finish(surface);
+        EXPECT_FALSE(pdf.isEmpty());
+        EXPECT_EQ(pdf.contains("/ColorSpace /DeviceCMYK"), !pdfa);
         EXPECT_TRUE(qpdfCheck());
     }
     ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", 0));

@@ -1,7 +1,8 @@
 // Pages printed for real through the virtual printer's queue: what a page shows on paper (form
 // fields and comments flagged Print, in their appearances, made where the file has none), its
-// CMYK colours kept as DeviceCMYK (judged by poppler), and its images as they are: a JPEG the
-// same bytes, a CCITT scan one bit deep at its own size, a gradient a shading.
+// CMYK colours kept as DeviceCMYK (a fill, a JPEG, a Flate image; judged by poppler), and its
+// images as they are: a JPEG the same bytes, a CCITT scan one bit deep at its own size, a
+// gradient a shading.
 #include "interop.h"
 #include "pdf_objects.h"
 #include "printed_job.h"
@@ -181,10 +182,11 @@ TEST_F(PrintedPages, CmykColoursStayCmyk)
     const QString fill = writeFile(
         QStringLiteral("fill.pdf"), onePage(200, 100, "0 0.5 0.75 0.467 k 20 20 160 60 re f"));
     const QString jpeg = scanned("jpegcmyk", QStringLiteral("brown.jpg"));
-    if (jpeg.isEmpty())
+    const QString tiff = scanned("tiff32nc", QStringLiteral("brown.tif"));
+    if (jpeg.isEmpty() || tiff.isEmpty())
         GTEST_SKIP() << "gs or img2pdf missing (scripts/setup.sh)";
     // The naive formula's (136, 8, 0) is what the brown must never become.
-    for (const QString& input : {fill, jpeg}) {
+    for (const QString& input : {fill, jpeg, tiff}) {
         SCOPED_TRACE(input.toStdString());
         const QString printed = print(input);
         ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();

@@ -505,6 +505,12 @@ ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* brush)
 
 ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG color)
 {
+    if (xlate && (xlate->flXlate & XO_FROM_CMYK)) {
+        const ULONG k = 255 - (color >> 24 & 0xFF);
+        auto channel = [k](ULONG ink) { return (255 - ink) * k / 255; };
+        return channel(color & 0xFF) | channel(color >> 8 & 0xFF) << 8 |
+            channel(color >> 16 & 0xFF) << 16;
+    }
     if (!xlate || (xlate->flXlate & XO_TRIVIAL) || !(xlate->flXlate & XO_TABLE))
         return color;
     if (!xlate->pulXlate || color >= xlate->cEntries)

@@ -983,6 +983,7 @@ void CFXC_HookSink::image(
     } else {
         const ULONG format = image.bitsPerPixel == 1 ? BMF_1BPP
             : image.bitsPerPixel == 8                ? BMF_8BPP
+            : image.bitsPerPixel == 32               ? BMF_32BPP
                                                      : BMF_24BPP;
         source = makeBitmap(image.width, image.height, format);
         if (source) {
@@ -992,7 +993,9 @@ void CFXC_HookSink::image(
                 std::memcpy(static_cast<std::uint8_t*>(source->pvScan0) +
                         std::ptrdiff_t(y) * source->lDelta,
                     image.pixels.data() + std::size_t(y) * row, row);
-            if (image.bitsPerPixel != 24) {
+            if (image.bitsPerPixel == 32) {
+                xlate.flXlate = XO_FROM_CMYK;
+            } else if (image.bitsPerPixel != 24) {
                 const ULONG entries = image.bitsPerPixel == 1 ? 2 : 256;
                 for (ULONG i = 0; i < entries; ++i) {
                     const ULONG g = i * 255 / (entries - 1);
