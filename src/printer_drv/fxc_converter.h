@@ -150,11 +150,14 @@ public:
 
     void DrawImage(
         ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate, const ddi::RECTL& dst, const ddi::RECTL& src);
-    void DrawImageParallelogram(ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate,
+    // False when nothing could be written.
+    bool DrawImageParallelogram(ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate,
         const ddi::POINTFIX* points, const ddi::RECTL& src);
     void DrawGradient(const ddi::TRIVERTEX* vertices, ddi::ULONG vertexCount, const void* mesh,
         ddi::ULONG meshCount, const ddi::RECTL& bounds, ddi::ULONG mode);
     void DrawJpeg(const void* bytes, std::size_t size, const ddi::RECTL& dst);
+    // The JPEG's bytes as an image object; its number, 0 when they are no JPEG.
+    std::uint32_t WriteJpegObject(const void* bytes, std::size_t size);
     // With the raster fallback, an image copied as it is (a JPEG's own bytes, a palette
     // image at its own depth, any image at its own size) written at once after the dirty
     // regions so far; false when the source cannot be written so.

@@ -356,8 +356,15 @@ BOOL DrvPlgBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
             LONG(std::ceil(*std::max_element(ys, ys + 4)))};
         job->SetClip(dst, clip, &box);
         if (raster(job, dst)) {
+            // A plain copy is drawn on the raster surface too and written as the image itself.
             touch(dst, box, 1);
-            if (EngPlgBlt(dst, src, mask, clip, xlate, points, srcRect, mode))
+            const bool drawn = EngPlgBlt(dst, src, mask, clip, xlate, points, srcRect, mode);
+            if (!mask) {
+                job->FlushPendingImages(dst);
+                if (job->DrawImageParallelogram(src, xlate, points, *srcRect))
+                    return 1;
+            }
+            if (drawn)
                 job->AddDirtyRect(box);
             return 1;
         }

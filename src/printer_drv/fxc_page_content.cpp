@@ -729,37 +729,55 @@ void CFXC_Converter::AddDirtyLine(LONG x1, LONG y1, LONG x2, LONG y2)
         std::max(y1, y2) + (y1 == y2 ? 1 : 0)});
 }
 
-void CFXC_Converter::DrawImageParallelogram(
+bool CFXC_Converter::DrawImageParallelogram(
     SURFOBJ* source, XLATEOBJ* xlate, const POINTFIX* points, const RECTL& src)
 {
     if (skip || !source || !points)
-        return;
+        return false;
     FXC_ImageRecord image;
-    if (!MakeImageRecord(source, xlate, src, image))
-        return;
+    const bool jpeg = source->iBitmapFormat == BMF_JPEG;
+    if (jpeg ? src.left != 0 || src.top != 0 || src.right != source->sizlBitmap.cx ||
+                src.bottom != source->sizlBitmap.cy
+             : !MakeImageRecord(source, xlate, src, image))
+        return false;
     const double p0x = px(points[0].x / 16.0), p0y = py(points[0].y / 16.0);
     const double p1x = px(points[1].x / 16.0), p1y = py(points[1].y / 16.0);
     const double p2x = px(points[2].x / 16.0), p2y = py(points[2].y / 16.0);
     const double p3x = p1x + p2x - p0x, p3y = p1y + p2y - p0y;
     const double w = p3x - p2x, h = p0y - p2y;
-    if (w == 0 || h == 0)
-        return;
+    // The image's unit square onto the parallelogram: a scale and a shear, or where a side
+    // stands upright (a quarter turn) the whole matrix at once.
+    const bool turned = w == 0 || h == 0;
+    if (turned && (p3x - p2x) * (p0y - p2y) == (p0x - p2x) * (p3y - p2y))
+        return false;
     FlushPendingImages(nullptr);
-    image.number = NewObjectNumber();
-    m_pageImages.push_back(image.number);
-    m_content += "q " + num(w) + " 0 0 " + num(h) + " " + num(p2x) + " " + num(p2y) + " cm 1 " +
-        num((p3y - p2y) / h) + " " + num((p0x - p2x) / w) + " 1 0 0 cm /Im" +
-        std::to_string(image.number) + " Do Q\n";
-    WriteImageObject(image);
+    const std::uint32_t number =
+        jpeg ? WriteJpegObject(source->pvBits, source->cjBits) : NewObjectNumber();
+    if (number == 0)
+        return false;
+    m_pageImages.push_back(number);
+    if (turned)
+        m_content += "q " + num(p3x - p2x) + " " + num(p3y - p2y) + " " + num(p0x - p2x) + " " +
+            num(p0y - p2y) + " " + num(p2x) + " " + num(p2y) + " cm /Im" + std::to_string(number) +
+            " Do Q\n";
+    else
+        m_content += "q " + num(w) + " 0 0 " + num(h) + " " + num(p2x) + " " + num(p2y) + " cm 1 " +
+            num((p3y - p2y) / h) + " " + num((p0x - p2x) / w) + " 1 0 0 cm /Im" +
+            std::to_string(number) + " Do Q\n";
+    if (!jpeg) {
+        image.number = number;
+        WriteImageObject(image);
+    }
+    return true;
 }
 
-void CFXC_Converter::DrawJpeg(const void* bytes, std::size_t size, const RECTL& dst)
+std::uint32_t CFXC_Converter::WriteJpegObject(const void* bytes, std::size_t size)
 {
-    if (skip || !bytes || size == 0)
-        return;
+    if (!bytes || size == 0)
+        return 0;
     JpegHeader header;
     if (!readJpegHeader(bytes, size, header))
-        return;
+        return 0;
     CFXC_Stream stream;
     CFXC_Dictionary& dict = stream.Dictionary();
     dict.SetLiteral("/Type", "/XObject");
@@ -785,13 +803,26 @@ void CFXC_Converter::DrawJpeg(const void* bytes, std::size_t size, const RECTL& 
         dict.SetReference("/ColorSpace", m_colorSpaceObject);
     }
     stream.SetData(std::string(static_cast<const char*>(bytes), size));
-    FlushPendingImages(nullptr);
     const std::uint32_t number = NewObjectNumber();
+    WriteObject(number, &stream);
+    return number;
+}
+
+void CFXC_Converter::DrawJpeg(const void* bytes, std::size_t size, const RECTL& dst)
+{
+    if (skip || !bytes || size == 0)
+        return;
+    JpegHeader header;
+    if (!readJpegHeader(bytes, size, header))
+        return;
+    FlushPendingImages(nullptr);
+    const std::uint32_t number = WriteJpegObject(bytes, size);
+    if (number == 0)
+        return;
     m_pageImages.push_back(number);
     m_content += "q " + num(px(dst.right - dst.left)) + " 0 0 " + num(px(dst.bottom - dst.top)) +
         " " + num(px(dst.left)) + " " + num(py(dst.bottom)) + " cm /Im" + std::to_string(number) +
         " Do Q\n";
-    WriteObject(number, &stream);
 }
 
 // ---- Gradients ----

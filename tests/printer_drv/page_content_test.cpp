@@ -805,6 +805,15 @@ TEST_F(PageContent, WithTheRasterFallbackPlainCopiesAndGradientsAreWrittenAsThem
                     surface, nullptr, nullptr, v, 2, &r, 1, &bounds, nullptr, GRADIENT_FILL_RECT_H);
             },
             " sh EX Q \n"},
+        {"an image turned a quarter (one matrix)",
+            [&] {
+                RECTL from {0, 0, 4, 4};
+                POINTFIX turned[3] = {
+                    {FixOf(600), FixOf(600)}, {FixOf(600), FixOf(400)}, {FixOf(800), FixOf(600)}};
+                return DrvPlgBlt(surface, rgb.so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    turned, &from, nullptr, 3);
+            },
+            "q 0 48 -48 0 192 697.68 cm /Im"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -216,6 +217,11 @@ TEST_F(PrintedPages, ImagesPassThroughAndGradientsStayShadings)
             "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] "
             "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> "
             "/Extend [true true] >> >>"));
+    // The JPEG page turned a quarter: the image goes out turned, still its own bytes.
+    const QString turned = m_dir.filePath(QStringLiteral("turned.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--rotate=+90"), jpeg, turned}, &code);
+    ASSERT_EQ(code, 0);
     const struct {
         QString input;
         const char* colour;  // pdfimages's colour and depth of the printed image
@@ -223,6 +229,7 @@ TEST_F(PrintedPages, ImagesPassThroughAndGradientsStayShadings)
     } cases[] = {
         {g4, "gray", "1"},
         {jpeg, "icc", "8"},
+        {turned, "icc", "8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -242,15 +249,19 @@ TEST_F(PrintedPages, ImagesPassThroughAndGradientsStayShadings)
                       qx::test::renderWithOther(QStringLiteral("pdftoppm"), printed, 0, 72)),
             0.1);
     }
-    // The JPEG's own bytes.
-    const QString printed = print(jpeg);
-    ASSERT_FALSE(printed.isEmpty());
+    // The JPEG's own bytes, upright and turned.
     const QString folder = m_dir.filePath(QStringLiteral("images"));
     QDir().mkpath(folder + QStringLiteral("/in"));
-    QDir().mkpath(folder + QStringLiteral("/out"));
     const QByteArray want = firstJpeg(jpeg, folder + QStringLiteral("/in"));
     ASSERT_FALSE(want.isEmpty());
-    EXPECT_EQ(firstJpeg(printed, folder + QStringLiteral("/out")), want);
+    for (const QString& input : {jpeg, turned}) {
+        SCOPED_TRACE(input.toStdString());
+        const QString printed = print(input);
+        ASSERT_FALSE(printed.isEmpty());
+        const QString to = folder + QStringLiteral("/out-") + QFileInfo(input).baseName();
+        QDir().mkpath(to);
+        EXPECT_EQ(firstJpeg(printed, to), want);
+    }
     // A gradient stays a shading: no image at all.
     const QString shaded = print(gradient);
     ASSERT_FALSE(shaded.isEmpty()) << server().errorLog().toStdString();
