@@ -12,6 +12,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -323,6 +324,30 @@ std::u16string LigatureText(char16_t u)
     return u >= 0xFB00 && u <= 0xFB06 ? std::u16string(kLetters[u - 0xFB00]) : std::u16string();
 }
 
+std::u16string LigatureOfGlyphName(const std::string& given)
+{
+    const std::string name = given.substr(0, given.find('.'));
+    static const char* const kNames[] = {"ff", "fi", "fl", "ffi", "ffl", "ft", "st"};
+    const bool listed =
+        std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+    std::u16string letters;
+    if (listed) {
+        letters.assign(name.begin(), name.end());
+        return letters;
+    }
+    if (name.find('_') == std::string::npos)
+        return {};
+    std::size_t at = 0;
+    while (at <= name.size()) {
+        const std::size_t end = std::min(name.find('_', at), name.size());
+        if (end != at + 1 || !std::isalpha(static_cast<unsigned char>(name[at])))
+            return {};
+        letters.push_back(char16_t(name[at]));
+        at = end + 1;
+    }
+    return letters.size() >= 2 ? letters : std::u16string();
+}
+
 std::string CFXC_CIDEmbedSubFont::ToUnicodeText() const
 {
     std::string text = "/CIDInit /ProcSet findresource begin \n12 dict begin \nbegincmap \n"
@@ -337,9 +362,16 @@ std::string CFXC_CIDEmbedSubFont::ToUnicodeText() const
     // Entries without a character give no mapping; a ligature maps to all its letters.
     std::vector<const FXC_CIDEntry*> mapped;
     std::vector<std::pair<int, std::u16string>> ligatures;
+    FT_Face face = m_owner->Face();
+    const bool named = face && FT_HAS_GLYPH_NAMES(face);
     for (std::size_t i = 1; i < m_entries.size(); ++i) {
         const std::u16string* text = m_owner->GlyphText(m_entries[i].glyph);
-        const std::u16string letters = text ? *text : LigatureText(m_entries[i].unicode);
+        std::u16string letters = text ? *text : LigatureText(m_entries[i].unicode);
+        // Else the glyph's name, where the program names a ligature so.
+        char name[64] = {};
+        if (letters.empty() && named && m_entries[i].glyph > 0 &&
+            FT_Get_Glyph_Name(face, FT_UInt(m_entries[i].glyph), name, sizeof name) == 0)
+            letters = LigatureOfGlyphName(name);
         if (!letters.empty())
             ligatures.emplace_back(m_entries[i].cid, letters);
         else if (m_entries[i].unicode != 0)
@@ -535,7 +567,10 @@ int CFXC_CIDEmbedT1Font::EncodeGlyph(char16_t u, int glyph, int& length, int& wi
     font.names.push_back(name);
     font.chars.push_back(u);
     const std::u16string* ligature = m_owner->GlyphText(glyph);
-    font.texts.push_back(ligature ? *ligature : LigatureText(u));
+    std::u16string letters = ligature ? *ligature : LigatureText(u);
+    if (letters.empty())
+        letters = LigatureOfGlyphName(name);
+    font.texts.push_back(letters);
     font.widths.push_back(width);
     const int code = int(font.names.size());
     m_codes[glyph] = {m_simple.size() - 1, code};

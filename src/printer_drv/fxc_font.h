@@ -222,6 +222,9 @@ void SetSimpleWidths(CFXC_Dictionary& dict, const std::uint16_t widths[256]);
 
 // The letters a Latin ligature character (U+FB00 to U+FB06) stands for; empty for any other.
 std::u16string LigatureText(char16_t u);
+// The letters a ligature's glyph name stands for ("f_f_i", "fi", "ffl.alt"); empty for a name
+// that names no ligature of letters.
+std::u16string LigatureOfGlyphName(const std::string& name);
 
 // ---- Embedded fonts ----
 class CFXC_CIDEmbedFont;

@@ -396,7 +396,7 @@ TEST_F(PrintedText, LigaturesType3TextAndOtherScriptsKeepTheirWords)
     }
 }
 
-TEST(PrintedLigatures, PresentationFormsStandForTheirLetters)
+TEST(PrintedLigatures, PresentationFormsAndLigatureNamesStandForTheirLetters)
 {
     const struct {
         char16_t u;
@@ -405,6 +405,14 @@ TEST(PrintedLigatures, PresentationFormsStandForTheirLetters)
         {0xFB04, u"ffl"}, {0xFB06, u"st"}, {u'f', u""}, {0xFB07, u""}, {0, u""}};
     for (const auto& c : cases)
         EXPECT_EQ(LigatureText(c.u), std::u16string(c.letters)) << int(c.u);
+    const struct {
+        const char* name;
+        const char16_t* letters;
+    } names[] = {{"fi", u"fi"}, {"ffl", u"ffl"}, {"f_f_i", u"ffi"}, {"f_j.alt", u"fj"},
+        {"T_h", u"Th"}, {"fi.sc", u"fi"}, {"f", u""}, {"uniFB01", u""}, {"a_", u""}, {"_a", u""},
+        {"ab_c", u""}, {"glyph12", u""}, {"", u""}};
+    for (const auto& c : names)
+        EXPECT_EQ(LigatureOfGlyphName(c.name), std::u16string(c.letters)) << c.name;
 }
 
 // The creation library, loaded as the program loads it for Create PDF ▸ From File….
