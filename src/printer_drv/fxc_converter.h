@@ -194,6 +194,8 @@ public:
     std::string LinkRect(int left, int top, int right, int bottom) const;
 
 private:
+    // Whether the JPEG source can go out as its own bytes.
+    bool jpegPassable(const ddi::SURFOBJ* source) const;
     bool openOutput(const QString& path, bool exclusive);
     // A job whose file is rewritten at its end (stamped, protected) writes it in the user's
     // private folder (mode 0600, made exclusively); the output path holds an empty file of mode

@@ -620,6 +620,14 @@ void CFXC_Converter::DrawImage(SURFOBJ* source, XLATEOBJ* xlate, const RECTL& ds
         FlushPendingImages(nullptr);
 }
 
+bool CFXC_Converter::jpegPassable(const SURFOBJ* source) const
+{
+    JpegHeader header;
+    if (!readJpegHeader(source->pvBits, source->cjBits, header))
+        return false;
+    return !m_pdfa1b || (header.space != JCS_CMYK && header.space != JCS_YCCK);
+}
+
 bool CFXC_Converter::PassImage(
     SURFOBJ* surface, SURFOBJ* source, XLATEOBJ* xlate, const RECTL& dst, const RECTL& src)
 {
@@ -627,9 +635,9 @@ bool CFXC_Converter::PassImage(
         return false;
     FXC_ImageRecord image;
     if (source->iBitmapFormat == BMF_JPEG) {
-        // The whole JPEG or nothing.
+        // The whole JPEG or nothing; a CMYK one not under PDF/A-1b's RGB output intent.
         if (src.left != 0 || src.top != 0 || src.right != source->sizlBitmap.cx ||
-            src.bottom != source->sizlBitmap.cy)
+            src.bottom != source->sizlBitmap.cy || !jpegPassable(source))
             return false;
     } else if (!MakeImageRecord(source, xlate, src, image)) {
         return false;
@@ -737,7 +745,7 @@ bool CFXC_Converter::DrawImageParallelogram(
     FXC_ImageRecord image;
     const bool jpeg = source->iBitmapFormat == BMF_JPEG;
     if (jpeg ? src.left != 0 || src.top != 0 || src.right != source->sizlBitmap.cx ||
-                src.bottom != source->sizlBitmap.cy
+                src.bottom != source->sizlBitmap.cy || !jpegPassable(source)
              : !MakeImageRecord(source, xlate, src, image))
         return false;
     const double p0x = px(points[0].x / 16.0), p0y = py(points[0].y / 16.0);
