@@ -37,6 +37,9 @@ PACKAGES=(
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui img2pdf
   # the signature attack corpus: incremental updates and a font changed by outside tools
   python3-pikepdf python3-fonttools
+  # groff's own PDF output and cairo's (through rsvg-convert): producers other than TeX for the
+  # printed-text tests
+  groff librsvg2-bin
   # looking at the program
   xvfb xauth
 )

@@ -94,6 +94,30 @@ int printRoute(const CorbelleCreator& creator, const QString& file)
         creator, PrintToQueue(creator.printer, file, QFileInfo(creator.source).fileName()));
 }
 
+// Whether the bytes are a four-component JPEG with Adobe's marker: its CMYK values are stored
+// inverted, which a PDF image says with an inverted /Decode.
+bool isInvertedCmykJpeg(const QByteArray& bytes)
+{
+    const auto byte = [&](qsizetype at) { return at < bytes.size() ? std::uint8_t(bytes[at]) : 0; };
+    if (byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    bool adobe = false;
+    for (qsizetype at = 2; at + 4 <= bytes.size() && byte(at) == 0xFF;) {
+        const int marker = byte(at + 1);
+        const qsizetype length = qsizetype(byte(at + 2)) << 8 | byte(at + 3);
+        if (marker == 0xEE && length >= 7 && bytes.mid(at + 4, 5) == "Adobe")
+            adobe = true;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame)
+            return adobe && byte(at + 9) == 4;
+        if (marker == 0xDA || length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
 int officeRoute(const CorbelleCreator& creator, int notStarted)
 {
     QTemporaryDir work;
@@ -182,7 +206,12 @@ int CreateFromImage(const QString& source, const QString& output)
         pdf::Document doc = pdf::Document::createBlank();
         pdf::infoDictionary(doc, true);
         pdf::InitNewDocumentInfo(doc);
-        const pdf::ImageFile image = pdf::addImageFile(doc, bytes);
+        pdf::ImageFile image = pdf::addImageFile(doc, bytes);
+        // Its colours as the JPEG means them: a CMYK one stays DeviceCMYK, inverted where
+        // Adobe's marker says its values are.
+        if (isInvertedCmykJpeg(bytes) && image.xobject.get("ColorSpace").isName("DeviceCMYK") &&
+            image.xobject.get("Decode").isNull())
+            image.xobject.set("Decode", pdf::Object::realArray(doc, {1, 0, 1, 0, 1, 0, 1, 0}));
         float width = kDefaultWidth;
         float height = kDefaultHeight;
         if (source.right(4).compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {

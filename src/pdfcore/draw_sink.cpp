@@ -64,6 +64,8 @@ Rect DrawPath::bounds() const
 
 void DrawSink::fillText(const DrawText& text, std::uint32_t rgb)
 {
+    if (text.renderMode == 3)
+        return;
     if (text.outline) {
         const DrawPath path = text.outline();
         if (!path.verbs.empty())
@@ -90,6 +92,7 @@ struct SinkDevice {
     int hidden;                 // depth of transparency whose content is not handed over
     std::vector<int>* kinds;    // the clip stack: 0 a clip handed over, 1 an ignored one, 2 a mask
     std::vector<bool>* groups;  // the group stack: whether the group is a transparent area
+    fz_rect page;               // the page's area in device pixels
     int recolour;               // > 0 while a Type 3 glyph without colours of its own runs
     std::uint32_t textRgb;      // the colour such a glyph takes
 };
@@ -159,6 +162,29 @@ std::uint32_t rgbOf(fz_context* ctx, fz_colorspace* cs, const float* color, fz_c
     return byte(rgb[0]) << 16 | byte(rgb[1]) << 8 | byte(rgb[2]);
 }
 
+// The colour's CMYK components handed to the sink for the call made in its scope, when the
+// colour is given in a CMYK space.
+class CmykScope {
+public:
+    CmykScope(fz_context* ctx, DrawSink* sink, fz_colorspace* cs, const float* color, bool active)
+        : m_sink(sink)
+    {
+        if (active && cs && color && fz_colorspace_is_cmyk(ctx, cs) &&
+            fz_colorspace_n(ctx, cs) == 4) {
+            for (int i = 0; i < 4; ++i)
+                m_cmyk[i] = std::clamp(color[i], 0.0f, 1.0f);
+            m_sink->setCmyk(m_cmyk);
+        }
+    }
+    ~CmykScope() { m_sink->setCmyk(nullptr); }
+    CmykScope(const CmykScope&) = delete;
+    CmykScope& operator=(const CmykScope&) = delete;
+
+private:
+    DrawSink* m_sink;
+    float m_cmyk[4] = {};
+};
+
 IntRect intRectOf(fz_rect r)
 {
     const fz_irect i = fz_round_rect(r);
@@ -196,6 +222,7 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     }
     const DrawPath p = pathOf(ctx, path, ctm);
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+    const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
     safely([&] { s->sink->fillPath(p, evenOdd != 0, rgb); });
 }
 
@@ -233,6 +260,7 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     const DrawStroke stroke = strokeOf(st, ctm);
     const DrawPath p = pathOf(ctx, path, ctm);
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+    const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
     safely([&] { s->sink->strokePath(p, stroke, rgb); });
 }
 
@@ -326,8 +354,12 @@ DrawText textOf(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, int mo
     text.glyphs.reserve(std::size_t(span->len));
     for (int i = 0; i < span->len; ++i) {
         const fz_text_item& item = span->items[i];
-        if (item.gid < 0)
-            continue;  // a further character of the glyph before
+        if (item.gid < 0) {
+            // a further character of the glyph before
+            if (!text.glyphs.empty() && item.ucs > 0 && item.ucs != 0xFFFD && item.ucs <= 0x10FFFF)
+                text.glyphs.back().more.push_back(char32_t(item.ucs));
+            continue;
+        }
         fz_matrix trm = span->trm;
         trm.e = item.x;
         trm.f = item.y;
@@ -368,6 +400,92 @@ DrawText textOf(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, int mo
         return out;
     };
     return text;
+}
+
+// The standard font that carries the characters of Type 3 glyphs; null when it cannot be
+// made. Lives as long as the process.
+fz_font* type3TextFont(fz_context* ctx)
+{
+    static std::once_flag once;
+    static fz_font* font = nullptr;
+    std::call_once(once, [ctx] {
+        fz_try(ctx)
+        {
+            font = fz_new_base14_font(ctx, "Helvetica");
+        }
+        fz_catch(ctx)
+        {
+            font = nullptr;
+        }
+    });
+    return font;
+}
+
+// The characters of a Type 3 span as invisible text at its glyphs' places, in the standard
+// font, each glyph widened or narrowed to the Type 3 glyph's advance: for the text of what was
+// drawn. One call for each run of glyphs of one width.
+void handType3Text(
+    fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matrix ctm, std::uint32_t rgb)
+{
+    fz_font* standIn = type3TextFont(ctx);
+    if (!standIn)
+        return;
+    std::shared_ptr<const DrawFont> font;
+    safely([&] { font = drawFontOf(ctx, standIn); });
+    if (!font)
+        return;
+    DrawText text;
+    text.font = font;
+    text.renderMode = 3;
+    text.vertical = span->wmode != 0;
+    double runRatio = 0;
+    auto flush = [&] {
+        if (!text.glyphs.empty())
+            safely([&] { s->sink->fillText(text, rgb); });
+        text.glyphs.clear();
+    };
+    for (int i = 0; i < span->len; ++i) {
+        const fz_text_item& item = span->items[i];
+        const bool character = item.ucs > 0x20 && item.ucs != 0xFFFD && item.ucs <= 0x10FFFF;
+        if (item.gid < 0) {
+            if (!text.glyphs.empty() && character)
+                text.glyphs.back().more.push_back(char32_t(item.ucs));
+            continue;
+        }
+        if (!character)
+            continue;
+        int gid = 0;
+        float own = 0, stood = 0;
+        fz_try(ctx)
+        {
+            gid = fz_encode_character(ctx, standIn, item.ucs);
+            own = fz_advance_glyph(ctx, span->font, item.gid, span->wmode);
+            stood = fz_advance_glyph(ctx, standIn, gid, 0);
+        }
+        fz_catch(ctx)
+        {
+            gid = 0;
+        }
+        if (gid <= 0)
+            continue;  // a character the standard font lacks stays a drawing only
+        const double ratio = own > 0 && stood > 0 && !text.vertical
+            ? std::clamp(double(own / stood), 0.05, 20.0)
+            : 1;
+        if (std::fabs(ratio - runRatio) > 1e-3)
+            flush();
+        runRatio = ratio;
+        fz_matrix trm = span->trm;
+        trm.e = item.x;
+        trm.f = item.y;
+        trm.a *= float(ratio);
+        trm.b *= float(ratio);
+        DrawGlyph glyph;
+        glyph.id = gid;
+        glyph.unicode = char32_t(item.ucs);
+        glyph.matrix = detail::fromFz(fz_concat(trm, ctm));
+        text.glyphs.push_back(glyph);
+    }
+    flush();
 }
 
 // A Type 3 span: each glyph's drawing, in the text's colour unless the glyph has its own.
@@ -418,10 +536,13 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     for (const fz_text_span* span = text->head; span; span = span->next) {
         if (span->font->t3procs) {
             runType3(ctx, s, span, ctm, rgb);
+            if (s->recolour == 0)
+                handType3Text(ctx, s, span, ctm, rgb);
             continue;
         }
         safely([&] {
             const DrawText t = textOf(ctx, span, ctm, 0);
+            const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
             if (!t.glyphs.empty())
                 s->sink->fillText(t, rgb);
         });
@@ -447,6 +568,7 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
         }
         safely([&] {
             const DrawText t = textOf(ctx, span, ctm, 1);
+            const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
             if (!t.glyphs.empty())
                 s->sink->strokeText(t, stroke, rgb);
         });
@@ -546,6 +668,25 @@ void endGroup(fz_context*, fz_device* dev)
     stack.pop_back();
 }
 
+// Whether the JPEG's markers before its first frame hold Adobe's APP14 segment.
+bool hasAdobeMarker(const unsigned char* data, std::size_t size)
+{
+    std::size_t at = 2;
+    while (at + 4 <= size && data[at] == 0xFF) {
+        const unsigned marker = data[at + 1];
+        const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
+        if (marker == 0xEE && length >= 7 && at + 9 <= size &&
+            std::memcmp(data + at + 4, "Adobe", 5) == 0)
+            return true;
+        if (marker == 0xDA ||
+            (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                marker != 0xCC))
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
 // Past this many pixels an image reaches the sink at the device's resolution, not its own.
 constexpr double kSinkImagePixels = double(1 << 26);
 
@@ -565,11 +706,18 @@ void fillImage(
     image.unitToDevice = detail::fromFz(ctm);
     fz_compressed_buffer* cb = fz_compressed_image_buffer(ctx, img);
     const int n = img->colorspace ? fz_colorspace_n(ctx, img->colorspace) : 0;
-    if (cb && cb->buffer && cb->params.type == FZ_IMAGE_JPEG && !img->use_decode && img->bpc == 8 &&
+    if (cb && cb->buffer && cb->params.type == FZ_IMAGE_JPEG && img->bpc == 8 &&
         (n == 1 || n == 3 || n == 4) && !img->imagemask) {
         unsigned char* data = nullptr;
         const std::size_t size = fz_buffer_storage(ctx, cb->buffer, &data);
-        image.jpeg.assign(reinterpret_cast<const char*>(data), size);
+        // A CMYK JPEG with Adobe's marker goes out inverted, as the PDF's own inverted /Decode
+        // has it; any other /Decode needs the pixels.
+        bool inverted = img->use_decode && n == 4;
+        for (int i = 0; inverted && i < 4; ++i)
+            inverted = img->decode[2 * i] == 1 && img->decode[2 * i + 1] == 0;
+        const bool adobe = n == 4 && hasAdobeMarker(data, size);
+        if (adobe ? inverted : !img->use_decode)
+            image.jpeg.assign(reinterpret_cast<const char*>(data), size);
     }
     fz_pixmap* pix = nullptr;
     fz_pixmap* rgb = nullptr;
@@ -605,7 +753,9 @@ void fillImage(
         }
         const bool grey =
             pix && pix->n - pix->alpha == 1 && fz_colorspace_is_gray(ctx, pix->colorspace);
-        if (pix && (!grey || pix->alpha))
+        const bool cmyk =
+            pix && !pix->alpha && pix->n == 4 && fz_colorspace_is_cmyk(ctx, pix->colorspace);
+        if (pix && !cmyk && (!grey || pix->alpha))
             rgb = fz_convert_pixmap(
                 ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params, 0);
     }
@@ -624,6 +774,12 @@ void fillImage(
                     std::memcpy(&image.pixels[(std::size_t(y) * w + x) * 3],
                         use->samples + std::ptrdiff_t(y) * use->stride + std::ptrdiff_t(x) * comps,
                         3);
+        } else if (comps == 4) {
+            image.bitsPerPixel = 32;
+            image.pixels.resize(std::size_t(w) * std::size_t(h) * 4);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&image.pixels[std::size_t(y) * w * 4],
+                    use->samples + std::ptrdiff_t(y) * use->stride, std::size_t(w) * 4);
         } else if (img->bpc == 1) {
             image.bitsPerPixel = 1;
             const std::size_t row = (std::size_t(w) + 7) / 8;
@@ -701,7 +857,8 @@ void fillShade(
     SinkDevice* s = sinkOf(dev);
     if (s->hidden > 0)
         return;
-    fz_rect scissor = fz_device_current_scissor(ctx, dev);
+    // An extended shading reaches no further than the page.
+    const fz_rect scissor = fz_intersect_rect(fz_device_current_scissor(ctx, dev), s->page);
     const fz_rect box = fz_intersect_rect(fz_bound_shade(ctx, shade, ctm), scissor);
     if (alpha < 1) {
         transparent(s, box);
@@ -781,6 +938,10 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         list = fz_new_display_list(ctx, fz_infinite_rect);
         listDev = fz_new_list_device(ctx, list);
         pdf_run_page_contents_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
+        // The annotations and widgets printing shows (Print flag, not Hidden, optional
+        // content as printing shows it), in their appearances; MuPDF makes the missing ones.
+        pdf_run_page_annots_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
+        pdf_run_page_widgets_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
         fz_close_device(ctx, listDev);
         // And so is its drawing: an image past the bound is left out.
         bound.reset();
@@ -792,6 +953,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->hidden = 0;
         dev->kinds = &kinds;
         dev->groups = &groups;
+        dev->page = fz_transform_rect(fz_bound_page(ctx, reinterpret_cast<fz_page*>(page)), ctm);
         dev->recolour = 0;
         dev->textRgb = 0;
         dev->super.fill_path = fillPath;

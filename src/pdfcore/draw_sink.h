@@ -3,8 +3,9 @@
 // colours, clips, images (decoded pixels or their JPEG bytes), shadings as triangles and the
 // areas that need transparency, all in device pixels (y down). Each call comes with a renderer
 // that paints the page's look over a device rectangle onto a 24-bit buffer. Text comes as spans
-// of glyphs in one font; Type 3 glyphs come as the drawing of their procedures, and invisible
-// text is not handed over.
+// of glyphs in one font; Type 3 glyphs come as the drawing of their procedures, followed by
+// their characters as invisible text in a standard font, and invisible text is not handed
+// over.
 #pragma once
 
 #include "pdfcore/document.h"
@@ -42,10 +43,12 @@ struct DrawStroke {
 struct DrawImage {
     int width = 0;
     int height = 0;
-    // Rows top first: 1 bit per pixel (0 black) or 8 bits grey, or R, G, B.
+    // Rows top first: 1 bit per pixel (0 black) or 8 bits grey, or R, G, B, or with 32 bits
+    // C, M, Y, K (an image in a CMYK space).
     int bitsPerPixel = 24;
     std::vector<std::uint8_t> pixels;
-    std::string jpeg;     // the image's own JPEG bytes when it can be passed through
+    std::string jpeg;     // the image's own JPEG bytes when it can be passed through (a CMYK
+                          // one drawn inverted when it has Adobe's marker)
     Matrix unitToDevice;  // the unit square (image space, first row at the top) to device
 };
 
@@ -77,13 +80,16 @@ struct DrawFont {
 struct DrawGlyph {
     int id = 0;            // the glyph in the font program
     char32_t unicode = 0;  // 0 when the PDF gives the glyph no character
+    std::u32string more;   // the further characters the glyph stands for (a ligature)
     // Glyph space (one unit per em, y up) to device pixels; e, f the glyph's origin.
     Matrix matrix;
 };
 
 struct DrawText {
     std::shared_ptr<const DrawFont> font;
-    int renderMode = 0;  // 0 filled, 1 stroked (a text both filled and stroked comes twice)
+    // 0 filled, 1 stroked (a text both filled and stroked comes twice), 3 invisible: the
+    // characters of Type 3 glyphs drawn just before, kept as text only.
+    int renderMode = 0;
     bool vertical = false;
     std::vector<DrawGlyph> glyphs;
     // The glyphs' outlines in device pixels; callable only during the call that hands it over.
@@ -97,6 +103,10 @@ using DrawRender = std::function<void(std::uint8_t* rgb, int stride, const IntRe
 class DrawSink {
 public:
     virtual ~DrawSink() = default;
+    // During a fill, stroke or text call: its colour's C, M, Y and K (0 to 1) when the page
+    // gives it in a CMYK space (the sRGB value handed over is MuPDF's conversion); else null.
+    const float* cmyk() const { return m_cmyk; }
+    void setCmyk(const float* cmyk) { m_cmyk = cmyk; }
     virtual void fillPath(const DrawPath& path, bool evenOdd, std::uint32_t rgb) = 0;
     virtual void strokePath(const DrawPath& path, const DrawStroke& stroke, std::uint32_t rgb) = 0;
     // Clips nest: every push is matched by a pop.
@@ -108,12 +118,17 @@ public:
     // A group, soft mask, blend mode or translucent drawing over the area; what it holds is not
     // handed over on its own.
     virtual void transparentArea(const IntRect& area, const DrawRender& render) = 0;
-    // Text spans; by default their outlines are filled or stroked.
+    // Text spans; by default their outlines are filled or stroked (invisible ones not at all).
     virtual void fillText(const DrawText& text, std::uint32_t rgb);
     virtual void strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb);
+
+private:
+    const float* m_cmyk = nullptr;
 };
 
-// Runs the page at `dpi` (device pixels from the crop box's top-left corner) through the sink.
+// Runs the page at `dpi` (device pixels from the crop box's top-left corner) through the sink,
+// then the annotations and widgets printing shows (the Print flag set, not Hidden, optional
+// content as printing shows it) in their appearances, MuPDF's own made for those without one.
 // Throws PdfError when the page cannot be run; what the sink was handed stays.
 void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink);
 

@@ -12,6 +12,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -26,6 +27,18 @@ bool isCjkCharset(int charset)
 {
     return charset == SHIFTJIS_CHARSET || charset == HANGEUL_CHARSET || charset == JOHAB_CHARSET ||
         charset == GB2312_CHARSET || charset == CHINESEBIG5_CHARSET;
+}
+
+// "<XXXX...>": the UTF-16 code units in hexadecimal.
+std::string hexUnits(const std::u16string& text)
+{
+    std::string out = "<";
+    char unit[8];
+    for (const char16_t c : text) {
+        std::snprintf(unit, sizeof unit, "%04X", unsigned(c));
+        out += unit;
+    }
+    return out + ">";
 }
 
 int glyphIndex(HGLYPH glyph)
@@ -190,6 +203,21 @@ void CFXC_CIDEmbedFont::EncodeChar(char16_t u, HGLYPH glyph, std::uint8_t code[2
     fontNumber = m_subFont->GetFontNumber(vertical);
 }
 
+bool CFXC_CIDEmbedFont::NoteGlyphText(HGLYPH glyph, const std::u16string& text)
+{
+    const int index = glyphIndex(glyph);
+    if (index < 0 || text.size() < 2 || !m_subFont)
+        return false;
+    m_glyphTexts.emplace(index, text);
+    return true;
+}
+
+const std::u16string* CFXC_CIDEmbedFont::GlyphText(int glyph) const
+{
+    const auto it = m_glyphTexts.find(glyph);
+    return it == m_glyphTexts.end() ? nullptr : &it->second;
+}
+
 void CFXC_CIDEmbedFont::WriteFont()
 {
     if (m_subFont)
@@ -290,6 +318,36 @@ std::string CFXC_CIDEmbedSubFont::WidthsLiteral() const
     return text + "]]";
 }
 
+std::u16string LigatureText(char16_t u)
+{
+    static const char16_t* const kLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+    return u >= 0xFB00 && u <= 0xFB06 ? std::u16string(kLetters[u - 0xFB00]) : std::u16string();
+}
+
+std::u16string LigatureOfGlyphName(const std::string& given)
+{
+    const std::string name = given.substr(0, given.find('.'));
+    static const char* const kNames[] = {"ff", "fi", "fl", "ffi", "ffl", "ft", "st"};
+    const bool listed =
+        std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+    std::u16string letters;
+    if (listed) {
+        letters.assign(name.begin(), name.end());
+        return letters;
+    }
+    if (name.find('_') == std::string::npos)
+        return {};
+    std::size_t at = 0;
+    while (at <= name.size()) {
+        const std::size_t end = std::min(name.find('_', at), name.size());
+        if (end != at + 1 || !std::isalpha(static_cast<unsigned char>(name[at])))
+            return {};
+        letters.push_back(char16_t(name[at]));
+        at = end + 1;
+    }
+    return letters.size() >= 2 ? letters : std::u16string();
+}
+
 std::string CFXC_CIDEmbedSubFont::ToUnicodeText() const
 {
     std::string text = "/CIDInit /ProcSet findresource begin \n12 dict begin \nbegincmap \n"
@@ -301,11 +359,24 @@ std::string CFXC_CIDEmbedSubFont::ToUnicodeText() const
         char16_t u;
     };
     std::vector<Range> pairs, ranges;
-    // Entries without a character give no mapping.
+    // Entries without a character give no mapping; a ligature maps to all its letters.
     std::vector<const FXC_CIDEntry*> mapped;
-    for (std::size_t i = 1; i < m_entries.size(); ++i)
-        if (m_entries[i].unicode != 0)
+    std::vector<std::pair<int, std::u16string>> ligatures;
+    FT_Face face = m_owner->Face();
+    const bool named = face && FT_HAS_GLYPH_NAMES(face);
+    for (std::size_t i = 1; i < m_entries.size(); ++i) {
+        const std::u16string* text = m_owner->GlyphText(m_entries[i].glyph);
+        std::u16string letters = text ? *text : LigatureText(m_entries[i].unicode);
+        // Else the glyph's name, where the program names a ligature so.
+        char name[64] = {};
+        if (letters.empty() && named && m_entries[i].glyph > 0 &&
+            FT_Get_Glyph_Name(face, FT_UInt(m_entries[i].glyph), name, sizeof name) == 0)
+            letters = LigatureOfGlyphName(name);
+        if (!letters.empty())
+            ligatures.emplace_back(m_entries[i].cid, letters);
+        else if (m_entries[i].unicode != 0)
             mapped.push_back(&m_entries[i]);
+    }
     for (std::size_t i = 0; i < mapped.size();) {
         std::size_t j = i;
         while (j + 1 < mapped.size() && mapped[j + 1]->cid == mapped[j]->cid + 1 &&
@@ -322,6 +393,15 @@ std::string CFXC_CIDEmbedSubFont::ToUnicodeText() const
             std::snprintf(line, sizeof line, "<%04X><%04X> \n", unsigned(pairs[k].first),
                 unsigned(pairs[k].u));
             text += line;
+        }
+        text += "endbfchar \n";
+    }
+    for (std::size_t i = 0; i < ligatures.size(); i += 100) {
+        const std::size_t n = std::min<std::size_t>(100, ligatures.size() - i);
+        text += std::to_string(n) + " beginbfchar \n";
+        for (std::size_t k = i; k < i + n; ++k) {
+            std::snprintf(line, sizeof line, "<%04X>", unsigned(ligatures[k].first));
+            text += line + hexUnits(ligatures[k].second) + " \n";
         }
         text += "endbfchar \n";
     }
@@ -486,6 +566,11 @@ int CFXC_CIDEmbedT1Font::EncodeGlyph(char16_t u, int glyph, int& length, int& wi
     Simple& font = m_simple.back();
     font.names.push_back(name);
     font.chars.push_back(u);
+    const std::u16string* ligature = m_owner->GlyphText(glyph);
+    std::u16string letters = ligature ? *ligature : LigatureText(u);
+    if (letters.empty())
+        letters = LigatureOfGlyphName(name);
+    font.texts.push_back(letters);
     font.widths.push_back(width);
     const int code = int(font.names.size());
     m_codes[glyph] = {m_simple.size() - 1, code};
@@ -499,18 +584,20 @@ std::string CFXC_CIDEmbedT1Font::SimpleToUnicodeText(const Simple& font)
                        "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def \n"
                        "/CMapName /Adobe-Identity-UCS def \n/CMapType 2 def \n"
                        "1 begincodespacerange \n<00> <FF> \nendcodespacerange \n";
-    std::vector<std::pair<int, char16_t>> pairs;
-    for (std::size_t i = 0; i < font.chars.size(); ++i)
-        if (font.chars[i])
-            pairs.push_back({int(i + 1), font.chars[i]});
+    std::vector<std::pair<int, std::u16string>> pairs;
+    for (std::size_t i = 0; i < font.chars.size(); ++i) {
+        if (i < font.texts.size() && !font.texts[i].empty())
+            pairs.push_back({int(i + 1), font.texts[i]});
+        else if (font.chars[i])
+            pairs.push_back({int(i + 1), std::u16string(1, font.chars[i])});
+    }
     char line[32];
     for (std::size_t i = 0; i < pairs.size(); i += 100) {
         const std::size_t n = std::min<std::size_t>(100, pairs.size() - i);
         text += std::to_string(n) + " beginbfchar \n";
         for (std::size_t k = i; k < i + n; ++k) {
-            std::snprintf(line, sizeof line, "<%02X><%04X> \n", unsigned(pairs[k].first),
-                unsigned(pairs[k].second));
-            text += line;
+            std::snprintf(line, sizeof line, "<%02X>", unsigned(pairs[k].first));
+            text += line + hexUnits(pairs[k].second) + " \n";
         }
         text += "endbfchar \n";
     }

@@ -175,6 +175,7 @@ void CFXC_Converter::TakeSettings(const CFXC_PDevice& device)
     if (m_pdfa1b)
         m_fontEmbed = 2;
     m_text.SetPageScale(m_scale, m_pageHeightPx);
+    m_text.SetColorSpaces(&m_spaces);
     QByteArray faces;
     m_fontFaces.clear();
     if (device.hDriver && GetPrinterDriverData(FromHandle(device.hDriver), u"FFaces", faces))

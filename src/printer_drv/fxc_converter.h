@@ -30,7 +30,7 @@ struct FXC_ImageRecord {
     std::vector<std::uint8_t> data;
     int width = 0;
     int height = 0;
-    int bitsPerPixel = 24;
+    int bitsPerPixel = 24;            // 32: C, M, Y, K bytes
     std::vector<ddi::ULONG> palette;  // 0x00BBGGRR
 };
 // The image of the source rectangle of a surface (palette sources through the colour
@@ -126,15 +126,16 @@ public:
         ddi::BRUSHOBJ* stroke, ddi::BRUSHOBJ* fill, const ddi::POINTL* brushOrigin,
         ddi::LINEATTRS* line, ddi::MIX mix, ddi::FLONG options);
     std::string BuildPathText(ddi::PATHOBJ* path, bool deviceTransform) const;
-    void SetStrokeColor(ddi::ULONG color);
-    void SetFillColor(ddi::ULONG color);
+    void SetStrokeColor(FXC_Color color);
+    void SetFillColor(FXC_Color color);
     void SetLineWidth(double width);
     void SetDash(const std::string& text);
     // Closes the text state's open text object; nothing when none is open.
     void EndText() { m_text.EndText(m_content); }
     // One text call: the opaque rectangle, then each glyph through the text state.
     void DrawText(ddi::SURFOBJ* surface, ddi::STROBJ* text, ddi::FONTOBJ* font,
-        ddi::BRUSHOBJ* foreground, ddi::BRUSHOBJ* opaque, const ddi::RECTL* opaqueRect);
+        ddi::BRUSHOBJ* foreground, ddi::BRUSHOBJ* opaque, const ddi::RECTL* opaqueRect,
+        bool invisible = false);
 
     // ---- Fonts ----
     std::vector<std::unique_ptr<CFXC_Font>>& Fonts() { return m_fonts; }
@@ -149,11 +150,19 @@ public:
 
     void DrawImage(
         ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate, const ddi::RECTL& dst, const ddi::RECTL& src);
-    void DrawImageParallelogram(ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate,
+    // False when nothing could be written.
+    bool DrawImageParallelogram(ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate,
         const ddi::POINTFIX* points, const ddi::RECTL& src);
     void DrawGradient(const ddi::TRIVERTEX* vertices, ddi::ULONG vertexCount, const void* mesh,
         ddi::ULONG meshCount, const ddi::RECTL& bounds, ddi::ULONG mode);
     void DrawJpeg(const void* bytes, std::size_t size, const ddi::RECTL& dst);
+    // The JPEG's bytes as an image object; its number, 0 when they are no JPEG.
+    std::uint32_t WriteJpegObject(const void* bytes, std::size_t size);
+    // With the raster fallback, an image copied as it is (a JPEG's own bytes, a palette
+    // image at its own depth, any image at its own size) written at once after the dirty
+    // regions so far; false when the source cannot be written so.
+    bool PassImage(ddi::SURFOBJ* surface, ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate,
+        const ddi::RECTL& dst, const ddi::RECTL& src);
     // Writes the pending images, or with the raster fallback the dirty regions cut out of the
     // surface (only emptied without a surface).
     void FlushPendingImages(ddi::SURFOBJ* surface);
@@ -185,6 +194,8 @@ public:
     std::string LinkRect(int left, int top, int right, int bottom) const;
 
 private:
+    // Whether the JPEG source can go out as its own bytes.
+    bool jpegPassable(const ddi::SURFOBJ* source) const;
     bool openOutput(const QString& path, bool exclusive);
     // A job whose file is rewritten at its end (stamped, protected) writes it in a private folder
     // of its own (the file mode 0600, made exclusively); the output path holds an empty file of
@@ -255,9 +266,11 @@ private:
     // Page drawing state.
     int m_clipId = 0;
     std::string m_clipText;
-    ddi::ULONG m_strokeColor = 0;
+    FXC_Color m_strokeColor = 0;
     bool m_strokeSet = false;
-    ddi::ULONG m_fillColor = 0;
+    FXC_Color m_fillColor = 0;
+    // Set by the page's CMYK colours; shared with the text state.
+    FXC_ColorSpaces m_spaces;
     bool m_fillSet = false;
     double m_lineWidth = 0;
     bool m_lineWidthSet = false;

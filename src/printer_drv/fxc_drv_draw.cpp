@@ -98,8 +98,11 @@ LONG strokeMargin(XFORMOBJ* xform, const LINEATTRS* line)
 }
 
 // An image call: the clip, then either the raster surface and a dirty region, or the image.
+// A plain copy (`pass`) is drawn on the raster surface too, for what is cut out of it later,
+// and is written as the image itself rather than as a dirty region.
 BOOL imageCall(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, const RECTL* dstRect,
-    const RECTL& srcRect, bool convert, bool (*drawRaster)(void*), void* rasterCall)
+    const RECTL& srcRect, bool convert, bool (*drawRaster)(void*), void* rasterCall,
+    bool pass = false)
 {
     CFXC_Converter* job = jobOf(dst);
     if (!job || !dstRect || !src)
@@ -110,7 +113,11 @@ BOOL imageCall(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, const
         if (src->iBitmapFormat == BMF_PNG)
             return 1;
         touch(dst, bounds);
-        if (drawRaster(rasterCall))
+        const bool drawn = drawRaster(rasterCall);
+        const bool upright = dstRect->right > dstRect->left && dstRect->bottom > dstRect->top;
+        if (pass && convert && upright && job->PassImage(dst, src, xlate, *dstRect, srcRect))
+            return 1;
+        if (drawn)
             job->AddDirtyRect(bounds);
         return 1;
     }
@@ -272,7 +279,7 @@ BOOL DrvCopyBits(
                 auto* a = static_cast<Args*>(p);
                 return EngCopyBits(a->dst, a->src, a->clip, a->xlate, a->rect, a->at) != 0;
             },
-            &args);
+            &args, true);
     });
 }
 
@@ -296,7 +303,7 @@ BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLA
                 return EngStretchBlt(a->dst, a->src, a->mask, a->clip, a->xlate, a->to, a->from,
                            a->mode) != 0;
             },
-            &args);
+            &args, !mask);
     });
 }
 
@@ -349,8 +356,15 @@ BOOL DrvPlgBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
             LONG(std::ceil(*std::max_element(ys, ys + 4)))};
         job->SetClip(dst, clip, &box);
         if (raster(job, dst)) {
+            // A plain copy is drawn on the raster surface too and written as the image itself.
             touch(dst, box, 1);
-            if (EngPlgBlt(dst, src, mask, clip, xlate, points, srcRect, mode))
+            const bool drawn = EngPlgBlt(dst, src, mask, clip, xlate, points, srcRect, mode);
+            if (!mask) {
+                job->FlushPendingImages(dst);
+                if (job->DrawImageParallelogram(src, xlate, points, *srcRect))
+                    return 1;
+            }
+            if (drawn)
                 job->AddDirtyRect(box);
             return 1;
         }
@@ -425,11 +439,11 @@ BOOL DrvGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* ve
         const RECTL area = ordered(*bounds);
         job->SetClip(dst, clip, &area);
         if (raster(job, dst)) {
+            // Drawn on the raster surface for what is cut out of it later, and written as a
+            // shading after the dirty regions so far.
             touch(dst, area);
-            if (EngGradientFill(
-                    dst, clip, xlate, vertices, vertexCount, mesh, meshCount, &area, mode))
-                job->AddDirtyRect(area);
-            return 1;
+            EngGradientFill(dst, clip, xlate, vertices, vertexCount, mesh, meshCount, &area, mode);
+            job->FlushPendingImages(dst);
         }
         job->DrawGradient(vertices, vertexCount, mesh, meshCount, area, mode);
         return 1;
@@ -437,14 +451,15 @@ BOOL DrvGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* ve
 }
 
 BOOL DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
-    RECTL* opaqueRect, BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL*, MIX)
+    RECTL* opaqueRect, BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL*, MIX mix)
 {
     return guarded([&]() -> BOOL {
         CFXC_Converter* job = jobOf(surface);
         if (!job)
             return 1;
         job->SetClip(surface, clip, nullptr);
-        job->DrawText(surface, text, font, foreground, opaque, opaqueRect);
+        // Text whose foreground leaves the page as it is stays as invisible text.
+        job->DrawText(surface, text, font, foreground, opaque, opaqueRect, (mix & 0xFF) == R2_NOP);
         return 1;
     });
 }

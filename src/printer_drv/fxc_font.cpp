@@ -724,9 +724,40 @@ void CFXC_TextState::EndText(std::string& content)
     reset();
 }
 
-std::uint32_t CFXC_TextState::ShowGlyph(char16_t u, HGLYPH glyph, ULONG color, double a, double b,
-    double c, double d, CFXC_Font* font, double size, double x, double y, double boldWidth,
-    bool vertical)
+FXC_Color BrushColor(BRUSHOBJ* brush)
+{
+    const ULONG c = BRUSHOBJ_ulGetBrushColor(brush);
+    if (brush && (brush->flColorType & BR_CMYKCOLOR))
+        return kCmykColor | c;
+    return c & 0xFFFFFF;
+}
+
+std::string ColorOperators(FXC_Color color, bool stroke, FXC_ColorSpaces& spaces)
+{
+    bool& other = stroke ? spaces.stroke : spaces.fill;
+    if ((color & kCmykColor) && spaces.rgbOnly) {
+        const FXC_Color k = 255 - (color & 0xFF);
+        auto channel = [k](FXC_Color ink) { return (255 - ink) * k / 255; };
+        color = channel(color >> 24 & 0xFF) | channel(color >> 16 & 0xFF) << 8 |
+            channel(color >> 8 & 0xFF) << 16;
+    }
+    if (color & kCmykColor) {
+        other = true;
+        return FormatNumber(((color >> 24) & 0xFF) / 255.0) + " " +
+            FormatNumber(((color >> 16) & 0xFF) / 255.0) + " " +
+            FormatNumber(((color >> 8) & 0xFF) / 255.0) + " " +
+            FormatNumber((color & 0xFF) / 255.0) + (stroke ? " K" : " k");
+    }
+    const std::string rgb = FormatNumber((color & 0xFF) / 255.0) + " " +
+        FormatNumber(((color >> 8) & 0xFF) / 255.0) + " " +
+        FormatNumber(((color >> 16) & 0xFF) / 255.0);
+    const std::string space = other ? (stroke ? "/CS1 CS " : "/CS1 cs ") : "";
+    return space + rgb + (stroke ? " SC" : " sc");
+}
+
+std::uint32_t CFXC_TextState::ShowGlyph(char16_t u, HGLYPH glyph, FXC_Color color, double a,
+    double b, double c, double d, CFXC_Font* font, double size, double x, double y,
+    double boldWidth, bool vertical, bool invisible)
 {
     if (!font)
         return 0;
@@ -752,16 +783,17 @@ std::uint32_t CFXC_TextState::ShowGlyph(char16_t u, HGLYPH glyph, ULONG color, d
     }
     if (fresh || color != m_color) {
         CloseString();
-        const std::string rgb = FormatNumber((color & 0xFF) / 255.0) + " " +
-            FormatNumber(((color >> 8) & 0xFF) / 255.0) + " " +
-            FormatNumber(((color >> 16) & 0xFF) / 255.0);
-        m_text += rgb + " sc " + rgb + " SC ";
+        FXC_ColorSpaces own;
+        FXC_ColorSpaces& spaces = m_spaces ? *m_spaces : own;
+        m_text +=
+            ColorOperators(color, false, spaces) + " " + ColorOperators(color, true, spaces) + " ";
         m_color = color;
     }
-    if (fresh || boldWidth != m_bold) {
+    if (fresh || boldWidth != m_bold || invisible != m_invisible) {
         CloseString();
-        m_text += boldWidth != 0 ? "2 Tr " : "0 Tr ";
+        m_text += invisible ? "3 Tr " : boldWidth != 0 ? "2 Tr " : "0 Tr ";
         m_bold = boldWidth;
+        m_invisible = invisible;
     }
     const double X = x * m_scale;
     const double Y = (m_pageHeight - y) * m_scale;

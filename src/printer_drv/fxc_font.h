@@ -45,6 +45,9 @@ public:
         std::uint32_t& fontNumber, int& width, bool vertical) = 0;
     virtual void WriteFont() = 0;
     virtual void WriteFontDescriptor(std::uint32_t number, int missingWidth);
+    // The characters a glyph stands for when it stands for several (a ligature); true when the
+    // font keeps them for its glyph (shown then without a character of its own).
+    virtual bool NoteGlyphText(ddi::HGLYPH, const std::u16string&) { return false; }
 
     // Glyph set, metrics, font program and face, charsets.
     void LoadFontData(ddi::FONTOBJ* fo);
@@ -217,6 +220,12 @@ private:
 // "/FirstChar", "/LastChar" and "/Widths" of a 256-entry table.
 void SetSimpleWidths(CFXC_Dictionary& dict, const std::uint16_t widths[256]);
 
+// The letters a Latin ligature character (U+FB00 to U+FB06) stands for; empty for any other.
+std::u16string LigatureText(char16_t u);
+// The letters a ligature's glyph name stands for ("f_f_i", "fi", "ffl.alt"); empty for a name
+// that names no ligature of letters.
+std::u16string LigatureOfGlyphName(const std::string& name);
+
 // ---- Embedded fonts ----
 class CFXC_CIDEmbedFont;
 
@@ -301,6 +310,7 @@ public:
         std::uint32_t number = 0;
         std::vector<std::string> names;  // code 1 first
         std::vector<char16_t> chars;
+        std::vector<std::u16string> texts;  // a ligature's characters, else empty
         std::vector<int> widths;
     };
     const std::vector<Simple>& SimpleFonts() const { return m_simple; }
@@ -368,6 +378,10 @@ public:
     // be embedded.
     bool ChooseEmbedding();
 
+    bool NoteGlyphText(ddi::HGLYPH glyph, const std::u16string& text) override;
+    // The characters the glyph stands for when they are several; null otherwise.
+    const std::u16string* GlyphText(int glyph) const;
+
     int CurrentCharset() const { return m_charsets.current; }
     CFXC_CIDEmbedSubFont* SubFont() const { return m_subFont.get(); }
     std::string BaseFontName() const;
@@ -378,20 +392,42 @@ private:
     std::unique_ptr<CFXC_TTSubsetter> m_tt;
     std::unique_ptr<CFXC_T1Subsetter> m_t1;
     std::unique_ptr<CFXC_CIDEmbedSubFont> m_subFont;
+    std::map<int, std::u16string> m_glyphTexts;
 };
+
+// ---- Colours ----
+// A colour of the page's content: 0x00BBGGRR, or with kCmykColor set the C, M, Y and K bytes of a
+// CMYK brush (C the highest).
+using FXC_Color = std::uint64_t;
+inline constexpr FXC_Color kCmykColor = FXC_Color(1) << 32;
+// The brush's colour: its CMYK when it is a CMYK brush, else its RGB.
+FXC_Color BrushColor(ddi::BRUSHOBJ* brush);
+// Whether the fill and the stroke colour space may be other than the page's RGB one: a CMYK
+// colour was set since the page began.
+struct FXC_ColorSpaces {
+    bool fill = false;
+    bool stroke = false;
+    bool rgbOnly = false;  // CMYK colours written as RGB (PDF/A-1b with its RGB output intent)
+};
+// The operators that set the fill (or stroke) colour: "r g b sc" in the page's RGB space (named
+// again once a CMYK colour was set), "c m y k k" in DeviceCMYK.
+std::string ColorOperators(FXC_Color color, bool stroke, FXC_ColorSpaces& spaces);
 
 // ---- Text state ----
 class CFXC_TextState {
 public:
     void SetPageScale(double scale, double pageHeight);
+    // The page's colour spaces the text's colours share with the rest of the content.
+    void SetColorSpaces(FXC_ColorSpaces* spaces) { m_spaces = spaces; }
     // The font number used; 0 when the character cannot be encoded.
-    std::uint32_t ShowGlyph(char16_t u, ddi::HGLYPH glyph, ddi::ULONG color, double a, double b,
+    // Invisible glyphs are written with rendering mode 3.
+    std::uint32_t ShowGlyph(char16_t u, ddi::HGLYPH glyph, FXC_Color color, double a, double b,
         double c, double d, CFXC_Font* font, double size, double x, double y, double boldWidth,
-        bool vertical);
+        bool vertical, bool invisible = false);
     // Writes the pending text object into `content` and resets.
     void EndText(std::string& content);
     void CloseString();
-    void SetColor(ddi::ULONG color) { m_color = color; }
+    void SetColor(FXC_Color color) { m_color = color; }
     bool Pending() const { return m_state != 0; }
 
 private:
@@ -402,8 +438,10 @@ private:
     double m_pageHeight = 0;
     double m_x = 0, m_y = 0, m_lineX = 0, m_lineY = 0;
     std::uint32_t m_font = 0;
-    ddi::ULONG m_color = 0;
+    FXC_Color m_color = 0;
+    FXC_ColorSpaces* m_spaces = nullptr;
     double m_bold = 0;
+    bool m_invisible = false;
     std::string m_text;
     std::size_t m_lineMark = 0;
     int m_state = 0;

@@ -22,25 +22,31 @@ std::string num(double value)
 {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%g", value);
+    if (std::strchr(buffer, 'e')) {
+        // Content streams know no exponents.
+        std::snprintf(buffer, sizeof buffer, "%.6f", std::clamp(value, -1e12, 1e12));
+        std::string text = buffer;
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+        return text == "-0" ? "0" : text;
+    }
     return buffer;
 }
 
-std::string colorText(ULONG color)
+// The colour of a mix nibble (1 black, 4 inverse, 13 the brush); false for any other, and for
+// the inverse of a CMYK brush.
+bool mixColor(ULONG nibble, BRUSHOBJ* brush, FXC_Color& color)
 {
-    return FormatNumber((color & 0xFF) / 255.0) + " " +
-        FormatNumber(((color >> 8) & 0xFF) / 255.0) + " " +
-        FormatNumber(((color >> 16) & 0xFF) / 255.0);
-}
-
-// The colour of a mix nibble (1 black, 4 inverse, 13 the brush); false for any other.
-bool mixColor(ULONG nibble, BRUSHOBJ* brush, ULONG& color)
-{
-    const ULONG brushColor = BRUSHOBJ_ulGetBrushColor(brush) & 0xFFFFFF;
+    const FXC_Color brushColor = BrushColor(brush);
     switch (nibble) {
     case R2_BLACK:
         color = 0;
         return true;
     case R2_NOTCOPYPEN:
+        if (brushColor & kCmykColor)
+            return false;
         color = ~brushColor & 0xFFFFFF;
         return true;
     case R2_COPYPEN:
@@ -168,6 +174,16 @@ bool MakeImageRecord(const SURFOBJ* source, XLATEOBJ* xlate, const RECTL& r, FXC
         }
         return true;
     }
+    if (source->iBitmapFormat == BMF_32BPP && xlate && (xlate->flXlate & XO_FROM_CMYK)) {
+        // CMYK pixels stay CMYK.
+        out.bitsPerPixel = 32;
+        out.data.resize(std::size_t(w) * std::size_t(h) * 4);
+        for (LONG y = 0; y < h; ++y)
+            std::memcpy(out.data.data() + std::size_t(y) * std::size_t(w) * 4,
+                bits + std::ptrdiff_t(r.top + y) * source->lDelta + std::ptrdiff_t(r.left) * 4,
+                std::size_t(w) * 4);
+        return true;
+    }
     int bytesPerPixel = 4;
     if (source->iBitmapFormat == BMF_16BPP)
         bytesPerPixel = 2;
@@ -206,6 +222,8 @@ void CFXC_Converter::resetPageState()
 {
     m_clipId = 0;
     m_clipText.clear();
+    m_spaces = FXC_ColorSpaces();
+    m_spaces.rgbOnly = m_pdfa1b;
     resetCache();
     m_pending.clear();
     m_pageImages.clear();
@@ -313,20 +331,20 @@ void CFXC_Converter::SetClip(SURFOBJ* surface, CLIPOBJ* clip, const RECTL* bound
     }
 }
 
-void CFXC_Converter::SetStrokeColor(ULONG color)
+void CFXC_Converter::SetStrokeColor(FXC_Color color)
 {
     if (m_strokeSet && m_strokeColor == color)
         return;
-    m_content += colorText(color) + " SC ";
+    m_content += ColorOperators(color, true, m_spaces) + " ";
     m_strokeColor = color;
     m_strokeSet = true;
 }
 
-void CFXC_Converter::SetFillColor(ULONG color)
+void CFXC_Converter::SetFillColor(FXC_Color color)
 {
     if (m_fillSet && m_fillColor == color)
         return;
-    m_content += colorText(color) + " sc ";
+    m_content += ColorOperators(color, false, m_spaces) + " ";
     m_fillColor = color;
     m_fillSet = true;
 }
@@ -352,7 +370,7 @@ int CFXC_Converter::FillSolidRect(SURFOBJ* surface, const RECTL& rect, BRUSHOBJ*
 {
     if (skip)
         return 0;
-    ULONG color = 0;
+    FXC_Color color = 0;
     switch (rop4 & 0xFF) {
     case 0x00:
         color = 0;
@@ -364,7 +382,9 @@ int CFXC_Converter::FillSolidRect(SURFOBJ* surface, const RECTL& rect, BRUSHOBJ*
     case 0x0F:
         if (!brush || brush->iSolidColor == 0xFFFFFFFF)
             return 0;
-        color = BRUSHOBJ_ulGetBrushColor(brush) & 0xFFFFFF;
+        color = BrushColor(brush);
+        if ((rop4 & 0xFF) == 0x0F && (color & kCmykColor))
+            return 0;
         if ((rop4 & 0xFF) == 0x0F)
             color = ~color & 0xFFFFFF;
         break;
@@ -387,7 +407,7 @@ void CFXC_Converter::DrawLine(
     FlushPendingImages(surface);
     if ((mix & 0xF) == R2_NOP)
         return;
-    ULONG color = 0;
+    FXC_Color color = 0;
     if (!mixColor(mix & 0xF, brush, color)) {
         if (RasterFallback())
             AddDirtyLine(x1, y1, x2, y2);
@@ -408,7 +428,7 @@ void CFXC_Converter::DrawPath(SURFOBJ* surface, PATHOBJ* path, XFORMOBJ* xform, 
     if (skip || !path)
         return;
     FlushPendingImages(surface);
-    ULONG strokeColor = 0, fillColor = 0;
+    FXC_Color strokeColor = 0, fillColor = 0;
     const bool converted = (!stroke || mixColor(mix & 0xF, stroke, strokeColor)) &&
         (!fill || mixColor((mix >> 8) & 0xF, fill, fillColor));
     if (!converted) {
@@ -468,8 +488,42 @@ void CFXC_Converter::DrawPath(SURFOBJ* surface, PATHOBJ* path, XFORMOBJ* xform, 
 
 // ---- Images ----
 
-void CFXC_Converter::WriteImageObject(const FXC_ImageRecord& image)
+void CFXC_Converter::WriteImageObject(const FXC_ImageRecord& given)
 {
+    if (given.bitsPerPixel == 32) {
+        // DeviceCMYK, except where PDF/A-1b's RGB output intent allows none.
+        if (!m_pdfa1b) {
+            CFXC_Stream stream;
+            CFXC_Dictionary& dict = stream.Dictionary();
+            dict.SetLiteral("/Type", "/XObject");
+            dict.SetLiteral("/Subtype", "/Image");
+            dict.SetNumber("/Width", given.width);
+            dict.SetNumber("/Height", given.height);
+            dict.SetLiteral("/ColorSpace", "/DeviceCMYK");
+            dict.SetLiteral("/BitsPerComponent", "8");
+            std::string packed = FlateEncode(given.data.data(), given.data.size());
+            if (!packed.empty() && packed.size() < given.data.size()) {
+                dict.SetLiteral("/Filter", "/FlateDecode");
+                stream.SetData(std::move(packed));
+            } else {
+                stream.SetData(std::string(given.data.begin(), given.data.end()));
+            }
+            WriteObject(given.number, &stream);
+            return;
+        }
+        FXC_ImageRecord rgb = given;
+        rgb.bitsPerPixel = 24;
+        rgb.data.resize(given.data.size() / 4 * 3);
+        for (std::size_t i = 0, o = 0; i + 3 < given.data.size(); i += 4, o += 3) {
+            const unsigned k = 255u - given.data[i + 3];
+            for (int c = 0; c < 3; ++c)
+                rgb.data[o + std::size_t(c)] =
+                    std::uint8_t((255u - given.data[i + std::size_t(c)]) * k / 255u);
+        }
+        WriteImageObject(rgb);
+        return;
+    }
+    const FXC_ImageRecord& image = given;
     CFXC_Stream stream;
     CFXC_Dictionary& dict = stream.Dictionary();
     dict.SetLiteral("/Type", "/XObject");
@@ -477,8 +531,16 @@ void CFXC_Converter::WriteImageObject(const FXC_ImageRecord& image)
     dict.SetNumber("/Width", image.width);
     dict.SetNumber("/Height", image.height);
     const bool rgb = image.bitsPerPixel == 24;
+    // A black and white image stays a bilevel grey one.
+    const bool bilevel = image.bitsPerPixel == 1 && image.palette.size() == 2 &&
+        (image.palette[0] & 0xFFFFFF) + (image.palette[1] & 0xFFFFFF) == 0xFFFFFF &&
+        ((image.palette[0] & 0xFFFFFF) == 0 || (image.palette[1] & 0xFFFFFF) == 0);
     if (rgb) {
         dict.SetReference("/ColorSpace", m_colorSpaceObject);
+    } else if (bilevel) {
+        dict.SetLiteral("/ColorSpace", "/DeviceGray");
+        if (image.palette[0] & 0xFFFFFF)
+            dict.SetLiteral("/Decode", "[1 0]");
     } else {
         std::string space = "[/Indexed " + std::to_string(m_colorSpaceObject) + " 0 R " +
             std::to_string(image.palette.empty() ? 0 : image.palette.size() - 1) + " <";
@@ -556,6 +618,36 @@ void CFXC_Converter::DrawImage(SURFOBJ* source, XLATEOBJ* xlate, const RECTL& ds
     imageRects.AppendRect(FXC_Rect {dst.left, dst.top, dst.right, dst.bottom});
     if (m_pending.size() >= kMergeCount)
         FlushPendingImages(nullptr);
+}
+
+bool CFXC_Converter::jpegPassable(const SURFOBJ* source) const
+{
+    JpegHeader header;
+    if (!readJpegHeader(source->pvBits, source->cjBits, header))
+        return false;
+    return !m_pdfa1b || (header.space != JCS_CMYK && header.space != JCS_YCCK);
+}
+
+bool CFXC_Converter::PassImage(
+    SURFOBJ* surface, SURFOBJ* source, XLATEOBJ* xlate, const RECTL& dst, const RECTL& src)
+{
+    if (skip || !source || dst.right == dst.left || dst.bottom == dst.top)
+        return false;
+    FXC_ImageRecord image;
+    if (source->iBitmapFormat == BMF_JPEG) {
+        // The whole JPEG or nothing; a CMYK one not under PDF/A-1b's RGB output intent.
+        if (src.left != 0 || src.top != 0 || src.right != source->sizlBitmap.cx ||
+            src.bottom != source->sizlBitmap.cy || !jpegPassable(source))
+            return false;
+    } else if (!MakeImageRecord(source, xlate, src, image)) {
+        return false;
+    }
+    FlushPendingImages(surface);
+    if (source->iBitmapFormat == BMF_JPEG)
+        DrawJpeg(source->pvBits, source->cjBits, dst);
+    else
+        PlaceImage(image, dst, m_content);
+    return true;
 }
 
 void CFXC_Converter::mergePendingImages()
@@ -645,37 +737,55 @@ void CFXC_Converter::AddDirtyLine(LONG x1, LONG y1, LONG x2, LONG y2)
         std::max(y1, y2) + (y1 == y2 ? 1 : 0)});
 }
 
-void CFXC_Converter::DrawImageParallelogram(
+bool CFXC_Converter::DrawImageParallelogram(
     SURFOBJ* source, XLATEOBJ* xlate, const POINTFIX* points, const RECTL& src)
 {
     if (skip || !source || !points)
-        return;
+        return false;
     FXC_ImageRecord image;
-    if (!MakeImageRecord(source, xlate, src, image))
-        return;
+    const bool jpeg = source->iBitmapFormat == BMF_JPEG;
+    if (jpeg ? src.left != 0 || src.top != 0 || src.right != source->sizlBitmap.cx ||
+                src.bottom != source->sizlBitmap.cy || !jpegPassable(source)
+             : !MakeImageRecord(source, xlate, src, image))
+        return false;
     const double p0x = px(points[0].x / 16.0), p0y = py(points[0].y / 16.0);
     const double p1x = px(points[1].x / 16.0), p1y = py(points[1].y / 16.0);
     const double p2x = px(points[2].x / 16.0), p2y = py(points[2].y / 16.0);
     const double p3x = p1x + p2x - p0x, p3y = p1y + p2y - p0y;
     const double w = p3x - p2x, h = p0y - p2y;
-    if (w == 0 || h == 0)
-        return;
+    // The image's unit square onto the parallelogram: a scale and a shear, or where a side
+    // stands upright (a quarter turn) the whole matrix at once.
+    const bool turned = w == 0 || h == 0;
+    if (turned && (p3x - p2x) * (p0y - p2y) == (p0x - p2x) * (p3y - p2y))
+        return false;
     FlushPendingImages(nullptr);
-    image.number = NewObjectNumber();
-    m_pageImages.push_back(image.number);
-    m_content += "q " + num(w) + " 0 0 " + num(h) + " " + num(p2x) + " " + num(p2y) + " cm 1 " +
-        num((p3y - p2y) / h) + " " + num((p0x - p2x) / w) + " 1 0 0 cm /Im" +
-        std::to_string(image.number) + " Do Q\n";
-    WriteImageObject(image);
+    const std::uint32_t number =
+        jpeg ? WriteJpegObject(source->pvBits, source->cjBits) : NewObjectNumber();
+    if (number == 0)
+        return false;
+    m_pageImages.push_back(number);
+    if (turned)
+        m_content += "q " + num(p3x - p2x) + " " + num(p3y - p2y) + " " + num(p0x - p2x) + " " +
+            num(p0y - p2y) + " " + num(p2x) + " " + num(p2y) + " cm /Im" + std::to_string(number) +
+            " Do Q\n";
+    else
+        m_content += "q " + num(w) + " 0 0 " + num(h) + " " + num(p2x) + " " + num(p2y) + " cm 1 " +
+            num((p3y - p2y) / h) + " " + num((p0x - p2x) / w) + " 1 0 0 cm /Im" +
+            std::to_string(number) + " Do Q\n";
+    if (!jpeg) {
+        image.number = number;
+        WriteImageObject(image);
+    }
+    return true;
 }
 
-void CFXC_Converter::DrawJpeg(const void* bytes, std::size_t size, const RECTL& dst)
+std::uint32_t CFXC_Converter::WriteJpegObject(const void* bytes, std::size_t size)
 {
-    if (skip || !bytes || size == 0)
-        return;
+    if (!bytes || size == 0)
+        return 0;
     JpegHeader header;
     if (!readJpegHeader(bytes, size, header))
-        return;
+        return 0;
     CFXC_Stream stream;
     CFXC_Dictionary& dict = stream.Dictionary();
     dict.SetLiteral("/Type", "/XObject");
@@ -701,13 +811,26 @@ void CFXC_Converter::DrawJpeg(const void* bytes, std::size_t size, const RECTL& 
         dict.SetReference("/ColorSpace", m_colorSpaceObject);
     }
     stream.SetData(std::string(static_cast<const char*>(bytes), size));
-    FlushPendingImages(nullptr);
     const std::uint32_t number = NewObjectNumber();
+    WriteObject(number, &stream);
+    return number;
+}
+
+void CFXC_Converter::DrawJpeg(const void* bytes, std::size_t size, const RECTL& dst)
+{
+    if (skip || !bytes || size == 0)
+        return;
+    JpegHeader header;
+    if (!readJpegHeader(bytes, size, header))
+        return;
+    FlushPendingImages(nullptr);
+    const std::uint32_t number = WriteJpegObject(bytes, size);
+    if (number == 0)
+        return;
     m_pageImages.push_back(number);
     m_content += "q " + num(px(dst.right - dst.left)) + " 0 0 " + num(px(dst.bottom - dst.top)) +
         " " + num(px(dst.left)) + " " + num(py(dst.bottom)) + " cm /Im" + std::to_string(number) +
         " Do Q\n";
-    WriteObject(number, &stream);
 }
 
 // ---- Gradients ----
@@ -786,14 +909,14 @@ void CFXC_Converter::DrawGradient(const TRIVERTEX* vertices, ULONG vertexCount, 
 // ---- Text ----
 
 void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSHOBJ* foreground,
-    BRUSHOBJ* opaque, const RECTL* opaqueRect)
+    BRUSHOBJ* opaque, const RECTL* opaqueRect, bool invisible)
 {
     if (skip || !text || !fo)
         return;
     FlushPendingImages(surface);
     if (opaque && opaqueRect) {
         EndText();
-        const ULONG color = BRUSHOBJ_ulGetBrushColor(opaque) & 0xFFFFFF;
+        const FXC_Color color = BrushColor(opaque);
         SetFillColor(color);
         SetStrokeColor(color);
         const RECTL& r = *opaqueRect;
@@ -802,7 +925,7 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
     }
     if (m_fillSet)
         m_text.SetColor(m_fillColor);
-    const ULONG color = BRUSHOBJ_ulGetBrushColor(foreground) & 0xFFFFFF;
+    const FXC_Color color = BrushColor(foreground);
     // The text state writes the colour inside the text object.
     m_strokeColor = m_fillColor = color;
     m_strokeSet = m_fillSet = true;
@@ -854,13 +977,18 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
         more = STROBJ_bEnumPositionsOnly(text, &count, &glyphs);
         for (ULONG i = 0; i < count && glyphs; ++i, ++index) {
             const GLYPHPOS& g = glyphs[i];
-            const char16_t code = ownText && index < text->cGlyphs ? text->pwszOrg[index]
-                                                                   : font->GlyphCodeForHandle(g.hg);
+            char16_t code = ownText && index < text->cGlyphs ? text->pwszOrg[index]
+                                                             : font->GlyphCodeForHandle(g.hg);
+            // A ligature is shown by its glyph, the font keeping what it stands for.
+            ULONG count = 0;
+            if (const WCHAR* ligature = STROBJ_pwszGlyphText(text, index, &count))
+                if (font->NoteGlyphText(g.hg, std::u16string(ligature, count)))
+                    code = 0;
             if (vertical)
                 turned = code >= 256;
             const double* matrix = turned ? rotated : upright;
             const std::uint32_t number = m_text.ShowGlyph(code, g.hg, color, matrix[0], matrix[1],
-                matrix[2], matrix[3], font, size, g.ptl.x, g.ptl.y, bold, turned);
+                matrix[2], matrix[3], font, size, g.ptl.x, g.ptl.y, bold, turned, invisible);
             if (number && number != previous &&
                 std::find(m_pageFonts.begin(), m_pageFonts.end(), number) == m_pageFonts.end())
                 m_pageFonts.push_back(number);

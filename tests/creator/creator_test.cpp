@@ -1,6 +1,7 @@
 // The creation library's exports: the extension table and its results, the output path handed
 // over in the settings store, and images made into one-page PDFs (a ".jpg" embedded unchanged at
-// its pixel size, other images stretched over a Letter page; unreadable images write nothing).
+// its pixel size, other images stretched over a Letter page; CMYK ones stay CMYK; unreadable
+// images write nothing).
 #include "creator_fixture.h"
 #include "deep_tiff.h"
 #include "interop.h"
@@ -205,6 +206,42 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         int code = 0;
         runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
         EXPECT_EQ(code, 0);
+    }
+}
+
+TEST_F(CreatorExports, CmykJpegsAndTiffsStayCmyk)
+{
+    // A brown C0 M.5 Y.75 K.467 page drawn by Ghostscript as a CMYK JPEG (Adobe's inverted
+    // values) and as a CMYK TIFF named in capitals.
+    const QString ps = path(QStringLiteral("brown.ps"));
+    writeFile(ps,
+        "%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
+        "0 0.5 0.75 0.467 setcmykcolor 0 0 200 100 rectfill showpage\n");
+    const struct {
+        const char* name;
+        const char* device;
+    } cases[] = {{"brown.jpg", "jpegcmyk"}, {"brown.TIFF", "tiff32nc"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = path(QString::fromLatin1(c.name));
+        int code = 0;
+        runTool(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-sDEVICE=") + QString::fromLatin1(c.device),
+                QStringLiteral("-r50"), QStringLiteral("-o"), source, ps},
+            &code);
+        ASSERT_EQ(code, 0);
+        const QString output = source + QStringLiteral(".pdf");
+        ASSERT_EQ(library.convert(source, output), 0);
+        const QString images =
+            runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), output});
+        EXPECT_TRUE(images.contains(QStringLiteral(" cmyk "))) << images.toStdString();
+        // Poppler's brown, never the naive formula's (136, 8, 0).
+        const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), output, 0, 36);
+        ASSERT_FALSE(page.isNull());
+        const QRgb at = page.pixel(page.width() / 2, page.height() / 2);
+        EXPECT_NEAR(qRed(at), 146, 20);
+        EXPECT_NEAR(qGreen(at), 77, 20);
+        EXPECT_NEAR(qBlue(at), 35, 20);
     }
 }
 

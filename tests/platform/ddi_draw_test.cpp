@@ -1,7 +1,7 @@
 // The engine's drawing objects and raster routines: path records, bounds and copies; clips with a
-// new iUniq on each change and their outline; colour translation; and the routines' pixels on a
-// 24-bit surface (ROP3 blits, stretching, alpha, transparency, gradients, lines, fills), a source
-// that keeps its drawing painting itself instead.
+// new iUniq on each change and their outline; colour translation (CMYK too); and the routines'
+// pixels on a 24-bit surface (ROP3 blits, stretching, alpha, transparency, gradients, lines,
+// fills, CMYK brushes), a source that keeps its drawing painting itself instead.
 #include "platform/ddi/ddi_draw.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +166,25 @@ TEST(DdiRaster, RoutinesDrawOntoTheSurfaceBits)
     EXPECT_FALSE(EngStretchBlt(nullptr, mono.so, nullptr, nullptr, &xlate, &to, &from, 3));
     EXPECT_FALSE(
         EngFillPath(dst.so, nullptr, nullptr, &green, nullptr, R2_COPYPEN, FP_WINDINGMODE));
+}
+
+TEST(DdiRaster, CmykBrushesAndSourcesDrawInTheirInksProducts)
+{
+    // C 0, M 0x80, Y 0xBF, K 0x77: R 136, G 67, B 34 (each ink's share of what K leaves).
+    const ULONG brown = 0x22 << 16 | 0x43 << 8 | 0x88;
+    EXPECT_EQ(XLATEOBJ_iXlate(nullptr, 0x77BF8000), 0x77BF8000u);
+    XLATEOBJ fromCmyk {0, XO_FROM_CMYK, 0, 0, 0, nullptr};
+    EXPECT_EQ(XLATEOBJ_iXlate(&fromCmyk, 0x77BF8000), brown);
+    EXPECT_EQ(XLATEOBJ_iXlate(&fromCmyk, 0), 0xFFFFFFu);
+    EXPECT_EQ(XLATEOBJ_iXlate(&fromCmyk, 0xFF000000), 0u);
+    Surface page(4, 4, BMF_24BPP);
+    page.fill(0xFFFFFF);
+    BRUSHOBJ ink {0x0080BF77, nullptr, BR_CMYKCOLOR};
+    RECTL box {0, 0, 2, 2};
+    ASSERT_TRUE(EngBitBlt(page.so, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr, &ink,
+        nullptr, 0xF0F0));
+    EXPECT_EQ(page.at(1, 1), brown);
+    EXPECT_EQ(page.at(3, 3), 0xFFFFFFu);
 }
 
 TEST(DdiRaster, ASourceWithItsDrawingPaintsItself)

@@ -556,7 +556,8 @@ TEST_F(PdfPrinterQueue, ShapesImagesShadingsAndTransparencyReachTheFile)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         EXPECT_TRUE(bytes.contains("/Subtype /Image"));
-        EXPECT_EQ(bytes.contains("/ShadingType 4"), c.gdiPunt == 0);
+        // Gradients stay shadings, with or without the raster fallback.
+        EXPECT_TRUE(bytes.contains("/ShadingType 4"));
     }
 }
 

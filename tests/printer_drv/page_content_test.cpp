@@ -599,7 +599,9 @@ TEST_F(PageContent, PaletteImagesAtOnceRgbImagesPendingAndMerged)
     EXPECT_EQ(merged.rfind("q\n0 ", 0), 0u) << merged.substr(0, 200);
     EXPECT_NE(merged.find(" re\nW n\n60 0 0 48 0 793.68 cm\n/Im"), std::string::npos) << merged;
     const QByteArray pdf = finish(surface);
-    EXPECT_TRUE(pdf.contains("/ColorSpace [/Indexed 2 0 R 1 <000000FFFFFF> ]"));
+    // A black and white palette makes a bilevel grey image.
+    EXPECT_TRUE(pdf.contains("/ColorSpace /DeviceGray"));
+    EXPECT_FALSE(pdf.contains("/ColorSpace [/Indexed 2 0 R 1 <000000FFFFFF> ]"));
     EXPECT_TRUE(pdf.contains("/BitsPerComponent 1"));
     EXPECT_TRUE(pdf.contains("[/Indexed 2 0 R 15 <000000111111222222"));
     EXPECT_TRUE(qpdfCheck());
@@ -753,6 +755,137 @@ TEST_F(PageContent, JpegSourcesPassThrough)
         EXPECT_TRUE(dicts[int(i)].contains("/Filter /DCTDecode"));
         EXPECT_TRUE(pdf.contains(headers[i]));
     }
+}
+
+TEST_F(PageContent, WithTheRasterFallbackPlainCopiesAndGradientsAreWrittenAsThemselves)
+{
+    SURFOBJ* surface = startPage(true);
+    ASSERT_NE(surface, nullptr);
+    Bitmap mono(16, 2, BMF_1BPP);
+    ULONG table[2] = {0xFFFFFF, 0x000000};
+    XLATEOBJ xlate {0, XO_TABLE, 0, 0, 2, table};
+    const QByteArray header = jpegHeader(3, -1);
+    HBITMAP jpeg = EngCreateCompressedBitmap(
+        SIZEL {32, 16}, BMF_JPEG, header.constData(), ULONG(header.size()));
+    ASSERT_NE(jpeg, nullptr);
+    Bitmap rgb(4, 4, BMF_24BPP);
+    TRIVERTEX v[2] = {{100, 200, 0xFF00, 0, 0, 0}, {300, 400, 0, 0, 0xFF00, 0}};
+    GRADIENT_RECT r {0, 1};
+    RECTL bounds {100, 200, 300, 400};
+    RECTL to {300, 300, 620, 460};
+    const struct {
+        const char* what;
+        std::function<BOOL()> draw;
+        const char* written;
+    } cases[] = {
+        {"a 1-bit image",
+            [&] {
+                RECTL from {0, 0, 16, 2};
+                return DrvStretchBlt(surface, mono.so, nullptr, nullptr, &xlate, nullptr, nullptr,
+                    &to, &from, nullptr, 3);
+            },
+            " Do Q\n"},
+        {"a JPEG",
+            [&] {
+                RECTL from {0, 0, 32, 16};
+                return DrvStretchBlt(surface, SurfaceObject(jpeg), nullptr, nullptr, nullptr,
+                    nullptr, nullptr, &to, &from, nullptr, 3);
+            },
+            " Do Q\n"},
+        {"an RGB image at its own size",
+            [&] {
+                RECTL from {0, 0, 4, 4};
+                return DrvStretchBlt(surface, rgb.so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    &to, &from, nullptr, 3);
+            },
+            " Do Q\n"},
+        {"a gradient",
+            [&] {
+                return DrvGradientFill(
+                    surface, nullptr, nullptr, v, 2, &r, 1, &bounds, nullptr, GRADIENT_FILL_RECT_H);
+            },
+            " sh EX Q \n"},
+        {"an image turned a quarter (one matrix)",
+            [&] {
+                RECTL from {0, 0, 4, 4};
+                POINTFIX turned[3] = {
+                    {FixOf(600), FixOf(600)}, {FixOf(600), FixOf(400)}, {FixOf(800), FixOf(600)}};
+                return DrvPlgBlt(surface, rgb.so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    turned, &from, nullptr, 3);
+            },
+            "q 0 48 -48 0 192 697.68 cm /Im"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t text = content().size();
+        ASSERT_TRUE(c.draw());
+        EXPECT_EQ(job->dirtyRects.Count(), 0u);
+        EXPECT_NE(content().substr(text).find(c.written), std::string::npos)
+            << content().substr(text);
+    }
+    EngDeleteSurface(jpeg);
+    const QByteArray pdf = finish(surface);
+    // Each image as it came: the bilevel one (white on black palette) one bit deep and grey, the
+    // JPEG its own bytes, the RGB one 4 x 4.
+    EXPECT_TRUE(pdf.contains("/BitsPerComponent 1 \n/ColorSpace /DeviceGray \n/Decode [1 0]"));
+    EXPECT_TRUE(pdf.contains(header));
+    EXPECT_TRUE(pdf.contains("/Height 4 \n"));
+    EXPECT_TRUE(pdf.contains("/ShadingType 4"));
+    // (The JPEG is only a header: no reader decodes it.)
+}
+
+TEST_F(PageContent, CmykBrushesAndImagesWriteDeviceCmyk)
+{
+    for (const bool pdfa : {false, true}) {
+        SCOPED_TRACE(pdfa ? "PDF/A-1b" : "PDF");
+        ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", pdfa ? 1 : 0));
+        SURFOBJ* surface = startPage(true);
+        ASSERT_NE(surface, nullptr);
+        // C 0, M 0x80, Y 0xBF, K 0x77; then an RGB red, whose space is named again.
+        BRUSHOBJ brown {0x0080BF77, nullptr, BR_CMYKCOLOR};
+        BRUSHOBJ red {0x0000FF, nullptr, 0};
+        RECTL box {50, 60, 150, 160};
+        ASSERT_TRUE(DrvBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr,
+            &brown, nullptr, 0xF0F0));
+        ASSERT_TRUE(DrvLineTo(surface, nullptr, &brown, 0, 0, 100, 0, nullptr, R2_COPYPEN));
+        ASSERT_TRUE(DrvBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr,
+            &red, nullptr, 0xF0F0));
+        // An image of CMYK pixels.
+        Bitmap inks(2, 2, BMF_32BPP);
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(static_cast<std::uint8_t*>(inks.so->pvScan0) + (i / 2) * inks.so->lDelta +
+                    (i % 2) * 4,
+                "\x00\x80\xBF\x77", 4);
+        XLATEOBJ fromCmyk {0, XO_FROM_CMYK, 0, 0, 0, nullptr};
+        RECTL from {0, 0, 2, 2};
+        ASSERT_TRUE(DrvStretchBlt(surface, inks.so, nullptr, nullptr, &fromCmyk, nullptr, nullptr,
+            &box, &from, nullptr, 3));
+        // An Adobe CMYK JPEG passes through only where DeviceCMYK may stand.
+        const QByteArray header = jpegHeader(4, 0);
+        HBITMAP jpeg = EngCreateCompressedBitmap(
+            SIZEL {32, 16}, BMF_JPEG, header.constData(), ULONG(header.size()));
+        ASSERT_NE(jpeg, nullptr);
+        RECTL jpegFrom {0, 0, 32, 16};
+        ASSERT_TRUE(DrvStretchBlt(surface, SurfaceObject(jpeg), nullptr, nullptr, nullptr, nullptr,
+            nullptr, &box, &jpegFrom, nullptr, 3));
+        EngDeleteSurface(jpeg);
+        const std::string text = content();
+        if (pdfa) {
+            // No device colour space: the inks' products in the page's RGB space.
+            EXPECT_EQ(text.find(" k "), std::string::npos) << text;
+            EXPECT_NE(text.find("0.533 0.263 0.133 sc"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("0 0.502 0.749 0.467 k "), std::string::npos) << text;
+            EXPECT_NE(text.find("0 0.502 0.749 0.467 K "), std::string::npos) << text;
+            EXPECT_NE(text.find("/CS1 cs 1 0 0 sc"), std::string::npos) << text;
+        }
+        const QByteArray pdf = finish(surface);
+        EXPECT_FALSE(pdf.isEmpty());
+        EXPECT_EQ(pdf.count("/ColorSpace /DeviceCMYK"), pdfa ? 0 : 2);
+        EXPECT_EQ(pdf.contains(header), !pdfa);
+        // (The JPEG is only a header, which no reader decodes: qpdf is not asked.)
+    }
+    ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", 0));
 }
 
 TEST_F(PageContent, ParallelogramsAndGradientMeshes)

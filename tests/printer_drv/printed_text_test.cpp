@@ -1,13 +1,15 @@
 // Text printed for real: `lp -d QuorixPDF_Printer text.pdf` on the tests' private print server,
 // the job in embedded TrueType, Type 1, CFF and CJK fonts, Greek and Cyrillic and a Type 3 font.
 // The printed PDF passes qpdf, gives the same words in pdftotext (the Type 3 glyphs become
-// drawings), places every character MuPDF's structured text finds within half a point of the
-// input's, embeds its fonts as subsets, and looks like the input in pdftoppm, mutool and
-// Ghostscript. A Word document made into a PDF by the program's Create PDF route (LibreOffice,
+// drawings with their characters as invisible text; ligatures keep every letter; LibreOffice,
+// groff and Ghostscript files too), places every character MuPDF's structured text finds within
+// half a point of the input's, embeds its fonts as subsets, and looks like the input in
+// pdftoppm, mutool and Ghostscript. A Word document made into a PDF by the program's Create PDF route (LibreOffice,
 // then the virtual printer) shows its text.
 #include "cups_server.h"
 #include "font_pages.h"
 #include "interop.h"
+#include "printed_job.h"
 #include "text_job.h"
 
 #include "../creator/word_document.h"
@@ -16,6 +18,7 @@
 #include "pdfcore/textpage.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
+#include "printer_drv/fxc_font.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +42,9 @@ using namespace qx::fxc::test::textjob;
 
 using qx::test::CupsServer;
 
-const QString kQueue = QStringLiteral("QuorixPDF_Printer");
-
 QString tool(const QString& program, const QStringList& arguments, int* code = nullptr)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    if (code)
-        *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAll());
+    return runTool(program, arguments, code);
 }
 
 QStringList wordsOf(const QString& pdf)
@@ -103,56 +98,8 @@ std::vector<qx::pdfcore::TextChar> charsOf(const QString& pdf, bool withType3)
     return out;
 }
 
-class PrintedText : public ::testing::Test {
+class PrintedText : public PrintedJob {
 protected:
-    static CupsServer& server() { return CupsServer::shared(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server().running()) << server().error().toStdString();
-        ASSERT_TRUE(m_dir.isValid());
-        out = m_dir.filePath(QStringLiteral("out"));
-        QDir().mkpath(out);
-        m_oldSettings = qgetenv("QX_SETTINGS_DIR");
-        m_oldData = qgetenv("XDG_DATA_HOME");
-        qputenv("QX_SETTINGS_DIR", server().settingsFolder().toUtf8());
-        qputenv("XDG_DATA_HOME", server().dataFolder().toUtf8());
-        qx::platform::SettingsStore::resetInstance();
-        ASSERT_TRUE(CreateUserSettingsKey());
-        ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", out.toStdU16String().c_str()));
-        int code = 0;
-        const QString ppd = tool(QStringLiteral("bash"),
-            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
-            &code);
-        ASSERT_EQ(code, 0);
-        const QString filter = tool(QStringLiteral("bash"),
-            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"),
-                QStringLiteral("--filter")},
-            &code);
-        ASSERT_EQ(code, 0);
-        ASSERT_TRUE(server().addPdfPrinterQueue(kQueue, QStringLiteral(QX_BACKEND),
-            QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8(), filter.toUtf8()))
-            << server().error().toStdString();
-    }
-    void TearDown() override
-    {
-        server().removeQueue(kQueue);
-        qputenv("QX_SETTINGS_DIR", m_oldSettings);
-        qputenv("XDG_DATA_HOME", m_oldData);
-        qx::platform::SettingsStore::resetInstance();
-    }
-    // Prints the file with lp; the written PDF, empty when the job failed.
-    QString print(const QString& file)
-    {
-        QString answer;
-        server().runClient(QStringLiteral("lp"), {QStringLiteral("-d"), kQueue, file}, &answer);
-        const int job = CupsServer::jobIdOf(answer);
-        EXPECT_GT(job, 0) << answer.toStdString();
-        if (job <= 0 || server().waitForJobEnd(job, 120000).isEmpty())
-            return {};
-        const QString written = out + QStringLiteral("/Untitled1.pdf");
-        return QFile::exists(written) ? written : QString();
-    }
-
     // Writes the two-page text job as `input` and prints it; the written PDF.
     QString printTextJob()
     {
@@ -166,11 +113,7 @@ protected:
         return print(input);
     }
 
-    QTemporaryDir m_dir;
-    QString out;
     QString input;
-    QByteArray m_oldSettings;
-    QByteArray m_oldData;
 };
 
 TEST_F(PrintedText, TextKeepsItsWordsAndPlaces)
@@ -182,15 +125,21 @@ TEST_F(PrintedText, TextKeepsItsWordsAndPlaces)
     EXPECT_EQ(code, 0) << check.toStdString();
     EXPECT_GT(expectSimpleWidthsFit(printed), 0);
 
-    // The same words (the Type 3 line is drawn, not written, in the printed file).
+    // The same words. The Type 3 line (poppler reads its codes, "ABBA") is drawn, its glyph
+    // names' characters (the squares' "□") kept as invisible text.
     QStringList expected = wordsOf(input);
     expected.removeAll(QStringLiteral("ABBA"));
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(wordsOf(printed).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    QStringList words = wordsOf(printed);
+    const QRegularExpression shapes(QStringLiteral("^[\\x{25A0}-\\x{25FF}]+$"));
+    EXPECT_EQ(words.filter(shapes).join(u' ').toStdString(), "\u25A1 \u25A1 \u25A1 \u25A1");
+    words.removeIf([&](const QString& w) { return shapes.match(w).hasMatch(); });
+    EXPECT_EQ(words.join(u' ').toStdString(), expected.join(u' ').toStdString());
 
     // Every character where the input has it.
     const std::vector<qx::pdfcore::TextChar> want = charsOf(input, false);
-    const std::vector<qx::pdfcore::TextChar> got = charsOf(printed, true);
+    std::vector<qx::pdfcore::TextChar> got = charsOf(printed, true);
+    std::erase_if(got, [](const qx::pdfcore::TextChar& c) { return c.unicode == U'\u25A1'; });
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
@@ -205,11 +154,12 @@ TEST_F(PrintedText, TextFontsAreEmbeddedSubsets)
 {
     const QString printed = printTextJob();
     ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
-    // One set of fonts for both pages, every one embedded.
+    // One set of fonts for both pages, every one embedded: the job's own and the standard one
+    // that carries the Type 3 line's text.
     const QString fonts = tool(QStringLiteral("pdffonts"), {printed});
     const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
     const bool cjk = QFile::exists(QString::fromLatin1(kMicroHei));
-    EXPECT_EQ(rows.size(), cjk ? 5 : 4) << fonts.toStdString();
+    EXPECT_EQ(rows.size(), cjk ? 6 : 5) << fonts.toStdString();
     for (const QString& row : rows) {
         const QStringList cells = row.split(QRegularExpression(QStringLiteral("\\s+")));
         ASSERT_GE(cells.size(), 7) << row.toStdString();
@@ -343,6 +293,126 @@ TEST_F(PrintedText, SlantedTurnedAndStretchedTextKeepsItsShape)
         const double difference = qx::test::pictureDifference(before, after);
         EXPECT_LT(difference, 0.1) << renderer.toStdString();
     }
+}
+
+// A flat OpenDocument text in DejaVu Serif, whose ligatures LibreOffice uses.
+const char kLigatureText[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+    "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+    "<office:font-face-decls><style:font-face style:name=\"DejaVu Serif\" "
+    "svg:font-family=\"'DejaVu Serif'\"/></office:font-face-decls>"
+    "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\">"
+    "<style:text-properties style:font-name=\"DejaVu Serif\" fo:font-size=\"14pt\"/>"
+    "</style:style></office:automatic-styles><office:body><office:text>"
+    "<text:p text:style-name=\"P1\">office affine fluffy fish flow efficient</text:p>"
+    "<text:p text:style-name=\"P1\">\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a</text:p>"
+    "</office:text></office:body></office:document>\n";
+
+TEST_F(PrintedText, LigaturesType3TextAndOtherScriptsKeepTheirWords)
+{
+    for (const char* program : {"soffice", "groff", "rsvg-convert"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            GTEST_SKIP() << program << " missing (scripts/setup.sh)";
+    // LibreOffice's ligatures of DejaVu Serif with an Arabic line; groff's "fi" of Times; a
+    // Type 3 font from ps2pdf, whose drawn glyphs keep their text; cairo's ligatures and Arabic.
+    const QString fodt = m_dir.filePath(QStringLiteral("ligatures.fodt"));
+    {
+        QFile file(fodt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kLigatureText);
+    }
+    int code = 0;
+    tool(QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("lo")),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+            QStringLiteral("--outdir"), m_dir.path(), fodt},
+        &code);
+    ASSERT_EQ(code, 0);
+    const QString groffPdf = m_dir.filePath(QStringLiteral("groff.pdf"));
+    QProcess roff;
+    roff.setStandardOutputFile(groffPdf);
+    roff.start(QStringLiteral("groff"), {QStringLiteral("-Tpdf")});
+    roff.write("The fictional office of an affine fish.\n");
+    roff.closeWriteChannel();
+    ASSERT_TRUE(roff.waitForFinished(60000));
+    // Ghostscript's Type 3 font of drawn boxes under standard glyph names.
+    const QString ps = m_dir.filePath(QStringLiteral("boxes.ps"));
+    {
+        QFile file(ps);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%!PS\n/T3 8 dict dup begin /FontType 3 def /FontMatrix [0.001 0 0 0.001 0 0] "
+                   "def /FontBBox [0 0 600 700] def /Encoding StandardEncoding def /BuildChar { "
+                   "600 0 0 0 500 700 setcachedevice pop 50 0 moveto 450 0 lineto 450 700 lineto "
+                   "50 700 lineto closepath fill } def end definefont pop\n/T3 findfont 20 "
+                   "scalefont setfont 72 700 moveto (Boxes spell words) show 72 660 moveto (in a "
+                   "Type three font) show showpage\n");
+    }
+    const QString type3Pdf = m_dir.filePath(QStringLiteral("boxes.pdf"));
+    tool(QStringLiteral("ps2pdf"), {ps, type3Pdf}, &code);
+    ASSERT_EQ(code, 0);
+    // cairo (through librsvg) writes its ligatures as U+FB03 and friends.
+    const QString svg = m_dir.filePath(QStringLiteral("cairo.svg"));
+    {
+        QFile file(svg);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"120\"><text "
+            "x=\"20\" y=\"40\" font-family=\"DejaVu Sans\" font-size=\"20\">office affine "
+            "fluffy</text><text x=\"20\" y=\"90\" font-family=\"DejaVu Sans\" "
+            "font-size=\"24\">\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a</text></svg>");
+    }
+    const QString cairoPdf = m_dir.filePath(QStringLiteral("cairo.pdf"));
+    tool(QStringLiteral("rsvg-convert"),
+        {QStringLiteral("-f"), QStringLiteral("pdf"), QStringLiteral("-o"), cairoPdf, svg}, &code);
+    ASSERT_EQ(code, 0);
+    const QString arabic = QString::fromUtf8("\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a");
+    const struct {
+        QString input;
+        QString words;  // what pdftotext reads in the printed file (direction marks left out)
+    } cases[] = {
+        {m_dir.filePath(QStringLiteral("ligatures.pdf")),
+            QStringLiteral("office affine fluffy fish flow efficient ") + arabic},
+        {groffPdf, QStringLiteral("The fictional office of an affine fish.")},
+        {type3Pdf, QStringLiteral("Boxes spell words in a Type three font")},
+        {cairoPdf, QStringLiteral("office affine fluffy ") + arabic},
+    };
+    const auto readWords = [](const QString& pdf) {
+        return wordsOf(pdf).join(u' ').remove(QChar(0x202B)).remove(QChar(0x202C));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const QString printed = print(c.input);
+        ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+        // Every letter of each ligature, the words in their order, the Arabic word whole.
+        EXPECT_EQ(readWords(printed).toStdString(), c.words.toStdString());
+        int checked = 0;
+        tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &checked);
+        EXPECT_EQ(checked, 0);
+    }
+}
+
+TEST(PrintedLigatures, PresentationFormsAndLigatureNamesStandForTheirLetters)
+{
+    const struct {
+        char16_t u;
+        const char16_t* letters;
+    } cases[] = {{0xFB00, u"ff"}, {0xFB01, u"fi"}, {0xFB02, u"fl"}, {0xFB03, u"ffi"},
+        {0xFB04, u"ffl"}, {0xFB06, u"st"}, {u'f', u""}, {0xFB07, u""}, {0, u""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LigatureText(c.u), std::u16string(c.letters)) << int(c.u);
+    const struct {
+        const char* name;
+        const char16_t* letters;
+    } names[] = {{"fi", u"fi"}, {"ffl", u"ffl"}, {"f_f_i", u"ffi"}, {"f_j.alt", u"fj"},
+        {"T_h", u"Th"}, {"fi.sc", u"fi"}, {"f", u""}, {"uniFB01", u""}, {"a_", u""}, {"_a", u""},
+        {"ab_c", u""}, {"glyph12", u""}, {"", u""}};
+    for (const auto& c : names)
+        EXPECT_EQ(LigatureOfGlyphName(c.name), std::u16string(c.letters)) << c.name;
 }
 
 // The creation library, loaded as the program loads it for Create PDF ▸ From File….

@@ -148,17 +148,21 @@ TEST_F(TextOut, EachSpanIsOneTextOutOverItsFontObject)
     CFXC_EngineFonts fonts;
     const qx::pdfcore::Document document = open(pdf);
     run(document, textHooks(), fonts);
-    ASSERT_EQ(g_texts.size(), lines.size() - 1);
-    // The Type 3 line is drawn as its glyphs' fills.
+    ASSERT_EQ(g_texts.size(), lines.size());
+    // The Type 3 line is drawn as its glyphs' fills; the characters of their names that the
+    // standard font has (the squares' "□", not the triangles') come after as invisible text.
     EXPECT_EQ(g_fills, 4);
     const double scale = 300.0 / 72.0;
     std::size_t n = 0;
     for (const TextJobSpan& line : lines) {
         const double y = line.y;
-        if (line.type3)
-            continue;
         SCOPED_TRACE(line.font);
         const TextCall& c = g_texts[n++];
+        if (line.type3) {
+            EXPECT_EQ(c.mix, 0x0B0Bu);
+            EXPECT_TRUE(c.text == u"\u25A1\u25A1");
+            continue;
+        }
         EXPECT_EQ(c.mix, 0x0D0Du);
         EXPECT_EQ(c.color, 0u);
         EXPECT_FALSE(c.file.empty());

@@ -129,6 +129,13 @@ bool drawArea(const SURFOBJ* dst, const CLIPOBJ* clip, RECTL area, RECTL& out)
 ULONG brushColor(BRUSHOBJ* brush)
 {
     const ULONG c = BRUSHOBJ_ulGetBrushColor(brush);
+    if (brush && (brush->flColorType & BR_CMYKCOLOR)) {
+        // On the raster surface a CMYK brush is drawn in the RGB of its inks' products.
+        const ULONG k = 255 - (c & 0xFF);
+        auto channel = [k](ULONG ink) { return (255 - ink) * k / 255; };
+        return channel(c >> 24 & 0xFF) | channel(c >> 16 & 0xFF) << 8 |
+            channel(c >> 8 & 0xFF) << 16;
+    }
     return c == 0xFFFFFFFF ? 0 : c & 0xFFFFFF;
 }
 
@@ -498,6 +505,12 @@ ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* brush)
 
 ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG color)
 {
+    if (xlate && (xlate->flXlate & XO_FROM_CMYK)) {
+        const ULONG k = 255 - (color >> 24 & 0xFF);
+        auto channel = [k](ULONG ink) { return (255 - ink) * k / 255; };
+        return channel(color & 0xFF) | channel(color >> 8 & 0xFF) << 8 |
+            channel(color >> 16 & 0xFF) << 16;
+    }
     if (!xlate || (xlate->flXlate & XO_TRIVIAL) || !(xlate->flXlate & XO_TABLE))
         return color;
     if (!xlate->pulXlate || color >= xlate->cEntries)

@@ -111,6 +111,8 @@ void EngSetClipPath(CLIPOBJ* clip, const PATHOBJ* path);
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip);
 
 // ---- Brushes and colour translation ----
+// flColorType: iSolidColor holds C, M, Y, K bytes (C the highest, K the lowest).
+inline constexpr FLONG BR_CMYKCOLOR = 0x4;
 struct BRUSHOBJ {
     ULONG iSolidColor;  // 0x00BBGGRR; 0xFFFFFFFF for a pattern brush
     void* pvRbrush;
@@ -121,6 +123,9 @@ ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* brush);
 
 inline constexpr FLONG XO_TRIVIAL = 0x1;
 inline constexpr FLONG XO_TABLE = 0x2;
+// The source's 32-bit pixels are C, M, Y and K bytes; they translate to the RGB of their inks'
+// products.
+inline constexpr FLONG XO_FROM_CMYK = 0x8;
 struct XLATEOBJ {
     ULONG iUniq;
     FLONG flXlate;

@@ -230,4 +230,18 @@ ULONG STROBJ_dwGetCodePage(STROBJ* so)
     return so ? EngStrObjectOf(so)->codePage : 0;
 }
 
+const WCHAR* STROBJ_pwszGlyphText(STROBJ* so, ULONG index, ULONG* count)
+{
+    if (count)
+        *count = 0;
+    if (!so || index >= so->cGlyphs || !EngStrObjectOf(so)->glyphTexts)
+        return nullptr;
+    const std::u16string& text = EngStrObjectOf(so)->glyphTexts[index];
+    if (text.size() < 2)
+        return nullptr;
+    if (count)
+        *count = ULONG(text.size());
+    return text.data();
+}
+
 }  // namespace qx::ddi

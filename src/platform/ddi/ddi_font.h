@@ -253,6 +253,9 @@ struct EngStrObject {
     ULONG batchSize = 0;  // 0: all glyphs in one batch
     ULONG codePage = 1252;
     ULONG next = 0;  // enumeration position
+    // Per glyph, the characters of one that stands for several (a ligature), else empty; null
+    // when no glyph does.
+    const std::u16string* glyphTexts = nullptr;
 };
 inline EngStrObject* EngStrObjectOf(STROBJ* so)
 {
@@ -264,5 +267,8 @@ void STROBJ_vEnumStart(STROBJ* so);
 BOOL STROBJ_bEnum(STROBJ* so, ULONG* count, GLYPHPOS** glyphs);
 BOOL STROBJ_bEnumPositionsOnly(STROBJ* so, ULONG* count, GLYPHPOS** glyphs);
 ULONG STROBJ_dwGetCodePage(STROBJ* so);
+// The characters glyph `index` of the run stands for when it stands for several (a ligature),
+// their number in *count; null when it stands for its one character of pwszOrg (or none).
+const WCHAR* STROBJ_pwszGlyphText(STROBJ* so, ULONG index, ULONG* count);
 
 }  // namespace qx::ddi

@@ -22,6 +22,16 @@ ULONG gdiColor(std::uint32_t rgb)
     return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
 }
 
+// A solid brush of the colour; a CMYK one when the colour is given so.
+BRUSHOBJ brushOf(std::uint32_t rgb, const float* cmyk)
+{
+    if (!cmyk)
+        return BRUSHOBJ {gdiColor(rgb), nullptr, 0};
+    auto byte = [](float v) { return ULONG(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
+    return BRUSHOBJ {byte(cmyk[0]) << 24 | byte(cmyk[1]) << 16 | byte(cmyk[2]) << 8 | byte(cmyk[3]),
+        nullptr, BR_CMYKCOLOR};
+}
+
 POINTFIX fixPoint(double x, double y)
 {
     return POINTFIX {FixOf(x), FixOf(y)};
@@ -922,7 +932,7 @@ void CFXC_HookSink::fillPath(const DrawPath& path, bool evenOdd, std::uint32_t r
     std::unique_ptr<PATHOBJ, PathDeleter> po(MakePathObject(path));
     if (!po)
         return;
-    BRUSHOBJ brush {gdiColor(rgb), nullptr, 0};
+    BRUSHOBJ brush = brushOf(rgb, cmyk());
     POINTL origin {0, 0};
     m_hooks.fillPath(m_surface, po.get(), m_clip, &brush, &origin, kCopyPen,
         evenOdd ? FP_ALTERNATEMODE : FP_WINDINGMODE);
@@ -939,7 +949,7 @@ void CFXC_HookSink::strokePath(
     std::unique_ptr<PATHOBJ, PathDeleter> po(MakePathObject(dashed));
     if (!po)
         return;
-    BRUSHOBJ brush {gdiColor(rgb), nullptr, 0};
+    BRUSHOBJ brush = brushOf(rgb, cmyk());
     POINTL origin {0, 0};
     LINEATTRS line {};
     line.fl = LA_GEOMETRIC;
@@ -973,6 +983,7 @@ void CFXC_HookSink::image(
     } else {
         const ULONG format = image.bitsPerPixel == 1 ? BMF_1BPP
             : image.bitsPerPixel == 8                ? BMF_8BPP
+            : image.bitsPerPixel == 32               ? BMF_32BPP
                                                      : BMF_24BPP;
         source = makeBitmap(image.width, image.height, format);
         if (source) {
@@ -982,7 +993,9 @@ void CFXC_HookSink::image(
                 std::memcpy(static_cast<std::uint8_t*>(source->pvScan0) +
                         std::ptrdiff_t(y) * source->lDelta,
                     image.pixels.data() + std::size_t(y) * row, row);
-            if (image.bitsPerPixel != 24) {
+            if (image.bitsPerPixel == 32) {
+                xlate.flXlate = XO_FROM_CMYK;
+            } else if (image.bitsPerPixel != 24) {
                 const ULONG entries = image.bitsPerPixel == 1 ? 2 : 256;
                 for (ULONG i = 0; i < entries; ++i) {
                     const ULONG g = i * 255 / (entries - 1);
@@ -1054,9 +1067,13 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
         DrawSink::fillText(text, rgb);
         return;
     }
+    // Invisible text is drawn with a mix that leaves the page as it is.
+    const MIX mix = text.renderMode == 3 ? MIX(R2_NOP << 8 | R2_NOP) : kCopyPen;
     EngStrObject str;
     std::vector<GLYPHPOS> positions;
     std::u16string chars;
+    std::vector<std::u16string> texts(text.glyphs.size());
+    bool ligatures = false;
     positions.reserve(text.glyphs.size());
     chars.reserve(text.glyphs.size() + 1);
     bool glyphIndex = false;
@@ -1071,6 +1088,20 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
             glyph = it == realised->glyphOfCid->end() ? 0 : it->second;
         }
         positions.push_back(GLYPHPOS {glyph, nullptr, at});
+        if (!g.more.empty() && g.unicode != 0) {
+            // A ligature: every character it stands for.
+            std::u32string all = g.more;
+            all.insert(all.begin(), g.unicode);
+            for (const char32_t c : all) {
+                if (c > 0xFFFF) {
+                    texts[positions.size() - 1].push_back(char16_t(0xD7C0 + (c >> 10)));
+                    texts[positions.size() - 1].push_back(char16_t(0xDC00 | (c & 0x3FF)));
+                } else {
+                    texts[positions.size() - 1].push_back(char16_t(c));
+                }
+            }
+            ligatures = true;
+        }
         if (g.unicode == 0 || g.unicode > 0xFFFF)
             glyphIndex = true;
         chars.push_back(char16_t(g.unicode <= 0xFFFF ? g.unicode : 0));
@@ -1086,10 +1117,11 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
     str.so.rclBkGround = box;
     str.so.pgp = positions.data();
     str.so.pwszOrg = glyphIndex ? nullptr : chars.data();
-    BRUSHOBJ fore {gdiColor(rgb), nullptr, 0};
+    str.glyphTexts = ligatures ? texts.data() : nullptr;
+    BRUSHOBJ fore = brushOf(rgb, cmyk());
     POINTL origin {0, 0};
     m_hooks.textOut(m_surface, &str.so, &realised->object.fo, m_clip, nullptr, nullptr, &fore,
-        nullptr, &origin, kCopyPen);
+        nullptr, &origin, mix);
 }
 
 void CFXC_HookSink::transparentArea(const IntRect& area, const qx::pdfcore::DrawRender& render)

@@ -1,0 +1,278 @@
+// Pages printed for real through the virtual printer's queue: what a page shows on paper (form
+// fields and comments flagged Print, in their appearances, made where the file has none), its
+// CMYK colours kept as DeviceCMYK (a fill, a JPEG, a Flate image; judged by poppler), and its
+// images as they are: a JPEG the same bytes, a CCITT scan one bit deep at its own size, a
+// gradient a shading.
+#include "interop.h"
+#include "pdf_objects.h"
+#include "printed_job.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QColor>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace qx::fxc::test {
+namespace printed_pages {
+
+std::string stream(const std::string& dict, const std::string& data)
+{
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+        "\nendstream";
+}
+
+// A page of `width` x `height` points drawing `content` with Helvetica as /F1.
+QByteArray onePage(
+    int width, int height, const std::string& content, const std::string& resources = std::string())
+{
+    return qx::test::pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                std::to_string(height) + "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> " +
+                resources + " >> >>",
+            stream("", content),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
+}
+
+// A filled form on a 400 x 300 page: a text field without an appearance, a checked box with
+// its own, Square, Highlight and FreeText comments without appearances, all flagged Print,
+// and a green Square that is not.
+QByteArray formPdf()
+{
+    const std::string w = "/Type /Annot /F 4 ";
+    return qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] /DA (/Helv 0 Tf 0 g) "
+        "/DR << /Font << /Helv 8 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 9 0 R /Resources << "
+        "/Font << /F1 8 0 R >> >> /Annots [4 0 R 5 0 R 6 0 R 7 0 R 10 0 R 13 0 R] >>",
+        "<< " + w +
+            "/Subtype /Widget /P 3 0 R /FT /Tx /T (name) /V (John Q. Public) "
+            "/Rect [20 230 220 260] /DA (/Helv 12 Tf 0 g) >>",
+        "<< " + w +
+            "/Subtype /Widget /P 3 0 R /FT /Btn /T (agree) /V /Yes /AS /Yes /Rect [20 190 40 210] "
+            "/AP << /N << /Yes 11 0 R /Off 12 0 R >> >> >>",
+        "<< " + w + "/Subtype /Square /Rect [240 180 380 280] /C [1 0 0] /BS << /W 6 >> >>",
+        "<< " + w +
+            "/Subtype /Highlight /Rect [18 136 150 156] /QuadPoints [18 156 150 156 18 136 150 "
+            "136] /C [1 1 0] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        stream("", "BT /F1 12 Tf 20 140 Td (Highlighted words) Tj ET"),
+        "<< " + w +
+            "/Subtype /FreeText /Rect [220 40 380 90] /Contents (Call me later) "
+            "/DA (/Helv 12 Tf 0 0 1 rg) >>",
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 g 2 2 16 16 re f"),
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 G 1 1 18 18 re S"),
+        "<< /Type /Annot /F 0 /Subtype /Square /Rect [100 20 180 80] /C [0 1 0] /IC [0 1 0] >>",
+    });
+}
+
+// Poppler's colour at (x, y) points from the page's top left (72 dpi).
+QColor popplerColour(const QString& pdf, int x, int y)
+{
+    QString error;
+    const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), pdf, 0, 72, &error);
+    EXPECT_FALSE(page.isNull()) << error.toStdString();
+    return page.isNull() ? QColor() : page.pixelColor(x, y);
+}
+
+int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+        std::abs(a.blue() - b.blue());
+}
+
+// pdfimages's list of the file's images: one row of words per image.
+std::vector<QStringList> imageList(const QString& pdf)
+{
+    std::vector<QStringList> rows;
+    const QStringList lines =
+        runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n');
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList cells =
+            lines[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (cells.size() >= 9)
+            rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The bytes of the file's first image as pdfimages -j writes a JPEG.
+QByteArray firstJpeg(const QString& pdf, const QString& folder)
+{
+    runTool(QStringLiteral("pdfimages"),
+        {QStringLiteral("-j"), QStringLiteral("-f"), QStringLiteral("1"), pdf,
+            folder + QStringLiteral("/image")});
+    QFile file(folder + QStringLiteral("/image-000.jpg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A 200 x 100 point PostScript page of a brown C0 M.5 Y.75 K.467 band with white words.
+const char kBrownPage[] = "%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
+                          "0 0.5 0.75 0.467 setcmykcolor 20 20 160 60 rectfill\n"
+                          "/Helvetica findfont 12 scalefont setfont 1 setgray 40 45 moveto (SCAN) "
+                          "show showpage\n";
+
+class PrintedPages : public PrintedJob {
+protected:
+    // The page drawn by Ghostscript's `device` at 100 dpi and made into a PDF by img2pdf.
+    QString scanned(const char* device, const QString& name)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("img2pdf")).isEmpty())
+            return {};
+        const QString ps = writeFile(QStringLiteral("page.ps"), QByteArray(kBrownPage));
+        const QString image = m_dir.filePath(name);
+        const QString pdf = image + QStringLiteral(".pdf");
+        int code = 0;
+        runTool(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-sDEVICE=") + QString::fromLatin1(device),
+                QStringLiteral("-r100"), QStringLiteral("-o"), image, ps},
+            &code);
+        if (code != 0)
+            return {};
+        runTool(QStringLiteral("img2pdf"), {image, QStringLiteral("-o"), pdf}, &code);
+        return code == 0 ? pdf : QString();
+    }
+};
+
+TEST_F(PrintedPages, FormFieldsAndCommentsFlaggedPrintArePrinted)
+{
+    const QString input = writeFile(QStringLiteral("form.pdf"), formPdf());
+    ASSERT_FALSE(input.isEmpty());
+    const QString printed = print(input);
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    int code = 0;
+    const QString check =
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+    EXPECT_EQ(code, 0) << check.toStdString();
+    const QString text = runTool(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+    for (const char* words : {"John Q. Public", "Highlighted words", "Call me later"})
+        EXPECT_TRUE(text.contains(QLatin1String(words))) << words << " in " << text.toStdString();
+    // The page's pixels (points from the top left).
+    const struct {
+        const char* what;
+        int x, y;
+        QColor colour;
+    } spots[] = {
+        {"the checked box", 30, 100, QColor(0, 0, 0)},
+        {"the Square's red border", 242, 60, QColor(255, 0, 0)},
+        {"the Highlight's yellow", 140, 150, QColor(255, 255, 0)},
+        {"the FreeText's blue border", 300, 210, QColor(0, 0, 255)},
+        {"inside the Square", 310, 70, QColor(255, 255, 255)},
+        {"the Square that is not printed", 140, 250, QColor(255, 255, 255)},
+    };
+    QString error;
+    const QImage page =
+        qx::test::renderWithOther(QStringLiteral("pdftoppm"), printed, 0, 72, &error);
+    ASSERT_FALSE(page.isNull()) << error.toStdString();
+    for (const auto& spot : spots)
+        EXPECT_LT(colourDistance(page.pixelColor(spot.x, spot.y), spot.colour), 90)
+            << spot.what << ": " << page.pixelColor(spot.x, spot.y).name().toStdString();
+}
+
+TEST_F(PrintedPages, CmykColoursStayCmyk)
+{
+    const QString fill = writeFile(
+        QStringLiteral("fill.pdf"), onePage(200, 100, "0 0.5 0.75 0.467 k 20 20 160 60 re f"));
+    const QString jpeg = scanned("jpegcmyk", QStringLiteral("brown.jpg"));
+    const QString tiff = scanned("tiff32nc", QStringLiteral("brown.tif"));
+    if (jpeg.isEmpty() || tiff.isEmpty())
+        GTEST_SKIP() << "gs or img2pdf missing (scripts/setup.sh)";
+    // The naive formula's (136, 8, 0) is what the brown must never become.
+    for (const QString& input : {fill, jpeg, tiff}) {
+        SCOPED_TRACE(input.toStdString());
+        const QString printed = print(input);
+        ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+        const QColor want = popplerColour(input, 30, 50);
+        const QColor got = popplerColour(printed, 30, 50);
+        EXPECT_LT(colourDistance(want, got), 30)
+            << want.name().toStdString() << " printed as " << got.name().toStdString();
+        EXPECT_GT(colourDistance(got, QColor(136, 8, 0)), 60) << got.name().toStdString();
+        const QString objects = runTool(QStringLiteral("qpdf"),
+            {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), printed,
+                QStringLiteral("-")});
+        if (input == fill)
+            EXPECT_TRUE(objects.contains(QStringLiteral("0 0.502 0.749 0.467 k")));
+        else
+            EXPECT_TRUE(objects.contains(QStringLiteral("/ColorSpace /DeviceCMYK")));
+    }
+}
+
+TEST_F(PrintedPages, ImagesPassThroughAndGradientsStayShadings)
+{
+    const QString g4 = scanned("tiffg4", QStringLiteral("scan.tif"));
+    const QString jpeg = scanned("jpeg", QStringLiteral("photo.jpg"));
+    if (g4.isEmpty() || jpeg.isEmpty())
+        GTEST_SKIP() << "gs or img2pdf missing (scripts/setup.sh)";
+    const QString gradient = writeFile(QStringLiteral("gradient.pdf"),
+        onePage(200, 100, "/Sh0 sh",
+            "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] "
+            "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> "
+            "/Extend [true true] >> >>"));
+    // The JPEG page turned a quarter: the image goes out turned, still its own bytes.
+    const QString turned = m_dir.filePath(QStringLiteral("turned.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--rotate=+90"), jpeg, turned}, &code);
+    ASSERT_EQ(code, 0);
+    const struct {
+        QString input;
+        const char* colour;  // pdfimages's colour and depth of the printed image
+        const char* bits;
+    } cases[] = {
+        {g4, "gray", "1"},
+        {jpeg, "icc", "8"},
+        {turned, "icc", "8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const QString printed = print(c.input);
+        ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+        const std::vector<QStringList> before = imageList(c.input);
+        const std::vector<QStringList> after = imageList(printed);
+        ASSERT_EQ(before.size(), 1u);
+        ASSERT_EQ(after.size(), 1u);
+        // Its own size (width, height), colour and depth: never resampled or made colour.
+        EXPECT_EQ(after[0][3], before[0][3]);
+        EXPECT_EQ(after[0][4], before[0][4]);
+        EXPECT_EQ(after[0][5], QLatin1String(c.colour));
+        EXPECT_EQ(after[0][7], QLatin1String(c.bits));
+        EXPECT_LT(qx::test::pictureDifference(
+                      qx::test::renderWithOther(QStringLiteral("pdftoppm"), c.input, 0, 72),
+                      qx::test::renderWithOther(QStringLiteral("pdftoppm"), printed, 0, 72)),
+            0.1);
+    }
+    // The JPEG's own bytes, upright and turned.
+    const QString folder = m_dir.filePath(QStringLiteral("images"));
+    QDir().mkpath(folder + QStringLiteral("/in"));
+    const QByteArray want = firstJpeg(jpeg, folder + QStringLiteral("/in"));
+    ASSERT_FALSE(want.isEmpty());
+    for (const QString& input : {jpeg, turned}) {
+        SCOPED_TRACE(input.toStdString());
+        const QString printed = print(input);
+        ASSERT_FALSE(printed.isEmpty());
+        const QString to = folder + QStringLiteral("/out-") + QFileInfo(input).baseName();
+        QDir().mkpath(to);
+        EXPECT_EQ(firstJpeg(printed, to), want);
+    }
+    // A gradient stays a shading: no image at all.
+    const QString shaded = print(gradient);
+    ASSERT_FALSE(shaded.isEmpty()) << server().errorLog().toStdString();
+    EXPECT_TRUE(imageList(shaded).empty());
+    EXPECT_TRUE(runTool(QStringLiteral("qpdf"),
+        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), shaded,
+            QStringLiteral("-")})
+                    .contains(QStringLiteral(" sh ")));
+    EXPECT_LT(colourDistance(popplerColour(shaded, 5, 50), QColor(255, 0, 0)), 60);
+    EXPECT_LT(colourDistance(popplerColour(shaded, 195, 50), QColor(0, 0, 255)), 60);
+}
+
+}  // namespace printed_pages
+}  // namespace qx::fxc::test
