@@ -262,8 +262,8 @@ QByteArray sharedResourcesPdf()
 {
     qx::pdfcore::Document pdf =
         qx::pdfcore::Document::openMemory(ProgramFixture::PdfBytes(4)).document;
-    qx::pdfcore::Object shared = qx::pdfcore::Object::addIndirect(
-        pdf, qx::pdfcore::Object::newDictionary(pdf));
+    qx::pdfcore::Object shared =
+        qx::pdfcore::Object::addIndirect(pdf, qx::pdfcore::Object::newDictionary(pdf));
     shared.set("Font", qx::pdfcore::pageDictionary(pdf, 0).get("Resources").get("Font"));
     for (int i = 0; i < 4; ++i)
         qx::pdfcore::pageDictionary(pdf, i).set("Resources", shared);
@@ -287,14 +287,14 @@ TEST_F(HeaderFooterProgram, UndoOfRemoveAndUpdateGivesEveryPageItsBoxesBackOverS
     auto fill = [](const QString& header) {
         return [header](QDialog* dialog) {
             byId<QPlainTextEdit>(dialog, 2645)->setPlainText(header);
-            byId<QPlainTextEdit>(dialog, 2648)->setPlainText(QStringLiteral("<<1>>"));
+            byId<QPlainTextEdit>(dialog, 2648)->setPlainText(QStringLiteral("<<1>> "));
             byId<QPushButton>(dialog, 1)->click();
         };
     };
     auto expected = [](const QString& header) {
         std::vector<QStringList> pages;
         for (int i = 0; i < 4; ++i)
-            pages.push_back({header, QString::number(i + 1)});
+            pages.push_back({header, QString::number(i + 1) + u' '});
         return pages;
     };
     auto shown = [&] {
@@ -308,6 +308,7 @@ TEST_F(HeaderFooterProgram, UndoOfRemoveAndUpdateGivesEveryPageItsBoxesBackOverS
     ASSERT_TRUE(program.WaitForRendering());
     const std::vector<QStringList> added = expected(QStringLiteral("Letter"));
     ASSERT_EQ(shown(), added);
+    program.MainFrame()->OnCommand(kCmdFileSave);
 
     // Remove, undo, redo, undo.
     program.Prompter().answerMessageBox(qx::platform::IDYES);
@@ -320,14 +321,19 @@ TEST_F(HeaderFooterProgram, UndoOfRemoveAndUpdateGivesEveryPageItsBoxesBackOverS
     EXPECT_EQ(shown(), std::vector<QStringList>(4));
     program.MainFrame()->OnCommand(kCmdEditUndo);
     EXPECT_EQ(shown(), added);
+    program.MainFrame()->OnCommand(kCmdFileSave);
 
     // Update with a new header, undo, redo, undo.
     script.steps.push_back(fill(QStringLiteral("Memo")));
     choose(QStringLiteral("&Update..."));
     ASSERT_TRUE(program.WaitForRendering());
     EXPECT_EQ(shown(), expected(QStringLiteral("Memo")));
+    // Saved in place between the update and its undo.
+    program.MainFrame()->OnCommand(kCmdFileSave);
+    ASSERT_FALSE(doc->IsModified());
     program.MainFrame()->OnCommand(kCmdEditUndo);
     EXPECT_EQ(shown(), added);
+    EXPECT_TRUE(doc->IsModified());
     program.MainFrame()->OnCommand(kCmdEditRedo);
     EXPECT_EQ(shown(), expected(QStringLiteral("Memo")));
     program.MainFrame()->OnCommand(kCmdEditUndo);
