@@ -11,6 +11,7 @@
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "ui/caption_tabs.h"
+#include "ui/tool_pane.h"
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -193,6 +194,29 @@ TEST_F(SmallFaultsJourney, TheThicknessBoxOfThePropertiesTakesATypedWidthAndUpAn
     const qx::pdfcore::OpenResult saved = qx::pdfcore::Document::open(path);
     ASSERT_TRUE(saved.ok());
     EXPECT_NEAR(BorderWidth(saved.document), 12, 0.01);
+}
+
+TEST_F(SmallFaultsJourney, TheSaveButtonSavesOnceACommentIsAdded)
+{
+    const QString path = program.Folder() + QStringLiteral("/commented.pdf");
+    ASSERT_NE(RectangleProperties(path), nullptr);
+    person.Key(Qt::Key_Escape);
+    person.MainWindow()->activateWindow();
+    person.Settle();
+    person.Idle();
+    EXPECT_TRUE(person.MainWindow()->windowTitle().contains(QStringLiteral("*")));
+    // The button turns enabled once the program is idle (a grey one is not found), and its
+    // click writes the file.
+    const QString save = QStringLiteral("Click to save the PDF file\nSave");
+    CPE_ToolBtn* button = program.MainFrame()->ToolPane()->FindButton("Save");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(person.WaitUntil([&] { return button->state != CPE_ToolBtn::Disabled; }, 3000));
+    ASSERT_TRUE(person.Click(save));
+    person.Settle();
+    EXPECT_FALSE(person.MainWindow()->windowTitle().contains(QStringLiteral("*")));
+    const qx::pdfcore::OpenResult saved = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_GE(BorderWidth(saved.document), 0) << "the rectangle is in the saved file";
 }
 
 TEST_F(SmallFaultsJourney, TheLastToolAndTheWindowsPlaceComeBackAtTheNextStart)
