@@ -1,6 +1,7 @@
 // Content editing as a person does it: the "Edit Text & Images" tool, a click into a paragraph,
 // typing, a click beside it and a second click into it; the format window's font box and the
-// format toolbar's font and size boxes; an image selected with the "Add Image" tool, deleted and
+// format toolbar's font and size boxes; text typed at the end of a line of a LibreOffice letter
+// in its font; an image selected with the "Add Image" tool, deleted and
 // the file saved with Ctrl+S.
 #include "interop.h"
 #include "journey.h"
@@ -13,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QToolBar>
 
 #include <string>
@@ -137,6 +142,88 @@ TEST_F(ContentEditJourney, AParagraphEnteredASecondTimeShowsItsTextAsWritten)
         return QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("XYBody"));
     }));
     expectReadElsewhere(path);
+}
+
+// A one-page A4 letter written by LibreOffice: a paragraph of DejaVu Serif 12 over two lines,
+// "Dear reader, this letter has one paragraph" and "that runs over two lines of text." (the
+// first line's top 28 points below the page's top edge); empty when LibreOffice is missing.
+QString libreOfficeLetter(const QString& folder)
+{
+    QFile html(folder + QStringLiteral("/letter.html"));
+    if (!html.open(QIODevice::WriteOnly))
+        return {};
+    html.write("<html><body><p style=\"font-family:'DejaVu Serif';font-size:12pt\">Dear reader, "
+               "this letter has one paragraph<br>that runs over two lines of text.</p></body>"
+               "</html>");
+    html.close();
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), folder);
+    office.setProcessEnvironment(environment);
+    office.start(QStringLiteral("soffice"),
+        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
+            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
+            html.fileName(), QStringLiteral("--outdir"), folder});
+    if (!office.waitForFinished(120000) || office.exitCode() != 0)
+        return {};
+    const QString pdf = folder + QStringLiteral("/letter.pdf");
+    return QFileInfo::exists(pdf) ? pdf : QString();
+}
+
+// The fonts pdffonts lists in the file, by name without a subset tag.
+QStringList fontsOf(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdffonts"), {path});
+    if (!tool.waitForFinished(30000))
+        return {};
+    QStringList names;
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    for (int i = 2; i < lines.size(); ++i) {
+        const QString name = lines[i].section(u' ', 0, 0);
+        if (!name.isEmpty())
+            names << name.section(u'+', -1);
+    }
+    return names;
+}
+
+TEST_F(ContentEditJourney, TextTypedAtALineEndKeepsTheParagraphsFont)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = libreOfficeLetter(program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no letter";
+    ASSERT_EQ(fontsOf(path), QStringList {QStringLiteral("DejaVuSerif")});
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    // At the end of the first line and at the paragraph's end.
+    const float top = 841.89f;
+    struct Place {
+        float x, y;
+        const char* typed;
+    } places[] = {{100, top - 36, "here "}, {100, top - 52, " Bye"}};
+    for (const Place& place : places) {
+        ASSERT_TRUE(person.ClickPage(0, place.x, place.y));
+        person.Key(Qt::Key_End);
+        person.Type(QString::fromLatin1(place.typed));
+        ASSERT_TRUE(person.ClickPage(0, 400, top - 200));
+        person.Settle();
+    }
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    QString text;
+    ASSERT_TRUE(person.WaitUntil([&] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        p.waitForFinished();
+        text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        return text.contains(QStringLiteral("text. Bye"));
+    })) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("paragraph here that"))) << text.toStdString();
+    for (const QString& font : fontsOf(path))
+        EXPECT_TRUE(font.startsWith(QStringLiteral("DejaVuSerif"))) << font.toStdString();
+    // (The renderers' comparison is left out: they draw LibreOffice's own file apart already.)
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
 TEST_F(ContentEditJourney, ADeletedImageLeavesTheSavedPagesResources)
