@@ -252,7 +252,11 @@ TEST_F(HeaderFooterJourney, CtrlZAfterRemoveOrUpdateGivesEveryPageItsHeaderAndNu
     });
     person.Idle();
     EXPECT_EQ(save(), stamped(QStringLiteral("Memo")));
+    // An undo after a save changes the file again: the title shows it, closing would ask.
+    EXPECT_FALSE(person.MainWindow()->windowTitle().contains(u'*'));
     undo();
+    EXPECT_TRUE(person.MainWindow()->windowTitle().contains(u'*'));
+    EXPECT_TRUE(program.Host()->GetActiveDocument()->IsModified());
     EXPECT_EQ(save(), added);
 }
 
