@@ -25,11 +25,17 @@ constexpr char16_t kLineFeed = 10;
 constexpr char16_t kBackspace = 8;
 constexpr char16_t kTab = 9;
 
+// The word style of the stand-ins that loading puts between the lines and runs of a paragraph
+// (a space in Helvetica where an embedded font may have none, a kept line break).
+constexpr int kLoadedStandInStyle = 0x100;
+
 enum class WordClass { None, Weak, Strong };
 
+// A narrow space, or a stand-in space of loading: its font is not the paragraph's.
 bool isNarrowSpace(const CFVT_WordData& w)
 {
-    return w.Word == kSpace && w.fWidth <= 1.0f;
+    return w.Word == kSpace &&
+        (w.fWidth <= 1.0f || (w.WordProps.nWordStyle & kLoadedStandInStyle) != 0);
 }
 
 WordClass classOf(bool found, const CFVT_WordData& w)
@@ -314,6 +320,22 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, ch
     auto family = [&] {
         const qx::pdfcore::PdfFont* font = fontMap->GetPDFFontObject(index, QString(), 0);
         QByteArray base = font ? QByteArray::fromStdString(font->baseFont()) : QByteArray();
+        // An embedded subset ("BAAAAA+DejaVuSerif"): a character it lacks comes from the
+        // installed family of that name ("DejaVu Serif").
+        if (font && font->hasEmbeddedProgram()) {
+            const int plus = base.indexOf('+');
+            bool tag = plus == 6;
+            for (int i = 0; tag && i < 6; ++i)
+                tag = base[i] >= 'A' && base[i] <= 'Z';
+            if (tag)
+                base = base.mid(7);
+            if (systemFonts) {
+                QString face;
+                systemFonts->NormalizeFontName(face, QString::fromLatin1(base));
+                if (!face.isEmpty())
+                    return face.toStdString();
+            }
+        }
         QByteArray alias;
         if (qx::contentedit::GetBase14Alias(base, alias))
             base = alias;

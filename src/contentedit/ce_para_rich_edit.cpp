@@ -9,6 +9,7 @@
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "pdfcore/font.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
 #include "platform/render_device.h"
@@ -88,6 +89,18 @@ IPDE_PEPage* CPDE_CE_ParaRichEdit::PageOf(const CPDE_CE_ParaEditSetup& setup) co
 int CPDE_CE_ParaRichEdit::HelveticaIndex()
 {
     return m_fontMap ? m_fontMap->GetFontIndex("Helvetica", 1, 0, 1, 0, 0) : -1;
+}
+
+int CPDE_CE_ParaRichEdit::SpaceFontIndex(int fontIndex)
+{
+    if (m_fontMap && fontIndex >= 0) {
+        const qx::pdfcore::PdfFont* font = m_fontMap->GetPDFFontObject(fontIndex, QString(), 0);
+        if (font && !font->isType3() && m_fontMap->CanShowChar(fontIndex, u' ') &&
+            m_fontMap->GetCharWidth(fontIndex, m_fontMap->CharCodeFromUnicode(fontIndex, u' '), 0) >
+                0)
+            return fontIndex;
+    }
+    return HelveticaIndex();
 }
 
 bool CPDE_CE_ParaRichEdit::BeginEdit(const std::vector<CPDE_CE_ParaEditSetup>& setups,

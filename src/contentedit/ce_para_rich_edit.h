@@ -248,6 +248,9 @@ private:
     IPDE_PEPage* PageOf(const CPDE_CE_ParaEditSetup& setup) const;
     int IndexOfParagraph(int paragraphId) const;
     int HelveticaIndex();
+    // The font for a space loading puts in: the given font when it is embedded (not Type 3) and
+    // shows a space, else Helvetica.
+    int SpaceFontIndex(int fontIndex);
     float CharAdvance(const qx::pdfcore::TextObject* object, int index) const;
     qx::pdfcore::Point CharOrigin(const qx::pdfcore::TextObject* object, int index) const;
     // A near-zero-width space (or a section break) in the previous character's font and size.

@@ -521,8 +521,9 @@ void CPDE_CE_ParaRichEdit::InsertSeparator(
     int font = fontIndex;
     int cs = charset;
     if (cursor.prevType3OrEmbedded) {
-        font = HelveticaIndex();
-        cs = m_fontMap ? m_fontMap->CharsetFromUnicode(u' ', 1) : 1;
+        font = SpaceFontIndex(fontIndex);
+        if (font != fontIndex)
+            cs = m_fontMap ? m_fontMap->CharsetFromUnicode(u' ', 1) : 1;
     }
     props.nFontIndex = font;
     props.fFontSize = size;
@@ -732,8 +733,9 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
                 int font = fontIndex;
                 int cs = charset;
                 if (use.embedded) {
-                    font = HelveticaIndex();
-                    cs = m_fontMap ? m_fontMap->CharsetFromUnicode(u' ', 1) : 1;
+                    font = SpaceFontIndex(fontIndex);
+                    if (font != fontIndex)
+                        cs = m_fontMap ? m_fontMap->CharsetFromUnicode(u' ', 1) : 1;
                 }
                 props.nFontIndex = font;
                 props.fFontSize = cursor.insertedOnLine ? cursor.prevFontSize : size;

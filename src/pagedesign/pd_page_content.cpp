@@ -361,18 +361,9 @@ std::unique_ptr<qx::pdfcore::PageObject> DetachFormObject(CPDE_PDPageContent& co
     if (!form || !form->form.isStream())
         return nullptr;
     std::unique_ptr<qx::pdfcore::PageObject> clone = CloneWithArtifactMark(*form);
-    const int number = form->form.objectNumber();
     objects.erase(objects.begin() + index);
-    qx::pdfcore::Object xobjects = content.Dictionary().get("Resources").get("XObject");
-    if (number > 0 && xobjects.isDictionary()) {
-        for (const std::string& key : xobjects.keys()) {
-            const qx::pdfcore::Object value = xobjects.get(key);
-            if (value.isIndirect() && value.isStream() && value.objectNumber() == number) {
-                xobjects.remove(key);
-                break;
-            }
-        }
-    }
+    // The resource name stays: the page's content writer drops what the page no longer draws
+    // unless other pages share the dictionary (they may still draw the same form).
     content.changed = true;
     return clone;
 }

@@ -612,6 +612,9 @@ void CPE_ChildFrame::UpdatePanelsForDocument()
         if (IPDE_PanelHandler* handler = host->GetPanelHandler(i))
             if (CPE_DockControlBar* pane = m_panelMgr->FindPanel(handler->GetName()))
                 handler->SetCurrentPanelWnd(pdf, pane);
+    // The panels stand where the person last put them, in whichever document.
+    if (m_panelsCreated)
+        m_panelMgr->FollowArrangedSides();
 }
 
 // ---- Navigation panels ----

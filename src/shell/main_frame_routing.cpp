@@ -167,6 +167,9 @@ void CMainFrame::RunIdleUpdate()
         }
     }
     UpdateStatusBarButtons();
+    // The main tool pane's buttons (Save follows the document's modified state).
+    if (m_toolPane)
+        m_toolPane->UpdateStates();
     // The items of the frame's task-pane tool page.
     if (m_editTools && m_uiMgr && !m_uiMgr->AreTaskPaneToolsReleased()) {
         TakeTaskPanelButtons();

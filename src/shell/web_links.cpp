@@ -4,6 +4,13 @@
 
 namespace qx::shell {
 
+QString noBrowserMessage(const QString& address)
+{
+    return QStringLiteral("QuorixPDF could not open %1. No web browser or mail program is set up "
+                          "to open it on this computer.")
+        .arg(address);
+}
+
 bool StartMailProgram()
 {
     const QUrl target(QStringLiteral("mailto:"));
@@ -24,5 +31,10 @@ int OpenURLInBrowser(QWidget* owner, const QString& url, int showCommand, bool s
             qx::platform::MB_OK | qx::platform::MB_ICONWARNING, owner);
         return 0;
     }
-    return qx::platform::openUrl(target) ? qx::shell::kOpenUrlDone : 0;
+    if (qx::platform::openUrl(target))
+        return qx::shell::kOpenUrlDone;
+    // Without a browser (or mail program) to hand the address to, the person is told so.
+    qx::platform::messageBox(qx::shell::noBrowserMessage(target.toString()), {},
+        qx::platform::MB_OK | qx::platform::MB_ICONWARNING, owner);
+    return 0;
 }

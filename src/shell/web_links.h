@@ -23,6 +23,9 @@ using qx::platform::ScopedUrlOpener;
 using qx::platform::setUrlOpener;
 using qx::platform::UrlOpener;
 
+// The message shown when the desktop has nothing to open an address with.
+QString noBrowserMessage(const QString& address);
+
 // Starts the user's mail program with an empty message ("mailto:") through the opener.
 bool StartMailProgram();
 

@@ -18,6 +18,8 @@ constexpr int kPanelControlId = 101;
 CPE_NavPanelMgr::CPE_NavPanelMgr(IPDE_App* app, BOOL embedded)
     : m_app(app)
 {
+    static int serials = 0;
+    m_serial = ++serials;
     m_panelWidth = embedded ? 0 : CPE_PanelBarGlobals::lastPanelWidth;
     m_panelHeight = embedded ? 0 : CPE_PanelBarGlobals::lastPanelHeight;
 }
@@ -513,15 +515,41 @@ BOOL CPE_NavPanelMgr::IsNameHidden(const QByteArray& name) const
     return m_hiddenNames.contains(name);
 }
 
+void CPE_NavPanelMgr::FollowArrangedSides()
+{
+    const int arranged = CPE_PanelBarGlobals::lastArrangedBy;
+    if (arranged == 0 || arranged == m_serial)
+        return;
+    const std::vector<CPE_TabControlBar*> bars = CPE_TabControlBar::AllBars();
+    for (CPE_TabControlBar* model : bars) {
+        if (!model->Manager() || model->Manager()->Serial() != arranged || model->isHidden())
+            continue;
+        const Qt::DockWidgetArea side = model->DockSide();
+        CPE_PanelTabWnd* strip = model->TabWnd();
+        if ((side != Qt::LeftDockWidgetArea && side != Qt::RightDockWidgetArea) || !strip ||
+            strip->GetTabsNum() == 0 || !strip->GetTabWnd(0))
+            continue;
+        CPE_DockControlBar* mine = FindPanel(strip->GetTabWnd(0)->Info().name);
+        CPE_TabControlBar* bar = mine ? mine->TabbedBar() : nullptr;
+        if (bar && bar->DockSide() != side && bar->DockSide() != Qt::NoDockWidgetArea)
+            bar->DockAtSide(side);
+    }
+}
+
 void CPE_NavPanelMgr::SavePanelStates(BOOL capture)
 {
     ClearSavedStates();
     const CPE_Preferences& prefs = thePreferences();
     bool history = prefs.useHistoryWhenOpen && prefs.maxItemSize > 0;
+    // The stored places are the last arrangement a person made: another document's panels,
+    // left where they were, do not overwrite them when it closes.
+    const int arranged = CPE_PanelBarGlobals::lastArrangedBy;
+    const bool store = arranged == 0 || arranged == m_serial;
     for (CPE_DockControlBar* p : m_panels) {
         if (!capture)
             continue;
-        p->SavePanelState();
+        if (store)
+            p->SavePanelState();
         if (!history)
             continue;
         CPE_PanelStateEntry entry;

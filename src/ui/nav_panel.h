@@ -98,6 +98,11 @@ public:
     BOOL IsLocked() const { return m_locked; }
     BOOL IsLayoutRestored() const { return m_layoutRestored; }
     int PanelWidth() const { return m_panelWidth; }
+    // Docks this manager's bars at the sides where the bars of the same panels were last placed
+    // by a person in another document's window (a bar floating there is left alone).
+    void FollowArrangedSides();
+    // This manager's serial number, for CPE_PanelBarGlobals::lastArrangedBy.
+    int Serial() const { return m_serial; }
     int PanelHeight() const { return m_panelHeight; }
     void SetPanelWidth(int w) { m_panelWidth = w; }
     void SetPanelHeight(int h) { m_panelHeight = h; }
@@ -119,6 +124,7 @@ private:
     std::vector<CPE_PanelStateEntry> m_savedStates;
     BOOL m_layoutRestored = 0;
     int m_panelWidth = 0;
+    int m_serial = 0;
     int m_panelHeight = 0;
     BOOL m_docked = 0;
     BOOL m_locked = 0;

@@ -614,6 +614,8 @@ void CPE_TabControlBar::SaveState()
 {
     if (m_destroying)
         return;
+    if (m_mgr)
+        CPE_PanelBarGlobals::lastArrangedBy = m_mgr->Serial();
     for (int i = 0; i < m_strip->GetTabsNum(); ++i)
         if (CPE_DockControlBar* p = m_strip->GetTabWnd(i))
             p->SavePanelState();

@@ -27,6 +27,9 @@ struct CPE_PanelBarGlobals {
     static inline int lastPanelHeight = 0;
     static inline BOOL verticalDragReported = 0;    // never cleared
     static inline BOOL horizontalDragReported = 0;  // cleared when a height is recorded
+    // The panel manager (by its serial number) whose bars were arranged last: a document closed
+    // later with the panels where they were leaves the stored places alone. 0: none yet.
+    static inline int lastArrangedBy = 0;
 };
 
 // A caption button of a panel bar: kind 33 collapse/expand, kind 24 maximise/restore.

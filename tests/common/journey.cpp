@@ -613,6 +613,13 @@ bool Journey::Mouse(QWidget* widget, const QPoint& pt, int kind, Qt::MouseButton
     }
     const QPoint local = handle->mapFromGlobal(widget->mapToGlobal(pt));
     QTest::mouseMove(handle, local);
+    // A press into a window that lost activation (a dialog or progress window closed) activates
+    // it, as the window manager does; the offscreen platform gives activation back to no window.
+    if (kind != kMove && !QGuiApplication::focusWindow() && !QApplication::activePopupWidget() &&
+        !QApplication::activeModalWidget()) {
+        widget->window()->activateWindow();
+        QTest::qWaitForWindowActive(widget->window(), 1000);
+    }
     switch (kind) {
     case kClick:
         QTest::mousePress(handle, button, modifiers, local);

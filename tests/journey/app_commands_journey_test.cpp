@@ -1,5 +1,6 @@
 // The application's own commands as a person uses them: Help > Home Page opens the maker's home
-// page through the desktop's browser handler (a recorder here); File > Print Setup... sets up
+// page through the desktop's browser handler (a recorder here), and says so when there is none;
+// File > Print Setup... sets up
 // the default printer's paper and orientation, which the next Print dialog's Properties show.
 #include "journey.h"
 
@@ -34,6 +35,20 @@ TEST(AppCommandsJourney, HomePageOpensTheMakersHomePageInTheBrowser)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://www.quorixpdf.com/")));
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
+}
+
+TEST(AppCommandsJourney, HomePageWithoutABrowserSaysSo)
+{
+    ProgramFixture program;
+    Journey person(program);
+    const qx::platform::ScopedUrlOpener opener([](const QUrl&) { return false; });
+    ASSERT_TRUE(person.Start());
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("Help"), QStringLiteral("Home Page")}));
+    person.Settle();
+    ASSERT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 1);
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("QuorixPDF could not open https://www.quorixpdf.com/. No web browser or "
+                       "mail program is set up to open it on this computer."));
 }
 
 TEST(AppCommandsJourney, PrintSetupChoosesTheDefaultPrintersOrientationForTheNextPrint)

@@ -1,22 +1,34 @@
 // Content editing as a person does it: the "Edit Text & Images" tool, a click into a paragraph,
 // typing, a click beside it and a second click into it; the format window's font box and the
-// format toolbar's font and size boxes; an image selected with the "Add Image" tool, deleted and
+// format toolbar's font and size boxes; text typed at the end of a line of a LibreOffice letter
+// in its font; condensed text keeps its scaling through an edit and the find box finds the
+// edited words; an image selected with the "Add Image" tool, deleted and
 // the file saved with Ctrl+S.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
 
+#include "host/app_impl.h"
+#include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/page_objects.h"
+#include "platform/prompts.h"
+#include "viewer/text_select.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QToolBar>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -137,6 +149,153 @@ TEST_F(ContentEditJourney, AParagraphEnteredASecondTimeShowsItsTextAsWritten)
         return QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("XYBody"));
     }));
     expectReadElsewhere(path);
+}
+
+// A one-page A4 letter written by LibreOffice: a paragraph of DejaVu Serif 12 over two lines,
+// "Dear reader, this letter has one paragraph" and "that runs over two lines of text." (the
+// first line's top 28 points below the page's top edge); empty when LibreOffice is missing.
+QString libreOfficeLetter(const QString& folder)
+{
+    QFile html(folder + QStringLiteral("/letter.html"));
+    if (!html.open(QIODevice::WriteOnly))
+        return {};
+    html.write("<html><body><p style=\"font-family:'DejaVu Serif';font-size:12pt\">Dear reader, "
+               "this letter has one paragraph<br>that runs over two lines of text.</p></body>"
+               "</html>");
+    html.close();
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), folder);
+    office.setProcessEnvironment(environment);
+    office.start(QStringLiteral("soffice"),
+        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
+            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
+            html.fileName(), QStringLiteral("--outdir"), folder});
+    if (!office.waitForFinished(120000) || office.exitCode() != 0)
+        return {};
+    const QString pdf = folder + QStringLiteral("/letter.pdf");
+    return QFileInfo::exists(pdf) ? pdf : QString();
+}
+
+// The fonts pdffonts lists in the file, by name without a subset tag.
+QStringList fontsOf(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdffonts"), {path});
+    if (!tool.waitForFinished(30000))
+        return {};
+    QStringList names;
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    for (int i = 2; i < lines.size(); ++i) {
+        const QString name = lines[i].section(u' ', 0, 0);
+        if (!name.isEmpty())
+            names << name.section(u'+', -1);
+    }
+    return names;
+}
+
+TEST_F(ContentEditJourney, TextTypedAtALineEndKeepsTheParagraphsFont)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = libreOfficeLetter(program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no letter";
+    ASSERT_EQ(fontsOf(path), QStringList {QStringLiteral("DejaVuSerif")});
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    // At the end of the first line and at the paragraph's end.
+    const float top = 841.89f;
+    struct Place {
+        float x, y;
+        const char* typed;
+    } places[] = {{100, top - 36, "here "}, {100, top - 52, " Bye"}};
+    for (const Place& place : places) {
+        ASSERT_TRUE(person.ClickPage(0, place.x, place.y));
+        person.Key(Qt::Key_End);
+        person.Type(QString::fromLatin1(place.typed));
+        ASSERT_TRUE(person.ClickPage(0, 400, top - 200));
+        person.Settle();
+    }
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    QString text;
+    ASSERT_TRUE(person.WaitUntil([&] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        p.waitForFinished();
+        text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        return text.contains(QStringLiteral("text. Bye"));
+    })) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("paragraph here that"))) << text.toStdString();
+    for (const QString& font : fontsOf(path))
+        EXPECT_TRUE(font.startsWith(QStringLiteral("DejaVuSerif"))) << font.toStdString();
+    // (The renderers' comparison is left out: they draw LibreOffice's own file apart already.)
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+TEST_F(ContentEditJourney, CondensedTextKeepsItsScalingAndFindSeesTheEditedText)
+{
+    // One line of Times-Roman 14 drawn at 80 % of its width.
+    const std::string content = "BT /F1 14 Tf 80 Tz 40 340 Td (Condensed line of text) Tj ET\n";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << /Font << /F1 4 0 R "
+        ">> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    const QString path =
+        person.WriteFile(QStringLiteral("condensed.pdf"), qx::test::pdfFromObjects(objects));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 60, 344));
+    person.Key(Qt::Key_Home);
+    person.Type(QStringLiteral("Neat "));
+    ASSERT_TRUE(person.ClickPage(0, 330, 200));
+    person.Settle();
+
+    // Written back: every text object of the page drawn at 80 % of its width (by its
+    // horizontal scaling and its text matrix together).
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    auto expectCondensed = [](const qx::pdfcore::PageObjectList& list, const char* where) {
+        int texts = 0;
+        for (const auto& o : list.objects())
+            if (o->type() == qx::pdfcore::PageObjectType::Text) {
+                ++texts;
+                const auto& t = static_cast<const qx::pdfcore::TextObject&>(*o);
+                const double width = std::hypot(t.textMatrix.a, t.textMatrix.b);
+                const double height = std::hypot(t.textMatrix.c, t.textMatrix.d);
+                EXPECT_NEAR(t.text.horizontalScale * width / height, 80, 0.5)
+                    << where << ": Tz " << t.text.horizontalScale << ", Tm " << t.textMatrix.a
+                    << " " << t.textMatrix.d;
+            }
+        EXPECT_GT(texts, 0) << where;
+    };
+    expectCondensed(qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 0), "edited");
+
+    // The find box finds the typed words with the old ones.
+    ASSERT_TRUE(person.Click(QStringLiteral("Hand tool")));
+    ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
+    person.Key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
+    person.Type(QStringLiteral("Neat Condensed"));
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(person.WaitUntil([doc] { return !doc->IsSearchRunning(); }));
+    person.Settle();
+    IReader_TextSelectTool* tool = doc->GetTextSelectTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetSelectedText().trimmed(), QStringLiteral("Neat Condensed"));
+    for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
+        EXPECT_NE(r.text, QStringLiteral("Not Found"));
+
+    // Saved, the scaling is in the file.
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    const qx::pdfcore::OpenResult saved = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(saved.ok());
+    expectCondensed(qx::pdfcore::readPageObjects(saved.document, 0), "saved");
 }
 
 TEST_F(ContentEditJourney, ADeletedImageLeavesTheSavedPagesResources)

@@ -1,6 +1,7 @@
 // Organizing pages as a person does, with every page command on screen: the Pages buttons of
 // the tool pane (Insert From File, Insert Blank Page, Replace, Rotate, Crop, Split Document) and
-// the page commands of the thumbnails panel (Swap, Duplicate, Move, the Delete key). Each journey
+// the page commands of the thumbnails panel (Swap, Duplicate, Move, the Delete key, a thumbnail
+// dragged to another place). Each journey
 // saves, checks the written file with qpdf and the other renderers, and reads back what the
 // person did: the pages in their order by the text they show, their rotation and their boxes.
 #include "form_files.h"
@@ -379,6 +380,34 @@ TEST_F(PageCommandsJourney, MoveFromTheThumbnailsPutsTheSelectedPageAfterTheType
     person.Settle();
     SaveAndCheck();
     EXPECT_EQ(pageLabelsOf(path), labelList("Page", {1, 3, 2, 4}));
+}
+
+TEST_F(PageCommandsJourney, AThumbnailDraggedBehindAnotherMovesItsPageThere)
+{
+    StartOn(4);
+    QWidget* panel = Thumbnails();
+    ASSERT_NE(panel, nullptr);
+    // Thumbnail 2 dragged onto the lower half of thumbnail 3 stands after page 3; then
+    // thumbnail 4 dragged onto the upper half of the first stands before it. (The first page,
+    // the current one, shows the main view's frame, which a press moves instead.)
+    struct Case {
+        int from, to;
+        bool farHalf;
+        std::initializer_list<int> order;
+    } cases[] = {{2, 3, true, {1, 3, 2, 4}}, {4, 1, false, {4, 1, 3, 2}}};
+    for (const Case& c : cases) {
+        const OnScreen from = person.FindIn(panel, QString::number(c.from));
+        const OnScreen to = person.FindIn(panel, QString::number(c.to));
+        ASSERT_TRUE(from && to) << c.from << " " << c.to;
+        // Found by the number under it, a thumbnail is its page's image: the mark goes after a
+        // page dropped on the lower right of its image, before it on the upper left.
+        const QPoint drop =
+            c.farHalf ? to.rect.bottomRight() - QPoint(2, 2) : to.rect.topLeft() + QPoint(2, 2);
+        ASSERT_TRUE(person.DragAt(from.widget, from.Centre(), drop));
+        person.Settle();
+        SaveAndCheck();
+        EXPECT_EQ(pageLabelsOf(path), labelList("Page", c.order)) << c.from << " to " << c.to;
+    }
 }
 
 TEST_F(PageCommandsJourney, TheDeleteKeyOnSelectedThumbnailsRemovesThemAfterYes)

@@ -1,8 +1,10 @@
 // The navigation panels' places as a person arranges them: the Bookmarks panel floated out of
 // the panel bar in a frame of its own by the bar's menu, docked at the right side, and found
-// there again after the program was closed and started anew.
+// there again after the program was closed and started anew; the bar of all the panels docked at
+// the right by its menu, found there with every panel after a new start.
 #include "journey.h"
 
+#include "shell/main_frame.h"
 #include "ui/panel_bar.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,56 @@ TEST_F(PanelsJourney, BookmarksFloatDockRightAndStayThereAfterARestart)
     EXPECT_LT(ScreenCentre(bookmarks).x(),
         person.MainWindow()->mapToGlobal(person.MainWindow()->rect().center()).x());
     EXPECT_EQ(BarOf(bookmarks), BarOf(person.Find(QStringLiteral("Pages"))));
+}
+
+TEST_F(PanelsJourney, TheBarOfSeveralPanelsDockedRightStaysThereAfterARestart)
+{
+    const QString path = person.WriteFile(QStringLiteral("bar.pdf"), ProgramFixture::PdfBytes(3));
+    const QString other =
+        person.WriteFile(QStringLiteral("other.pdf"), ProgramFixture::PdfBytes(2));
+    ASSERT_TRUE(person.Start({other}));
+    program.Prompter().answerOpenFile({path});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    ASSERT_TRUE(person.WaitUntil([this] { return program.PageCount() == 3; }));
+    person.Settle();
+    auto middle = [this] {
+        return person.MainWindow()->mapToGlobal(person.MainWindow()->rect().center()).x();
+    };
+    const OnScreen pages = person.Find(QStringLiteral("Pages"));
+    ASSERT_TRUE(pages);
+    CPE_TabControlBar* bar = BarOf(pages);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(BarOf(person.Find(QStringLiteral("Bookmark"))), bar) << "one bar of several tabs";
+    ASSERT_LT(ScreenCentre(pages).x(), middle());
+
+    ASSERT_TRUE(ChooseFromMenuOf(pages, QStringLiteral("Dock Right")));
+    person.Settle();
+    for (const QString& tab : {QStringLiteral("Pages"), QStringLiteral("Bookmark")}) {
+        const OnScreen found = person.Find(tab);
+        ASSERT_TRUE(found) << tab.toStdString();
+        EXPECT_GT(ScreenCentre(found).x(), middle()) << tab.toStdString();
+    }
+    // The other document's tab shows its panels there too.
+    ASSERT_TRUE(person.Click(QStringLiteral("other.pdf")));
+    person.Settle();
+    for (const QString& tab : {QStringLiteral("Pages"), QStringLiteral("Bookmark")}) {
+        const OnScreen found = person.Find(tab);
+        ASSERT_TRUE(found) << tab.toStdString();
+        EXPECT_GT(ScreenCentre(found).x(), middle()) << tab.toStdString() << " in other.pdf";
+    }
+
+    program.Stop();
+    ASSERT_TRUE(person.Start({path}));
+    person.Settle();
+    CPE_TabControlBar* again = nullptr;
+    for (const QString& tab : {QStringLiteral("Pages"), QStringLiteral("Bookmark")}) {
+        const OnScreen found = person.Find(tab);
+        ASSERT_TRUE(found) << tab.toStdString();
+        EXPECT_GT(ScreenCentre(found).x(), middle()) << tab.toStdString() << " after the restart";
+        if (!again)
+            again = BarOf(found);
+        EXPECT_EQ(BarOf(found), again) << tab.toStdString() << " in the one bar";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Small things a new user meets: both plus keys of the main keyboard zoom in with Ctrl; the
-// comment Properties' opacity box takes a typed percentage; the last tool and the window's
+// comment Properties' opacity box takes a typed percentage, its thickness box a typed width and
+// Up and Down; the last tool and the window's
 // place and size (maximized too) come back at the next start; a document tab row too long for
 // the window gets arrows; opening a folder or an unreadable file says what is wrong.
 #include "journey.h"
@@ -10,6 +11,7 @@
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "ui/caption_tabs.h"
+#include "ui/tool_pane.h"
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -20,6 +22,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <sys/stat.h>
@@ -41,6 +45,44 @@ protected:
     {
         IPDE_Tool* tool = program.Host() ? program.Host()->GetCurrentTool() : nullptr;
         return tool ? tool->GetName() : QByteArray();
+    }
+
+    // A rectangle drawn with the Comment row's tool on a new file at `path`, its Properties box
+    // opened from its menu; the box, null when it did not show.
+    QWidget* RectangleProperties(const QString& path)
+    {
+        person.WriteFile(QFileInfo(path).fileName(),
+            ProgramFixture::PdfBytesOf({"BT /F1 20 Tf 40 360 Td (text) Tj ET"}));
+        EXPECT_TRUE(person.Start({path}));
+        EXPECT_TRUE(person.Click(QStringLiteral("Actual Size")));
+        if (!person.IsShown(QStringLiteral("Rectangle")))
+            EXPECT_TRUE(person.Click(QStringLiteral("Comment")));
+        for (int i = 0; i < 8 && !person.IsShown(QStringLiteral("Rectangle")); ++i)
+            EXPECT_TRUE(person.Click(QStringLiteral("More tools to the right")));
+        EXPECT_TRUE(person.Click(QStringLiteral("Rectangle")));
+        EXPECT_TRUE(person.DragPage(0, 60, 300, 160, 220));
+        person.Settle();
+        EXPECT_TRUE(person.Click(QStringLiteral("Hand tool")));
+        person.WhenMenuShown(
+            [&](QMenu*) { EXPECT_TRUE(person.Click(QStringLiteral("Properties"))); });
+        EXPECT_TRUE(person.ClickPage(0, 60, 240));
+        EXPECT_TRUE(person.ClickPage(0, 60, 240, Qt::RightButton));
+        person.Settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != person.MainWindow())
+                for (QWidget* child : w->findChildren<QWidget*>())
+                    if (child->isVisible() && child->accessibleName() == QLatin1String("Thickness"))
+                        return w;
+        return nullptr;
+    }
+    // The border width of the one rectangle of the document, -1 without one.
+    static double BorderWidth(const qx::pdfcore::Document& pdf)
+    {
+        const qx::pdfcore::Object annots = qx::pdfcore::pageDictionary(pdf, 0).get("Annots");
+        for (int i = 0; i < annots.size(); ++i)
+            if (annots.at(i).get("Subtype").isName("Square"))
+                return annots.at(i).get("BS").get("W").toReal();
+        return -1;
     }
 
     ProgramFixture program;
@@ -114,6 +156,67 @@ TEST_F(SmallFaultsJourney, TheOpacityBoxOfThePropertiesTakesATypedPercentage)
             EXPECT_NEAR(annots.at(i).get("CA").toReal(), 0.3, 0.01);
         }
     EXPECT_EQ(squares, 1);
+}
+
+TEST_F(SmallFaultsJourney, TheThicknessBoxOfThePropertiesTakesATypedWidthAndUpAndDown)
+{
+    const QString path = program.Folder() + QStringLiteral("/thick.pdf");
+    QWidget* box = RectangleProperties(path);
+    ASSERT_NE(box, nullptr) << "no Properties box with a thickness box";
+    struct Step {
+        const char* typed;  // null: the key alone (Enter would close the box)
+        int key;
+        double width;
+    } steps[] = {{"5", Qt::Key_Tab, 5}, {nullptr, Qt::Key_Up, 6}, {nullptr, Qt::Key_Down, 5},
+        {"12", Qt::Key_Tab, 12}, {nullptr, Qt::Key_Up, 12}};
+    QLineEdit* field = nullptr;
+    for (auto* edit : box->findChildren<QLineEdit*>())
+        if (edit->accessibleName() == QLatin1String("Thickness"))
+            field = edit;
+    ASSERT_NE(field, nullptr);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed ? step.typed : "key");
+        ASSERT_TRUE(person.ClickOn(person.FindIn(box, QStringLiteral("Thickness"))));
+        if (step.typed) {
+            person.Key(Qt::Key_A, Qt::ControlModifier);
+            person.Type(QString::fromLatin1(step.typed));
+        }
+        person.Key(step.key);
+        person.Settle();
+        EXPECT_EQ(field->text(), QString::number(int(step.width)));
+        EXPECT_NEAR(
+            BorderWidth(*program.Host()->GetActiveDocument()->GetPDFDocument()), step.width, 0.01);
+    }
+    person.MainWindow()->activateWindow();
+    ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    person.Settle();
+    const qx::pdfcore::OpenResult saved = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_NEAR(BorderWidth(saved.document), 12, 0.01);
+}
+
+TEST_F(SmallFaultsJourney, TheSaveButtonSavesOnceACommentIsAdded)
+{
+    const QString path = program.Folder() + QStringLiteral("/commented.pdf");
+    ASSERT_NE(RectangleProperties(path), nullptr);
+    person.Key(Qt::Key_Escape);
+    person.MainWindow()->activateWindow();
+    person.Settle();
+    person.Idle();
+    EXPECT_TRUE(person.MainWindow()->windowTitle().contains(QStringLiteral("*")));
+    // The button turns enabled once the program is idle (a grey one is not found), and its
+    // click writes the file.
+    const QString save = QStringLiteral("Click to save the PDF file\nSave");
+    CPE_ToolBtn* button = program.MainFrame()->ToolPane()->FindButton("Save");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(person.WaitUntil([&] { return button->state != CPE_ToolBtn::Disabled; }, 3000));
+    ASSERT_TRUE(person.Click(save));
+    person.Settle();
+    EXPECT_FALSE(person.MainWindow()->windowTitle().contains(QStringLiteral("*")));
+    const qx::pdfcore::OpenResult saved = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_GE(BorderWidth(saved.document), 0) << "the rectangle is in the saved file";
 }
 
 TEST_F(SmallFaultsJourney, TheLastToolAndTheWindowsPlaceComeBackAtTheNextStart)

@@ -15,6 +15,7 @@
 #include "pagedesign/pd_controls.h"
 #include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_hf_element.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "shell/shell_commands.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -253,6 +255,93 @@ TEST_F(HeaderFooterProgram, AnUpdateWithoutAHeaderFooterAsksAndAnEmptyOneCannotB
     EXPECT_TRUE(script.steps.empty());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(countForms(*doc->GetPDFDocument(), 0, "Header"), 0);
+}
+
+// Four pages drawing through one shared resources dictionary, as office suites write them.
+QByteArray sharedResourcesPdf()
+{
+    qx::pdfcore::Document pdf =
+        qx::pdfcore::Document::openMemory(ProgramFixture::PdfBytes(4)).document;
+    qx::pdfcore::Object shared =
+        qx::pdfcore::Object::addIndirect(pdf, qx::pdfcore::Object::newDictionary(pdf));
+    shared.set("Font", qx::pdfcore::pageDictionary(pdf, 0).get("Resources").get("Font"));
+    for (int i = 0; i < 4; ++i)
+        qx::pdfcore::pageDictionary(pdf, i).set("Resources", shared);
+    return qx::pdfcore::saveToMemory(pdf);
+}
+
+TEST_F(HeaderFooterProgram, UndoOfRemoveAndUpdateGivesEveryPageItsBoxesBackOverSharedResources)
+{
+    const QString path = program.Folder() + QStringLiteral("/shared.pdf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sharedResourcesPdf());
+    }
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    showEditRow();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    // A centre header drawn alike on every page (one shared form), a page number below.
+    auto fill = [](const QString& header) {
+        return [header](QDialog* dialog) {
+            byId<QPlainTextEdit>(dialog, 2645)->setPlainText(header);
+            byId<QPlainTextEdit>(dialog, 2648)->setPlainText(QStringLiteral("<<1>> "));
+            byId<QPushButton>(dialog, 1)->click();
+        };
+    };
+    auto expected = [](const QString& header) {
+        std::vector<QStringList> pages;
+        for (int i = 0; i < 4; ++i)
+            pages.push_back({header, QString::number(i + 1) + u' '});
+        return pages;
+    };
+    auto shown = [&] {
+        std::vector<QStringList> pages;
+        for (int i = 0; i < 4; ++i)
+            pages.push_back(boxTexts(i));
+        return pages;
+    };
+    script.steps.push_back(fill(QStringLiteral("Letter")));
+    choose(QStringLiteral("&Add..."));
+    ASSERT_TRUE(program.WaitForRendering());
+    const std::vector<QStringList> added = expected(QStringLiteral("Letter"));
+    ASSERT_EQ(shown(), added);
+    program.MainFrame()->OnCommand(kCmdFileSave);
+
+    // Remove, undo, redo, undo.
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    choose(QStringLiteral("&Remove..."));
+    ASSERT_TRUE(program.WaitForRendering());
+    EXPECT_EQ(shown(), std::vector<QStringList>(4));
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    EXPECT_EQ(shown(), added);
+    program.MainFrame()->OnCommand(kCmdEditRedo);
+    EXPECT_EQ(shown(), std::vector<QStringList>(4));
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    EXPECT_EQ(shown(), added);
+    program.MainFrame()->OnCommand(kCmdFileSave);
+
+    // Update with a new header, undo, redo, undo.
+    script.steps.push_back(fill(QStringLiteral("Memo")));
+    choose(QStringLiteral("&Update..."));
+    ASSERT_TRUE(program.WaitForRendering());
+    EXPECT_EQ(shown(), expected(QStringLiteral("Memo")));
+    // Saved in place between the update and its undo.
+    program.MainFrame()->OnCommand(kCmdFileSave);
+    ASSERT_FALSE(doc->IsModified());
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    EXPECT_EQ(shown(), added);
+    EXPECT_TRUE(doc->IsModified());
+    program.MainFrame()->OnCommand(kCmdEditRedo);
+    EXPECT_EQ(shown(), expected(QStringLiteral("Memo")));
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    EXPECT_EQ(shown(), added);
+    // Undo of the Add leaves the file as it was.
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    EXPECT_EQ(shown(), std::vector<QStringList>(4));
+    qx::test::SaveChecked(program, doc, QStringLiteral("undone.pdf"));
 }
 
 }  // namespace

@@ -154,7 +154,9 @@ TEST(ProgramCommentExchange, XfdfExportedFromOneCopyImportsIntoAnother)
     ASSERT_TRUE(program.Open(target));
     IPDE_PEDocument* to = program.Host()->GetActiveDocument();
     ASSERT_NE(to, from);
+    ASSERT_FALSE(to->IsModified());
     ASSERT_EQ(comments->ImportXfdf(to, xfdf, 1), 1);
+    EXPECT_TRUE(to->IsModified()) << "closing asks after an import";
     const std::map<std::string, int> page1 {{"Highlight", 1}, {"Popup", 1}, {"Text", 1}};
     const std::map<std::string, int> page2 {{"Square", 1}, {"Text", 1}};
     EXPECT_EQ(census(to, 0), page1);
@@ -212,7 +214,9 @@ TEST(ProgramCommentExchange, FdfCommentsLandOnTheirPagesWithPopupsAndReplies)
     ASSERT_NE(annots, nullptr);
     IPDE_AnnotMarkupHandler* handler = annots->GetMarkupHandler();
     ASSERT_NE(handler, nullptr);
+    ASSERT_FALSE(doc->IsModified());
     ASSERT_EQ(handler->ImportFdfComments(fdf), 1);
+    EXPECT_TRUE(doc->IsModified()) << "closing asks after an import";
     const std::map<std::string, int> page1 {{"Text", 1}};
     const std::map<std::string, int> page2 {{"Popup", 1}, {"Square", 1}, {"Text", 1}};
     EXPECT_EQ(census(doc, 0), page1);

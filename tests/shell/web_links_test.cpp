@@ -77,6 +77,9 @@ TEST_F(OpenUrlTest, OpenerFailureAnswersZero)
     openerAnswer_ = false;
     EXPECT_EQ(OpenURLInBrowser(nullptr, "https://example.com", 1, false), 0);
     EXPECT_EQ(opened_.size(), 1);
+    // Said, not silent.
+    ASSERT_EQ(prompter_.count(PromptKind::MessageBox), 1);
+    EXPECT_EQ(prompter_.last().text, qx::shell::noBrowserMessage("https://example.com"));
 }
 
 }  // namespace

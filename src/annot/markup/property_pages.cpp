@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,32 @@ IPDE_PEDocument* activeDocument(IPDE_App* app)
 {
     return app ? app->GetActiveDocument() : nullptr;
 }
+
+// Up and Down in a field step its arrows' value by one.
+class StepKeys : public QObject {
+public:
+    StepKeys(QAbstractSlider* arrows, QObject* parent)
+        : QObject(parent)
+        , m_arrows(arrows)
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                m_arrows->setValue(std::clamp(m_arrows->value() + (key == Qt::Key_Up ? 1 : -1),
+                    m_arrows->minimum(), m_arrows->maximum()));
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractSlider* m_arrows;
+};
 
 }  // namespace
 
@@ -177,11 +204,13 @@ CPDE_MarkupAnnotPropertyAppearance::CPDE_MarkupAnnotPropertyAppearance(IPDE_App*
 // The controls are made when the box first shows the page.
 void CPDE_MarkupAnnotPropertyAppearance::buildControls()
 {
+    // The width may be typed (Enter or leaving the box sets it) or stepped with Up and Down.
     m_thickness = new QLineEdit(this);
-    m_thickness->setReadOnly(true);
+    m_thickness->setValidator(new QIntValidator(0, 12, m_thickness));
     m_thickness->resize(50, kRowHeight);
     m_thicknessSpin = new QScrollBar(Qt::Vertical, this);
     m_thicknessSpin->setRange(0, 12);
+    m_thickness->installEventFilter(new StepKeys(m_thicknessSpin, m_thickness));
     m_thicknessSpin->setInvertedAppearance(true);
     m_thicknessSpin->resize(16, kRowHeight);
     m_sections.push_back(
@@ -247,6 +276,16 @@ void CPDE_MarkupAnnotPropertyAppearance::buildControls()
     });
     QObject::connect(
         m_thicknessSpin, &QScrollBar::valueChanged, this, [this](int v) { OnThicknessMoved(v); });
+    QObject::connect(m_thickness, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const int width = m_thickness->text().toInt(&ok);
+        if (!ok || m_updating)
+            return;
+        if (width == m_thicknessSpin->value())
+            OnThicknessMoved(width);
+        else
+            m_thicknessSpin->setValue(width);
+    });
     QObject::connect(m_lineStyle, qOverload<int>(&QComboBox::activated), this,
         [this](int entry) { OnLineStyleChosen(entry); });
     QObject::connect(m_lineStart, qOverload<int>(&QComboBox::activated), this,

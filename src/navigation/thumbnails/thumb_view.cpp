@@ -14,6 +14,7 @@
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -426,7 +427,7 @@ void CPDE_ThumbView::onEdgeScrollTimer()
     const int w = client.width(), h = client.height();
     const QPoint p = m_last;
     int dx = 0, dy = 0;
-    if (h > 40 && w > 10 && m_viewer && m_band) {
+    if (h > 40 && w > 10 && m_viewer && (m_band || m_pageDrag)) {
         const bool inner = p.x() >= 5 && p.x() < w - 5;
         if (inner && p.y() >= 0 && p.y() < 20)
             dy = -10;
@@ -450,6 +451,8 @@ void CPDE_ThumbView::onEdgeScrollTimer()
     }
     // The rectangle keeps its start on the page.
     m_anchor -= moved;
+    if (m_pageDrag)
+        m_dropIndex = DropIndexAt(m_last);
     const QSignalBlocker blockV(m_vbar);
     const QSignalBlocker blockH(m_hbar);
     m_vbar->setValue(m_viewer->GetScrollY());
@@ -941,6 +944,86 @@ void CPDE_ThumbView::resizeMarker(const QPoint& delta)
     m_marker.setBottom(bottom - 1);
 }
 
+int CPDE_ThumbView::DropIndexAt(const QPoint& point) const
+{
+    // The page whose cell holds the point, else the nearest cell.
+    int nearest = -1;
+    long best = 0;
+    for (int i = 0; i < m_pageCount; ++i) {
+        const QRect cell = CellRect(i);
+        if (cell.isEmpty())
+            continue;
+        const int dx = point.x() < cell.left() ? cell.left() - point.x()
+            : point.x() > cell.right()         ? point.x() - cell.right()
+                                               : 0;
+        const int dy = point.y() < cell.top() ? cell.top() - point.y()
+            : point.y() > cell.bottom()       ? point.y() - cell.bottom()
+                                              : 0;
+        const long d = long(dx) * dx + long(dy) * dy;
+        if (nearest < 0 || d < best) {
+            nearest = i;
+            best = d;
+        }
+        if (d == 0)
+            break;
+    }
+    if (nearest < 0)
+        return -1;
+    const QRect image = PageRect(nearest);
+    const auto sameRow = [&](int other) {
+        return other >= 0 && other < m_pageCount &&
+            CellRect(other).top() == CellRect(nearest).top();
+    };
+    const bool row = sameRow(nearest - 1) || sameRow(nearest + 1);
+    const bool after = row ? point.x() > image.center().x() : point.y() > image.center().y();
+    return nearest + (after ? 1 : 0);
+}
+
+QRect CPDE_ThumbView::dropMark() const
+{
+    if (m_dropIndex < 0 || m_pageCount <= 0)
+        return {};
+    const bool atEnd = m_dropIndex >= m_pageCount;
+    const int page = atEnd ? m_pageCount - 1 : m_dropIndex;
+    const QRect cell = CellRect(page);
+    const auto sameRow = [&](int other) {
+        return other >= 0 && other < m_pageCount && CellRect(other).top() == cell.top();
+    };
+    if (sameRow(page - 1) || sameRow(page + 1)) {
+        const int x = atEnd ? cell.right() + 1 : cell.left();
+        return QRect(x - 2, cell.top(), 4, cell.height());
+    }
+    const int y = atEnd ? cell.bottom() + 1 : cell.top();
+    return QRect(cell.left(), y - 2, cell.width(), 4);
+}
+
+std::vector<std::uint32_t> CPDE_ThumbView::draggedPages() const
+{
+    if (m_pressPage >= 0 && !m_selection.Contains(m_pressPage))
+        return {static_cast<std::uint32_t>(m_pressPage)};
+    return m_selection.Sorted();
+}
+
+void CPDE_ThumbView::dropPages()
+{
+    const std::vector<std::uint32_t> pages = draggedPages();
+    const int destination = m_dropIndex;
+    if (pages.empty() || destination < 0 || destination > m_pageCount)
+        return;
+    // Dropped where they stand (one block, just before or after itself): nothing moves.
+    bool block = true;
+    for (size_t i = 1; i < pages.size(); ++i)
+        block = block && pages[i] == pages[i - 1] + 1;
+    if (block && destination >= int(pages.front()) && destination <= int(pages.back()) + 1)
+        return;
+    IReader_PageOrganizeMgr* mgr = organizer();
+    if (!mgr || !IsCommandEnabled(kCmdMove) || m_pageCount < 2)
+        return;
+    const PageList list(pages.begin(), pages.end());
+    if (mgr->MovePages(destination, &list, 0))
+        ClearSelection();
+}
+
 void CPDE_ThumbView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -978,6 +1061,16 @@ void CPDE_ThumbView::mouseMoveEvent(QMouseEvent* event)
         if (m_last != m_anchor && !m_selection.IsEmpty())
             m_selection.Clear();
         update();
+    } else if (m_pageDrag ||
+        (m_tracking && (event->buttons() & Qt::LeftButton) && m_pressPage >= 0 && !m_moving &&
+            !m_resizing &&
+            (point - m_anchor).manhattanLength() >= QApplication::startDragDistance())) {
+        // Pages pressed on follow the pointer: the mark shows where they would stand.
+        m_pageDrag = true;
+        m_dropIndex = DropIndexAt(point);
+        setCursor(Qt::DragMoveCursor);
+        m_edgeTimer.start();
+        update();
     } else if (point != m_anchor && !m_marker.isEmpty() && m_currentPage < m_pageCount) {
         if (m_resizing)
             resizeMarker(point - m_last);
@@ -1013,7 +1106,12 @@ void CPDE_ThumbView::mouseReleaseEvent(QMouseEvent* event)
     if (IPDE_PEDocument* doc = document())
         doc->SetSelection(QByteArrayLiteral("Thumbnail"), nullptr);
     const QPoint point = event->position().toPoint();
-    if (m_band) {
+    if (m_pageDrag) {
+        m_pageDrag = false;
+        unsetCursor();
+        dropPages();
+        m_dropIndex = -1;
+    } else if (m_band) {
         m_band = false;
         selectInBand(QRect(m_anchor, m_last).normalized(), m_last);
         goToFocusPage();
@@ -1226,6 +1324,8 @@ void CPDE_ThumbView::paintEvent(QPaintEvent* event)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(m_marker.translated(0, -ScrollY()).adjusted(1, 1, -1, -1));
     }
+    if (m_pageDrag && m_dropIndex >= 0)
+        painter.fillRect(dropMark(), kMarkerColor);
     if (m_band && m_last != m_anchor) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.drawRect(QRect(m_anchor, m_last).normalized());

@@ -133,6 +133,13 @@ public:
     QRect MarkerRect() const { return m_marker; }
     int HitTestPage(const QPoint& point) const;
     int Columns() const;
+    // Where pages dropped at the point would stand: the index of the page nearest to it in its
+    // row, plus one when the point lies in that page's right half (its lower half in a single
+    // column); -1 when no page is shown.
+    int DropIndexAt(const QPoint& point) const;
+    // True while pages pressed on are dragged to a new place; the place, -1 when none.
+    bool IsDraggingPages() const { return m_pageDrag; }
+    int DropIndex() const { return m_dropIndex; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -169,6 +176,12 @@ private:
     void moveMarker(const QPoint& delta);
     void resizeMarker(const QPoint& delta);
     qx::pdfcore::Rect markerInPage() const;
+    // The pages a drag moves (the selection when the pressed page is in it, else that page).
+    std::vector<std::uint32_t> draggedPages() const;
+    // Moves the dragged pages before the drop index, without the organizer's dialog.
+    void dropPages();
+    // The drop mark between two cells, in client pixels.
+    QRect dropMark() const;
     QRect pageToThumb(int page, const qx::pdfcore::Rect& r) const;
 
     CPDE_PagesPanelWnd* m_panel;
@@ -202,6 +215,8 @@ private:
     bool m_moving = false;
     bool m_resizing = false;
     int m_pressPage = -1;
+    bool m_pageDrag = false;
+    int m_dropIndex = -1;
     QPoint m_anchor;
     QPoint m_last;
 };

@@ -1,5 +1,5 @@
 // The pages panel on the real host: the module and its handlers, the panel windows of documents,
-// and the thumbnail view's mouse, keys, zoom and marker.
+// and the thumbnail view's mouse, keys, zoom, marker and the place where dragged pages would go.
 #include "qx_test_app.h"
 
 #include "host/app_impl.h"
@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -196,6 +198,48 @@ TEST_F(PagesPanelTest, KeysKeepTheColumnAndStopAtTheEnds)
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Right);
     EXPECT_EQ(view->Selection().Focus(), 11);
+}
+
+TEST_F(PagesPanelTest, DraggedPagesGoBeforeOrAfterThePageUnderThePointer)
+{
+    // Several columns: the right half of an image means after it; one column: the lower half.
+    for (const int width : {300, 120}) {
+        SCOPED_TRACE(width);
+        Document d = blank(6);
+        CPDE_ThumbView* view = show(d, width);
+        const bool grid = view->Columns() >= 2;
+        ASSERT_EQ(grid, width == 300);
+        struct Case {
+            int page;
+            QPoint offset;  // from the image's centre
+            int index;
+        } cases[] = {
+            {0, grid ? QPoint(-5, 0) : QPoint(0, -5), 0},
+            {0, grid ? QPoint(5, 0) : QPoint(0, 5), 1},
+            {2, grid ? QPoint(5, 0) : QPoint(0, 5), 3},
+            {5, grid ? QPoint(5, 0) : QPoint(0, 5), 6},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(view->DropIndexAt(view->PageRect(c.page).center() + c.offset), c.index)
+                << c.page;
+        // Below the last cell the nearest page is the last.
+        EXPECT_EQ(view->DropIndexAt(view->CellRect(5).bottomRight() + QPoint(0, 30)), 6);
+
+        // A press on a page and a move away drags it: the mark follows, the release without a
+        // page organizer moves nothing and ends the drag.
+        const QPoint from = view->PageRect(1).center();
+        const QPoint to = view->PageRect(3).center() + (grid ? QPoint(5, 0) : QPoint(0, 5));
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        EXPECT_TRUE(view->IsDraggingPages());
+        EXPECT_EQ(view->DropIndex(), 4);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+        EXPECT_FALSE(view->IsDraggingPages());
+        EXPECT_EQ(view->DropIndex(), -1);
+        EXPECT_EQ(d.pageCount(), 6);
+    }
 }
 
 TEST_F(PagesPanelTest, ZoomStartsAtAnEighthAndStopsAtTheEnds)
