@@ -96,8 +96,10 @@ QpdfView qpdfView(const QByteArray& pdf, int num)
     const QString trailer = qpdfRun(pdf, {QStringLiteral("--show-object=trailer")}, u).output;
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("/Encrypt (\\d+) 0 R")).match(trailer);
-    if (m.hasMatch())
-        v.encrypt = qpdfRun(pdf, {QStringLiteral("--show-object=") + m.captured(1)}, u).output;
+    // MuPDF writes the dictionary of new security into the trailer.
+    v.encrypt = m.hasMatch()
+        ? qpdfRun(pdf, {QStringLiteral("--show-object=") + m.captured(1)}, u).output
+        : trailer;
     v.metadata = qpdfRun(pdf,
         {QStringLiteral("--show-object=%1").arg(num), QStringLiteral("--filtered-stream-data")}, u)
                      .output;
@@ -112,26 +114,38 @@ const char* methodOf(Encryption cipher)
                                          : "stream encryption method: AESv3";
 }
 
-// A file and what it must hold: the packet with `marker`, in the clear or not, `cipher` kept.
+// A file and what it must hold: the packet with `marker`, in the clear or not, `cipher` kept
+// (None: no security).
 void expectHolds(const QByteArray& pdf, Encryption cipher, bool clear, const QByteArray& marker)
 {
-    const auto check = qpdfCheck(pdf, QStringLiteral("u"));
+    const bool encrypted = cipher != Encryption::None;
+    const QString u = encrypted ? QStringLiteral("u") : QString();
+    const auto check = qpdfCheck(pdf, u);
     EXPECT_TRUE(check.ok) << check.output.toStdString();
     EXPECT_EQ(pdf.contains(marker), clear);
-    OpenResult r = Document::openMemory(pdf, QStringLiteral("u"));
+    OpenResult r = Document::openMemory(pdf, u);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(xmpMetadata(r.document).toStdString(), packet(marker).toStdString());
-    EXPECT_EQ(cryptInfo(r.document).encryptMetadata, !clear);
+    EXPECT_EQ(r.document.isEncrypted(), encrypted);
+    EXPECT_EQ(cryptInfo(r.document).encryptMetadata, !clear || !encrypted);
     EXPECT_EQ(r.document.pageCount(), 3);
     EXPECT_TRUE(pageDictionary(r.document, 2).get("Contents").readDecoded().contains("Page 3"));
     const QpdfView qpdf = qpdfView(pdf, catalog(r.document).get("Metadata").objectNumber());
+    EXPECT_TRUE(qpdf.metadata.contains(QString::fromLatin1(marker))) << qpdf.metadata.toStdString();
+    if (!encrypted)
+        return;
     EXPECT_EQ(qpdf.encrypt.contains(QLatin1String("/EncryptMetadata false")), clear)
         << qpdf.encrypt.toStdString();
-    EXPECT_TRUE(qpdf.metadata.contains(QString::fromLatin1(marker))) << qpdf.metadata.toStdString();
     EXPECT_TRUE(qpdf.security.contains(QLatin1String("Supplied password is user password")))
         << qpdf.security.toStdString();
     EXPECT_TRUE(qpdf.security.contains(QLatin1String(methodOf(cipher))))
         << qpdf.security.toStdString();
+}
+
+QByteArray made(bool byQpdf, Encryption cipher, bool clear, const QByteArray& marker)
+{
+    const QByteArray plain = plainFile(marker);
+    return byQpdf ? encryptedByQpdf(plain, cipher, clear) : encryptedByUs(plain, cipher, clear);
 }
 
 // Made by qpdf or by a save of ours, read, then saved again after an edit by every save route:
@@ -172,18 +186,16 @@ TEST(ClearMetadata, ReadsAndSurvivesEverySaveWhoeverMadeTheFile)
     const QByteArray first = "qx-first-packet";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const QByteArray plain = plainFile(first);
-        const QByteArray made = row.byQpdf ? encryptedByQpdf(plain, row.cipher, row.clear)
-                                           : encryptedByUs(plain, row.cipher, row.clear);
-        ASSERT_FALSE(made.isEmpty());
+        const QByteArray source = made(row.byQpdf, row.cipher, row.clear, first);
+        ASSERT_FALSE(source.isEmpty());
         {
             SCOPED_TRACE("read");
-            expectHolds(made, row.cipher, row.clear, first);
+            expectHolds(source, row.cipher, row.clear, first);
         }
         int n = 0;
         for (const Route& route : routes) {
             SCOPED_TRACE(route.name);
-            OpenResult r = Document::openMemory(made, QStringLiteral("u"));
+            OpenResult r = Document::openMemory(source, QStringLiteral("u"));
             ASSERT_TRUE(r.ok());
             Document& d = r.document;
             const QByteArray marker = "qx-packet-of-save-" + QByteArray::number(n++);
@@ -204,6 +216,54 @@ TEST(ClearMetadata, ReadsAndSurvivesEverySaveWhoeverMadeTheFile)
             again.incremental = route.incremental;
             expectHolds(saveToMemory(d, again), row.cipher, row.clear, expected);
         }
+    }
+}
+
+// Security changed or removed on such a file: the packet reads whole after, in the clear
+// exactly when the new security leaves it so.
+TEST(ClearMetadata, SurvivesSecurityChangedOrRemoved)
+{
+    struct Row {
+        const char* name;
+        bool byQpdf;
+        Encryption from;
+        bool clearBefore;
+        Encryption to;  // None removes the security
+        bool clearAfter;
+        bool keepFileKey;  // new passwords over the AES-256 file key
+    };
+    const Row rows[] = {
+        {"AES-128 by qpdf, removed", true, Encryption::Aes128, true, Encryption::None, true, false},
+        {"RC4 by us, removed", false, Encryption::Rc4_128, true, Encryption::None, true, false},
+        {"AES-128 by qpdf, to AES-256 everything", true, Encryption::Aes128, true,
+            Encryption::Aes256, false, false},
+        {"RC4 by qpdf, to AES-128 all but metadata", true, Encryption::Rc4_128, true,
+            Encryption::Aes128, true, false},
+        {"AES-256 by qpdf, passwords over the key, all but metadata", true, Encryption::Aes256,
+            true, Encryption::Aes256, true, true},
+        {"AES-256 by us, passwords over the key, everything", false, Encryption::Aes256, true,
+            Encryption::Aes256, false, true},
+        {"AES-256 everything by us, passwords over the key, all but metadata", false,
+            Encryption::Aes256, false, Encryption::Aes256, true, true},
+    };
+    const QByteArray marker = "qx-packet-kept";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray source = made(row.byQpdf, row.from, row.clearBefore, marker);
+        ASSERT_FALSE(source.isEmpty());
+        OpenResult r = Document::openMemory(source, QStringLiteral("o"));
+        ASSERT_TRUE(r.ok());
+        PendingSecurity s;
+        s.encryption = row.to;
+        s.userPassword = QStringLiteral("u");
+        s.ownerPassword = QStringLiteral("o2");
+        s.encryptMetadata = !row.clearAfter;
+        s.keepFileKey = row.keepFileKey;
+        s.keepUserPassword = row.keepFileKey;
+        setPendingSecurity(r.document, s);
+        const QByteArray saved = saveToMemory(r.document);
+        expectHolds(saved, row.to, row.clearAfter, marker);
+        EXPECT_EQ(xmpMetadata(r.document).toStdString(), packet(marker).toStdString());
     }
 }
 
