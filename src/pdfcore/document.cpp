@@ -119,6 +119,55 @@ void replaceRawStream(fz_context* ctx, pdf_document* doc, int num, int gen,
     }
 }
 
+bool metadataInTheClear(fz_context* ctx, pdf_crypt* crypt)
+{
+    return crypt && pdf_crypt_version(ctx, crypt) >= 4 && !pdf_crypt_encrypt_metadata(ctx, crypt);
+}
+
+int metadataStreamNumber(fz_context* ctx, pdf_document* doc)
+{
+    pdf_obj* ref = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Metadata");
+    const int num = pdf_is_indirect(ctx, ref) ? pdf_to_num(ctx, ref) : 0;
+    if (num <= 0 || num >= pdf_xref_len(ctx, doc) || !pdf_obj_num_is_stream(ctx, doc, num))
+        return 0;
+    pdf_obj* filter = pdf_dict_get(ctx, ref, PDF_NAME(Filter));
+    if (pdf_name_eq(ctx, filter, PDF_NAME(Crypt)))
+        return 0;
+    for (int i = 0; i < pdf_array_len(ctx, filter); ++i)
+        if (pdf_name_eq(ctx, pdf_array_get(ctx, filter, i), PDF_NAME(Crypt)))
+            return 0;
+    return num;
+}
+
+void holdClearMetadata(fz_context* ctx, pdf_document* doc)
+{
+    if (!metadataInTheClear(ctx, doc->crypt))
+        return;
+    const int num = metadataStreamNumber(ctx, doc);
+    if (!num)
+        return;
+    // Cached first, with the strings of its dictionary decrypted as they are stored.
+    pdf_xref_entry* entry = pdf_cache_object(ctx, doc, num);
+    if (entry->stm_buf || !entry->stm_ofs)
+        return;
+    pdf_crypt* crypt = doc->crypt;
+    fz_buffer* stored = nullptr;
+    doc->crypt = nullptr;
+    fz_try(ctx)
+    {
+        stored = pdf_load_raw_stream_number(ctx, doc, num);
+    }
+    fz_always(ctx)
+    {
+        doc->crypt = crypt;
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    pdf_get_xref_entry(ctx, doc, num)->stm_buf = stored;
+}
+
 pdf_document* openWithStream(fz_context* ctx, fz_stream* stm)
 {
     pdf_document* d = nullptr;
@@ -294,6 +343,8 @@ OpenResult finishOpen(pdf_document* pdoc, QString path, QByteArray memory, const
             d.close();
             return {Status::Damaged, Document(), QStringLiteral("no document catalog")};
         }
+        // A metadata stream that cannot be read stays as MuPDF reads it.
+        detail::tryGuarded([&](fz_context* ctx) { detail::holdClearMetadata(ctx, pdoc); });
         result.status = Status::Ok;
         return result;
     } catch (const PdfError& e) {
@@ -607,6 +658,7 @@ PasswordKind Document::authenticate(const QString& password)
         if (!ok)
             throw PdfError(Status::Failed, std::string("MuPDF refused a valid password"));
         l.core().locked = false;
+        detail::tryGuarded([&](fz_context* ctx) { detail::holdClearMetadata(ctx, doc); });
     }
     if (kind == PasswordKind::Owner || l.core().auth == PasswordKind::None) {
         l.core().auth = kind;

@@ -82,6 +82,17 @@ pdf_document* openPublicKeyDocument(QByteArray& bytes, PublicKeyState* state, QS
 // for use inside guarded().
 pdf_document* openWithStream(fz_context* ctx, fz_stream* stm);
 
+// Whether security leaves the document's metadata stream in the clear (crypt filters, with
+// /EncryptMetadata false).
+bool metadataInTheClear(fz_context* ctx, pdf_crypt* crypt);
+// The catalog's /Metadata stream when it has no crypt filter of its own: its object number,
+// else 0. For use inside guarded().
+int metadataStreamNumber(fz_context* ctx, pdf_document* doc);
+// MuPDF decrypts a metadata stream stored in the clear all the same: when the document's
+// security leaves it so, its bytes as stored are kept in memory, where every later read and
+// MuPDF's writer take them from. The document must be unlocked; for use inside guarded().
+void holdClearMetadata(fz_context* ctx, pdf_document* doc);
+
 // The bytes MuPDF expects for a password of a document with this security revision.
 QByteArray mupdfPassword(int revision, const QString& password);
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -274,6 +275,150 @@ void putPasswordsOverFileKey(pdf_document* doc, const PendingSecurity& s)
         pdf_dict_put_int(c, encrypt, PDF_NAME(P), s.permissions);
         pdf_dict_put_bool(c, encrypt, PDF_NAME(EncryptMetadata), s.encryptMetadata);
     });
+}
+
+// The metadata stream `num` as a whole object of generation `gen` for a file MuPDF writes with
+// the document's security: its dictionary with the strings encrypted, its data as it is in
+// memory (in the clear). For use inside guarded().
+fz_buffer* clearStreamObject(fz_context* ctx, pdf_document* doc, int num, int gen, int tight)
+{
+    fz_buffer* data = pdf_load_raw_stream_number(ctx, doc, num);
+    fz_buffer* text = nullptr;
+    fz_output* out = nullptr;
+    pdf_obj* stored = nullptr;
+    pdf_obj* dict = nullptr;
+    fz_var(text);
+    fz_var(out);
+    fz_var(stored);
+    fz_var(dict);
+    fz_try(ctx)
+    {
+        unsigned char* bytes = nullptr;
+        const size_t len = fz_buffer_storage(ctx, data, &bytes);
+        stored = pdf_load_object(ctx, doc, num);
+        dict = pdf_copy_dict(ctx, stored);
+        pdf_dict_put_int(ctx, dict, PDF_NAME(Length), int64_t(len));
+        text = fz_new_buffer(ctx, len + 256);
+        out = fz_new_output_with_buffer(ctx, text);
+        fz_write_printf(ctx, out, "%d %d obj\n", num, gen);
+        pdf_print_encrypted_obj(ctx, out, dict, tight, 0, doc->crypt, num, gen);
+        fz_write_string(ctx, out, "\nstream\n");
+        fz_write_data(ctx, out, bytes, len);
+        fz_write_string(ctx, out, "\nendstream\nendobj\n\n");
+        fz_close_output(ctx, out);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_output(ctx, out);
+        fz_drop_buffer(ctx, data);
+        pdf_drop_obj(ctx, dict);
+        pdf_drop_obj(ctx, stored);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_buffer(ctx, text);
+        fz_rethrow(ctx);
+    }
+    return text;
+}
+
+void skipWhiteSpace(const QByteArray& b, qsizetype& at)
+{
+    while (at < b.size() &&
+        (b.at(at) == ' ' || b.at(at) == '\n' || b.at(at) == '\r' || b.at(at) == '\t' ||
+            b.at(at) == '\f' || b.at(at) == '\0'))
+        ++at;
+}
+
+// The unsigned decimal number at `at` (moved past it); -1 when there is none.
+qint64 numberAt(const QByteArray& b, qsizetype& at)
+{
+    qint64 value = -1;
+    for (int digits = 0; at < b.size() && b.at(at) >= '0' && b.at(at) <= '9'; ++at, ++digits) {
+        if (digits == 18)
+            return -1;
+        value = (value < 0 ? 0 : value * 10) + (b.at(at) - '0');
+    }
+    return value;
+}
+
+// `pdf`, a file MuPDF wrote in full (objects, one cross-reference table, the trailer), with
+// object `num` replaced by what `write` makes for the generation the file gives it; the
+// offsets after it move. Throws PdfError when the file is not of that form.
+QByteArray rewriteObject(
+    const QByteArray& pdf, int num, const std::function<QByteArray(int gen)>& write)
+{
+    const auto unlike = [] {
+        return PdfError(
+            Status::Failed, std::string("the written file is not one the writer makes"));
+    };
+    const qsizetype startxref = pdf.lastIndexOf("startxref");
+    if (startxref < 0)
+        throw unlike();
+    qsizetype at = startxref + 9;
+    skipWhiteSpace(pdf, at);
+    const qint64 xref = numberAt(pdf, at);
+    if (xref <= 0 || xref >= startxref || pdf.mid(xref, 4) != "xref")
+        throw unlike();
+    struct Entry {
+        qsizetype at;  // where its offset is written
+        qint64 offset;
+    };
+    std::vector<Entry> used;
+    qint64 offset = -1;
+    at = xref + 4;
+    for (skipWhiteSpace(pdf, at); pdf.mid(at, 7) != "trailer"; skipWhiteSpace(pdf, at)) {
+        const qint64 first = numberAt(pdf, at);
+        skipWhiteSpace(pdf, at);
+        const qint64 count = numberAt(pdf, at);
+        if (first < 0 || count < 0)
+            throw unlike();
+        for (qint64 i = 0; i < count; ++i) {
+            skipWhiteSpace(pdf, at);
+            if (at + 18 > startxref)
+                throw unlike();
+            qsizetype field = at;
+            const qint64 entryOffset = numberAt(pdf, field);
+            if (field != at + 10 || pdf.at(at + 16) != ' ')
+                throw unlike();
+            if (pdf.at(at + 17) == 'n') {
+                used.push_back({at, entryOffset});
+                if (first + i == num)
+                    offset = entryOffset;
+            }
+            at += 18;
+        }
+    }
+    if (offset <= 0 || offset >= xref)
+        throw unlike();
+    at = offset;
+    const qint64 number = numberAt(pdf, at);
+    skipWhiteSpace(pdf, at);
+    const qint64 gen = numberAt(pdf, at);
+    skipWhiteSpace(pdf, at);
+    if (number != num || gen < 0 || gen > 65535 || pdf.mid(at, 3) != "obj")
+        throw unlike();
+    qint64 end = xref;
+    for (const Entry& e : used)
+        if (e.offset > offset && e.offset < end)
+            end = e.offset;
+    const QByteArray object = write(int(gen));
+    const qint64 delta = object.size() - (end - offset);
+    QByteArray out;
+    out.reserve(pdf.size() + delta + 32);
+    out += pdf.left(offset);
+    out += object;
+    out += pdf.mid(end, startxref - end);
+    for (const Entry& e : used) {
+        if (e.offset <= offset)
+            continue;
+        const QByteArray moved = QByteArray::number(e.offset + delta).rightJustified(10, '0');
+        if (moved.size() != 10)
+            throw unlike();
+        out.replace(e.at + delta, 10, moved);
+    }
+    out += "startxref\n" + QByteArray::number(xref + delta) + "\n%%EOF\n";
+    return out;
 }
 
 // MuPDF appends only to a file it can read back: the bytes the document reads from (the last
@@ -697,6 +842,7 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
         core.password.reset();
         core.auth = PasswordKind::Owner;
     }
+    tryGuarded([&](fz_context* c) { detail::holdClearMetadata(c, doc); });
 }
 
 // The trailer's /ID as two strings: an ID of one or three elements (or none) made the
@@ -760,6 +906,7 @@ QByteArray serialise(
     if (document.needsPassword())
         throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
     written->pages = detail::pageCountOf(doc);
+    tryGuarded([&](fz_context* c) { detail::holdClearMetadata(c, doc); });
     // Security set for the next save applies when this save keeps the encryption.
     const std::optional<PendingSecurity> pending =
         options.encryption == Encryption::Keep ? l.core().pendingSecurity : std::nullopt;
@@ -808,6 +955,19 @@ QByteArray serialise(
     const bool encrypting =
         effective.encryption != Encryption::Keep && effective.encryption != Encryption::None;
     const bool keepsEncryption = effective.encryption == Encryption::Keep && doc->crypt != nullptr;
+    // The written security leaves the metadata stream in the clear, which MuPDF's writer
+    // encrypts all the same: it is written again after, and never appended.
+    const bool clearMetadata = keepsEncryption &&
+        (rekeys ? !pending->encryptMetadata && pdf_crypt_version(ctx, doc->crypt) >= 4
+                : detail::metadataInTheClear(ctx, doc->crypt));
+    if (incremental && clearMetadata && guarded([&](fz_context* c) {
+            const int num = detail::metadataStreamNumber(c, doc);
+            return num > 0 && pdf_xref_is_incremental(c, doc, num) != 0;
+        })) {
+        incremental = false;
+        if (report)
+            report->wroteInFull = true;
+    }
 
     pdf_write_options opts = pdf_default_write_options;
     opts.do_incremental = incremental ? 1 : 0;
@@ -875,6 +1035,20 @@ QByteArray serialise(
         unsigned char* data = nullptr;
         const size_t len = fz_buffer_storage(ctx, buf, &data);
         bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
+        // Numbers as written: a garbage collection renumbers the document too.
+        const int metadata = !clearMetadata
+            ? 0
+            : guarded([&](fz_context* c) { return detail::metadataStreamNumber(c, doc); });
+        if (metadata > 0)
+            bytes = rewriteObject(bytes, metadata, [&](int gen) {
+                Output object;
+                object.buf = guarded([&](fz_context* c) {
+                    return clearStreamObject(c, doc, metadata, gen, opts.do_pretty ? 0 : 1);
+                });
+                unsigned char* text = nullptr;
+                const size_t n = fz_buffer_storage(ctx, object.buf, &text);
+                return QByteArray(reinterpret_cast<const char*>(text), static_cast<qsizetype>(n));
+            });
     }
     if (qpdfEncrypts) {
         bytes = encryptedByQpdf(bytes, *pending);

@@ -474,8 +474,7 @@ TEST(Save, EncryptingAFileWithObjectStreamsKeepsThemAndStaysNearQpdfsSize)
     expectSound(flat, QStringLiteral("u"));
 }
 
-// (MuPDF reads and writes the metadata stream of such a file encrypted all the same: only the
-// first save, qpdf's, leaves it readable.)
+// (The metadata stream itself is pinned in clear_metadata_test.cpp.)
 TEST(Save, ClearMetadataKeepsItsCipherThroughEverySaveOfTheDocument)
 {
     const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"></x:xmpmeta>";
