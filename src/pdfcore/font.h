@@ -186,6 +186,8 @@ public:
     // is forbidden. Null when it cannot be made.
     PdfFont* pdfFont(const Document& document, int charset);
     PdfFont* existingPdfFont() const { return pdf_.get(); }
+    // Made from a PDF font of a file: its character codes are that font's own.
+    bool isFromDocument() const { return loaded_; }
 
 private:
     EditFont() = default;
