@@ -223,6 +223,9 @@ struct SystemFontResult {
     SystemFontRecord font;
 };
 
+// True when the face of the font file has a symbol cmap; the file is opened, not read whole.
+bool fontFileHasSymbolCmap(const QString& path, int index = 0);
+
 // Installed fonts of a family (every installed font when family is empty).
 std::vector<SystemFontRecord> listSystemFonts(const std::string& family);
 // The record that fits the style (and charset, -1 for any) best; null when the list is empty.

@@ -136,8 +136,7 @@ void CPWL_FontMap::Initialize(int)
             const auto fonts = qx::pdfcore::listSystemFonts(face);
             if (fonts.empty())
                 continue;
-            auto program = FontProgram::fromFile(fonts.front().path, fonts.front().index);
-            if (program && program->hasSymbolCmap())
+            if (qx::pdfcore::fontFileHasSymbolCmap(fonts.front().path, fonts.front().index))
                 g_symbolFaces.push_back(face);
         }
         for (const char* name : {"Symbol", "ZapfDingbats"})
