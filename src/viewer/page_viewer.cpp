@@ -440,18 +440,46 @@ void CPDE_ViewerImpl::RecalcPageSizes()
 
 BOOL CPDE_ViewerImpl::RecalcPageSizesFor(int ms)
 {
-    // Page by page through the core's page-tree index, so that a slice ends when its time does.
-    // The sizes read wait aside: the pages take them all at once at the end, so that the
-    // layout never mixes read sizes with page 1's.
+    // 64 pages at a time in page-tree order, so that a slice ends when its time does. The
+    // pages are read without the core keeping them (else each page read would stay in memory);
+    // a tree the walk cannot follow is read page by page through the core's index. The sizes
+    // read wait aside: the pages take them all at once at the end, so that the layout never
+    // mixes read sizes with page 1's.
     QElapsedTimer timer;
     timer.start();
-    if (m_recalcNext == 0)
+    if (m_recalcNext == 0) {
         m_readSizes.assign(size_t(m_pageCount), kUnread);
+        m_sizeReader.reset();
+        if (m_provider && !m_provider->IsXFADocument() && !m_provider->GetPageSizeSource() &&
+            !m_walkFailed)
+            m_sizeReader = std::make_unique<qx::pdfcore::TransientPageReader>(PdfDocument());
+    }
     bool suspended = false;
     while (m_recalcNext < m_pageCount) {
         if (m_suspended) {
             suspended = true;  // as RecalcPageSizes: pages left unread keep page 1's size
             break;
+        }
+        if (m_sizeReader) {
+            std::vector<Object> dicts;
+            m_sizeReader->next(64, dicts);
+            if (m_sizeReader->failed()) {
+                // From the start again, page by page.
+                m_sizeReader.reset();
+                m_walkFailed = true;
+                m_recalcNext = 0;
+                m_readSizes.assign(size_t(m_pageCount), kUnread);
+                continue;
+            }
+            for (Object& dict : dicts) {
+                const int i = m_recalcNext++;
+                CPDE_ToRenderPageImpl reader(this, i);
+                readPageSize(&reader, &dict);
+                m_readSizes[size_t(i)] = {reader.m_widthPts, reader.m_heightPts};
+            }
+            if (timer.elapsed() >= ms)
+                break;
+            continue;
         }
         const int i = m_recalcNext++;
         CPDE_ToRenderPageImpl reader(this, i);
@@ -466,6 +494,7 @@ BOOL CPDE_ViewerImpl::RecalcPageSizesFor(int ms)
     if (m_pages.size() < size_t(m_pageCount))
         m_pages.resize(size_t(m_pageCount));
     m_recalcNext = 0;
+    m_sizeReader.reset();
     takeSizes(std::exchange(m_readSizes, {}), read);
     return 1;
 }
@@ -568,6 +597,8 @@ void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
     stopAllTiles();
     m_recalcNext = 0;
     m_readSizes = {};
+    m_sizeReader.reset();
+    m_walkFailed = false;
     if (recalc)
         m_pages.clear();
     const int before = m_pageCount;

@@ -18,6 +18,7 @@
 #include "host/host_types.h"
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "pdfcore/render.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer_types.h"
@@ -354,6 +355,8 @@ private:
     bool m_uniformNow = false;
     int m_recalcNext = 0;                              // the next page RecalcPageSizesFor reads
     std::vector<std::pair<float, float>> m_readSizes;  // what it read so far, in points
+    std::unique_ptr<qx::pdfcore::TransientPageReader> m_sizeReader;  // where it reads on
+    bool m_walkFailed = false;  // the page tree could not be walked: page by page
     static constexpr std::pair<float, float> kUnread {-1.0f, -1.0f};
     // Every page's size in points, read from its dictionary (kUnread for a page not read);
     // empty while page 1's size stands for all. Pages without a record take theirs from here.
