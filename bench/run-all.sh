@@ -299,7 +299,8 @@ if section "program start" || section "resident" || section "10000 annotations" 
     { echo "<html><body><form>"
       for i in $(seq 60); do echo "<p>Field $i: <input type=\"text\" name=\"f$i\" value=\"Zürich $i\"></p>"; done
       echo "</form></body></html>"; } >"$work/form/form.html"
-    HOME=$work/form/home soffice --headless --convert-to pdf:writer_pdf_Export \
+    HOME=$work/form/home soffice --headless --infilter="HTML (StarWriter)" \
+      --convert-to pdf:writer_pdf_Export \
       --outdir "$work/form" "$work/form/form.html" >/dev/null 2>&1
     if [ -s "$work/form/form.pdf" ]; then
       qpdf --qdf --object-streams=disable "$work/form/form.pdf" "$work/form/q.pdf"

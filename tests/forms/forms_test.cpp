@@ -675,8 +675,9 @@ QString officeForm(const QTemporaryDir& dir)
     env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("office-home")));
     office.setProcessEnvironment(env);
     office.start(QStringLiteral("soffice"),
-        {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("--outdir"), dir.path(), html});
+        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
+            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
+            QStringLiteral("--outdir"), dir.path(), html});
     if (!office.waitForFinished(120000) || office.exitCode() != 0)
         return {};
     const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
@@ -689,6 +690,26 @@ QString textOf(const QString& pdf)
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// The other readers draw `filled` as we do, or differ from us no more than on `unfilled`: the
+// office suite's hairline borders are drawn a pixel wide by Poppler, fainter by MuPDF.
+void expectDrawnAlike(const QString& filled, const QString& unfilled)
+{
+    const std::vector<qx::test::InteropResult> before =
+        qx::test::compareWithOtherRenderers(unfilled, 0, 72);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(filled, 0, 72)) {
+        if (r.tool == QLatin1String("gs"))
+            continue;  // it leaves form widgets out unless told to draw them
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        double baseline = 0;
+        for (const qx::test::InteropResult& b : before)
+            if (b.tool == r.tool)
+                baseline = b.difference;
+        EXPECT_TRUE(r.passed || r.difference <= baseline + 0.05)
+            << r.tool.toStdString() << ": " << r.message.toStdString() << " (unfilled " << baseline
+            << ")";
+    }
 }
 
 TEST_F(FormsTest, AnOfficeFormFilledWithAccentedTextStaysSmallAndReadsBack)
@@ -719,12 +740,7 @@ TEST_F(FormsTest, AnOfficeFormFilledWithAccentedTextStaysSmallAndReadsBack)
         EXPECT_LT(QFileInfo(saved).size(), original.size() + 8 * 1024)
             << QFileInfo(saved).size() << " bytes against " << original.size();
         EXPECT_TRUE(textOf(saved).contains(value)) << textOf(saved).toStdString();
-        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(saved, 0, 72)) {
-            if (r.tool == QLatin1String("gs"))
-                continue;
-            EXPECT_TRUE(r.ran) << r.tool.toStdString();
-            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
-        }
+        expectDrawnAlike(saved, made);
     }
 }
 
