@@ -185,7 +185,8 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(
         if (dicts.size() != size_t(m_pageCount))
             dicts.clear();
     }
-    // The sizes go into the array of boxes; a page's record is made when it is first needed.
+    // The sizes go into the array of boxes; below the threshold every page has its record
+    // (and is told to the window) from the start.
     m_sizes.assign(size_t(m_pageCount), kUnread);
     m_sizesDpiX = m_dpiX;
     m_sizesDpiY = m_dpiY;
@@ -194,6 +195,8 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(
         readPageSize(&reader, dicts.empty() ? nullptr : &dicts[size_t(i)]);
         m_sizes[size_t(i)] = {reader.m_widthPts, reader.m_heightPts};
     }
+    for (int i = 0; i < m_pageCount; ++i)
+        PageRecord(i);
     listRecords();
     m_layout->ReloadPages();
 }

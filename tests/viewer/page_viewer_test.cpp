@@ -101,10 +101,9 @@ TEST_F(PageViewerTest, UniformSizesApplyFromTheThreshold)
                 rig.viewer->RecalcPageSizes();
             } else {
                 // A slice of no time reads 64 pages; the pages take their sizes at the end.
-                // Records are made only for the pages asked for.
                 EXPECT_FALSE(rig.viewer->RecalcPageSizesFor(0));
                 EXPECT_EQ(rig.page(63)->DisplayWidth(), expectedWidth);
-                EXPECT_EQ(rig.viewer->ExistingRecord(64), nullptr);
+                EXPECT_EQ(rig.viewer->ExistingRecord(64) != nullptr, n < 400);
                 int calls = 1;
                 while (!rig.viewer->RecalcPageSizesFor(0) && calls < 100)
                     ++calls;
