@@ -184,8 +184,12 @@ done
 # ---- the real program against the MuPDF X11 viewer, under Xvfb
 viewer=$(command -v mupdf-x11 || command -v mupdf)
 tree_start_job() { echo "page tree $1: program start to first page shown, 50000 p vs 100 p"; }
+tree_mem_job() { echo "page tree $1: resident memory at the first page, 50000 p vs 100 p"; }
+tree_settled_job() { echo "page tree $1: resident memory once settled, 50000 p vs 100 p"; }
+form_job="office form asking for appearances: program start to first page, vs without"
+tree_jobs() { want "$(tree_start_job "$1")" || want "$(tree_mem_job "$1")" || want "$(tree_settled_job "$1")"; }
 if section "program start" || section "resident" || section "10000 annotations" ||
-  want "$(tree_start_job flat)" || want "$(tree_start_job balanced)"; then
+  tree_jobs flat || tree_jobs balanced || want "$form_job"; then
   for n in $(seq 90 120); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
   Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
   export DISPLAY=$disp
@@ -196,6 +200,19 @@ if section "program start" || section "resident" || section "10000 annotations" 
     o=$(HOME=$work/home XDG_RUNTIME_DIR=$work/home QX_BENCH_FIRST_PAGE=$(now) \
       timeout 60 "$bin/${2:-QuorixPDF}" "$1" 2>/dev/null)
     sed -n 's/.*after \([0-9.]*\) ms.*VmRSS: \([0-9]*\) kB.*/\1 \2/p' <<<"$o"
+  }
+  ours_settled() {  # file: resident kB once the program has used no CPU time for a second
+    local pid cpu last=- still=0 i
+    HOME=$work/home XDG_RUNTIME_DIR=$work/home "$bin/QuorixPDF" "$1" >/dev/null 2>&1 & pid=$!
+    for i in $(seq 600); do
+      sleep 0.1
+      cpu=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || break
+      if [ "$cpu" = "$last" ]; then still=$((still + 1)); else still=0; fi
+      last=$cpu
+      [ "$i" -ge 10 ] && [ "$still" -ge 10 ] && break
+    done
+    awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
   }
   peer_start() {  # file: until the viewer's window is shown
     local t0 t1 pid rss
@@ -244,21 +261,60 @@ if section "program start" || section "resident" || section "10000 annotations" 
   fi
   # The program on page trees of 50000 and 100 pages (made as for the page-tree rows below),
   # one start against the other in turn.
+  # The resident memory at the first page, and once the program is idle (the page sizes read).
   for s in flat balanced; do
     job=$(tree_start_job "$s")
-    want "$job" || continue
+    tree_jobs "$s" || continue
     for n in 100 50000; do
       python3 "$(dirname "$0")/pdfcore/make_page_tree.py" "$s" "$n" "$work/start_$s$n.pdf"
     done
     ours_start "$work/start_${s}50000.pdf" >/dev/null; ours_start "$work/start_${s}100.pdf" >/dev/null
-    : >"$work/ta"; : >"$work/tb"
+    : >"$work/ta"; : >"$work/tb"; : >"$work/ra"; : >"$work/rb"
     for i in $(seq "$runs"); do
-      read -r t _ <<<"$(ours_start "$work/start_${s}50000.pdf")"; echo "$t" >>"$work/ta"
-      read -r t _ <<<"$(ours_start "$work/start_${s}100.pdf")"; echo "$t" >>"$work/tb"
+      read -r t r <<<"$(ours_start "$work/start_${s}50000.pdf")"
+      echo "$t" >>"$work/ta"; echo "$r" >>"$work/ra"
+      read -r t r <<<"$(ours_start "$work/start_${s}100.pdf")"
+      echo "$t" >>"$work/tb"; echo "$r" >>"$work/rb"
     done
-    row "$job" "$work/ta" "$work/tb" 1.5 " ms"
+    want "$job" && row "$job" "$work/ta" "$work/tb" 1.5 " ms"
+    if want "$(tree_mem_job "$s")"; then
+      awk '{printf "%.1f\n", $1/1024}' "$work/ra" >"$work/a"
+      awk '{printf "%.1f\n", $1/1024}' "$work/rb" >"$work/b"
+      row "$(tree_mem_job "$s")" "$work/a" "$work/b" 1.3 " MB"
+    fi
+    if want "$(tree_settled_job "$s")"; then
+      : >"$work/a"; : >"$work/b"
+      for i in $(seq "$runs"); do
+        ours_settled "$work/start_${s}50000.pdf" | awk '{printf "%.1f\n", $1/1024}' >>"$work/a"
+        ours_settled "$work/start_${s}100.pdf" | awk '{printf "%.1f\n", $1/1024}' >>"$work/b"
+      done
+      row "$(tree_settled_job "$s")" "$work/a" "$work/b" 1.3 " MB"
+    fi
     rm -f "$work/start_$s"*.pdf
   done
+  # A LibreOffice form of 60 text fields, which asks for appearances, against the same file
+  # with the flag cleared (qpdf): what making the appearance fonts adds to the start.
+  if want "$form_job" && command -v soffice >/dev/null && command -v fix-qdf >/dev/null; then
+    mkdir -p "$work/form/home"; chmod 700 "$work/form/home"
+    { echo "<html><body><form>"
+      for i in $(seq 60); do echo "<p>Field $i: <input type=\"text\" name=\"f$i\" value=\"Zürich $i\"></p>"; done
+      echo "</form></body></html>"; } >"$work/form/form.html"
+    HOME=$work/form/home soffice --headless --infilter="HTML (StarWriter)" \
+      --convert-to pdf:writer_pdf_Export \
+      --outdir "$work/form" "$work/form/form.html" >/dev/null 2>&1
+    if [ -s "$work/form/form.pdf" ]; then
+      qpdf --qdf --object-streams=disable "$work/form/form.pdf" "$work/form/q.pdf"
+      sed 's|/NeedAppearances true|/NeedAppearances false|' "$work/form/q.pdf" |
+        fix-qdf >"$work/form/plain.pdf"
+      ours_start "$work/form/form.pdf" >/dev/null; ours_start "$work/form/plain.pdf" >/dev/null
+      : >"$work/ta"; : >"$work/tb"
+      for i in $(seq "$runs"); do
+        read -r t _ <<<"$(ours_start "$work/form/form.pdf")"; echo "$t" >>"$work/ta"
+        read -r t _ <<<"$(ours_start "$work/form/plain.pdf")"; echo "$t" >>"$work/tb"
+      done
+      row "$form_job" "$work/ta" "$work/tb" 1.5 " ms"
+    fi
+  fi
   # The toolkit's floor: a Qt Widgets window with a page and nothing else, against the same
   # viewer on the first long file. Where it misses a target, no Qt Widgets program meets it.
   [ -x "$bin/qx_bench_toolkit_floor" ] && want "floor: empty Qt Widgets window" && start_rows "${long[0]}" qx_bench_toolkit_floor \

@@ -740,6 +740,27 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
 
 // ---- installed fonts
 
+bool fontFileHasSymbolCmap(const QString& path, int index)
+{
+    // FreeType reads the tables it needs from the file: a CJK collection of tens of megabytes
+    // costs its header and cmap, not the whole file.
+    thread_local FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    if (!library)
+        return false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.toLocal8Bit().constData(), index, &face) != 0 || !face)
+        return false;
+    bool symbol = false;
+    for (int i = 0; i < face->num_charmaps; ++i)
+        if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL)
+            symbol = true;
+    FT_Done_Face(face);
+    return symbol;
+}
+
 std::vector<SystemFontRecord> listSystemFonts(const std::string& family)
 {
     std::vector<SystemFontRecord> out;

@@ -186,6 +186,8 @@ public:
     // is forbidden. Null when it cannot be made.
     PdfFont* pdfFont(const Document& document, int charset);
     PdfFont* existingPdfFont() const { return pdf_.get(); }
+    // Made from a PDF font of a file: its character codes are that font's own.
+    bool isFromDocument() const { return loaded_; }
 
 private:
     EditFont() = default;
@@ -220,6 +222,9 @@ struct SystemFontResult {
     std::string family;  // the family the manager would take
     SystemFontRecord font;
 };
+
+// True when the face of the font file has a symbol cmap; the file is opened, not read whole.
+bool fontFileHasSymbolCmap(const QString& path, int index = 0);
 
 // Installed fonts of a family (every installed font when family is empty).
 std::vector<SystemFontRecord> listSystemFonts(const std::string& family);

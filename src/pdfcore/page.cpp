@@ -481,6 +481,113 @@ void collectPages(fz_context* ctx, pdf_obj* node, pdf_cycle_list* up, std::vecto
 
 }  // namespace
 
+TransientPageReader::TransientPageReader(const Document& document)
+    : document_(document)
+{
+    count_ = document_.isNull() ? 0 : document_.pageCount();
+}
+
+TransientPageReader::~TransientPageReader() = default;
+
+bool TransientPageReader::next(int count, std::vector<Object>& out)
+{
+    if (failed_ || document_.isNull())
+        return false;
+    auto core = detail::coreOf(document_);
+    DocLock l(core);
+    std::vector<pdf_obj*> found;  // each held, adopted below
+    found.reserve(size_t(std::max(0, count)));
+    bool done = false;
+    const bool ok = detail::tryGuarded([&](fz_context* ctx) {
+        pdf_document* doc = l.doc();
+        const int objects = pdf_xref_len(ctx, doc);
+        // A kid as a held dictionary: one MuPDF holds already, else one read from the file for
+        // this look alone.
+        auto load = [&](pdf_obj* ref) -> pdf_obj* {
+            if (!pdf_is_indirect(ctx, ref))
+                return pdf_keep_obj(ctx, ref);
+            const int num = pdf_to_num(ctx, ref);
+            if (num <= 0 || num >= objects)
+                return nullptr;
+            pdf_xref_entry* e = pdf_get_xref_entry_no_null(ctx, doc, num);
+            if (!e->obj && e->type == 'n' && e->ofs > 0)
+                return pdf_load_unencrypted_object(ctx, doc, num);
+            return pdf_keep_obj(ctx, pdf_resolve_indirect(ctx, ref));
+        };
+        auto enter = [&](pdf_obj* node, int num) {
+            pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+            if (!pdf_is_array(ctx, kids) || stack_.size() >= 64 ||
+                (num > 0 && std::find(nodes_.begin(), nodes_.end(), num) != nodes_.end()))
+                return false;
+            if (num > 0)
+                nodes_.push_back(num);
+            const int pages = pdf_dict_get_int(ctx, node, PDF_NAME(Count));
+            stack_.push_back({ObjectAccess::adopt(pdf_keep_obj(ctx, kids), core), 0,
+                read_ + int(found.size()), pages});
+            return true;
+        };
+        if (!started_) {
+            started_ = true;
+            pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+            if (!enter(root, pdf_to_num(ctx, root)))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "no page tree");
+        }
+        while (int(found.size()) < count) {
+            if (stack_.empty()) {
+                done = true;
+                break;
+            }
+            Frame& top = stack_.back();
+            pdf_obj* kids = ObjectAccess::raw(top.kids);
+            if (top.position >= pdf_array_len(ctx, kids)) {
+                // MuPDF numbers pages by the /Count entries: the walk agrees with it while each
+                // node counts the pages under it.
+                if (read_ + int(found.size()) - top.first != top.pages)
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "page count differs");
+                stack_.pop_back();
+                continue;
+            }
+            pdf_obj* ref = pdf_array_get(ctx, kids, top.position++);
+            pdf_obj* kid = load(ref);
+            if (!kid)
+                fz_throw(ctx, FZ_ERROR_GENERIC, "page tree kid missing");
+            pdf_obj* type = pdf_dict_get(ctx, kid, PDF_NAME(Type));
+            const bool inner = type ? pdf_name_eq(ctx, type, PDF_NAME(Pages))
+                                    : pdf_dict_get(ctx, kid, PDF_NAME(Kids)) &&
+                    !pdf_dict_get(ctx, kid, PDF_NAME(MediaBox));
+            if (inner) {
+                const bool entered = enter(kid, pdf_to_num(ctx, ref));
+                pdf_drop_obj(ctx, kid);
+                if (!entered)
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "page tree too deep or cyclic");
+                continue;
+            }
+            const int index = read_ + int(found.size());
+            if (index >= count_) {
+                pdf_drop_obj(ctx, kid);
+                fz_throw(ctx, FZ_ERROR_GENERIC, "more pages than counted");
+            }
+            found.push_back(kid);
+        }
+        if (done && read_ + int(found.size()) != count_)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "fewer pages than counted");
+    });
+    if (!ok) {
+        fz_context* ctx = Context::ctx();
+        for (pdf_obj* o : found)
+            pdf_drop_obj(ctx, o);
+        failed_ = true;
+        stack_.clear();
+        return false;
+    }
+    for (pdf_obj* o : found)
+        out.push_back(ObjectAccess::adopt(o, core));
+    read_ += int(found.size());
+    if (done)
+        stack_.clear();
+    return !done;
+}
+
 std::vector<Object> pageDictionaries(const Document& document)
 {
     auto core = detail::coreOf(document);

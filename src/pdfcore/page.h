@@ -34,6 +34,42 @@ int pageRotation(const Document& document, int index);
 // pageDictionary() walks the tree again for each page). A tree that MuPDF numbers otherwise
 // (wrong /Count entries) is read page by page; a page MuPDF cannot find is a null object.
 std::vector<Object> pageDictionaries(const Document& document);
+
+// Reads the page dictionaries in page-tree order, a few at a time, without keeping what it
+// parses: a page not loaded before is read from the file and dropped with its Object (the
+// document keeps every page it loads), so that the boxes of every page of a long document cost
+// a few bytes a page. Pages in object streams are loaded as by pageDictionary().
+class TransientPageReader {
+public:
+    explicit TransientPageReader(const Document& document);
+    ~TransientPageReader();
+    TransientPageReader(const TransientPageReader&) = delete;
+    TransientPageReader& operator=(const TransientPageReader&) = delete;
+
+    // Appends up to `count` more pages to `out` (read-only dictionaries); false once every
+    // page is read or when the tree cannot be read in MuPDF's order (see failed()).
+    bool next(int count, std::vector<Object>& out);
+    // The tree is damaged, or holds other pages or another order than the document's index
+    // says: what was read must not be taken for the pages'.
+    bool failed() const { return failed_; }
+    int pagesRead() const { return read_; }
+
+private:
+    struct Frame {
+        Object kids;  // of an inner node, held
+        int position = 0;
+        int first = 0;  // the index of its first page
+        int pages = 0;  // its /Count
+    };
+    Document document_;
+    std::vector<Frame> stack_;
+    std::vector<int> nodes_;  // numbers of the inner nodes entered (a cycle enters one twice)
+    int count_ = 0;
+    int read_ = 0;
+    bool failed_ = false;
+    bool started_ = false;
+};
+
 // pageBox() and pageRotation() of a page dictionary.
 Rect pageBoxOf(const Object& page, PageBox box);
 int pageRotationOf(const Object& page);

@@ -230,7 +230,11 @@ IPDE_PageView* CPE_DocViewImpl::GetPageView(int pageIndex)
 {
     if (!m_document || pageIndex < 0 || pageIndex >= CountPageViews())
         return nullptr;
-    return pageViewOf(m_document->GetPage(pageIndex));
+    if (IPDE_PageView* view = pageViewOf(m_document->GetPage(pageIndex)))
+        return view;
+    // Pages get their views as they come into sight; one asked for before is made now.
+    PageRecord* record = m_document->GetXFAType() == 1 ? nullptr : recordOf(pageIndex);
+    return record ? record->pageView : nullptr;
 }
 
 // The view window's print routine; nothing without a view window.

@@ -612,7 +612,9 @@ void CPE_Preview::recalcSizesStep()
     m_recalcStarted = false;
     if (std::exchange(m_recalcError, false))
         qx::document::ReportCoreError(GetDocument());
-    postMessage(kMsgRelayout);
+    // Pages found at the sizes they were laid out with stay where they are.
+    if (m_viewer && m_viewer->PageSizesChanged())
+        postMessage(kMsgRelayout);
     m_sizesRecalculated = 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <tuple>
 
 #include <QPainter>
 
@@ -184,19 +185,60 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(
         if (dicts.size() != size_t(m_pageCount))
             dicts.clear();
     }
+    // The sizes go into the array of boxes; below the threshold every page has its record
+    // (and is told to the window) from the start.
+    m_sizes.assign(size_t(m_pageCount), kUnread);
+    m_sizesDpiX = m_dpiX;
+    m_sizesDpiY = m_dpiY;
     for (int i = 0; i < m_pageCount; ++i) {
-        auto rec = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
-        if (uniform && i > 0) {
-            rec->m_widthPts = m_pages[0]->m_widthPts;
-            rec->m_heightPts = m_pages[0]->m_heightPts;
-        } else {
-            readPageSize(rec.get(), dicts.empty() ? nullptr : &dicts[size_t(i)]);
-        }
-        computePixelSize(rec.get());
-        m_pages[size_t(i)] = std::move(rec);
+        CPDE_ToRenderPageImpl reader(this, i);
+        readPageSize(&reader, dicts.empty() ? nullptr : &dicts[size_t(i)]);
+        m_sizes[size_t(i)] = {reader.m_widthPts, reader.m_heightPts};
     }
+    for (int i = 0; i < m_pageCount; ++i)
+        PageRecord(i);
     listRecords();
     m_layout->ReloadPages();
+}
+
+bool CPDE_ViewerImpl::sizeKnown(int index) const
+{
+    return index >= 0 && size_t(index) < m_sizes.size() && m_sizes[size_t(index)].first >= 0;
+}
+
+void CPDE_ViewerImpl::takeSizes(std::vector<std::pair<float, float>> sizes, int read)
+{
+    sizes.resize(size_t(m_pageCount), kUnread);
+    const CPDE_ToRenderPageImpl* one = ExistingRecord(0);
+    const auto before = one ? std::pair {one->m_widthPts, one->m_heightPts} : kUnread;
+    for (int i : m_recorded) {
+        if (i >= read)
+            break;
+        CPDE_ToRenderPageImpl* page = m_pages[size_t(i)].get();
+        page->m_widthPts = sizes[size_t(i)].first;
+        page->m_heightPts = sizes[size_t(i)].second;
+        page->m_contentBoxComputed = 0;
+        computePixelSize(page);
+    }
+    // While every page has page 1's size, that size stands for all: nothing is kept per page
+    // and the layout stays as it was.
+    bool same = read == m_pageCount && m_uniformNow;
+    for (int i = 1; same && i < read; ++i)
+        same = sizes[size_t(i)] == sizes[0];
+    if (same) {
+        m_sizesChanged = (read > 0 && sizes[0] != before) || !m_sizes.empty();
+        m_sizes = {};
+        return;
+    }
+    m_sizesChanged = sizes != m_sizes || m_uniformNow;
+    m_sizes = std::move(sizes);
+    m_sizesDpiX = m_dpiX;
+    m_sizesDpiY = m_dpiY;
+    if (read > 0)
+        m_uniformExact = false;
+    // Pages a suspension left unread keep page 1's size.
+    if (read == m_pageCount)
+        m_uniformNow = false;
 }
 
 void CPDE_ViewerImpl::noteRecord(int index)
@@ -256,14 +298,23 @@ CPDE_ToRenderPageImpl* CPDE_ViewerImpl::PageRecord(int index)
         m_pages.resize(size_t(m_pageCount));
     if (!m_pages[size_t(index)]) {
         auto rec = std::make_unique<CPDE_ToRenderPageImpl>(this, index);
-        CPDE_ToRenderPageImpl* first = m_uniformNow && index > 0 ? PageRecord(0) : nullptr;
-        if (first) {
-            rec->m_widthPts = first->m_widthPts;
-            rec->m_heightPts = first->m_heightPts;
+        CPDE_ToRenderPageImpl* first =
+            m_uniformNow && index > 0 && !sizeKnown(index) ? PageRecord(0) : nullptr;
+        if (sizeKnown(index)) {
+            // In pixels as when the sizes were read, as the pages that had a record then.
+            rec->m_widthPts = m_sizes[size_t(index)].first;
+            rec->m_heightPts = m_sizes[size_t(index)].second;
+            std::tie(rec->m_displayWidth, rec->m_displayHeight) =
+                pixelSizeOf(m_sizes[size_t(index)], m_sizesDpiX, m_sizesDpiY);
         } else {
-            readPageSize(rec.get());
+            if (first) {
+                rec->m_widthPts = first->m_widthPts;
+                rec->m_heightPts = first->m_heightPts;
+            } else {
+                readPageSize(rec.get());
+            }
+            computePixelSize(rec.get());
         }
-        computePixelSize(rec.get());
         m_pages[size_t(index)] = std::move(rec);
         noteRecord(index);
     }
@@ -273,6 +324,8 @@ CPDE_ToRenderPageImpl* CPDE_ViewerImpl::PageRecord(int index)
 int CPDE_ViewerImpl::PageDisplayWidth(int index)
 {
     CPDE_ToRenderPageImpl* rec = ExistingRecord(index);
+    if (!rec && sizeKnown(index))
+        return pixelSizeOf(m_sizes[size_t(index)], m_sizesDpiX, m_sizesDpiY).first;
     if (!rec && index >= 0 && index < m_pageCount)
         rec = PageRecord(m_uniformNow ? 0 : index);
     return rec ? rec->DisplayWidth() : 0;
@@ -281,6 +334,8 @@ int CPDE_ViewerImpl::PageDisplayWidth(int index)
 int CPDE_ViewerImpl::PageDisplayHeight(int index)
 {
     CPDE_ToRenderPageImpl* rec = ExistingRecord(index);
+    if (!rec && sizeKnown(index))
+        return pixelSizeOf(m_sizes[size_t(index)], m_sizesDpiX, m_sizesDpiY).second;
     if (!rec && index >= 0 && index < m_pageCount)
         rec = PageRecord(m_uniformNow ? 0 : index);
     return rec ? rec->DisplayHeight() : 0;
@@ -336,18 +391,25 @@ void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page, const Object* di
     sizeOfDictionary(*dict, page->m_widthPts, page->m_heightPts);
 }
 
-void CPDE_ViewerImpl::computePixelSize(CPDE_ToRenderPageImpl* page) const
+std::pair<int, int> CPDE_ViewerImpl::pixelSizeOf(
+    std::pair<float, float> points, int dpiX, int dpiY) const
 {
     float h, w;
     if (m_settings.rotation == 1 || m_settings.rotation == 3) {
-        h = page->m_widthPts * float(m_dpiX) / 72.0f;
-        w = page->m_heightPts * float(m_dpiY) / 72.0f;
+        h = points.first * float(dpiX) / 72.0f;
+        w = points.second * float(dpiY) / 72.0f;
     } else {
-        h = page->m_heightPts * float(m_dpiY) / 72.0f;
-        w = page->m_widthPts * float(m_dpiX) / 72.0f;
+        h = points.second * float(dpiY) / 72.0f;
+        w = points.first * float(dpiX) / 72.0f;
     }
-    page->m_displayHeight = std::max(0, int(h));
-    page->m_displayWidth = std::max(0, int(w));
+    return {std::max(0, int(w)), std::max(0, int(h))};
+}
+
+void CPDE_ViewerImpl::computePixelSize(CPDE_ToRenderPageImpl* page) const
+{
+    const auto [w, h] = pixelSizeOf({page->m_widthPts, page->m_heightPts}, m_dpiX, m_dpiY);
+    page->m_displayWidth = w;
+    page->m_displayHeight = h;
 }
 
 void CPDE_ViewerImpl::RecalcPageSizes()
@@ -364,42 +426,63 @@ void CPDE_ViewerImpl::RecalcPageSizes()
         if (dicts.size() != size_t(m_pageCount))
             dicts.clear();
     }
+    // Into the array of boxes: records stay for the pages that have one.
+    std::vector<std::pair<float, float>> sizes(size_t(m_pageCount), kUnread);
     int read = 0;
     for (int i = 0; i < m_pageCount; ++i, read = i) {
         if (m_suspended)
             break;
-        if (m_pages.size() < size_t(m_pageCount))
-            m_pages.resize(size_t(m_pageCount));
-        auto& slot = m_pages[size_t(i)];
-        if (!slot)
-            slot = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
-        CPDE_ToRenderPageImpl* page = slot.get();
-        readPageSize(page, dicts.empty() ? nullptr : &dicts[size_t(i)]);
-        page->m_contentBoxComputed = 0;
-        computePixelSize(page);
+        CPDE_ToRenderPageImpl reader(this, i);
+        readPageSize(&reader, dicts.empty() ? nullptr : &dicts[size_t(i)]);
+        sizes[size_t(i)] = {reader.m_widthPts, reader.m_heightPts};
     }
-    listRecords();
-    if (read > 0)
-        m_uniformExact = false;
-    // Pages a suspension left unread keep page 1's size.
-    if (read == m_pageCount)
-        m_uniformNow = false;
+    if (m_pages.size() < size_t(m_pageCount))
+        m_pages.resize(size_t(m_pageCount));
+    takeSizes(std::move(sizes), read);
 }
 
 BOOL CPDE_ViewerImpl::RecalcPageSizesFor(int ms)
 {
-    // Page by page through the core's page-tree index, so that a slice ends when its time does.
-    // The sizes read wait aside: the pages take them all at once at the end, so that the
-    // layout never mixes read sizes with page 1's.
+    // 64 pages at a time in page-tree order, so that a slice ends when its time does. The
+    // pages are read without the core keeping them (else each page read would stay in memory);
+    // a tree the walk cannot follow is read page by page through the core's index. The sizes
+    // read wait aside: the pages take them all at once at the end, so that the layout never
+    // mixes read sizes with page 1's.
     QElapsedTimer timer;
     timer.start();
-    if (m_recalcNext == 0)
-        m_readSizes.assign(size_t(m_pageCount), {});
+    if (m_recalcNext == 0) {
+        m_readSizes.assign(size_t(m_pageCount), kUnread);
+        m_sizeReader.reset();
+        if (m_provider && !m_provider->IsXFADocument() && !m_provider->GetPageSizeSource() &&
+            !m_walkFailed)
+            m_sizeReader = std::make_unique<qx::pdfcore::TransientPageReader>(PdfDocument());
+    }
     bool suspended = false;
     while (m_recalcNext < m_pageCount) {
         if (m_suspended) {
             suspended = true;  // as RecalcPageSizes: pages left unread keep page 1's size
             break;
+        }
+        if (m_sizeReader) {
+            std::vector<Object> dicts;
+            m_sizeReader->next(64, dicts);
+            if (m_sizeReader->failed()) {
+                // From the start again, page by page.
+                m_sizeReader.reset();
+                m_walkFailed = true;
+                m_recalcNext = 0;
+                m_readSizes.assign(size_t(m_pageCount), kUnread);
+                continue;
+            }
+            for (Object& dict : dicts) {
+                const int i = m_recalcNext++;
+                CPDE_ToRenderPageImpl reader(this, i);
+                readPageSize(&reader, &dict);
+                m_readSizes[size_t(i)] = {reader.m_widthPts, reader.m_heightPts};
+            }
+            if (timer.elapsed() >= ms)
+                break;
+            continue;
         }
         const int i = m_recalcNext++;
         CPDE_ToRenderPageImpl reader(this, i);
@@ -413,22 +496,9 @@ BOOL CPDE_ViewerImpl::RecalcPageSizesFor(int ms)
     const int read = m_recalcNext;
     if (m_pages.size() < size_t(m_pageCount))
         m_pages.resize(size_t(m_pageCount));
-    for (int i = 0; i < read; ++i) {
-        auto& slot = m_pages[size_t(i)];
-        if (!slot)
-            slot = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
-        slot->m_widthPts = m_readSizes[size_t(i)].first;
-        slot->m_heightPts = m_readSizes[size_t(i)].second;
-        slot->m_contentBoxComputed = 0;
-        computePixelSize(slot.get());
-    }
-    listRecords();
-    if (read > 0)
-        m_uniformExact = false;
-    if (read == m_pageCount)
-        m_uniformNow = false;
     m_recalcNext = 0;
-    m_readSizes = {};
+    m_sizeReader.reset();
+    takeSizes(std::exchange(m_readSizes, {}), read);
     return 1;
 }
 
@@ -530,13 +600,18 @@ void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
     stopAllTiles();
     m_recalcNext = 0;
     m_readSizes = {};
+    m_sizeReader.reset();
+    m_walkFailed = false;
     if (recalc)
         m_pages.clear();
+    const int before = m_pageCount;
     try {
         m_pageCount = PdfDocument().pageCount();
     } catch (const PdfError&) {
         m_pageCount = 0;
     }
+    if (recalc || m_pageCount != before)
+        m_sizes = {};
     if (m_pages.size() > size_t(m_pageCount))
         m_pages.resize(size_t(m_pageCount));
     m_recorded.erase(

@@ -18,6 +18,7 @@
 #include "host/host_types.h"
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "pdfcore/render.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer_types.h"
@@ -92,6 +93,8 @@ public:
     // Reads page sizes for about `ms` milliseconds, on from where the last call stopped (the
     // start again after ReloadPages); true once every page's size is read and taken, all at once.
     virtual BOOL RecalcPageSizesFor(int ms) = 0;
+    // False when the last recalculation found every page at the size the layout gave it.
+    virtual BOOL PageSizesChanged() = 0;
     virtual void SetSuspended(BOOL suspended) = 0;
 };
 
@@ -273,6 +276,7 @@ public:
     void ResetPageContentBox(int index) override;
     void RecalcPageSizes() override;
     BOOL RecalcPageSizesFor(int ms) override;
+    BOOL PageSizesChanged() override { return m_sizesChanged; }
     void SetSuspended(BOOL suspended) override { m_suspended = suspended; }
 
     // What the layout uses of the viewer.
@@ -313,6 +317,12 @@ private:
     // From `dict` when given (the page's dictionary), else looked up.
     void readPageSize(CPDE_ToRenderPageImpl* page, const qx::pdfcore::Object* dict = nullptr);
     void computePixelSize(CPDE_ToRenderPageImpl* page) const;
+    // Pixels at the view's resolution and rotation of a size in points.
+    std::pair<int, int> pixelSizeOf(std::pair<float, float> points, int dpiX, int dpiY) const;
+    // The array holds the size of page `index`.
+    bool sizeKnown(int index) const;
+    // The sizes read of the first `read` pages become the pages' sizes (records and array).
+    void takeSizes(std::vector<std::pair<float, float>> sizes, int read);
     void queueVisiblePages();
     void planTiles(CPDE_ToRenderPageImpl* page);
     int renderPageSlice(CPDE_ToRenderPageImpl* page);
@@ -345,6 +355,15 @@ private:
     bool m_uniformNow = false;
     int m_recalcNext = 0;                              // the next page RecalcPageSizesFor reads
     std::vector<std::pair<float, float>> m_readSizes;  // what it read so far, in points
+    std::unique_ptr<qx::pdfcore::TransientPageReader> m_sizeReader;  // where it reads on
+    bool m_walkFailed = false;  // the page tree could not be walked: page by page
+    static constexpr std::pair<float, float> kUnread {-1.0f, -1.0f};
+    // Every page's size in points, read from its dictionary (kUnread for a page not read);
+    // empty while page 1's size stands for all. Pages without a record take theirs from here.
+    std::vector<std::pair<float, float>> m_sizes;
+    int m_sizesDpiX = 96;  // the resolution the array's pages are shown at until read again
+    int m_sizesDpiY = 96;
+    bool m_sizesChanged = true;  // by the last recalculation
     bool m_uniformExact = true;  // false once a page may differ from page 1 (read, or resolution)
     int m_suspended = 0;
     int m_dirty = 0;

@@ -136,8 +136,7 @@ void CPWL_FontMap::Initialize(int)
             const auto fonts = qx::pdfcore::listSystemFonts(face);
             if (fonts.empty())
                 continue;
-            auto program = FontProgram::fromFile(fonts.front().path, fonts.front().index);
-            if (program && program->hasSymbolCmap())
+            if (qx::pdfcore::fontFileHasSymbolCmap(fonts.front().path, fonts.front().index))
                 g_symbolFaces.push_back(face);
         }
         for (const char* name : {"Symbol", "ZapfDingbats"})
@@ -616,6 +615,26 @@ int CPWL_FontMap::GetFontIndex(
     return FindOrAddFont(n, charset, style, kNoCodePoint, add != 0, embedding, vertical);
 }
 
+int CPWL_FontMap::FindLatinEntry(
+    const std::string& face, int style, int codePoint, int embedding, int vertical) const
+{
+    // A font of the face in the Latin encoding serves a character that encoding holds ("ü" of a
+    // WinAnsi font) before any other font is looked for: no second font for an accent.
+    const bool latin1 = codePoint < 0x100 && !(codePoint >= 0x80 && codePoint < 0xA0);
+    for (std::size_t i = 0; i < m_Fonts.size(); ++i) {
+        const FontEntry& e = *m_Fonts[i];
+        if (!e.font || e.charset != 0 || !equalsNoCase(e.faceName, face) ||
+            (e.style & kStyleMask) != (style & kStyleMask) || e.embedding != embedding ||
+            e.vertical != vertical)
+            continue;
+        // A document's font encodes through its own codes; one made here is WinAnsi, whose
+        // codes are Latin-1's.
+        if ((e.font->isFromDocument() || latin1) && CanShow(e.font.get(), codePoint))
+            return int(i);
+    }
+    return -1;
+}
+
 int CPWL_FontMap::GetWordFontIndex(
     int codePoint, const std::string& faceName, int style, int charset, int embedding, int vertical)
 {
@@ -634,6 +653,11 @@ int CPWL_FontMap::GetWordFontIndex(
     }
     if (hit >= 0)
         return hit;
+    if (charset != 2 && charset != kOwnEncoding) {
+        hit = FindLatinEntry(face, style, w, embedding, v);
+        if (hit >= 0)
+            return hit;
+    }
     if (charset == 2) {
         hit = AddFontByName(face, 2, style, embedding, v, w);
         if (hit >= 0)

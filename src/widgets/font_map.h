@@ -113,6 +113,9 @@ private:
     bool CanShow(const qx::pdfcore::EditFont* font, int codePoint) const;
     bool KeyMatches(const FontEntry& e, const std::string& name, int charset, int style,
         int embedding, int vertical) const;
+    // The entry of `face` in the Latin encoding that shows the character; -1 when none.
+    int FindLatinEntry(
+        const std::string& face, int style, int codePoint, int embedding, int vertical) const;
     int FindFontEntry(const std::string& name, int charset, int style, int codePoint, bool add,
         int embedding, int vertical, bool scanAll);
     int AddFontByName(const std::string& name, int charset, int style, int embedding, int vertical,

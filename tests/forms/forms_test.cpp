@@ -10,8 +10,10 @@
 #include "interop.h"
 #include "view/page_view.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QStandardPaths>
 
 namespace qx::forms::test {
 namespace {
@@ -650,6 +652,96 @@ TEST_F(FormsTest, ACatalogWithoutAcroFormOrWidgetsGetsNoForm)
     QFile f(saved);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.readAll().contains("AcroForm"));
+}
+
+// ---- A form made by an office suite ----
+
+// The PDF export of LibreOffice of a page of text and one text field, made in `dir`; empty when
+// soffice is missing or fails.
+QString officeForm(const QTemporaryDir& dir)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        return {};
+    const QString html = dir.filePath(QStringLiteral("form.html"));
+    QFile f(html);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("<html><body><p style=\"font-family: 'DejaVu Sans'\">Where do you live?</p>"
+            "<form><p>City: <input type=\"text\" name=\"City\" size=\"30\"></p></form>"
+            "</body></html>");
+    f.close();
+    QProcess office;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("office-home")));
+    office.setProcessEnvironment(env);
+    office.start(QStringLiteral("soffice"),
+        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
+            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
+            QStringLiteral("--outdir"), dir.path(), html});
+    if (!office.waitForFinished(120000) || office.exitCode() != 0)
+        return {};
+    const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
+    return QFile::exists(pdf) ? pdf : QString();
+}
+
+QString textOf(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// The other readers draw `filled` as we do, or differ from us no more than on `unfilled`: the
+// office suite's hairline borders are drawn a pixel wide by Poppler, fainter by MuPDF.
+void expectDrawnAlike(const QString& filled, const QString& unfilled)
+{
+    const std::vector<qx::test::InteropResult> before =
+        qx::test::compareWithOtherRenderers(unfilled, 0, 72);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(filled, 0, 72)) {
+        if (r.tool == QLatin1String("gs"))
+            continue;  // it leaves form widgets out unless told to draw them
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        double baseline = 0;
+        for (const qx::test::InteropResult& b : before)
+            if (b.tool == r.tool)
+                baseline = b.difference;
+        EXPECT_TRUE(r.passed || r.difference <= baseline + 0.05)
+            << r.tool.toStdString() << ": " << r.message.toStdString() << " (unfilled " << baseline
+            << ")";
+    }
+}
+
+TEST_F(FormsTest, AnOfficeFormFilledWithAccentedTextStaysSmallAndReadsBack)
+{
+    const QString made = officeForm(dir);
+    if (made.isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
+    QFile in(made);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray original = in.readAll();
+    ASSERT_TRUE(original.contains("/NeedAppearances true"));
+    struct Case {
+        const char* value;
+    };
+    const Case cases[] = {{"Zürich"}, {"Zürich, Genève"}, {"Bern"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        closeDocument();
+        openBytes(original);
+        page();
+        CPDF_FormField* field = core()->fieldByFullName(QStringLiteral("City"));
+        ASSERT_NE(field, nullptr);
+        const QString value = QString::fromUtf8(c.value);
+        ASSERT_TRUE(field->setValue(value, true));
+        const QString saved = save(QStringLiteral("filled.pdf"));
+        EXPECT_EQ(qpdfCheck(saved), 0);
+        // A subset of a font for the few glyphs, not a whole font program beside the file's own.
+        EXPECT_LT(QFileInfo(saved).size(), original.size() + 8 * 1024)
+            << QFileInfo(saved).size() << " bytes against " << original.size();
+        EXPECT_TRUE(textOf(saved).contains(value)) << textOf(saved).toStdString();
+        expectDrawnAlike(saved, made);
+    }
 }
 
 }  // namespace

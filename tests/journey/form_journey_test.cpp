@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -90,6 +94,34 @@ int pixelsShowing(const QImage& image, const ProgramFixture& program, const QRec
     return n;
 }
 
+// LibreOffice's PDF export of a page with a heading in DejaVu Sans (embedded, a subset) and the
+// text field "City"; empty when soffice is missing or fails.
+QByteArray officeFormPdf()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        return {};
+    QTemporaryDir dir;
+    QFile html(dir.filePath(QStringLiteral("form.html")));
+    if (!html.open(QIODevice::WriteOnly))
+        return {};
+    html.write("<html><body><p style=\"font-family: 'DejaVu Sans'\">Where do you live?</p>"
+               "<form><p>City: <input type=\"text\" name=\"City\" size=\"30\"></p></form>"
+               "</body></html>");
+    html.close();
+    QProcess office;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    office.setProcessEnvironment(env);
+    office.start(QStringLiteral("soffice"),
+        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
+            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
+            QStringLiteral("--outdir"), dir.path(), html.fileName()});
+    if (!office.waitForFinished(120000) || office.exitCode() != 0)
+        return {};
+    QFile pdf(dir.filePath(QStringLiteral("form.pdf")));
+    return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+}
+
 class FormJourney : public ::testing::Test {
 protected:
     ProgramFixture program;
@@ -115,6 +147,61 @@ TEST_F(FormJourney, TypedRichTextIsSavedAndShownByOtherPrograms)
             qx::test::renderWithOther(QString::fromLatin1(tool), path, 0, 72, &error);
         ASSERT_FALSE(image.isNull()) << tool << ": " << error.toStdString();
         EXPECT_GT(inkInField(image), 80) << tool;
+    }
+}
+
+TEST_F(FormJourney, AnOfficeFormFilledWithAnAccentStaysAsSmallAndReadsBack)
+{
+    const QByteArray made = officeFormPdf();
+    if (made.isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
+    const QString path = person.WriteFile(QStringLiteral("office.pdf"), made);
+    // The middle of the field's rectangle, read from the file.
+    const QPointF middle = [&] {
+        qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+        if (!opened.ok())
+            return QPointF();
+        const qx::pdfcore::Object rect =
+            qx::pdfcore::pageDictionary(opened.document, 0).get("Annots").at(0).get("Rect");
+        if (rect.size() != 4)
+            return QPointF();
+        return QPointF((rect.at(0).toReal() + rect.at(2).toReal()) / 2,
+            (rect.at(1).toReal() + rect.at(3).toReal()) / 2);
+    }();
+    ASSERT_FALSE(middle.isNull());
+    const float x = float(middle.x());
+    const float y = float(middle.y());
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    person.Type(QStringLiteral("Zürich"));
+    ASSERT_TRUE(person.ClickPage(0, x, y - 60));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return fieldValue(path) == QStringLiteral("Zürich"); }))
+        << fieldValue(path).toStdString();
+    // The field's font draws the accent: no second font comes in for it.
+    EXPECT_LT(QFileInfo(path).size(), made.size() + 4096)
+        << QFileInfo(path).size() << " bytes against " << made.size();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Zürich")));
+    // The other readers draw it as we do, or differ from us no more than on the unfilled file:
+    // the office suite's hairline borders are drawn a pixel wide by Poppler, fainter by MuPDF.
+    const std::vector<qx::test::InteropResult> before = qx::test::compareWithOtherRenderers(
+        person.WriteFile(QStringLiteral("unfilled.pdf"), made), 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0)) {
+        if (r.tool == QLatin1String("gs"))
+            continue;  // it leaves form widgets out unless told to draw them
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        double baseline = 0;
+        for (const qx::test::InteropResult& b : before)
+            if (b.tool == r.tool)
+                baseline = b.difference;
+        EXPECT_TRUE(r.passed || r.difference <= baseline + 0.05)
+            << r.tool.toStdString() << ": " << r.message.toStdString() << " (unfilled " << baseline
+            << ")";
     }
 }
 

@@ -54,6 +54,34 @@ TEST(FontProgram, FontconfigMatchesRecordTheFamilyThatServes)
     EXPECT_FALSE(FontProgram::fromFontconfig("DejaVu Sans", false, false, 1, 0x10FFFD));
 }
 
+TEST(FontProgram, TheSymbolCmapOfAFileIsToldWithoutLoadingItAsTheLoadedProgramTellsIt)
+{
+    // Every installed font: the file opened for its cmap says what the loaded program says.
+    int symbols = 0;
+    int checked = 0;
+    for (const SystemFontRecord& r : listSystemFonts({})) {
+        auto program = FontProgram::fromFile(r.path, r.index);
+        if (!program)
+            continue;
+        SCOPED_TRACE(r.path.toStdString());
+        EXPECT_EQ(fontFileHasSymbolCmap(r.path, r.index), program->hasSymbolCmap());
+        symbols += program->hasSymbolCmap();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    RecordProperty("symbol fonts", symbols);
+    // What cannot be opened has none.
+    for (const char* bad : {"/nonexistent/font.ttf", "/etc/hostname"})
+        EXPECT_FALSE(fontFileHasSymbolCmap(QString::fromLatin1(bad)));
+    QTemporaryDir dir;
+    const QString cut = dir.filePath(QStringLiteral("cut.ttf"));
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x00\x01\x00\x00\x00\x0c", 6));
+    f.close();
+    EXPECT_FALSE(fontFileHasSymbolCmap(cut));
+}
+
 TEST(EditFont, ProgramCodesAreUnicodeWithGlyphsWidthsAndTheReverseCmap)
 {
     auto font = EditFont::fromProgram(FontProgram::fromFontconfig("DejaVu Sans", false, false, 0));

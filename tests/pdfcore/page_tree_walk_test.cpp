@@ -58,8 +58,9 @@ TEST(PageTreeWalk, GivesThePagesInIndexOrder)
 namespace {
 
 // `n` pages showing "Page k", under one node (fanout 0) or a tree of nodes of at most `fanout`
-// kids; `order` gets the page objects' numbers in page order.
-QByteArray treeOf(int n, int fanout, std::vector<int>& order)
+// kids; `order` gets the page objects' numbers in page order. Page k is 200 + k * `widthStep`
+// wide.
+QByteArray treeOf(int n, int fanout, std::vector<int>& order, int widthStep = 0)
 {
     test::MiniPdf pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
@@ -113,7 +114,8 @@ QByteArray treeOf(int n, int fanout, std::vector<int>& order)
     for (int i = 0; i < n; ++i)
         pdf.setObject(order[size_t(i)],
             "<< /Type /Page /Parent " + std::to_string(parentOf[order[size_t(i)]]) +
-                " 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 " + std::to_string(font) +
+                " 0 R /MediaBox [0 0 " + std::to_string(200 + i * widthStep) +
+                " 100] /Resources << /Font << /F1 " + std::to_string(font) +
                 " 0 R >> >> /Contents " + std::to_string(contents[size_t(i)]) + " 0 R >>");
     return pdf.bytes();
 }
@@ -229,5 +231,80 @@ TEST(PageTreeIndex, FollowsEditsOfTheTree)
         // A save reads the document back from what it wrote.
         saveToMemory(doc);
         expectPages(doc, order);
+    }
+}
+
+TEST(TransientPageReader, ReadsEveryPageInIndexOrderInSlicesAsItIsNow)
+{
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.what);
+        std::vector<int> order;
+        OpenResult r = Document::openMemory(treeOf(40, shape.fanout, order, 1));
+        ASSERT_TRUE(r.ok());
+        const Document& doc = r.document;
+        // An edit not saved is read as the document has it; a page loaded before is shared.
+        setPageBox(doc, 7, PageBox::Media, {0, 0, 999, 99});
+        const Object loaded = pageDictionary(doc, 30);
+        TransientPageReader reader(doc);
+        std::vector<Object> pages;
+        int more = 0;
+        while (reader.next(3, pages))
+            ++more;
+        EXPECT_FALSE(reader.failed());
+        EXPECT_EQ(more, 13);
+        EXPECT_EQ(reader.pagesRead(), 40);
+        EXPECT_FALSE(reader.next(3, pages));
+        ASSERT_EQ(pages.size(), 40u);
+        for (int i = 0; i < 40; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(pageBoxOf(pages[size_t(i)], PageBox::Crop).width(),
+                pageBox(doc, i, PageBox::Crop).width());
+            EXPECT_EQ(pageBoxOf(pages[size_t(i)], PageBox::Crop).width(), i == 7 ? 999 : 200 + i);
+        }
+        EXPECT_TRUE(pages[30] == loaded.resolved());
+    }
+}
+
+TEST(TransientPageReader, FailsOnTreesMuPdfNumbersOtherwise)
+{
+    struct Case {
+        const char* what;
+        std::string root;   // object 2
+        std::string inner;  // object 3
+    };
+    // Pages 4 to 6; object 3 a node holding 5 and 6.
+    const Case cases[] = {
+        {"counts right", "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 3 >>",
+            "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>"},
+        {"inner count too small", "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 3 >>",
+            "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 1 >>"},
+        {"root count too large", "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 4 >>",
+            "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>"},
+        {"cycle", "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 3 >>",
+            "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 3 0 R] /Count 2 >>"},
+        {"kid missing", "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 3 >>",
+            "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 60 0 R] /Count 2 >>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MiniPdf pdf;
+        pdf.setObject(2, c.root);
+        pdf.add(c.inner);
+        for (int i = 0; i < 3; ++i)
+            pdf.add("<< /Type /Page /Parent " + std::string(i ? "3" : "2") +
+                " 0 R /MediaBox [0 0 " + std::to_string(100 + i) + " 100] >>");
+        OpenResult r = Document::openMemory(pdf.bytes());
+        ASSERT_TRUE(r.ok());
+        TransientPageReader reader(r.document);
+        std::vector<Object> pages;
+        while (reader.next(1, pages))
+            ;
+        const bool right = c.what == std::string("counts right");
+        EXPECT_EQ(reader.failed(), !right);
+        if (right) {
+            ASSERT_EQ(pages.size(), 3u);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(pageBoxOf(pages[size_t(i)], PageBox::Media).width(), 100 + i);
+        }
     }
 }

@@ -439,3 +439,59 @@ TEST_F(PageLayoutTest, ALongDocumentMakesRecordsOnlyForThePagesInSight)
         EXPECT_LT(v->RecordedPages().size(), 80u);
     }
 }
+
+TEST_F(PageLayoutTest, TheSizePassKeepsPagesOfPageOnesSizeInPlaceAndPlacesOthersByTheirOwn)
+{
+    // 600 pages shown at page 1's size until the pass in slices has read them all, as a long
+    // document opens; the records made are those of the pages in sight, before and after.
+    std::vector<PageSpec> mixed = letterPages(600);
+    for (int i : {3, 250, 251, 599})
+        mixed[size_t(i)] = PageSpec {300, 450, {}, {}};
+    mixed[400] = PageSpec {792, 612, {}, {}};
+    struct Case {
+        const char* what;
+        std::vector<PageSpec> pages;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"one size", letterPages(600), false},
+        {"mixed sizes", mixed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRig measured(c.pages);
+        ViewerRig later(c.pages, 0, 1, 400);
+        for (auto* v : {measured.viewer.get(), later.viewer.get()}) {
+            v->SetViewSize(1200, 900);
+            v->SetZoom(1, 0.5, -1, -1, 0);
+            v->GoToPage(250, 0);
+        }
+        CPDE_ViewerImpl* v = later.viewer.get();
+        const std::vector<int> before = viewOf(v);
+        int slices = 1;
+        while (!v->RecalcPageSizesFor(0) && slices < 100)
+            ++slices;
+        EXPECT_EQ(slices, 10);
+        EXPECT_EQ(v->PageSizesChanged() != 0, c.changes);
+        // Pages of page 1's size stay where they were; others are laid out again, as the window
+        // does when told, by their own sizes.
+        if (v->PageSizesChanged()) {
+            v->ReloadPages(0);
+            v->GoToPage(250, 0);
+        } else {
+            EXPECT_EQ(viewOf(v), before);
+        }
+        EXPECT_EQ(viewOf(v), viewOf(measured.viewer.get()));
+        for (int page : {3, 250, 400, 599}) {
+            SCOPED_TRACE(page);
+            const IntRect r = rectOf(later, page);
+            EXPECT_EQ(r.width(), int(c.pages[size_t(page)].width * 96 / 72 * 0.5f));
+            EXPECT_EQ(r.height(), int(c.pages[size_t(page)].height * 96 / 72 * 0.5f));
+        }
+        EXPECT_LT(v->RecordedPages().size(), 40u);
+        // A second pass finds the sizes as they are.
+        while (!v->RecalcPageSizesFor(0))
+            ;
+        EXPECT_FALSE(v->PageSizesChanged());
+    }
+}
