@@ -268,10 +268,13 @@ QImage CPE_DocViewImpl::CreateSnapshotBitmap()
     return CreateSnapshotBitmapFor(page, Rect {area[0], area[2], area[1], area[3]});
 }
 
+// A long document keeps its cost flat in its page count: its pages get their views as they are
+// asked for (GetPageView), so every page has one whenever it is needed.
 void CPE_DocViewImpl::CreateMissingPageViews()
 {
+    constexpr int kEveryPageViewUpTo = 400;
     CPE_Preview* preview = GetPreview();
-    if (!preview)
+    if (!preview || preview->GetPageCount() >= kEveryPageViewUpTo)
         return;
     for (int i = 0, n = preview->GetPageCount(); i < n; ++i)
         preview->GetPageRecord(i);
