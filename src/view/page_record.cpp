@@ -52,8 +52,10 @@ PageRecord::PageRecord(CPE_PageWindow* window, IPDE_PEPage* page)
 {
     pageIndex = page->GetPageIndex();
     pageView = CreatePageViewImpl(this, page);
-    if (auto* impl = dynamic_cast<CPE_PageImpl*>(page))
+    if (auto* impl = dynamic_cast<CPE_PageImpl*>(page)) {
         impl->AddPageView(pageView, owner->GetDocView(), owner);
+        registeredPage = page;
+    }
     if (auto* docView = dynamic_cast<CPE_DocViewImpl*>(owner->GetDocView()))
         docView->AddPageView(pageView);
 }
@@ -69,8 +71,13 @@ void PageRecord::CloseDown()
     shown = 0;
     UpdateVisibility();
     if (pageView) {
-        if (auto* impl = dynamic_cast<CPE_PageImpl*>(GetPage()))
-            impl->RemovePageView(pageView);
+        // The view leaves the page it was registered with, while that page is still the
+        // document's (not the page that now stands at its index).
+        IPDE_PEDocument* doc = owner->GetDocument();
+        if (registeredPage && doc && doc->IsValidPage(registeredPage))
+            if (auto* impl = dynamic_cast<CPE_PageImpl*>(registeredPage))
+                impl->RemovePageView(pageView);
+        registeredPage = nullptr;
         if (auto* docView = dynamic_cast<CPE_DocViewImpl*>(owner->GetDocView()))
             docView->RemovePageView(pageView);
         delete pageView;

@@ -61,6 +61,9 @@ public:
     int pageIndex = 0;
     CPE_PageWindow* owner = nullptr;
     IPDE_PageView* pageView = nullptr;
+    // The page the view was made for and registered with; pages inserted or deleted before it
+    // give its index to another page.
+    IPDE_PEPage* registeredPage = nullptr;
     BOOL shown = 0;
     BOOL notifiedVisible = 0;
     QRegion highlightRegion;
