@@ -6,8 +6,10 @@
 #include "document/core_annot.h"
 #include "document/page_impl.h"
 #include "host/app.h"
+#include "host/doc_view.h"
 #include "host/host_services.h"
 #include "host/shell_routines.h"
+#include "pdfcore/appearance.h"
 #include "pdfcore/render.h"
 #include "view/doc_view_impl.h"
 #include "view/page_view.h"
@@ -43,6 +45,21 @@ int roundToInt(float v)
 QRect toQRect(const IntRect& r)
 {
     return QRect(r.x0, r.y0, r.width(), r.height());
+}
+
+// Whether the annotation's /OC (a group or a membership dictionary) is shown under the view's
+// optional-content state, whatever tool is current; one that cannot be read is not drawn.
+bool shownByOptionalContent(IPDE_DocView* view, CReader_Annot* annot)
+{
+    CPE_CoreAnnot* core = annot->GetPDFAnnot();
+    qx::pdfcore::OCContext* oc = core && view ? view->GetOCContext() : nullptr;
+    if (!oc)
+        return true;
+    try {
+        return oc->isVisible(core->dictionary().get("OC"));
+    } catch (const qx::pdfcore::PdfError&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -511,6 +528,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
     auto* drawer = dynamic_cast<IPE_AnnotViewDrawer*>(mgr);
     IPDE_PDViewer* viewer = owner->GetViewer();
     const ViewerRenderOptions* options = viewer ? viewer->GetRenderOptions() : nullptr;
+    IPDE_DocView* docView = pageView->GetDocView();
     if (AnnotBoxIndex* index = drawer ? AnnotBoxes() : nullptr) {
         // The annotations whose box meets the clip (a pixel more for rounding), bottom first.
         const IntRect query {
@@ -522,7 +540,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
             index->SetBox(position, box);
             const Rect boxPage =
                 inverse.map(Rect {float(box.x0), float(box.y0), float(box.x1), float(box.y1)});
-            if (boxPage.intersected(clipPage).isEmpty())
+            if (boxPage.intersected(clipPage).isEmpty() || !shownByOptionalContent(docView, annot))
                 continue;
             if (!drawer->DrawAnnot(pageView, &dc, annot, &dc, matrix, options, 0) &&
                 annot->GetPDFAnnot())
@@ -534,6 +552,8 @@ void PageRecord::DrawAnnots(QPainter& dc)
     CReader_AnnotIteratorEx it(page, 0, 1, 0);
     int position = -1;
     while (CReader_Annot* annot = it.Next(&position)) {
+        if (!shownByOptionalContent(docView, annot))
+            continue;
         BOOL drawn = 0;
         if (drawer) {
             IntRect box;

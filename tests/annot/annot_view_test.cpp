@@ -239,11 +239,12 @@ TEST_F(AnnotViewTest, TheOtherPaneOfASplitViewDrawsThroughDrawInOtherView)
     EXPECT_EQ(inCurrent, (std::vector<std::string> {"current"}));
     EXPECT_EQ(inOther, (std::vector<std::string> {"other"}));
 
-    // While the tool edits squares the hidden ones are drawn in the current pane too.
+    // While the tool edits squares the hidden ones are drawn in the current pane too, but not
+    // the one of a layer that is off.
     handler.toolSupported = 1;
     handler.log.clear();
     current->GetPreview()->Paint(&image, current->GetPreview()->rect());
-    EXPECT_EQ(handler.log.size(), 4u);
+    EXPECT_EQ(handler.log.size(), 3u);
 }
 
 TEST_F(AnnotViewTest, MarqueeSelectionSelectsInteractiveAnnotationsAndFocusesTheFirst)
