@@ -47,21 +47,6 @@ QRect toQRect(const IntRect& r)
     return QRect(r.x0, r.y0, r.width(), r.height());
 }
 
-// Whether the annotation's /OC (a group or a membership dictionary) is shown under the view's
-// optional-content state, whatever tool is current; one that cannot be read is not drawn.
-bool shownByOptionalContent(IPDE_DocView* view, CReader_Annot* annot)
-{
-    CPE_CoreAnnot* core = annot->GetPDFAnnot();
-    qx::pdfcore::OCContext* oc = core && view ? view->GetOCContext() : nullptr;
-    if (!oc)
-        return true;
-    try {
-        return oc->isVisible(core->dictionary().get("OC"));
-    } catch (const qx::pdfcore::PdfError&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 PageRecord::PageRecord(CPE_PageWindow* window, IPDE_PEPage* page)
@@ -469,6 +454,19 @@ void PageRecord::SetAppearanceDrawer(PDE_AnnotAppearanceDrawer drawer)
     appearanceDrawer() = std::move(drawer);
 }
 
+bool PageRecord::ShownByOptionalContent(IPDE_DocView* view, CReader_Annot* annot)
+{
+    CPE_CoreAnnot* core = annot ? annot->GetPDFAnnot() : nullptr;
+    qx::pdfcore::OCContext* oc = core && view ? view->GetOCContext() : nullptr;
+    if (!oc)
+        return true;
+    try {
+        return oc->isVisible(core->dictionary().get("OC"));
+    } catch (const qx::pdfcore::PdfError&) {
+        return false;
+    }
+}
+
 AnnotBoxIndex* PageRecord::AnnotBoxes()
 {
     IPDE_PEPage* page = GetPage();
@@ -540,7 +538,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
             index->SetBox(position, box);
             const Rect boxPage =
                 inverse.map(Rect {float(box.x0), float(box.y0), float(box.x1), float(box.y1)});
-            if (boxPage.intersected(clipPage).isEmpty() || !shownByOptionalContent(docView, annot))
+            if (boxPage.intersected(clipPage).isEmpty() || !ShownByOptionalContent(docView, annot))
                 continue;
             if (!drawer->DrawAnnot(pageView, &dc, annot, &dc, matrix, options, 0) &&
                 annot->GetPDFAnnot())
@@ -552,7 +550,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
     CReader_AnnotIteratorEx it(page, 0, 1, 0);
     int position = -1;
     while (CReader_Annot* annot = it.Next(&position)) {
-        if (!shownByOptionalContent(docView, annot))
+        if (!ShownByOptionalContent(docView, annot))
             continue;
         BOOL drawn = 0;
         if (drawer) {

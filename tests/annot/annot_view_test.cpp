@@ -317,6 +317,9 @@ TEST_F(AnnotViewTest, HitTestsFollowMovesOverlapsDeletionsZoomAndRotation)
 
     red->SetRect({400, 300, 500, 400});  // under the other one
     paint(view);
+    EXPECT_EQ(at(center(red)), red) << "the one above is in a layer that is off";
+    off->GetAnnotDict().remove("OC");
+    paint(view);
     EXPECT_EQ(at(center(red)), off) << "the top-most of two";
     IPDE_PEPage* page = doc()->GetPage(0);
     ASSERT_TRUE(page->DeleteAnnot(off));

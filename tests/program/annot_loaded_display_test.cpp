@@ -7,6 +7,8 @@
 #include "interop.h"
 
 #include "annot/freetext/freetext_annot.h"
+#include "document/annot.h"
+#include "document/core_annot.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -150,6 +152,21 @@ TEST(ProgramAnnotLayers, AnnotationsOfLayersThatAreOffAreHiddenInThePageWindowAs
                 EXPECT_EQ(channelDistance(ours, qRgb(255, 255, 255)) > 100, a.shown)
                     << a.name << " at " << x;
             }
+        }
+        // A click takes only what is shown; on a hidden one it reaches the bare page.
+        IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+        ASSERT_NE(doc, nullptr);
+        for (const LayerAnnot& a : annots) {
+            if (a.shown && std::string(a.subtype) != "FreeText")
+                continue;  // a click on a shown square does not focus it under the hand tool
+            program.Click(program.ClientPoint(0, 280, 20));
+            program.Click(program.ClientPoint(0, 150, a.y + 20));
+            ProgramFixture::ProcessEvents();
+            CReader_Annot* focus = doc->GetFocusAnnot();
+            const QString name = focus && focus->GetPDFAnnot()
+                ? focus->GetPDFAnnot()->dictionary().get("NM").toText()
+                : QString();
+            EXPECT_EQ(name.toStdString(), a.shown ? a.name : "") << a.name;
         }
     }
     program.Stop();
