@@ -46,10 +46,11 @@ std::string boxForm(const char* rgb, const char* text)
 struct LayerAnnot {
     const char* name;
     const char* subtype;
-    float y;          // bottom of the 200 x 40 box at x = 50
-    const char* oc;   // the /OC entry
-    const char* rgb;  // the fill of its appearance
-    bool shown;       // under the file's default configuration
+    float y;              // bottom of the 200 x 40 box at x = 50
+    const char* oc;       // the /OC entry
+    const char* rgb;      // the fill of its appearance
+    bool shown;           // under the file's default configuration
+    bool byMupdf = true;  // whether MuPDF's own tools agree (its 1.21 shows AllOn of mixed groups)
 };
 
 // Groups 6 ("Off layer") and 7 ("On layer"); `config` is the default configuration /D.
@@ -76,7 +77,7 @@ QByteArray layeredPdf(const std::string& config, const std::vector<LayerAnnot>& 
     }
     objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [" + refs +
         "] /Resources << >> >>";
-    objects[3] = "<< >>";
+    objects[3] = "<< /Type /OCMD /OCGs [6 0 R 7 0 R] /P /AllOn >>";
     objects[4] = "<< >>";
     objects[7] = "<< /Type /OCMD /OCGs [6 0 R] /P /AnyOn >>";
     return qx::test::pdfFromObjects(objects);
@@ -99,14 +100,16 @@ QString writeFile(ProgramFixture& program, const QString& name, const QByteArray
 
 TEST(ProgramAnnotLayers, AnnotationsOfLayersThatAreOffAreHiddenInThePageWindowAsElsewhere)
 {
-    // Free text of an accounting stamp, a square, and free text in a membership of the first
-    // group alone; each configuration turns the first group off in its own way.
+    // Free text of an accounting stamp, a square, and free text in memberships: of the first
+    // group alone, and of both groups all on; each configuration turns the first group off in
+    // its own way.
     const std::vector<LayerAnnot> annots = {
         {"Paid in full", "FreeText", 320, "6 0 R", "0 0 1", false},
         {"Layer on", "FreeText", 260, "7 0 R", "1 0 0", true},
         {"Square off", "Square", 200, "6 0 R", "0 0.6 0", false},
         {"Square on", "Square", 140, "7 0 R", "0.6 0 0.6", true},
         {"Any of one", "FreeText", 80, "8 0 R", "1 0.5 0", false},
+        {"Both needed", "FreeText", 20, "4 0 R", "0 0.5 0.5", false, false},
     };
     const struct {
         const char* name;
@@ -144,6 +147,8 @@ TEST(ProgramAnnotLayers, AnnotationsOfLayersThatAreOffAreHiddenInThePageWindowAs
                 ASSERT_TRUE(shown.rect().contains(at));
                 const QRgb ours = shown.pixel(at);
                 for (const auto& [tool, image] : others) {
+                    if (!a.byMupdf && tool == QLatin1String("mutool"))
+                        continue;
                     const QPoint ref(int(x), int(400 - y));
                     ASSERT_TRUE(image.rect().contains(ref));
                     EXPECT_LE(channelDistance(ours, image.pixel(ref)), 24)
