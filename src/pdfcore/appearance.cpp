@@ -237,6 +237,79 @@ int indexInArray(const Object& annots, const Object& annot)
     });
 }
 
+namespace {
+
+bool nameIs(fz_context* c, pdf_obj* obj, const char* name)
+{
+    return std::strcmp(pdf_to_name(c, obj), name) == 0;
+}
+
+bool ocShown(fz_context* c, pdf_document* doc, const char* usage, pdf_obj* oc, int depth);
+
+// A visibility expression (/VE): a name And, Or or Not, then groups or expressions.
+bool expressionShown(fz_context* c, pdf_document* doc, const char* usage, pdf_obj* ve, int depth)
+{
+    const int n = pdf_array_len(c, ve);
+    if (n < 2 || depth > 32)
+        return true;
+    pdf_obj* op = pdf_array_get(c, ve, 0);
+    auto operand = [&](int i) {
+        pdf_obj* item = pdf_array_get(c, ve, i);
+        return pdf_is_array(c, item) ? expressionShown(c, doc, usage, item, depth + 1)
+                                     : ocShown(c, doc, usage, item, depth + 1);
+    };
+    if (nameIs(c, op, "Not"))
+        return !operand(1);
+    const bool all = nameIs(c, op, "And");
+    if (!all && !nameIs(c, op, "Or"))
+        return true;
+    for (int i = 1; i < n; ++i)
+        if (operand(i) != all)
+            return !all;
+    return all;
+}
+
+// Membership dictionaries are combined here: MuPDF's own combination answers AllOn and AnyOff
+// wrongly when the groups disagree. Groups go to MuPDF, which knows the configuration.
+bool ocShown(fz_context* c, pdf_document* doc, const char* usage, pdf_obj* oc, int depth)
+{
+    if (!pdf_is_dict(c, oc) || depth > 32)
+        return true;
+    if (!pdf_name_eq(c, pdf_dict_get(c, oc, PDF_NAME(Type)), PDF_NAME(OCMD)))
+        return pdf_is_ocg_hidden(c, doc, nullptr, usage, oc) == 0;
+    pdf_obj* ve = pdf_dict_get(c, oc, PDF_NAME(VE));
+    if (pdf_is_array(c, ve))
+        return expressionShown(c, doc, usage, ve, depth + 1);
+    // Null entries (groups since deleted) do not count.
+    pdf_obj* groups = pdf_dict_get(c, oc, PDF_NAME(OCGs));
+    int count = 0;
+    int shown = 0;
+    auto consider = [&](pdf_obj* group) {
+        if (!pdf_is_dict(c, group))
+            return;
+        ++count;
+        shown += pdf_is_ocg_hidden(c, doc, nullptr, usage, group) == 0 ? 1 : 0;
+    };
+    if (pdf_is_array(c, groups)) {
+        for (int i = 0; i < pdf_array_len(c, groups); ++i)
+            consider(pdf_array_get(c, groups, i));
+    } else {
+        consider(groups);
+    }
+    if (count == 0)
+        return true;
+    pdf_obj* policy = pdf_dict_get(c, oc, PDF_NAME(P));
+    if (nameIs(c, policy, "AllOn"))
+        return shown == count;
+    if (nameIs(c, policy, "AnyOff"))
+        return shown < count;
+    if (nameIs(c, policy, "AllOff"))
+        return shown == 0;
+    return shown > 0;  // AnyOn, the default
+}
+
+}  // namespace
+
 OCContext::OCContext(Document document, std::string usage)
     : m_document(std::move(document))
     , m_usage(std::move(usage))
@@ -250,7 +323,10 @@ bool OCContext::isVisible(const Object& oc) const
     pdf_document* doc = lock.doc();
     pdf_obj* raw = detail::ObjectAccess::raw(oc);
     return detail::guarded([&](fz_context* c) {
-        return pdf_is_ocg_hidden(c, doc, nullptr, m_usage.c_str(), raw) == 0;
+        // Without optional-content properties every entry is shown.
+        if (!pdf_dict_getp(c, pdf_trailer(c, doc), "Root/OCProperties"))
+            return true;
+        return ocShown(c, doc, m_usage.c_str(), raw, 0);
     });
 }
 

@@ -6,8 +6,10 @@
 #include "document/core_annot.h"
 #include "document/page_impl.h"
 #include "host/app.h"
+#include "host/doc_view.h"
 #include "host/host_services.h"
 #include "host/shell_routines.h"
+#include "pdfcore/appearance.h"
 #include "pdfcore/render.h"
 #include "view/doc_view_impl.h"
 #include "view/page_view.h"
@@ -459,6 +461,19 @@ void PageRecord::SetAppearanceDrawer(PDE_AnnotAppearanceDrawer drawer)
     appearanceDrawer() = std::move(drawer);
 }
 
+bool PageRecord::ShownByOptionalContent(IPDE_DocView* view, CReader_Annot* annot)
+{
+    CPE_CoreAnnot* core = annot ? annot->GetPDFAnnot() : nullptr;
+    qx::pdfcore::OCContext* oc = core && view ? view->GetOCContext() : nullptr;
+    if (!oc)
+        return true;
+    try {
+        return oc->isVisible(core->dictionary().get("OC"));
+    } catch (const qx::pdfcore::PdfError&) {
+        return false;
+    }
+}
+
 AnnotBoxIndex* PageRecord::AnnotBoxes()
 {
     IPDE_PEPage* page = GetPage();
@@ -518,6 +533,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
     auto* drawer = dynamic_cast<IPE_AnnotViewDrawer*>(mgr);
     IPDE_PDViewer* viewer = owner->GetViewer();
     const ViewerRenderOptions* options = viewer ? viewer->GetRenderOptions() : nullptr;
+    IPDE_DocView* docView = pageView->GetDocView();
     if (AnnotBoxIndex* index = drawer ? AnnotBoxes() : nullptr) {
         // The annotations whose box meets the clip (a pixel more for rounding), bottom first.
         const IntRect query {
@@ -529,7 +545,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
             index->SetBox(position, box);
             const Rect boxPage =
                 inverse.map(Rect {float(box.x0), float(box.y0), float(box.x1), float(box.y1)});
-            if (boxPage.intersected(clipPage).isEmpty())
+            if (boxPage.intersected(clipPage).isEmpty() || !ShownByOptionalContent(docView, annot))
                 continue;
             if (!drawer->DrawAnnot(pageView, &dc, annot, &dc, matrix, options, 0) &&
                 annot->GetPDFAnnot())
@@ -541,6 +557,8 @@ void PageRecord::DrawAnnots(QPainter& dc)
     CReader_AnnotIteratorEx it(page, 0, 1, 0);
     int position = -1;
     while (CReader_Annot* annot = it.Next(&position)) {
+        if (!ShownByOptionalContent(docView, annot))
+            continue;
         BOOL drawn = 0;
         if (drawer) {
             IntRect box;

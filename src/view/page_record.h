@@ -15,6 +15,7 @@
 #include <vector>
 
 class CReader_Annot;
+class IPDE_DocView;
 class CPE_PageWindow;
 class IPDE_PEPage;
 class PageRecord;
@@ -104,6 +105,10 @@ public:
     void DrawAnnots(QPainter& dc);
     void DrawAnnotFallback(QPainter& dc, CReader_Annot* annot, const Matrix& matrix);
     static void SetAppearanceDrawer(PDE_AnnotAppearanceDrawer drawer);
+    // Whether the annotation's /OC (a group or a membership dictionary) is shown under the
+    // optional-content state of `view`, whatever tool is current; one of a layer that is off is
+    // neither drawn nor hit, and one whose /OC cannot be read neither.
+    static bool ShownByOptionalContent(IPDE_DocView* view, CReader_Annot* annot);
     // The page's annotations in display order with their boxes in this window, brought up to
     // date for the current view; null without an annotation drawer or a page matrix. Hit tests
     // and paints ask it for the few annotations at a point or in a rectangle.

@@ -314,6 +314,8 @@ CReader_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subty
             return false;
         if (subtype && annot->GetSubtype() != subtype)
             return false;
+        if (!PageRecord::ShownByOptionalContent(GetDocView(), annot))
+            return false;
         // The edit handler decides (hidden annotations have none while their tool is not on).
         return app->GetAnnotHandlerMgr()->HitTest(this, annot, QPoint(x, y)) != 0;
     };

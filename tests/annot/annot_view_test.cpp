@@ -239,11 +239,12 @@ TEST_F(AnnotViewTest, TheOtherPaneOfASplitViewDrawsThroughDrawInOtherView)
     EXPECT_EQ(inCurrent, (std::vector<std::string> {"current"}));
     EXPECT_EQ(inOther, (std::vector<std::string> {"other"}));
 
-    // While the tool edits squares the hidden ones are drawn in the current pane too.
+    // While the tool edits squares the hidden ones are drawn in the current pane too, but not
+    // the one of a layer that is off.
     handler.toolSupported = 1;
     handler.log.clear();
     current->GetPreview()->Paint(&image, current->GetPreview()->rect());
-    EXPECT_EQ(handler.log.size(), 4u);
+    EXPECT_EQ(handler.log.size(), 3u);
 }
 
 TEST_F(AnnotViewTest, MarqueeSelectionSelectsInteractiveAnnotationsAndFocusesTheFirst)
@@ -315,6 +316,9 @@ TEST_F(AnnotViewTest, HitTestsFollowMovesOverlapsDeletionsZoomAndRotation)
     EXPECT_EQ(at(before), nullptr) << "its old place";
 
     red->SetRect({400, 300, 500, 400});  // under the other one
+    paint(view);
+    EXPECT_EQ(at(center(red)), red) << "the one above is in a layer that is off";
+    off->GetAnnotDict().remove("OC");
     paint(view);
     EXPECT_EQ(at(center(red)), off) << "the top-most of two";
     IPDE_PEPage* page = doc()->GetPage(0);

@@ -186,6 +186,66 @@ TEST(AppearanceTest, OptionalContentFollowsTheDefaultConfiguration)
     EXPECT_TRUE(context.isVisible(objectByNumber(doc, anyOn)));
 }
 
+TEST(AppearanceTest, MembershipDictionariesCombineTheirGroupsByPolicyOrExpression)
+{
+    // {on} is on and {off} off in the default configuration; "print" is on but not for
+    // printing.
+    const struct {
+        const char* membership;
+        bool view;
+        bool print;
+    } cases[] = {
+        {"/OCGs [{on} {off}] /P /AllOn", false, false},
+        {"/OCGs [{on} {off}] /P /AnyOn", true, true},
+        {"/OCGs [{on} {off}] /P /AllOff", false, false},
+        {"/OCGs [{on} {off}] /P /AnyOff", true, true},
+        {"/OCGs [{on} {off}]", true, true},  // AnyOn by default
+        {"/OCGs [{on}] /P /AllOn", true, true},
+        {"/OCGs {off} /P /AllOff", true, true},
+        {"/OCGs [{off}] /P /AnyOn", false, false},
+        {"/OCGs []", true, true},
+        {"/OCGs [null {on}] /P /AllOn", true, true},
+        {"/OCGs [{on} {print}] /P /AllOn", true, false},
+        {"/OCGs [{on} {print}] /P /AnyOff", false, true},
+        {"/OCGs [{off}] /VE [/Or {on} {off}]", true, true},
+        {"/VE [/And {on} {off}]", false, false},
+        {"/VE [/Not {off}]", true, true},
+        {"/VE [/And {on} [/Not [/Or {off} {print}]]]", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.membership);
+        test::MiniPdf pdf = test::MiniPdf::withPages(1);
+        const int on = pdf.add("<< /Type /OCG /Name (On) >>");
+        const int off = pdf.add("<< /Type /OCG /Name (Off) >>");
+        const int print = pdf.add("<< /Type /OCG /Name (Screen only) /Usage << /Print << "
+                                  "/PrintState /OFF >> >> >>");
+        std::string membership = c.membership;
+        for (const auto& [key, number] :
+            {std::pair {"{on}", on}, {"{off}", off}, {"{print}", print}})
+            for (size_t at; (at = membership.find(key)) != std::string::npos;)
+                membership.replace(at, std::strlen(key), std::to_string(number) + " 0 R");
+        const int ocmd = pdf.add("<< /Type /OCMD " + membership + " >>");
+        const std::string groups = std::to_string(on) + " 0 R " + std::to_string(off) + " 0 R " +
+            std::to_string(print) + " 0 R";
+        pdf.setObject(1,
+            "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [" + groups + "] /D << /OFF [" +
+                std::to_string(off) + " 0 R] /AS [<< /Event /Print /Category [/Print] /OCGs [" +
+                groups + "] >>] >> >> >>");
+        const Document doc = openBytes(pdf.bytes());
+        EXPECT_EQ(OCContext(doc).isVisible(objectByNumber(doc, ocmd)), c.view);
+        EXPECT_EQ(OCContext(doc, "Print").isVisible(objectByNumber(doc, ocmd)), c.print);
+    }
+
+    // Without optional-content properties nothing is hidden.
+    test::MiniPdf plain = test::MiniPdf::withPages(1);
+    const int group = plain.add("<< /Type /OCG /Name (G) >>");
+    const int none =
+        plain.add("<< /Type /OCMD /OCGs [" + std::to_string(group) + " 0 R] /P /AllOff >>");
+    const Document doc = openBytes(plain.bytes());
+    EXPECT_TRUE(OCContext(doc).isVisible(objectByNumber(doc, group)));
+    EXPECT_TRUE(OCContext(doc).isVisible(objectByNumber(doc, none)));
+}
+
 TEST(AppearanceTest, AFormWhoseResourcesListColourSpacesIsDrawnReadAndPrinted)
 {
     // The appearance of a check box as pdfTeX's pgf writes it: a /ColorSpace dictionary in the

@@ -12,6 +12,7 @@
 #include "host/input_method.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "pdfcore/number_format.h"
 #include "pdfcore/page.h"
 #include "richtext/edit_appstream.h"
 #include "richtext/unicode_props.h"
@@ -657,7 +658,14 @@ void CPDE_FreeTextAnnotEdit::LoadContent(IPDE_App* host)
             rich = richOfPlain(contents);
     }
     if (!rich.isEmpty()) {
-        const QString style = QString::fromLocal8Bit(m_annot->GetDefaultStyle());
+        // The size of /DA comes first, so that spans and /DS without a size of their own
+        // (the rich text built from /Contents among them) take it; /DS overrides it.
+        QString style = QString::fromLocal8Bit(m_annot->GetDefaultStyle());
+        const float daSize = m_annot->GetFontSize();
+        if (daSize > 0)
+            style = QStringLiteral("font-size:") +
+                QString::fromStdString(qx::pdfcore::formatG(daSize)) + QStringLiteral("pt;") +
+                style;
         engine->SetRichTextXML(rich, &style, 0, !typewriter);
     } else {
         const QString style = QString::fromLocal8Bit(m_annot->MakeDefaultStyle());

@@ -117,6 +117,45 @@ TEST_F(FreeTextAppearanceTest, AQuarterTurnSwapsTheBBoxAndRotatesTheMatrix)
     EXPECT_NEAR(m[5], 0, 1e-4);
 }
 
+TEST_F(FreeTextAppearanceTest, TheTextTakesTheSizeOfDaUnlessDsOrItsSpansNameOne)
+{
+    const struct {
+        const char* extra;  // entries besides /Rect and /Contents (HH)
+        double size;        // of every Tf in the appearance
+    } cases[] = {
+        {"/DA (/Helv 8 Tf 0 g)", 8},
+        {"/DA (/Helv 12 Tf 0 g)", 12},
+        {"/DA (/Helv 24 Tf 0 g)", 24},
+        {"/DA (/Helv 10.5 Tf 1 0 0 rg)", 10.5},
+        {"/DA (/Helv 0 Tf 0 g)", 12},  // no automatic size: the editor's
+        {"/IT /FreeTextTypewriter /DA (/Helv 24 Tf 0 g)", 24},
+        {"/DA (/Helv 24 Tf 0 g) /DS (color:#FF0000)", 24},
+        {"/DA (/Helv 24 Tf 0 g) /DS (font: Helvetica ,sans-serif 10.00pt;color:#000000)", 10},
+        {"/DA (/Helv 24 Tf 0 g) /RC (<body><p><span style=\"font-size:16pt\">HH</span></p>"
+         "</body>)",
+            16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        closeDocument();
+        openAnnots(std::string("<< /Type /Annot /Subtype /FreeText /Rect [100 500 300 560] "
+                               "/Contents (HH) ") +
+            c.extra + " >>");
+        CPDE_FreeTextAnnot* a = freeTextAnnot();
+        ASSERT_NE(a, nullptr);
+        a->UpdateAppearance();
+        const QList<QByteArray> tokens = content(a).simplified().split(' ');
+        int fonts = 0;
+        for (qsizetype i = 1; i < tokens.size(); ++i) {
+            if (tokens[i] != "Tf")
+                continue;
+            ++fonts;
+            EXPECT_NEAR(tokens[i - 1].toDouble(), c.size, 0.01) << content(a).constData();
+        }
+        EXPECT_GE(fonts, 1) << content(a).constData();
+    }
+}
+
 TEST_F(FreeTextAppearanceTest, UndoItemsRestoreColoursGeometryAndText)
 {
     openAnnots("<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout /Rect [100 450 250 560] "
