@@ -27,6 +27,18 @@ IPDE_App* paneApp()
 {
     return CPE_MainToolPane::Instance() ? CPE_MainToolPane::Instance()->App() : nullptr;
 }
+// The button's tool while the program still has it registered (the host's teardown releases
+// the tools before the pane goes); null otherwise.
+IPDE_Tool* liveTool(void* userData)
+{
+    IPDE_App* app = paneApp();
+    if (!userData || !app)
+        return nullptr;
+    for (int i = 0, n = app->CountTools(); i < n; ++i)
+        if (app->GetTool(i) == userData)
+            return static_cast<IPDE_Tool*>(userData);
+    return nullptr;
+}
 IPE_ToolPaneHost* paneHost()
 {
     return CPE_MainToolPane::Instance() ? CPE_MainToolPane::Instance()->Host() : nullptr;
@@ -133,14 +145,13 @@ BOOL ToolPaneZoomChecked(void* userData)
 
 void SelectToolButtonTool(void* userData)
 {
-    auto* tool = static_cast<IPDE_Tool*>(userData);
-    if (tool && paneApp())
+    if (IPDE_Tool* tool = liveTool(userData))
         paneApp()->SetCurrentTool(tool, 1, 0);
 }
 
 BOOL ToolButtonEnabled(void* userData)
 {
-    auto* tool = static_cast<IPDE_Tool*>(userData);
+    IPDE_Tool* tool = liveTool(userData);
     IPE_ToolPaneView* view = activeView();
     if (!tool || !view || !view->HasPageWindow())
         return 0;
