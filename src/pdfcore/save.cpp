@@ -421,6 +421,42 @@ QByteArray rewriteObject(
     return out;
 }
 
+// `pdf`, a file MuPDF wrote in full, with no free entry of its cross-reference table above
+// generation 65535: the writer counts the generation of every free entry up once, the head of
+// the free list (65535) too. Same-width digits, so no offset moves. Left as it is when the table
+// is not of the form the writer makes.
+void capFreeGenerations(QByteArray& pdf)
+{
+    const qsizetype startxref = pdf.lastIndexOf("startxref");
+    if (startxref < 0)
+        return;
+    qsizetype at = startxref + 9;
+    skipWhiteSpace(pdf, at);
+    const qint64 xref = numberAt(pdf, at);
+    if (xref <= 0 || xref >= startxref || pdf.mid(xref, 4) != "xref")
+        return;
+    at = xref + 4;
+    for (skipWhiteSpace(pdf, at); pdf.mid(at, 7) != "trailer"; skipWhiteSpace(pdf, at)) {
+        const qint64 first = numberAt(pdf, at);
+        skipWhiteSpace(pdf, at);
+        const qint64 count = numberAt(pdf, at);
+        if (first < 0 || count < 0)
+            return;
+        for (qint64 i = 0; i < count; ++i) {
+            skipWhiteSpace(pdf, at);
+            if (at + 18 > startxref || pdf.at(at + 10) != ' ' || pdf.at(at + 16) != ' ')
+                return;
+            qsizetype field = at + 11;
+            const qint64 gen = numberAt(pdf, field);
+            if (field != at + 16)
+                return;
+            if (pdf.at(at + 17) == 'f' && gen > 65535)
+                pdf.replace(at + 11, 5, "65535");
+            at += 18;
+        }
+    }
+}
+
 // MuPDF appends only to a file it can read back: the bytes the document reads from (the last
 // save's output, or the file as first read) go to a temporary file, the update is appended
 // there, and the whole file is the result.
@@ -1035,6 +1071,7 @@ QByteArray serialise(
         unsigned char* data = nullptr;
         const size_t len = fz_buffer_storage(ctx, buf, &data);
         bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
+        capFreeGenerations(bytes);
         // Numbers as written: a garbage collection renumbers the document too.
         const int metadata = !clearMetadata
             ? 0

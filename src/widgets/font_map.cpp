@@ -918,7 +918,9 @@ int CPWL_FontMap::GetAnnotFontIndex(
         const Object drFont = annot.get("DR").get("Font");
         const Object named = drFont.isDictionary() ? drFont.get(name) : Object();
         if (named.isDictionary()) {
-            const int index = FindFontByDict(named.resolved());
+            // By reference where it is one: a font entered in resources from here stays a
+            // reference to the file's own object, never an inline copy of it.
+            const int index = FindFontByDict(named.isIndirect() ? named : named.resolved());
             if (index >= 0)
                 return index;
         }
@@ -932,7 +934,7 @@ int CPWL_FontMap::GetAnnotFontIndex(
             if (!ref.isIndirect() || !ref.isDictionary() || !ref.get("Type").isName("Font"))
                 continue;
             const Object dict = ref.resolved();
-            const int index = FindFontByDict(dict);
+            const int index = FindFontByDict(ref);
             if (index < 0)
                 continue;
             if (chosen < 0) {

@@ -740,6 +740,15 @@ TEST_F(FormsTest, AnOfficeFormFilledWithAccentedTextStaysSmallAndReadsBack)
         EXPECT_LT(QFileInfo(saved).size(), original.size() + 8 * 1024)
             << QFileInfo(saved).size() << " bytes against " << original.size();
         EXPECT_TRUE(textOf(saved).contains(value)) << textOf(saved).toStdString();
+        // The fonts the appearance uses are the file's own objects, found by every reader.
+        for (const QString& tool : {QStringLiteral("pdffonts"), QStringLiteral("pdfinfo")}) {
+            QProcess p;
+            p.start(tool, {saved});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const QByteArray errors = p.readAllStandardError();
+            EXPECT_FALSE(errors.contains("xref") || errors.contains("rror"))
+                << tool.toStdString() << ": " << errors.toStdString();
+        }
         expectDrawnAlike(saved, made);
     }
 }

@@ -543,3 +543,83 @@ TEST(Save, EncryptionRemovedOrChanged)
     EXPECT_EQ(
         errorOf([&] { saveToMemory(Document::openMemory(weak).document); }), Status::NeedsPassword);
 }
+
+namespace {
+
+// What a poppler tool prints on stderr for the file.
+QString popplerErrors(const QString& tool, const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("check.pdf"));
+    if (!writeFile(path, pdf))
+        return QStringLiteral("cannot write");
+    QProcess p;
+    p.start(tool, {path});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("did not finish");
+    return QString::fromUtf8(p.readAllStandardError());
+}
+
+// The generations of the free entries of every cross-reference table of the file, in order.
+std::vector<int> freeGenerations(const QByteArray& pdf)
+{
+    std::vector<int> out;
+    static const QRegularExpression entry(QStringLiteral("(?m)^\\d{10} (\\d{5}) f"));
+    for (auto it = entry.globalMatch(QString::fromLatin1(pdf)); it.hasNext();)
+        out.push_back(it.next().captured(1).toInt());
+    return out;
+}
+
+}  // namespace
+
+TEST(Save, TheFreeListHeadKeepsGeneration65535AndOtherReadersFindEveryObject)
+{
+    struct Case {
+        const char* name;
+        bool incremental;
+        bool objectStreams;
+        bool garbageCollect;
+        bool fullFirst;  // a full save before this one
+    };
+    const Case cases[] = {
+        {"full", false, false, false, false},
+        {"full, collecting garbage", false, false, true, false},
+        {"incremental", true, false, false, false},
+        {"incremental after a full save", true, false, false, true},
+        {"full after a full save", false, false, false, true},
+        {"object streams", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d = openBytes(MiniPdf::withPages(2).bytes());
+        if (c.fullFirst) {
+            setInfoText(d, "Subject", QStringLiteral("first"));
+            saveToMemory(d);
+        }
+        setInfoText(d, "Title", QStringLiteral("Z\u00fcrich"));
+        SaveOptions options;
+        options.incremental = c.incremental;
+        options.objectStreams = c.objectStreams;
+        options.garbageCollect = c.garbageCollect;
+        const QByteArray out = saveToMemory(d, options);
+        // Every table of the file, the earlier ones of an append too; qpdf writes a stream.
+        const std::vector<int> free = freeGenerations(out);
+        if (!c.objectStreams) {
+            ASSERT_FALSE(free.empty());
+            EXPECT_EQ(free.front(), 65535);
+            EXPECT_TRUE(out.contains("0000000000 65535 f"));
+        }
+        for (int gen : free)
+            EXPECT_LE(gen, 65535);
+        const auto check = qpdfCheck(out);
+        EXPECT_TRUE(check.ok) << check.output.toStdString();
+        EXPECT_FALSE(check.output.contains(QLatin1String("WARNING"))) << check.output.toStdString();
+        for (const QString& tool : {QStringLiteral("pdffonts"), QStringLiteral("pdfinfo")}) {
+            const QString errors = popplerErrors(tool, out);
+            EXPECT_FALSE(errors.contains(QLatin1String("xref"), Qt::CaseInsensitive) ||
+                errors.contains(QLatin1String("rror")))
+                << tool.toStdString() << ": " << errors.toStdString();
+        }
+        EXPECT_EQ(infoText(openBytes(out), "Title"), QStringLiteral("Z\u00fcrich"));
+    }
+}
