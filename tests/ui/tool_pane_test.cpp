@@ -54,6 +54,11 @@ public:
     {
         return n == "Hand" ? &hand : n == "Select Text" ? &select : nullptr;
     }
+    int CountTools() override { return released ? 0 : 2; }
+    IPDE_Tool* GetTool(int index) override
+    {
+        return index == 0 ? &hand : index == 1 ? &select : nullptr;
+    }
     IPDE_Tool* GetCurrentTool() override { return current; }
     void SetCurrentTool(IPDE_Tool* tool, int, BOOL) override { current = tool; }
     IReader_UIMgr* GetUIMgr() override { return &ui; }
@@ -71,6 +76,7 @@ public:
     IPDE_PEDocument* doc = nullptr;
     FakeTool hand {"Hand"}, select {"Select Text"};
     IPDE_Tool* current = nullptr;
+    bool released = false;  // the host's teardown has released the tools
     FakeUIMgr ui;
     QPoint shownAt;
     BOOL shownRightAligned = 0;
@@ -396,6 +402,16 @@ TEST_F(ToolPaneTest, ToolButtonsSelectTheirTool)
     EXPECT_EQ(button("TextSelect")->state, CPE_ToolBtn::Checked);
     mouse(QEvent::MouseMove, button("Hand")->rect.center());
     EXPECT_EQ(button("Hand")->state, CPE_ToolBtn::Hot);
+}
+
+TEST_F(ToolPaneTest, AToolTheHostReleasedIsNeitherAskedNorSelected)
+{
+    resizeTo(3000);
+    app.released = true;
+    pane->UpdateStates();
+    EXPECT_EQ(button("TextSelect")->state, CPE_ToolBtn::Disabled);
+    click(button("TextSelect"), button("TextSelect"));
+    EXPECT_EQ(app.current, nullptr);
 }
 
 TEST_F(ToolPaneTest, DropDownGetsScreenRectangleAndNoClick)
