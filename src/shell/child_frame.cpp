@@ -17,6 +17,7 @@
 #include "ui/panel_bar.h"
 #include "ui/ui_manager_impl.h"
 #include "view/splitter.h"
+#include "view/view.h"
 #include "view/view_history.h"
 
 #include <QApplication>
@@ -400,6 +401,13 @@ BOOL CPE_ChildFrame::CloseFrame()
             }
         }
         m_askBeforeClose = 1;
+        // Full screen is left while the frame still has its panels to give back.
+        if (m_mainFrame && m_mainFrame->IsFullScreen() && isVisible()) {
+            if (auto* view = dynamic_cast<CPE_View*>(GetView()))
+                view->ExitFullScreen();
+            else
+                m_mainFrame->ExitFullScreen();
+        }
     }
     --m_closeNesting;
     destroyFrame();
