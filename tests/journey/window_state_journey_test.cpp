@@ -59,6 +59,31 @@ TEST_F(WindowStateJourney, ClosingTheDocumentInFullScreenLeavesFullScreen)
     }
 }
 
+TEST_F(WindowStateJourney, ClosingTheLastTabInFullScreenGivesTheWindowBackWithItsPanels)
+{
+    // A document that opens with its bookmarks panel shown.
+    const QByteArray bytes = qx::test::pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /PageMode /UseOutlines >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 5 0 "
+            "R >> >> /Contents 4 0 R >>",
+            "<< /Length 44 >>\nstream\nBT /F1 20 Tf 40 300 Td (alpha beta) Tj ET\nendstream",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /Type /Outlines /First 7 0 R /Last 7 0 R /Count 1 >>",
+            "<< /Title (Chapter One) /Parent 6 0 R /Dest [3 0 R /Fit] >>"});
+    ASSERT_TRUE(person.Start({person.WriteFile(QStringLiteral("marked.pdf"), bytes)}));
+    ASSERT_TRUE(person.WaitUntil([&] { return person.IsShown(QStringLiteral("Chapter One")); }));
+    person.Key(Qt::Key_F11);
+    person.Settle();
+    ASSERT_TRUE(person.MainWindow()->isFullScreen());
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    person.Settle();
+    EXPECT_TRUE(person.TabTitles().isEmpty());
+    EXPECT_FALSE(person.MainWindow()->isFullScreen());
+    EXPECT_TRUE(person.IsShown(QStringLiteral("File")));
+    EXPECT_TRUE(person.IsShown(QStringLiteral("Hand tool")));
+}
+
 TEST_F(WindowStateJourney, ViewerPreferencesHideTheToolbarsAndCentreTheWindow)
 {
     struct Case {
