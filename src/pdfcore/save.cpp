@@ -342,6 +342,43 @@ qint64 numberAt(const QByteArray& b, qsizetype& at)
     return value;
 }
 
+// The last cross-reference table of `pdf`, a file MuPDF wrote in full: its offset and that of
+// "startxref", and each entry (object number, start of its "oooooooooo ggggg n" line) handed to
+// `visit`. False when the table is not of the form the writer makes.
+bool walkXrefTable(const QByteArray& pdf, qsizetype& startxref, qint64& xref,
+    const std::function<void(qint64 number, qsizetype line)>& visit)
+{
+    startxref = pdf.lastIndexOf("startxref");
+    if (startxref < 0)
+        return false;
+    qsizetype at = startxref + 9;
+    skipWhiteSpace(pdf, at);
+    xref = numberAt(pdf, at);
+    if (xref <= 0 || xref >= startxref || pdf.mid(xref, 4) != "xref")
+        return false;
+    at = xref + 4;
+    for (skipWhiteSpace(pdf, at); pdf.mid(at, 7) != "trailer"; skipWhiteSpace(pdf, at)) {
+        const qint64 first = numberAt(pdf, at);
+        skipWhiteSpace(pdf, at);
+        const qint64 count = numberAt(pdf, at);
+        if (first < 0 || count < 0)
+            return false;
+        for (qint64 i = 0; i < count; ++i) {
+            skipWhiteSpace(pdf, at);
+            if (at + 18 > startxref || pdf.at(at + 10) != ' ' || pdf.at(at + 16) != ' ')
+                return false;
+            qsizetype offsetEnd = at;
+            qsizetype genEnd = at + 11;
+            if (numberAt(pdf, offsetEnd) < 0 || offsetEnd != at + 10 || numberAt(pdf, genEnd) < 0 ||
+                genEnd != at + 16)
+                return false;
+            visit(first + i, at);
+            at += 18;
+        }
+    }
+    return true;
+}
+
 // `pdf`, a file MuPDF wrote in full (objects, one cross-reference table, the trailer), with
 // object `num` replaced by what `write` makes for the generation the file gives it; the
 // offsets after it move. Throws PdfError when the file is not of that form.
@@ -352,46 +389,28 @@ QByteArray rewriteObject(
         return PdfError(
             Status::Failed, std::string("the written file is not one the writer makes"));
     };
-    const qsizetype startxref = pdf.lastIndexOf("startxref");
-    if (startxref < 0)
-        throw unlike();
-    qsizetype at = startxref + 9;
-    skipWhiteSpace(pdf, at);
-    const qint64 xref = numberAt(pdf, at);
-    if (xref <= 0 || xref >= startxref || pdf.mid(xref, 4) != "xref")
-        throw unlike();
     struct Entry {
         qsizetype at;  // where its offset is written
         qint64 offset;
     };
     std::vector<Entry> used;
     qint64 offset = -1;
-    at = xref + 4;
-    for (skipWhiteSpace(pdf, at); pdf.mid(at, 7) != "trailer"; skipWhiteSpace(pdf, at)) {
-        const qint64 first = numberAt(pdf, at);
-        skipWhiteSpace(pdf, at);
-        const qint64 count = numberAt(pdf, at);
-        if (first < 0 || count < 0)
-            throw unlike();
-        for (qint64 i = 0; i < count; ++i) {
-            skipWhiteSpace(pdf, at);
-            if (at + 18 > startxref)
-                throw unlike();
-            qsizetype field = at;
-            const qint64 entryOffset = numberAt(pdf, field);
-            if (field != at + 10 || pdf.at(at + 16) != ' ')
-                throw unlike();
-            if (pdf.at(at + 17) == 'n') {
-                used.push_back({at, entryOffset});
-                if (first + i == num)
-                    offset = entryOffset;
-            }
-            at += 18;
-        }
-    }
+    qsizetype startxref = -1;
+    qint64 xref = -1;
+    const bool table = walkXrefTable(pdf, startxref, xref, [&](qint64 number, qsizetype line) {
+        if (pdf.at(line + 17) != 'n')
+            return;
+        qsizetype field = line;
+        const qint64 entryOffset = numberAt(pdf, field);
+        used.push_back({line, entryOffset});
+        if (number == num)
+            offset = entryOffset;
+    });
+    if (!table)
+        throw unlike();
     if (offset <= 0 || offset >= xref)
         throw unlike();
-    at = offset;
+    qsizetype at = offset;
     const qint64 number = numberAt(pdf, at);
     skipWhiteSpace(pdf, at);
     const qint64 gen = numberAt(pdf, at);
@@ -427,34 +446,18 @@ QByteArray rewriteObject(
 // is not of the form the writer makes.
 void capFreeGenerations(QByteArray& pdf)
 {
-    const qsizetype startxref = pdf.lastIndexOf("startxref");
-    if (startxref < 0)
+    std::vector<qsizetype> capped;
+    qsizetype startxref = -1;
+    qint64 xref = -1;
+    const bool table = walkXrefTable(pdf, startxref, xref, [&](qint64, qsizetype line) {
+        qsizetype field = line + 11;
+        if (pdf.at(line + 17) == 'f' && numberAt(pdf, field) > 65535)
+            capped.push_back(line + 11);
+    });
+    if (!table)
         return;
-    qsizetype at = startxref + 9;
-    skipWhiteSpace(pdf, at);
-    const qint64 xref = numberAt(pdf, at);
-    if (xref <= 0 || xref >= startxref || pdf.mid(xref, 4) != "xref")
-        return;
-    at = xref + 4;
-    for (skipWhiteSpace(pdf, at); pdf.mid(at, 7) != "trailer"; skipWhiteSpace(pdf, at)) {
-        const qint64 first = numberAt(pdf, at);
-        skipWhiteSpace(pdf, at);
-        const qint64 count = numberAt(pdf, at);
-        if (first < 0 || count < 0)
-            return;
-        for (qint64 i = 0; i < count; ++i) {
-            skipWhiteSpace(pdf, at);
-            if (at + 18 > startxref || pdf.at(at + 10) != ' ' || pdf.at(at + 16) != ' ')
-                return;
-            qsizetype field = at + 11;
-            const qint64 gen = numberAt(pdf, field);
-            if (field != at + 16)
-                return;
-            if (pdf.at(at + 17) == 'f' && gen > 65535)
-                pdf.replace(at + 11, 5, "65535");
-            at += 18;
-        }
-    }
+    for (qsizetype gen : capped)
+        pdf.replace(gen, 5, "65535");
 }
 
 // MuPDF appends only to a file it can read back: the bytes the document reads from (the last

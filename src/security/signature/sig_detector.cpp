@@ -972,19 +972,8 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
 
 void CSG_DMDetector::readLevel(const Object& signature)
 {
-    // The level of the dictionary as CSG_SignatureV reads it.
-    const Object references = signature.get("Reference");
-    int level = -1;
-    for (int i = 0; i < references.size(); ++i) {
-        const Object entry = references.at(i);
-        if (!entry.isDictionary())
-            continue;
-        const Object method = entry.get("TransformMethod");
-        const Object p = entry.get("TransformParams").get("P");
-        if ((method.isName("FieldMDP") || method.isName("DocMDP")) && p.isNumber())
-            level = level < 0 ? int(p.toInt()) : std::min(level, int(p.toInt()));
-    }
-    m_level = level >= 0 ? level : 3;
+    const int level = CSG_SignatureV::ReferencedLevel(signature);
+    m_level = level >= 0 ? level : kSigLevelAnnotations;
     m_plain = level < 0;
 }
 

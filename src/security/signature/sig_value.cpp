@@ -190,7 +190,13 @@ BOOL CSG_SignatureV::HasSignatureData() const
 
 int CSG_SignatureV::GetPermissionLevel() const
 {
-    const Object references = m_dict.get("Reference");
+    const int level = ReferencedLevel(m_dict);
+    return level < 0 ? kSigLevelAnnotations : level;
+}
+
+int CSG_SignatureV::ReferencedLevel(const Object& dict)
+{
+    const Object references = dict.get("Reference");
     int level = -1;
     for (int i = 0; i < references.size(); ++i) {
         const Object entry = references.at(i);
@@ -201,7 +207,7 @@ int CSG_SignatureV::GetPermissionLevel() const
         if ((method.isName("FieldMDP") || method.isName("DocMDP")) && p.isNumber())
             level = level < 0 ? int(p.toInt()) : std::min(level, int(p.toInt()));
     }
-    return level < 0 ? kSigLevelAnnotations : level;
+    return level;
 }
 
 BOOL CSG_SignatureV::IsCertification() const

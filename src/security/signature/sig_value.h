@@ -95,6 +95,8 @@ public:
     static bool CarriesSignatureData(const qx::pdfcore::Object& dict);
     // The smallest /P of the FieldMDP and DocMDP references; 3 without any.
     int GetPermissionLevel() const;
+    // The same of a signature dictionary, -1 without any reference that gives a level.
+    static int ReferencedLevel(const qx::pdfcore::Object& dict);
     BOOL IsCertification() const;
 
     // The entries signing writes: the references of the level, the field lock, /M (the local
