@@ -549,6 +549,18 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     }
 }
 
+// Invisible text (render mode 3, a scan's recognised words): its characters as invisible text
+// in the standard font, as for Type 3 glyphs. Not in its own font: an OCR layer's font draws
+// every character with one blank glyph, so glyphs would not tell its characters apart.
+void ignoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm)
+{
+    SinkDevice* s = sinkOf(dev);
+    if (s->hidden > 0)
+        return;
+    for (const fz_text_span* span = text->head; span; span = span->next)
+        handType3Text(ctx, s, span, ctm, 0);
+}
+
 void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* st,
     fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
@@ -960,6 +972,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->super.stroke_path = strokePath;
         dev->super.fill_text = fillText;
         dev->super.stroke_text = strokeText;
+        dev->super.ignore_text = ignoreText;
         dev->super.clip_path = clipPath;
         dev->super.clip_stroke_path = clipStrokePath;
         dev->super.clip_text = clipText;

@@ -87,8 +87,9 @@ struct DrawGlyph {
 
 struct DrawText {
     std::shared_ptr<const DrawFont> font;
-    // 0 filled, 1 stroked (a text both filled and stroked comes twice), 3 invisible: the
-    // characters of Type 3 glyphs drawn just before, kept as text only.
+    // 0 filled, 1 stroked (a text both filled and stroked comes twice), 3 invisible: text the
+    // page does not show (its render mode, or the characters of Type 3 glyphs drawn just
+    // before), kept as text only.
     int renderMode = 0;
     bool vertical = false;
     std::vector<DrawGlyph> glyphs;

@@ -1,6 +1,6 @@
 // Text through the PDF core's drawing sink: each span comes with its font (program bytes, kind,
 // name, style, what FreeType reads of it) and per glyph its id, character and matrix in device
-// pixels; render modes give fills, strokes or nothing; Type 3 glyphs come as their drawing in
+// pixels; render modes give fills, strokes or invisible text; Type 3 glyphs come as their drawing in
 // the text's colour unless they bring their own; a sink that takes no text gets the outlines.
 #include "pdfcore/draw_sink.h"
 #include "pdfcore/font_face.h"
@@ -35,6 +35,12 @@ struct TextRecorder : DrawSink {
     void transparentArea(const IntRect&, const DrawRender&) override {}
     void fillText(const DrawText& text, std::uint32_t rgb) override
     {
+        // Text the page does not show comes without outlines.
+        if (text.renderMode == 3) {
+            invisible.push_back({text, rgb, false, {}});
+            invisible.back().text.outline = nullptr;
+            return;
+        }
         spans.push_back({text, rgb, false, text.outline().bounds()});
         spans.back().text.outline = nullptr;
     }
@@ -44,6 +50,7 @@ struct TextRecorder : DrawSink {
         spans.back().text.outline = nullptr;
     }
     std::vector<Span> spans;
+    std::vector<Span> invisible;
     std::vector<std::pair<Rect, std::uint32_t>> fills;
     int strokes = 0;
     int clips = 0;
@@ -202,21 +209,22 @@ TEST(DrawText, SpansCarryTheirFontsGlyphsAndMatrices)
         2 * qx::fxc::test::textjob::kTextJobSize, 1e-3);
 }
 
-TEST(DrawText, RenderModesGiveFillsStrokesOrNothing)
+TEST(DrawText, RenderModesGiveFillsStrokesOrInvisibleText)
 {
     struct Case {
         int mode;
         int fills;
         int strokes;
         bool clip;
+        std::size_t invisible;  // spans of text the page does not show
     };
     const Case cases[] = {
-        {0, 1, 0, false},
-        {1, 0, 1, false},
-        {2, 1, 1, false},
-        {3, 0, 0, false},
-        {4, 1, 0, true},
-        {7, 0, 0, true},
+        {0, 1, 0, false, 0},
+        {1, 0, 1, false, 0},
+        {2, 1, 1, false, 0},
+        {3, 0, 0, false, 1},
+        {4, 1, 0, true, 0},
+        {7, 0, 0, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -242,6 +250,14 @@ TEST(DrawText, RenderModesGiveFillsStrokesOrNothing)
         }
         EXPECT_EQ(fills, c.fills);
         EXPECT_EQ(strokes, c.strokes);
+        // Invisible text keeps its characters, in the standard font that stands in.
+        ASSERT_EQ(sink.invisible.size(), c.invisible);
+        for (const auto& s : sink.invisible) {
+            ASSERT_EQ(s.text.glyphs.size(), 2u);
+            EXPECT_EQ(s.text.glyphs[0].unicode, U'H');
+            EXPECT_EQ(s.text.glyphs[1].unicode, U'i');
+            EXPECT_NEAR(s.text.glyphs[0].matrix.e, 10, 0.01);
+        }
         // The rectangle after the text is inside the text's clip in the clipping modes.
         EXPECT_EQ(sink.clips > 0, c.clip);
         EXPECT_EQ(sink.fills.size(), 1u);
@@ -269,6 +285,12 @@ TEST(DrawText, Type3GlyphsComeAsTheirDrawing)
     TextRecorder sink;
     runPageToSink(doc, 0, 72, sink);
     EXPECT_TRUE(sink.spans.empty());
+    // Their characters come as invisible text at the glyphs' places.
+    ASSERT_EQ(sink.invisible.size(), 1u);
+    ASSERT_EQ(sink.invisible[0].text.glyphs.size(), 2u);
+    EXPECT_EQ(sink.invisible[0].text.glyphs[0].unicode, U'a');  // the glyph names'
+    EXPECT_EQ(sink.invisible[0].text.glyphs[1].unicode, U'b');
+    EXPECT_NEAR(sink.invisible[0].text.glyphs[1].matrix.e, 30, 0.01);
     ASSERT_EQ(sink.fills.size(), 2u);
     // A: a 10-point square at (20, 30), y down from the page's top.
     EXPECT_NEAR(sink.fills[0].first.x0, 20, 0.01);

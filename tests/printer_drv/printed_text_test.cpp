@@ -1,11 +1,12 @@
 // Text printed for real: `lp -d QuorixPDF_Printer text.pdf` on the tests' private print server,
 // the job in embedded TrueType, Type 1, CFF and CJK fonts, Greek and Cyrillic and a Type 3 font.
 // The printed PDF passes qpdf, gives the same words in pdftotext (the Type 3 glyphs become
-// drawings with their characters as invisible text; ligatures keep every letter; LibreOffice,
-// groff and Ghostscript files too), places every character MuPDF's structured text finds within
-// half a point of the input's, embeds its fonts as subsets, and looks like the input in
-// pdftoppm, mutool and Ghostscript. A Word document made into a PDF by the program's Create PDF route (LibreOffice,
-// then the virtual printer) shows its text.
+// drawings with their characters as invisible text; ligatures keep every letter; a scan's
+// recognised words stay invisible text; LibreOffice, groff and Ghostscript files too), places
+// every character MuPDF's structured text finds within half a point of the input's, embeds its
+// fonts as subsets, and looks like the input in pdftoppm, mutool and Ghostscript. A Word
+// document made into a PDF by the program's Create PDF route (LibreOffice, then the virtual
+// printer) shows its text.
 #include "cups_server.h"
 #include "font_pages.h"
 #include "interop.h"
@@ -313,9 +314,9 @@ const char kLigatureText[] =
     "<text:p text:style-name=\"P1\">\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a</text:p>"
     "</office:text></office:body></office:document>\n";
 
-TEST_F(PrintedText, LigaturesType3TextAndOtherScriptsKeepTheirWords)
+TEST_F(PrintedText, LigaturesType3TextOcrLayersAndOtherScriptsKeepTheirWords)
 {
-    for (const char* program : {"soffice", "groff", "rsvg-convert"})
+    for (const char* program : {"soffice", "groff", "rsvg-convert", "tesseract", "convert"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
             GTEST_SKIP() << program << " missing (scripts/setup.sh)";
     // LibreOffice's ligatures of DejaVu Serif with an Arabic line; groff's "fi" of Times; a
@@ -370,6 +371,26 @@ TEST_F(PrintedText, LigaturesType3TextAndOtherScriptsKeepTheirWords)
     tool(QStringLiteral("rsvg-convert"),
         {QStringLiteral("-f"), QStringLiteral("pdf"), QStringLiteral("-o"), cairoPdf, svg}, &code);
     ASSERT_EQ(code, 0);
+    // A scan whose words Tesseract recognised: an image under invisible text.
+    const QString scan = m_dir.filePath(QStringLiteral("scan.png"));
+    tool(QStringLiteral("convert"),
+        {QStringLiteral("-size"), QStringLiteral("1275x400"), QStringLiteral("xc:white"),
+            QStringLiteral("-font"), QStringLiteral("DejaVu-Sans"), QStringLiteral("-pointsize"),
+            QStringLiteral("40"), QStringLiteral("-annotate"), QStringLiteral("+80+150"),
+            QStringLiteral("Scanned invoice number 4711"), QStringLiteral("-annotate"),
+            QStringLiteral("+80+250"), QStringLiteral("Total amount due today"),
+            QStringLiteral("-units"), QStringLiteral("PixelsPerInch"), QStringLiteral("-density"),
+            QStringLiteral("150"), scan},
+        &code);
+    ASSERT_EQ(code, 0);
+    tool(QStringLiteral("tesseract"),
+        {scan, m_dir.filePath(QStringLiteral("scan")), QStringLiteral("-l"), QStringLiteral("eng"),
+            QStringLiteral("pdf")},
+        &code);
+    ASSERT_EQ(code, 0);
+    const QString scanPdf = m_dir.filePath(QStringLiteral("scan.pdf"));
+    const QString recognised = wordsOf(scanPdf).join(u' ');
+    ASSERT_FALSE(recognised.isEmpty());
     const QString arabic = QString::fromUtf8("\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a");
     const struct {
         QString input;
@@ -380,6 +401,7 @@ TEST_F(PrintedText, LigaturesType3TextAndOtherScriptsKeepTheirWords)
         {groffPdf, QStringLiteral("The fictional office of an affine fish.")},
         {type3Pdf, QStringLiteral("Boxes spell words in a Type three font")},
         {cairoPdf, QStringLiteral("office affine fluffy ") + arabic},
+        {scanPdf, recognised},
     };
     const auto readWords = [](const QString& pdf) {
         return wordsOf(pdf).join(u' ').remove(QChar(0x202B)).remove(QChar(0x202C));
