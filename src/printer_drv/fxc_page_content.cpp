@@ -58,6 +58,15 @@ bool mixColor(ULONG nibble, BRUSHOBJ* brush, FXC_Color& color)
 }
 
 constexpr std::size_t kMergeCount = 500;
+// With the raster fallback a passed RGB image of at most this many source pixels (a 256 x 256
+// tile, a 4096 x 16 strip) waits for a run to merge: fewer than kMergeCount of them hold at
+// most 94 MiB, and a run of kMergeCount fills a page at 600 dpi.
+constexpr std::int64_t kSmallImagePixels = 256 * 256;
+
+bool cutsFrom(const SURFOBJ* surface)
+{
+    return surface && surface->pvScan0 && surface->iBitmapFormat == BMF_24BPP;
+}
 
 // Nearest-neighbour copy of an RGB record into a canvas rectangle (canvas coordinates).
 void scaleInto(const FXC_ImageRecord& image, std::vector<std::uint8_t>& canvas, int canvasWidth,
@@ -642,6 +651,20 @@ bool CFXC_Converter::PassImage(
     } else if (!MakeImageRecord(source, xlate, src, image)) {
         return false;
     }
+    if (m_mergeImages && RasterFallback() && source->iBitmapFormat != BMF_JPEG &&
+        image.bitsPerPixel == 24 && std::int64_t(image.width) * image.height <= kSmallImagePixels &&
+        dst.left < dst.right && dst.top < dst.bottom) {
+        // A small RGB image waits for the run it may belong to, after the dirty regions so far
+        // (no dirty region is recorded while images wait).
+        if (dirtyRects.Count() > 0)
+            FlushPendingImages(surface);
+        m_pending.push_back(std::move(image));
+        clipRects.AppendRect(FXC_Rect {src.left, src.top, src.right, src.bottom});
+        imageRects.AppendRect(FXC_Rect {dst.left, dst.top, dst.right, dst.bottom});
+        if (m_pending.size() >= kMergeCount)
+            FlushPendingImages(surface);
+        return true;
+    }
     FlushPendingImages(surface);
     if (source->iBitmapFormat == BMF_JPEG)
         DrawJpeg(source->pvBits, source->cjBits, dst);
@@ -685,32 +708,24 @@ void CFXC_Converter::mergePendingImages()
     WriteImageObject(merged);
 }
 
-void CFXC_Converter::FlushPendingImages(SURFOBJ* surface)
+void CFXC_Converter::writePendingImages(bool cutOut)
 {
-    if (RasterFallback()) {
-        if (dirtyRects.Count() == 0)
-            return;
-        if (!surface || !surface->pvScan0 || surface->iBitmapFormat != BMF_24BPP) {
-            dirtyRects.ClearRects();
-            return;
-        }
-        dirtyRects.MergeRects();
-        for (const FXC_Rect& r : dirtyRects.Rects()) {
-            FXC_ImageRecord image;
-            if (!MakeImageRecord(surface, nullptr, RECTL {r.left, r.top, r.right, r.bottom}, image))
-                continue;
-            placeNewImage(
-                image, px(r.left), py(r.bottom), px(r.right - r.left), px(r.bottom - r.top));
-        }
-        dirtyRects.ClearRects();
-        return;
-    }
     if (m_pending.empty())
         return;
+    const auto& rects = imageRects.Rects();
     if (m_pending.size() >= kMergeCount && m_mergeImages) {
-        mergePendingImages();
+        if (cutOut) {
+            // Drawn on the raster surface already: their areas are cut out of it with the dirty
+            // regions.
+            for (const FXC_Rect& r : rects) {
+                const FXC_Rect area = onPage(RECTL {r.left, r.top, r.right, r.bottom});
+                if (area.left < area.right && area.top < area.bottom)
+                    dirtyRects.AppendRect(area);
+            }
+        } else {
+            mergePendingImages();
+        }
     } else {
-        const auto& rects = imageRects.Rects();
         for (std::size_t i = 0; i < m_pending.size() && i < rects.size(); ++i)
             PlaceImage(m_pending[i],
                 RECTL {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom}, m_content);
@@ -720,14 +735,43 @@ void CFXC_Converter::FlushPendingImages(SURFOBJ* surface)
     imageRects.ClearRects();
 }
 
+void CFXC_Converter::FlushPendingImages(SURFOBJ* surface)
+{
+    const bool cut = RasterFallback() && cutsFrom(surface);
+    writePendingImages(cut);
+    if (!RasterFallback() || dirtyRects.Count() == 0)
+        return;
+    if (!cut) {
+        dirtyRects.ClearRects();
+        return;
+    }
+    dirtyRects.MergeRects();
+    for (const FXC_Rect& r : dirtyRects.Rects()) {
+        FXC_ImageRecord image;
+        if (!MakeImageRecord(surface, nullptr, RECTL {r.left, r.top, r.right, r.bottom}, image))
+            continue;
+        placeNewImage(image, px(r.left), py(r.bottom), px(r.right - r.left), px(r.bottom - r.top));
+    }
+    dirtyRects.ClearRects();
+}
+
+FXC_Rect CFXC_Converter::onPage(const RECTL& rect) const
+{
+    return FXC_Rect {std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
+        std::min<LONG>(rect.right, m_pageWidthPx), std::min<LONG>(rect.bottom, m_pageHeightPx)};
+}
+
 void CFXC_Converter::AddDirtyRect(const RECTL& rect)
 {
     if (skip)
         return;
-    FXC_Rect r {std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
-        std::min<LONG>(rect.right, m_pageWidthPx), std::min<LONG>(rect.bottom, m_pageHeightPx)};
-    if (r.left < r.right && r.top < r.bottom)
-        dirtyRects.AppendRect(r);
+    const FXC_Rect r = onPage(rect);
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    // The region is drawn over the images waiting: they go out first.
+    if (RasterFallback())
+        writePendingImages(true);
+    dirtyRects.AppendRect(r);
 }
 
 void CFXC_Converter::AddDirtyLine(LONG x1, LONG y1, LONG x2, LONG y2)
