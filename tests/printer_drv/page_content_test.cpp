@@ -1,7 +1,8 @@
 // The page converter through the driver's drawing hooks: clips, colour and width caches, paint
 // operators, unconverted mixes and the raster fallback's dirty regions; images (palette at once,
-// RGB pending, merged at 500), compression choices, JPEG sources, parallelograms and gradient
-// meshes; bad input that drops a drawing.
+// RGB pending, merged at 500, with the raster fallback small ones waiting in their drawing
+// order), compression choices, JPEG sources, parallelograms and gradient meshes; bad input that
+// drops a drawing.
 #include "drv_fixture.h"
 #include "interop.h"
 
