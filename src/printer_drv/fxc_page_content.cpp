@@ -587,6 +587,8 @@ void CFXC_Converter::WriteImageObject(const FXC_ImageRecord& given)
 
 void CFXC_Converter::placeNewImage(FXC_ImageRecord& image, double x, double y, double w, double h)
 {
+    // Text drawn before the image goes under it.
+    EndText();
     image.number = NewObjectNumber();
     m_pageImages.push_back(image.number);
     m_content += "q " + num(w) + " 0 0 " + num(h) + " " + num(x) + " " + num(y) + " cm /Im" +
@@ -596,6 +598,8 @@ void CFXC_Converter::placeNewImage(FXC_ImageRecord& image, double x, double y, d
 
 void CFXC_Converter::PlaceImage(FXC_ImageRecord& image, const RECTL& dst, std::string& content)
 {
+    if (&content == &m_content)
+        EndText();
     image.number = NewObjectNumber();
     m_pageImages.push_back(image.number);
     content += "q " + num(px(dst.right - dst.left)) + " 0 0 " + num(px(dst.bottom - dst.top)) +
@@ -696,6 +700,7 @@ void CFXC_Converter::mergePendingImages()
             RECTL {r.left - u.left, r.top - u.top, r.right - u.left, r.bottom - u.top});
     }
     imageRects.MergeRects();
+    EndText();
     m_content += "q\n";
     for (const FXC_Rect& r : imageRects.Rects())
         m_content += num(px(r.left)) + " " + num(py(r.bottom)) + " " + num(px(r.right - r.left)) +
@@ -808,6 +813,7 @@ bool CFXC_Converter::DrawImageParallelogram(
     if (number == 0)
         return false;
     m_pageImages.push_back(number);
+    EndText();
     if (turned)
         m_content += "q " + num(p3x - p2x) + " " + num(p3y - p2y) + " " + num(p0x - p2x) + " " +
             num(p0y - p2y) + " " + num(p2x) + " " + num(p2y) + " cm /Im" + std::to_string(number) +
@@ -872,6 +878,7 @@ void CFXC_Converter::DrawJpeg(const void* bytes, std::size_t size, const RECTL& 
     if (number == 0)
         return;
     m_pageImages.push_back(number);
+    EndText();
     m_content += "q " + num(px(dst.right - dst.left)) + " 0 0 " + num(px(dst.bottom - dst.top)) +
         " " + num(px(dst.left)) + " " + num(py(dst.bottom)) + " cm /Im" + std::to_string(number) +
         " Do Q\n";

@@ -333,5 +333,63 @@ TEST_F(PrintedPages, ManySmallImagesArePrintedMerged)
     }
 }
 
+// A page of black text with an opaque image drawn over it (a redaction, a pasted logo).
+QByteArray textUnderImagePdf(int width, int height, int bits, char sample)
+{
+    const std::size_t rowBytes = bits == 1 ? std::size_t(width + 7) / 8 : std::size_t(width) * 3;
+    std::string pixels;
+    for (int y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < rowBytes; ++x)
+            pixels += bits == 1 ? sample : std::string {'\xFF', '\xFF', '\x00'}[x % 3];
+    const std::string space = bits == 1 ? "/DeviceGray" : "/DeviceRGB";
+    return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 200] /Contents 4 0 R /Resources << "
+        "/Font << /F 5 0 R >> /XObject << /I 6 0 R >> >> >>",
+        stream("", "BT /F 40 Tf 20 90 Td (Hidden name) Tj ET q 300 0 0 80 10 70 cm /I Do Q\n"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                std::to_string(height) + " /ColorSpace " + space + " /BitsPerComponent " +
+                std::to_string(bits),
+            pixels)});
+}
+
+// Text drawn before an image stays under it: the printed page hides it as the input does.
+TEST_F(PrintedPages, AnImageOverTextHidesItAsInTheInput)
+{
+    const struct {
+        const char* what;
+        int width, height, bits;
+        char sample;
+        QColor over;
+    } cases[] = {
+        {"a small RGB image", 8, 8, 8, 0, QColor(255, 255, 0)},
+        {"a large RGB image", 400, 200, 8, 0, QColor(255, 255, 0)},
+        {"a white 1-bit image", 64, 16, 1, '\xFF', QColor(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString input = writeFile(QStringLiteral("covered.pdf"),
+            textUnderImagePdf(c.width, c.height, c.bits, c.sample));
+        ASSERT_FALSE(input.isEmpty());
+        const QString printed = print(input);
+        ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+        // No pixel of the text shows through the image (10..310 x 70..150 from the bottom), in
+        // the input as in the printed page.
+        const auto shown = [&](const QString& pdf) {
+            const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), pdf, 0, 72);
+            if (page.isNull())
+                return -1;
+            int count = 0;
+            for (int y = 200 - 148; y < 200 - 72; ++y)
+                for (int x = 12; x < 308; ++x)
+                    count += colourDistance(page.pixelColor(x, y), c.over) > 60 ? 1 : 0;
+            return count;
+        };
+        EXPECT_EQ(shown(input), 0);
+        EXPECT_EQ(shown(printed), 0);
+    }
+}
+
 }  // namespace printed_pages
 }  // namespace qx::fxc::test
