@@ -342,16 +342,16 @@ QByteArray textUnderImagePdf(int width, int height, int bits, char sample)
         for (std::size_t x = 0; x < rowBytes; ++x)
             pixels += bits == 1 ? sample : std::string {'\xFF', '\xFF', '\x00'}[x % 3];
     const std::string space = bits == 1 ? "/DeviceGray" : "/DeviceRGB";
-    return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 200] /Contents 4 0 R /Resources << "
-        "/Font << /F 5 0 R >> /XObject << /I 6 0 R >> >> >>",
-        stream("", "BT /F 40 Tf 20 90 Td (Hidden name) Tj ET q 300 0 0 80 10 70 cm /I Do Q\n"),
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
-                std::to_string(height) + " /ColorSpace " + space + " /BitsPerComponent " +
-                std::to_string(bits),
-            pixels)});
+    return qx::test::pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 200] /Contents 4 0 R /Resources << "
+            "/Font << /F 5 0 R >> /XObject << /I 6 0 R >> >> >>",
+            stream("", "BT /F 40 Tf 20 90 Td (Hidden name) Tj ET q 300 0 0 80 10 70 cm /I Do Q\n"),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+            stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                    std::to_string(height) + " /ColorSpace " + space + " /BitsPerComponent " +
+                    std::to_string(bits),
+                pixels)});
 }
 
 // Text drawn before an image stays under it: the printed page hides it as the input does.
@@ -369,8 +369,8 @@ TEST_F(PrintedPages, AnImageOverTextHidesItAsInTheInput)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString input = writeFile(QStringLiteral("covered.pdf"),
-            textUnderImagePdf(c.width, c.height, c.bits, c.sample));
+        const QString input = writeFile(
+            QStringLiteral("covered.pdf"), textUnderImagePdf(c.width, c.height, c.bits, c.sample));
         ASSERT_FALSE(input.isEmpty());
         const QString printed = print(input);
         ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
