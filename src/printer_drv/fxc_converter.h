@@ -160,11 +160,13 @@ public:
     std::uint32_t WriteJpegObject(const void* bytes, std::size_t size);
     // With the raster fallback, an image copied as it is (a JPEG's own bytes, a palette
     // image at its own depth, any image at its own size) written at once after the dirty
-    // regions so far; false when the source cannot be written so.
+    // regions so far; false when the source cannot be written so. With MergeImages a small RGB
+    // image waits instead, as a pending image, for the next flush: placed as itself in a run of
+    // fewer than 500, cut out of the raster surface with its neighbours from the 500th on.
     bool PassImage(ddi::SURFOBJ* surface, ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate,
         const ddi::RECTL& dst, const ddi::RECTL& src);
-    // Writes the pending images, or with the raster fallback the dirty regions cut out of the
-    // surface (only emptied without a surface).
+    // Writes the pending images, then with the raster fallback the dirty regions cut out of
+    // the surface (only emptied without a surface).
     void FlushPendingImages(ddi::SURFOBJ* surface);
     void AddDirtyRect(const ddi::RECTL& rect);
     void AddDirtyLine(ddi::LONG x1, ddi::LONG y1, ddi::LONG x2, ddi::LONG y2);
@@ -224,6 +226,11 @@ private:
     void resetCache();
     void resetPageState();
     void mergePendingImages();
+    // Places the pending images, or merges a run of them: with `cutOut` (the raster fallback)
+    // their areas become dirty regions, else they are drawn on one canvas.
+    void writePendingImages(bool cutOut);
+    // The rectangle clipped to the page (empty when nothing of it is on the page).
+    FXC_Rect onPage(const ddi::RECTL& rect) const;
     void placeNewImage(FXC_ImageRecord& image, double x, double y, double w, double h);
 
     // Settings snapshot.

@@ -58,6 +58,15 @@ bool mixColor(ULONG nibble, BRUSHOBJ* brush, FXC_Color& color)
 }
 
 constexpr std::size_t kMergeCount = 500;
+// With the raster fallback a passed RGB image of at most this many source pixels (a 256 x 256
+// tile, a 4096 x 16 strip) waits for a run to merge: fewer than kMergeCount of them hold at
+// most 94 MiB, and a run of kMergeCount fills a page at 600 dpi.
+constexpr std::int64_t kSmallImagePixels = 256 * 256;
+
+bool cutsFrom(const SURFOBJ* surface)
+{
+    return surface && surface->pvScan0 && surface->iBitmapFormat == BMF_24BPP;
+}
 
 // Nearest-neighbour copy of an RGB record into a canvas rectangle (canvas coordinates).
 void scaleInto(const FXC_ImageRecord& image, std::vector<std::uint8_t>& canvas, int canvasWidth,
@@ -578,6 +587,8 @@ void CFXC_Converter::WriteImageObject(const FXC_ImageRecord& given)
 
 void CFXC_Converter::placeNewImage(FXC_ImageRecord& image, double x, double y, double w, double h)
 {
+    // Text drawn before the image goes under it.
+    EndText();
     image.number = NewObjectNumber();
     m_pageImages.push_back(image.number);
     m_content += "q " + num(w) + " 0 0 " + num(h) + " " + num(x) + " " + num(y) + " cm /Im" +
@@ -587,6 +598,8 @@ void CFXC_Converter::placeNewImage(FXC_ImageRecord& image, double x, double y, d
 
 void CFXC_Converter::PlaceImage(FXC_ImageRecord& image, const RECTL& dst, std::string& content)
 {
+    if (&content == &m_content)
+        EndText();
     image.number = NewObjectNumber();
     m_pageImages.push_back(image.number);
     content += "q " + num(px(dst.right - dst.left)) + " 0 0 " + num(px(dst.bottom - dst.top)) +
@@ -642,6 +655,20 @@ bool CFXC_Converter::PassImage(
     } else if (!MakeImageRecord(source, xlate, src, image)) {
         return false;
     }
+    if (m_mergeImages && RasterFallback() && source->iBitmapFormat != BMF_JPEG &&
+        image.bitsPerPixel == 24 && std::int64_t(image.width) * image.height <= kSmallImagePixels &&
+        dst.left < dst.right && dst.top < dst.bottom) {
+        // A small RGB image waits for the run it may belong to, after the dirty regions so far
+        // (no dirty region is recorded while images wait).
+        if (dirtyRects.Count() > 0)
+            FlushPendingImages(surface);
+        m_pending.push_back(std::move(image));
+        clipRects.AppendRect(FXC_Rect {src.left, src.top, src.right, src.bottom});
+        imageRects.AppendRect(FXC_Rect {dst.left, dst.top, dst.right, dst.bottom});
+        if (m_pending.size() >= kMergeCount)
+            FlushPendingImages(surface);
+        return true;
+    }
     FlushPendingImages(surface);
     if (source->iBitmapFormat == BMF_JPEG)
         DrawJpeg(source->pvBits, source->cjBits, dst);
@@ -673,6 +700,7 @@ void CFXC_Converter::mergePendingImages()
             RECTL {r.left - u.left, r.top - u.top, r.right - u.left, r.bottom - u.top});
     }
     imageRects.MergeRects();
+    EndText();
     m_content += "q\n";
     for (const FXC_Rect& r : imageRects.Rects())
         m_content += num(px(r.left)) + " " + num(py(r.bottom)) + " " + num(px(r.right - r.left)) +
@@ -685,32 +713,24 @@ void CFXC_Converter::mergePendingImages()
     WriteImageObject(merged);
 }
 
-void CFXC_Converter::FlushPendingImages(SURFOBJ* surface)
+void CFXC_Converter::writePendingImages(bool cutOut)
 {
-    if (RasterFallback()) {
-        if (dirtyRects.Count() == 0)
-            return;
-        if (!surface || !surface->pvScan0 || surface->iBitmapFormat != BMF_24BPP) {
-            dirtyRects.ClearRects();
-            return;
-        }
-        dirtyRects.MergeRects();
-        for (const FXC_Rect& r : dirtyRects.Rects()) {
-            FXC_ImageRecord image;
-            if (!MakeImageRecord(surface, nullptr, RECTL {r.left, r.top, r.right, r.bottom}, image))
-                continue;
-            placeNewImage(
-                image, px(r.left), py(r.bottom), px(r.right - r.left), px(r.bottom - r.top));
-        }
-        dirtyRects.ClearRects();
-        return;
-    }
     if (m_pending.empty())
         return;
+    const auto& rects = imageRects.Rects();
     if (m_pending.size() >= kMergeCount && m_mergeImages) {
-        mergePendingImages();
+        if (cutOut) {
+            // Drawn on the raster surface already: their areas are cut out of it with the dirty
+            // regions.
+            for (const FXC_Rect& r : rects) {
+                const FXC_Rect area = onPage(RECTL {r.left, r.top, r.right, r.bottom});
+                if (area.left < area.right && area.top < area.bottom)
+                    dirtyRects.AppendRect(area);
+            }
+        } else {
+            mergePendingImages();
+        }
     } else {
-        const auto& rects = imageRects.Rects();
         for (std::size_t i = 0; i < m_pending.size() && i < rects.size(); ++i)
             PlaceImage(m_pending[i],
                 RECTL {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom}, m_content);
@@ -720,14 +740,43 @@ void CFXC_Converter::FlushPendingImages(SURFOBJ* surface)
     imageRects.ClearRects();
 }
 
+void CFXC_Converter::FlushPendingImages(SURFOBJ* surface)
+{
+    const bool cut = RasterFallback() && cutsFrom(surface);
+    writePendingImages(cut);
+    if (!RasterFallback() || dirtyRects.Count() == 0)
+        return;
+    if (!cut) {
+        dirtyRects.ClearRects();
+        return;
+    }
+    dirtyRects.MergeRects();
+    for (const FXC_Rect& r : dirtyRects.Rects()) {
+        FXC_ImageRecord image;
+        if (!MakeImageRecord(surface, nullptr, RECTL {r.left, r.top, r.right, r.bottom}, image))
+            continue;
+        placeNewImage(image, px(r.left), py(r.bottom), px(r.right - r.left), px(r.bottom - r.top));
+    }
+    dirtyRects.ClearRects();
+}
+
+FXC_Rect CFXC_Converter::onPage(const RECTL& rect) const
+{
+    return FXC_Rect {std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
+        std::min<LONG>(rect.right, m_pageWidthPx), std::min<LONG>(rect.bottom, m_pageHeightPx)};
+}
+
 void CFXC_Converter::AddDirtyRect(const RECTL& rect)
 {
     if (skip)
         return;
-    FXC_Rect r {std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
-        std::min<LONG>(rect.right, m_pageWidthPx), std::min<LONG>(rect.bottom, m_pageHeightPx)};
-    if (r.left < r.right && r.top < r.bottom)
-        dirtyRects.AppendRect(r);
+    const FXC_Rect r = onPage(rect);
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    // The region is drawn over the images waiting: they go out first.
+    if (RasterFallback())
+        writePendingImages(true);
+    dirtyRects.AppendRect(r);
 }
 
 void CFXC_Converter::AddDirtyLine(LONG x1, LONG y1, LONG x2, LONG y2)
@@ -764,6 +813,7 @@ bool CFXC_Converter::DrawImageParallelogram(
     if (number == 0)
         return false;
     m_pageImages.push_back(number);
+    EndText();
     if (turned)
         m_content += "q " + num(p3x - p2x) + " " + num(p3y - p2y) + " " + num(p0x - p2x) + " " +
             num(p0y - p2y) + " " + num(p2x) + " " + num(p2y) + " cm /Im" + std::to_string(number) +
@@ -828,6 +878,7 @@ void CFXC_Converter::DrawJpeg(const void* bytes, std::size_t size, const RECTL& 
     if (number == 0)
         return;
     m_pageImages.push_back(number);
+    EndText();
     m_content += "q " + num(px(dst.right - dst.left)) + " 0 0 " + num(px(dst.bottom - dst.top)) +
         " " + num(px(dst.left)) + " " + num(py(dst.bottom)) + " cm /Im" + std::to_string(number) +
         " Do Q\n";

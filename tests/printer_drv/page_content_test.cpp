@@ -1,8 +1,10 @@
 // The page converter through the driver's drawing hooks: clips, colour and width caches, paint
 // operators, unconverted mixes and the raster fallback's dirty regions; images (palette at once,
-// RGB pending, merged at 500), compression choices, JPEG sources, parallelograms and gradient
-// meshes; bad input that drops a drawing.
+// RGB pending, merged at 500, with the raster fallback small ones waiting in their drawing
+// order), compression choices, JPEG sources, parallelograms and gradient meshes; bad input that
+// drops a drawing.
 #include "drv_fixture.h"
+#include "interop.h"
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -10,7 +12,9 @@
 #include "platform/ddi/ddi_draw.h"
 #include "printer_drv/fxc_drv_draw.h"
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 
 #include <QProcess>
 #include <functional>
@@ -769,6 +773,8 @@ TEST_F(PageContent, WithTheRasterFallbackPlainCopiesAndGradientsAreWrittenAsThem
         SIZEL {32, 16}, BMF_JPEG, header.constData(), ULONG(header.size()));
     ASSERT_NE(jpeg, nullptr);
     Bitmap rgb(4, 4, BMF_24BPP);
+    // Larger than the small images that wait for a run.
+    Bitmap large(320, 240, BMF_24BPP);
     TRIVERTEX v[2] = {{100, 200, 0xFF00, 0, 0, 0}, {300, 400, 0, 0, 0xFF00, 0}};
     GRADIENT_RECT r {0, 1};
     RECTL bounds {100, 200, 300, 400};
@@ -792,10 +798,10 @@ TEST_F(PageContent, WithTheRasterFallbackPlainCopiesAndGradientsAreWrittenAsThem
                     nullptr, nullptr, &to, &from, nullptr, 3);
             },
             " Do Q\n"},
-        {"an RGB image at its own size",
+        {"a large RGB image at its own size",
             [&] {
-                RECTL from {0, 0, 4, 4};
-                return DrvStretchBlt(surface, rgb.so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                RECTL from {0, 0, 320, 240};
+                return DrvStretchBlt(surface, large.so, nullptr, nullptr, nullptr, nullptr, nullptr,
                     &to, &from, nullptr, 3);
             },
             " Do Q\n"},
@@ -826,12 +832,255 @@ TEST_F(PageContent, WithTheRasterFallbackPlainCopiesAndGradientsAreWrittenAsThem
     EngDeleteSurface(jpeg);
     const QByteArray pdf = finish(surface);
     // Each image as it came: the bilevel one (white on black palette) one bit deep and grey, the
-    // JPEG its own bytes, the RGB one 4 x 4.
+    // JPEG its own bytes, the RGB one 320 x 240.
     EXPECT_TRUE(pdf.contains("/BitsPerComponent 1 \n/ColorSpace /DeviceGray \n/Decode [1 0]"));
     EXPECT_TRUE(pdf.contains(header));
-    EXPECT_TRUE(pdf.contains("/Height 4 \n"));
+    EXPECT_TRUE(pdf.contains("/Height 240 \n"));
     EXPECT_TRUE(pdf.contains("/ShadingType 4"));
     // (The JPEG is only a header: no reader decodes it.)
+}
+
+// A run of small RGB tiles, 25 to a row of 24 x 24 device pixels from (100, 100), each a 6 x 6
+// source of its own colour.
+QColor tileColour(int i)
+{
+    return QColor((i * 37 + 40) % 256, (i * 91 + 10) % 256, (i * 53 + 90) % 256);
+}
+RECTL tileRect(int i, LONG top = 100)
+{
+    const LONG x = 100 + LONG(i % 25) * 24, y = top + LONG(i / 25) * 24;
+    return {x, y, x + 24, y + 24};
+}
+void fill(Bitmap& bitmap, const QColor& colour)
+{
+    auto* bits = static_cast<std::uint8_t*>(bitmap.so->pvScan0);
+    for (LONG y = 0; y < bitmap.so->sizlBitmap.cy; ++y)
+        for (LONG x = 0; x < bitmap.so->sizlBitmap.cx; ++x) {
+            std::uint8_t* p = bits + y * bitmap.so->lDelta + x * 3;
+            p[0] = std::uint8_t(colour.red());
+            p[1] = std::uint8_t(colour.green());
+            p[2] = std::uint8_t(colour.blue());
+        }
+}
+int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+        std::abs(a.blue() - b.blue());
+}
+// Poppler's page at 150 dpi: a device pixel at 300 dpi is half a pixel.
+QImage popplerPage(const QString& pdf)
+{
+    QString error;
+    const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), pdf, 0, 150, &error);
+    EXPECT_FALSE(page.isNull()) << error.toStdString();
+    return page;
+}
+
+// Runs of small RGB images, with and without the raster fallback: fewer than 500 go out as
+// themselves at the next vector operator; with MergeImages the 500th merges the run into few
+// images showing the same pixels; without it every image is its own.
+TEST_F(PageContent, RunsOfSmallImagesAreMergedFromThe500th)
+{
+    const struct {
+        bool punt;
+        bool merge;
+        int tiles;
+        int images;  // image objects written; 0: merged into at most two
+    } cases[] = {
+        {true, true, 499, 499},
+        {true, true, 500, 0},
+        {true, false, 500, 500},
+        {false, true, 499, 499},
+        {false, true, 500, 0},
+        {false, false, 500, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.punt ? "raster fallback" : "no raster fallback") +
+            (c.merge ? ", MergeImages, " : ", no MergeImages, ") + std::to_string(c.tiles));
+        SURFOBJ* surface = startPage(c.punt, false, c.merge);
+        ASSERT_NE(surface, nullptr);
+        Bitmap tile(6, 6, BMF_24BPP);
+        RECTL from {0, 0, 6, 6};
+        for (int i = 0; i < c.tiles; ++i) {
+            fill(tile, tileColour(i));
+            RECTL to = tileRect(i);
+            ASSERT_TRUE(DrvStretchBlt(surface, tile.so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                &to, &from, nullptr, 3));
+        }
+        // The 500th image writes the run without a vector operator; with the raster fallback and
+        // no MergeImages each image is written at once.
+        const bool written = c.tiles >= 500 || (c.punt && !c.merge);
+        EXPECT_EQ(job->PendingImages(), written ? 0u : std::size_t(c.tiles));
+        EXPECT_EQ(occurrences(content(), " Do Q\n") > 0, written);
+        BRUSHOBJ black {0, nullptr, 0};
+        ASSERT_TRUE(
+            DrvLineTo(surface, nullptr, &black, 2000, 3000, 2100, 3000, nullptr, R2_COPYPEN));
+        EXPECT_EQ(job->PendingImages(), 0u);
+        const QByteArray pdf = finish(surface);
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_TRUE(qpdfCheck());
+        const int images = int(pdf.count("/Subtype /Image"));
+        if (c.images)
+            EXPECT_EQ(images, c.images);
+        else
+            EXPECT_TRUE(images >= 1 && images <= 2) << images;
+        const QImage page = popplerPage(path);
+        ASSERT_FALSE(page.isNull());
+        for (int i = 0; i < 500; ++i) {
+            const RECTL r = tileRect(i);
+            const QColor want = i < c.tiles ? tileColour(i) : QColor(Qt::white);
+            const QColor got =
+                page.pixelColor(int(r.left + r.right) / 4, int(r.top + r.bottom) / 4);
+            ASSERT_LE(colourDistance(got, want), 15)
+                << "tile " << i << ": " << got.name().toStdString() << " for "
+                << want.name().toStdString();
+        }
+        // Nothing beside the run.
+        EXPECT_EQ(page.pixelColor(40, 40), QColor(Qt::white));
+        EXPECT_EQ(page.pixelColor(360, 200), QColor(Qt::white));
+    }
+}
+
+// With the raster fallback, images waiting for a run keep their place among the drawings that
+// come after them (a vector fill, a region of the raster surface, a large image, a JPEG), in
+// short runs (placed as themselves) and in runs of 500 (cut out of the raster surface).
+TEST_F(PageContent, WaitingImagesKeepTheirPlaceInTheDrawingOrder)
+{
+    for (const int others : {0, 499}) {
+        SCOPED_TRACE(std::to_string(others) + " other tiles");
+        SURFOBJ* surface = startPage(true, false);
+        ASSERT_NE(surface, nullptr);
+        Bitmap tile(6, 6, BMF_24BPP);
+        RECTL from {0, 0, 6, 6};
+        auto blit = [&](const QColor& colour, RECTL to) {
+            fill(tile, colour);
+            return DrvStretchBlt(surface, tile.so, nullptr, nullptr, nullptr, nullptr, nullptr, &to,
+                &from, nullptr, 3);
+        };
+        // Tiles of a run, away from the drawings.
+        auto run = [&](LONG top) {
+            for (int i = 0; i < others; ++i)
+                if (!blit(tileColour(i), tileRect(i, top)))
+                    return false;
+            return true;
+        };
+        BRUSHOBJ blue {0xFF0000, nullptr, 0};
+        POINTL origin {0, 0};
+        PathPtr square = polygon({{350, 350}, {450, 350}, {450, 450}, {350, 450}});
+        Bitmap yellow(100, 100, BMF_24BPP);
+        fill(yellow, QColor(255, 255, 0));
+        Bitmap large(300, 300, BMF_24BPP);
+        fill(large, QColor(128, 0, 255));
+        std::vector<std::uint8_t> cyan(16 * 16 * 3);
+        for (std::size_t i = 0; i < cyan.size(); i += 3)
+            cyan[i + 1] = cyan[i + 2] = 255;
+        const std::string jpeg = DctEncode(cyan.data(), cyan.size(), 16, 16);
+        HBITMAP jpegSource =
+            EngCreateCompressedBitmap(SIZEL {16, 16}, BMF_JPEG, jpeg.data(), ULONG(jpeg.size()));
+        ASSERT_NE(jpegSource, nullptr);
+        const struct {
+            const char* what;
+            std::function<BOOL()> draw;
+        } steps[] = {
+            {"tiles before", [&] { return run(1500); }},
+            {"a red tile",
+                [&] {
+                    return blit(QColor(255, 0, 0), {300, 300, 400, 400});
+                }},
+            {"a vector fill over it",
+                [&] {
+                    return DrvFillPath(
+                        surface, square.get(), nullptr, &blue, &origin, 0x0D0D, FP_WINDINGMODE);
+                }},
+            {"a green tile over the fill",
+                [&] {
+                    return blit(QColor(0, 255, 0), {400, 400, 500, 500});
+                }},
+            {"tiles after", [&] { return run(2000); }},
+            {"a magenta tile",
+                [&] {
+                    return blit(QColor(255, 0, 255), {550, 550, 650, 650});
+                }},
+            {"a raster region over it",
+                [&] {
+                    RECTL to {600, 600, 700, 700};
+                    POINTL at {0, 0};
+                    return DrvBitBlt(surface, yellow.so, nullptr, nullptr, nullptr, &to, &at,
+                        nullptr, nullptr, nullptr, 0xCCCC);
+                }},
+            {"a grey tile",
+                [&] {
+                    return blit(QColor(128, 128, 128), {800, 300, 900, 400});
+                }},
+            {"a large image over it",
+                [&] {
+                    RECTL to {850, 350, 1150, 650};
+                    RECTL whole {0, 0, 300, 300};
+                    return DrvStretchBlt(surface, large.so, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, &to, &whole, nullptr, 3);
+                }},
+            {"a black tile",
+                [&] {
+                    return blit(QColor(0, 0, 0), {800, 800, 900, 900});
+                }},
+            {"a JPEG over it",
+                [&] {
+                    RECTL to {850, 850, 1010, 1010};
+                    RECTL whole {0, 0, 16, 16};
+                    return DrvStretchBlt(surface, SurfaceObject(jpegSource), nullptr, nullptr,
+                        nullptr, nullptr, nullptr, &to, &whole, nullptr, 3);
+                }},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            ASSERT_TRUE(step.draw());
+        }
+        EngDeleteSurface(jpegSource);
+        const QByteArray pdf = finish(surface);
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_TRUE(qpdfCheck());
+        // The large image at its own size, the JPEG its own bytes.
+        EXPECT_TRUE(pdf.contains("/Width 300 \n"));
+        EXPECT_TRUE(pdf.contains(QByteArray(jpeg.data(), qsizetype(jpeg.size()))));
+        // A run of 500 goes out as a few cut-outs.
+        EXPECT_LT(pdf.count("/Subtype /Image"), others ? 20 : 10);
+        const QImage page = popplerPage(path);
+        ASSERT_FALSE(page.isNull());
+        const struct {
+            int x, y;  // device pixels
+            QColor colour;
+        } expected[] = {
+            {320, 320, QColor(255, 0, 0)},
+            {375, 375, QColor(0, 0, 255)},
+            {440, 370, QColor(0, 0, 255)},
+            {425, 425, QColor(0, 255, 0)},
+            {480, 480, QColor(0, 255, 0)},
+            {570, 570, QColor(255, 0, 255)},
+            {625, 625, QColor(255, 255, 0)},
+            {680, 680, QColor(255, 255, 0)},
+            {820, 320, QColor(128, 128, 128)},
+            {875, 375, QColor(128, 0, 255)},
+            {1100, 600, QColor(128, 0, 255)},
+            {820, 820, QColor(0, 0, 0)},
+            {875, 875, QColor(0, 255, 255)},
+            {200, 200, QColor(255, 255, 255)},
+        };
+        for (const auto& e : expected) {
+            const QColor got = page.pixelColor(e.x / 2, e.y / 2);
+            EXPECT_LE(colourDistance(got, e.colour), 30)
+                << "(" << e.x << ", " << e.y << "): " << got.name().toStdString() << " for "
+                << e.colour.name().toStdString();
+        }
+        for (int i = 0; i < others; ++i)
+            for (const LONG top : {1500, 2000}) {
+                const RECTL r = tileRect(i, top);
+                ASSERT_LE(colourDistance(
+                              page.pixelColor(int(r.left + r.right) / 4, int(r.top + r.bottom) / 4),
+                              tileColour(i)),
+                    15)
+                    << "tile " << i << " of the run at " << top;
+            }
+    }
 }
 
 TEST_F(PageContent, CmykBrushesAndImagesWriteDeviceCmyk)

@@ -2,7 +2,7 @@
 // fields and comments flagged Print, in their appearances, made where the file has none), its
 // CMYK colours kept as DeviceCMYK (a fill, a JPEG, a Flate image; judged by poppler), and its
 // images as they are: a JPEG the same bytes, a CCITT scan one bit deep at its own size, a
-// gradient a shading.
+// gradient a shading; a page of many small images a few merged ones.
 #include "interop.h"
 #include "pdf_objects.h"
 #include "printed_job.h"
@@ -272,6 +272,123 @@ TEST_F(PrintedPages, ImagesPassThroughAndGradientsStayShadings)
                     .contains(QStringLiteral(" sh ")));
     EXPECT_LT(colourDistance(popplerColour(shaded, 5, 50), QColor(255, 0, 0)), 60);
     EXPECT_LT(colourDistance(popplerColour(shaded, 195, 50), QColor(0, 0, 255)), 60);
+}
+
+// A 320 x 200 point page of 1000 tiles, each an 8 x 8 RGB image of its own colour drawn 8 points
+// wide: 40 to a row from the top left.
+QColor printedTileColour(int i)
+{
+    return QColor((i * 37 + 40) % 256, (i * 91 + 10) % 256, (i * 53 + 90) % 256);
+}
+QByteArray tiledPdf()
+{
+    std::vector<std::string> objects {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "", ""};
+    std::string content, names;
+    for (int i = 0; i < 1000; ++i) {
+        const QColor c = printedTileColour(i);
+        std::string pixels;
+        for (int p = 0; p < 64; ++p)
+            pixels += {char(c.red()), char(c.green()), char(c.blue())};
+        objects.push_back(stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 "
+                                 "/ColorSpace /DeviceRGB /BitsPerComponent 8",
+            pixels));
+        names += "/T" + std::to_string(i) + " " + std::to_string(objects.size()) + " 0 R ";
+        content += "q 8 0 0 8 " + std::to_string(i % 40 * 8) + " " +
+            std::to_string(192 - i / 40 * 8) + " cm /T" + std::to_string(i) + " Do Q\n";
+    }
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 200] /Contents 4 0 R "
+                 "/Resources << /XObject << " +
+        names + ">> >> >>";
+    objects[3] = stream("", content);
+    return qx::test::pdfFromObjects(objects);
+}
+
+// A page of many small images (a tiled scan, a sheet of icons) is printed as a few images
+// showing the same picture, not as one image per tile.
+TEST_F(PrintedPages, ManySmallImagesArePrintedMerged)
+{
+    const QString input = writeFile(QStringLiteral("tiles.pdf"), tiledPdf());
+    ASSERT_FALSE(input.isEmpty());
+    ASSERT_EQ(imageList(input).size(), 1000u);
+    const QString printed = print(input);
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    int code = 0;
+    const QString check =
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+    EXPECT_EQ(code, 0) << check.toStdString();
+    const std::size_t images = imageList(printed).size();
+    EXPECT_GE(images, 1u);
+    EXPECT_LE(images, 10u);
+    const QImage want = qx::test::renderWithOther(QStringLiteral("pdftoppm"), input, 0, 72);
+    const QImage got = qx::test::renderWithOther(QStringLiteral("pdftoppm"), printed, 0, 72);
+    ASSERT_FALSE(got.isNull());
+    EXPECT_LT(qx::test::pictureDifference(want, got), 0.05);
+    // Every tile's colour at its centre.
+    for (int i = 0; i < 1000; ++i) {
+        const QColor colour = got.pixelColor(i % 40 * 8 + 4, i / 40 * 8 + 4);
+        ASSERT_LT(colourDistance(colour, printedTileColour(i)), 40)
+            << "tile " << i << ": " << colour.name().toStdString() << " for "
+            << printedTileColour(i).name().toStdString();
+    }
+}
+
+// A page of black text with an opaque image drawn over it (a redaction, a pasted logo).
+QByteArray textUnderImagePdf(int width, int height, int bits, char sample)
+{
+    const std::size_t rowBytes = bits == 1 ? std::size_t(width + 7) / 8 : std::size_t(width) * 3;
+    std::string pixels;
+    for (int y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < rowBytes; ++x)
+            pixels += bits == 1 ? sample : std::string {'\xFF', '\xFF', '\x00'}[x % 3];
+    const std::string space = bits == 1 ? "/DeviceGray" : "/DeviceRGB";
+    return qx::test::pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 200] /Contents 4 0 R /Resources << "
+            "/Font << /F 5 0 R >> /XObject << /I 6 0 R >> >> >>",
+            stream("", "BT /F 40 Tf 20 90 Td (Hidden name) Tj ET q 300 0 0 80 10 70 cm /I Do Q\n"),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+            stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                    std::to_string(height) + " /ColorSpace " + space + " /BitsPerComponent " +
+                    std::to_string(bits),
+                pixels)});
+}
+
+// Text drawn before an image stays under it: the printed page hides it as the input does.
+TEST_F(PrintedPages, AnImageOverTextHidesItAsInTheInput)
+{
+    const struct {
+        const char* what;
+        int width, height, bits;
+        char sample;
+        QColor over;
+    } cases[] = {
+        {"a small RGB image", 8, 8, 8, 0, QColor(255, 255, 0)},
+        {"a large RGB image", 400, 200, 8, 0, QColor(255, 255, 0)},
+        {"a white 1-bit image", 64, 16, 1, '\xFF', QColor(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString input = writeFile(
+            QStringLiteral("covered.pdf"), textUnderImagePdf(c.width, c.height, c.bits, c.sample));
+        ASSERT_FALSE(input.isEmpty());
+        const QString printed = print(input);
+        ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+        // No pixel of the text shows through the image (10..310 x 70..150 from the bottom), in
+        // the input as in the printed page.
+        const auto shown = [&](const QString& pdf) {
+            const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), pdf, 0, 72);
+            if (page.isNull())
+                return -1;
+            int count = 0;
+            for (int y = 200 - 148; y < 200 - 72; ++y)
+                for (int x = 12; x < 308; ++x)
+                    count += colourDistance(page.pixelColor(x, y), c.over) > 60 ? 1 : 0;
+            return count;
+        };
+        EXPECT_EQ(shown(input), 0);
+        EXPECT_EQ(shown(printed), 0);
+    }
 }
 
 }  // namespace printed_pages
