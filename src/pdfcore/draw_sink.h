@@ -56,6 +56,10 @@ struct DrawTriangle {
     double x[3];
     double y[3];
     std::uint32_t rgb[3];  // 0xRRGGBB
+    // The shading's space is CMYK (or a separation or DeviceN space whose alternate is CMYK):
+    // `cmyk` holds each corner's C, M, Y and K (0 to 1), `rgb` MuPDF's conversion.
+    bool isCmyk = false;
+    float cmyk[3][4] = {};
 };
 
 // The font of a text span: its program as the PDF core uses it (the embedded one, else the
@@ -104,7 +108,9 @@ class DrawSink {
 public:
     virtual ~DrawSink() = default;
     // During a fill, stroke or text call: its colour's C, M, Y and K (0 to 1) when the page
-    // gives it in a CMYK space (the sRGB value handed over is MuPDF's conversion); else null.
+    // gives it in a CMYK space, or a separation or DeviceN space whose alternate is CMYK (the
+    // sRGB value handed over is MuPDF's conversion); else null. The drawing of a Type 3 glyph
+    // that takes the text's colour has the text's.
     const float* cmyk() const { return m_cmyk; }
     void setCmyk(const float* cmyk) { m_cmyk = cmyk; }
     virtual void fillPath(const DrawPath& path, bool evenOdd, std::uint32_t rgb) = 0;
