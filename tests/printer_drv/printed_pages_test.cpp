@@ -1,8 +1,9 @@
 // Pages printed for real through the virtual printer's queue: what a page shows on paper (form
 // fields and comments flagged Print, in their appearances, made where the file has none), its
-// CMYK colours kept as DeviceCMYK (a fill, a JPEG, a Flate image, axial and mesh shadings, a Type
-// 3 font's glyphs; judged by poppler), and its images as they are: a JPEG the same bytes, a CCITT
-// scan one bit deep at its own size, a gradient a shading.
+// CMYK colours kept as DeviceCMYK (a fill, one in a separation with a CMYK alternate, a JPEG, a
+// Flate image, axial and mesh shadings, a Type 3 font's glyphs; judged by poppler), and its
+// images as they are: a JPEG the same bytes, a CCITT scan one bit deep at its own size, a
+// gradient a shading.
 #include "interop.h"
 #include "pdf_objects.h"
 #include "printed_job.h"
@@ -182,12 +183,17 @@ TEST_F(PrintedPages, CmykColoursStayCmyk)
 {
     const QString fill = writeFile(
         QStringLiteral("fill.pdf"), onePage(200, 100, "0 0.5 0.75 0.467 k 20 20 160 60 re f"));
+    // The brown as the full tint of a separation whose alternate is DeviceCMYK.
+    const QString spot = writeFile(QStringLiteral("spot.pdf"),
+        onePage(200, 100, "/CS0 cs 1 scn 20 20 160 60 re f",
+            "/ColorSpace << /CS0 [/Separation /Brown /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+            "/C0 [0 0 0 0] /C1 [0 0.5 0.75 0.467] /N 1 >>] >>"));
     const QString jpeg = scanned("jpegcmyk", QStringLiteral("brown.jpg"));
     const QString tiff = scanned("tiff32nc", QStringLiteral("brown.tif"));
     if (jpeg.isEmpty() || tiff.isEmpty())
         GTEST_SKIP() << "gs or img2pdf missing (scripts/setup.sh)";
     // The naive formula's (136, 8, 0) is what the brown must never become.
-    for (const QString& input : {fill, jpeg, tiff}) {
+    for (const QString& input : {fill, spot, jpeg, tiff}) {
         SCOPED_TRACE(input.toStdString());
         const QString printed = print(input);
         ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
@@ -199,7 +205,7 @@ TEST_F(PrintedPages, CmykColoursStayCmyk)
         const QString objects = runTool(QStringLiteral("qpdf"),
             {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), printed,
                 QStringLiteral("-")});
-        if (input == fill)
+        if (input == fill || input == spot)
             EXPECT_TRUE(objects.contains(QStringLiteral("0 0.502 0.749 0.467 k")));
         else
             EXPECT_TRUE(objects.contains(QStringLiteral("/ColorSpace /DeviceCMYK")));
