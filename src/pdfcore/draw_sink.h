@@ -1,11 +1,11 @@
 // A page run as drawing calls: the page's content (optional content as printing shows it) goes
 // through a device that hands a `DrawSink` its paths with their fill rule or stroke, sRGB
-// colours, clips, images (decoded pixels or their JPEG bytes), shadings as triangles and the
-// areas that need transparency, all in device pixels (y down). Each call comes with a renderer
-// that paints the page's look over a device rectangle onto a 24-bit buffer. Text comes as spans
-// of glyphs in one font; Type 3 glyphs come as the drawing of their procedures, followed by
-// their characters as invisible text in a standard font, and invisible text is not handed
-// over.
+// colours (with their C, M, Y, K when the page gives them so), clips, images (decoded pixels or
+// their JPEG bytes), shadings as triangles and the areas that need transparency, all in device
+// pixels (y down). Each call comes with a renderer that paints the page's look over a device
+// rectangle onto a 24-bit buffer. Text comes as spans of glyphs in one font; Type 3 glyphs come
+// as the drawing of their procedures, followed by their characters as invisible text in a
+// standard font, and invisible text is not handed over.
 #pragma once
 
 #include "pdfcore/document.h"
