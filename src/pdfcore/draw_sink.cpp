@@ -95,6 +95,7 @@ struct SinkDevice {
     fz_rect page;               // the page's area in device pixels
     int recolour;               // > 0 while a Type 3 glyph without colours of its own runs
     std::uint32_t textRgb;      // the colour such a glyph takes
+    const float* textCmyk;      // and its C, M, Y and K when the text's colour is CMYK
 };
 
 SinkDevice* sinkOf(fz_device* dev)
@@ -162,19 +163,50 @@ std::uint32_t rgbOf(fz_context* ctx, fz_colorspace* cs, const float* color, fz_c
     return byte(rgb[0]) << 16 | byte(rgb[1]) << 8 | byte(rgb[2]);
 }
 
-// The colour's CMYK components handed to the sink for the call made in its scope, when the
-// colour is given in a CMYK space.
+// Whether colours of the space go to the sink as CMYK: a CMYK space, or a separation or DeviceN
+// space whose alternate is one.
+bool keepsCmyk(fz_context* ctx, fz_colorspace* cs)
+{
+    if (!cs)
+        return false;
+    if (fz_colorspace_is_device_n(ctx, cs))
+        cs = cs->u.separation.base;
+    return cs && fz_colorspace_is_cmyk(ctx, cs) && fz_colorspace_n(ctx, cs) == 4;
+}
+
+// The colour's C, M, Y and K (0 to 1) into `out` when the space keeps CMYK; false otherwise.
+bool cmykOf(fz_context* ctx, fz_colorspace* cs, const float* color, float out[4])
+{
+    if (!color || !keepsCmyk(ctx, cs))
+        return false;
+    if (fz_colorspace_is_device_n(ctx, cs)) {
+        bool ok = true;
+        fz_try(ctx)
+        {
+            fz_convert_color(
+                ctx, cs, color, fz_device_cmyk(ctx), out, nullptr, fz_default_color_params);
+        }
+        fz_catch(ctx)
+        {
+            ok = false;
+        }
+        if (!ok)
+            return false;
+    } else {
+        std::copy(color, color + 4, out);
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = std::clamp(out[i], 0.0f, 1.0f);
+    return true;
+}
+
+// The CMYK components (null for none) handed to the sink for the call made in its scope.
 class CmykScope {
 public:
-    CmykScope(fz_context* ctx, DrawSink* sink, fz_colorspace* cs, const float* color, bool active)
+    CmykScope(DrawSink* sink, const float* cmyk)
         : m_sink(sink)
     {
-        if (active && cs && color && fz_colorspace_is_cmyk(ctx, cs) &&
-            fz_colorspace_n(ctx, cs) == 4) {
-            for (int i = 0; i < 4; ++i)
-                m_cmyk[i] = std::clamp(color[i], 0.0f, 1.0f);
-            m_sink->setCmyk(m_cmyk);
-        }
+        m_sink->setCmyk(cmyk);
     }
     ~CmykScope() { m_sink->setCmyk(nullptr); }
     CmykScope(const CmykScope&) = delete;
@@ -182,8 +214,17 @@ public:
 
 private:
     DrawSink* m_sink;
-    float m_cmyk[4] = {};
 };
+
+// The CMYK a drawing call hands over: the text's inside a glyph that takes the text's colour,
+// else its own colour's when that is CMYK (into `own`); null for none.
+const float* callCmyk(
+    fz_context* ctx, const SinkDevice* s, fz_colorspace* cs, const float* color, float own[4])
+{
+    if (s->recolour > 0)
+        return s->textCmyk;
+    return cmykOf(ctx, cs, color, own) ? own : nullptr;
+}
 
 IntRect intRectOf(fz_rect r)
 {
@@ -222,7 +263,8 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     }
     const DrawPath p = pathOf(ctx, path, ctm);
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
-    const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
+    float own[4];
+    const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
     safely([&] { s->sink->fillPath(p, evenOdd != 0, rgb); });
 }
 
@@ -260,7 +302,8 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     const DrawStroke stroke = strokeOf(st, ctm);
     const DrawPath p = pathOf(ctx, path, ctm);
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
-    const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
+    float own[4];
+    const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
     safely([&] { s->sink->strokePath(p, stroke, rgb); });
 }
 
@@ -424,8 +467,8 @@ fz_font* type3TextFont(fz_context* ctx)
 // The characters of a Type 3 span as invisible text at its glyphs' places, in the standard
 // font, each glyph widened or narrowed to the Type 3 glyph's advance: for the text of what was
 // drawn. One call for each run of glyphs of one width.
-void handType3Text(
-    fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matrix ctm, std::uint32_t rgb)
+void handType3Text(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matrix ctm,
+    std::uint32_t rgb, const float* cmyk)
 {
     fz_font* standIn = type3TextFont(ctx);
     if (!standIn)
@@ -440,8 +483,10 @@ void handType3Text(
     text.vertical = span->wmode != 0;
     double runRatio = 0;
     auto flush = [&] {
-        if (!text.glyphs.empty())
+        if (!text.glyphs.empty()) {
+            const CmykScope scope(s->sink, cmyk);
             safely([&] { s->sink->fillText(text, rgb); });
+        }
         text.glyphs.clear();
     };
     for (int i = 0; i < span->len; ++i) {
@@ -488,9 +533,10 @@ void handType3Text(
     flush();
 }
 
-// A Type 3 span: each glyph's drawing, in the text's colour unless the glyph has its own.
-void runType3(
-    fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matrix ctm, std::uint32_t rgb)
+// A Type 3 span: each glyph's drawing, in the text's colour (and CMYK, null for none) unless
+// the glyph has its own.
+void runType3(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matrix ctm,
+    std::uint32_t rgb, const float* cmyk)
 {
     fz_font* font = span->font;
     for (int i = 0; i < span->len; ++i) {
@@ -503,9 +549,11 @@ void runType3(
         const unsigned flags = font->t3flags ? font->t3flags[item.gid] : 0;
         const bool own = (flags & FZ_DEVFLAG_COLOR) && !(flags & FZ_DEVFLAG_MASK);
         const std::uint32_t keptRgb = s->textRgb;
+        const float* keptCmyk = s->textCmyk;
         if (!own) {
             ++s->recolour;
             s->textRgb = rgb;
+            s->textCmyk = cmyk;
         }
         fz_try(ctx)
         {
@@ -518,6 +566,7 @@ void runType3(
         if (!own) {
             --s->recolour;
             s->textRgb = keptRgb;
+            s->textCmyk = keptCmyk;
         }
     }
 }
@@ -533,16 +582,18 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
         return;
     }
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+    float own[4];
+    const float* cmyk = callCmyk(ctx, s, cs, color, own);
     for (const fz_text_span* span = text->head; span; span = span->next) {
         if (span->font->t3procs) {
-            runType3(ctx, s, span, ctm, rgb);
+            runType3(ctx, s, span, ctm, rgb, cmyk);
             if (s->recolour == 0)
-                handType3Text(ctx, s, span, ctm, rgb);
+                handType3Text(ctx, s, span, ctm, rgb, cmyk);
             continue;
         }
         safely([&] {
             const DrawText t = textOf(ctx, span, ctm, 0);
-            const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
+            const CmykScope scope(s->sink, cmyk);
             if (!t.glyphs.empty())
                 s->sink->fillText(t, rgb);
         });
@@ -572,15 +623,17 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
         return;
     }
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+    float own[4];
+    const float* cmyk = callCmyk(ctx, s, cs, color, own);
     const DrawStroke stroke = strokeOf(st, ctm);
     for (const fz_text_span* span = text->head; span; span = span->next) {
         if (span->font->t3procs) {
-            runType3(ctx, s, span, ctm, rgb);
+            runType3(ctx, s, span, ctm, rgb, cmyk);
             continue;
         }
         safely([&] {
             const DrawText t = textOf(ctx, span, ctm, 1);
-            const CmykScope cmyk(ctx, s->sink, cs, color, s->recolour == 0);
+            const CmykScope scope(s->sink, cmyk);
             if (!t.glyphs.empty())
                 s->sink->strokeText(t, stroke, rgb);
         });
@@ -827,24 +880,33 @@ void fillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix ctm, fz_col
 struct ShadeCollect {
     fz_shade* shade;
     std::vector<DrawTriangle>* triangles;
+    bool cmyk;  // the vertices carry C, M, Y, K after their sRGB
 };
 
+// A vertex's colour: its sRGB in c[0..2], with a CMYK shading its C, M, Y, K in c[3..6].
 void shadePrepare(fz_context* ctx, void* arg, fz_vertex* v, const float* c)
 {
     auto* collect = static_cast<ShadeCollect*>(arg);
     fz_shade* shade = collect->shade;
+    const float* color = c;
+    if (shade->use_function)
+        color = shade->function[std::clamp(int(c[0] * 255.0f + 0.5f), 0, 255)];
     float rgb[3] = {0, 0, 0};
-    if (shade->use_function) {
-        const int i = std::clamp(int(c[0] * 255.0f + 0.5f), 0, 255);
-        fz_convert_color(ctx, shade->colorspace, shade->function[i], fz_device_rgb(ctx), rgb,
-            nullptr, fz_default_color_params);
-    } else {
-        fz_convert_color(
-            ctx, shade->colorspace, c, fz_device_rgb(ctx), rgb, nullptr, fz_default_color_params);
-    }
+    fz_convert_color(
+        ctx, shade->colorspace, color, fz_device_rgb(ctx), rgb, nullptr, fz_default_color_params);
     v->c[0] = rgb[0];
     v->c[1] = rgb[1];
     v->c[2] = rgb[2];
+    if (collect->cmyk) {
+        float cmyk[4] = {0, 0, 0, 0};
+        if (fz_colorspace_is_device_n(ctx, shade->colorspace))
+            fz_convert_color(ctx, shade->colorspace, color, fz_device_cmyk(ctx), cmyk, nullptr,
+                fz_default_color_params);
+        else
+            std::copy(color, color + 4, cmyk);
+        for (int i = 0; i < 4; ++i)
+            v->c[3 + i] = std::clamp(cmyk[i], 0.0f, 1.0f);
+    }
 }
 
 void shadeProcess(fz_context*, void* arg, fz_vertex* a, fz_vertex* b, fz_vertex* c)
@@ -859,7 +921,10 @@ void shadeProcess(fz_context*, void* arg, fz_vertex* a, fz_vertex* b, fz_vertex*
             return std::uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L));
         };
         t.rgb[i] = byte(vs[i]->c[0]) << 16 | byte(vs[i]->c[1]) << 8 | byte(vs[i]->c[2]);
+        if (collect->cmyk)
+            std::copy(vs[i]->c + 3, vs[i]->c + 7, t.cmyk[i]);
     }
+    t.isCmyk = collect->cmyk;
     collect->triangles->push_back(t);
 }
 
@@ -877,7 +942,7 @@ void fillShade(
         return;
     }
     std::vector<DrawTriangle> triangles;
-    ShadeCollect collect {shade, &triangles};
+    ShadeCollect collect {shade, &triangles, keepsCmyk(ctx, shade->colorspace)};
     fz_process_shade(ctx, shade, ctm, box, shadePrepare, shadeProcess, &collect);
     const IntRect bounds = intRectOf(box);
     if (!triangles.empty() && !bounds.isEmpty())
@@ -968,6 +1033,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->page = fz_transform_rect(fz_bound_page(ctx, reinterpret_cast<fz_page*>(page)), ctm);
         dev->recolour = 0;
         dev->textRgb = 0;
+        dev->textCmyk = nullptr;
         dev->super.fill_path = fillPath;
         dev->super.stroke_path = strokePath;
         dev->super.fill_text = fillText;

@@ -1,11 +1,11 @@
 // A page run as drawing calls: the page's content (optional content as printing shows it) goes
 // through a device that hands a `DrawSink` its paths with their fill rule or stroke, sRGB
-// colours, clips, images (decoded pixels or their JPEG bytes), shadings as triangles and the
-// areas that need transparency, all in device pixels (y down). Each call comes with a renderer
-// that paints the page's look over a device rectangle onto a 24-bit buffer. Text comes as spans
-// of glyphs in one font; Type 3 glyphs come as the drawing of their procedures, followed by
-// their characters as invisible text in a standard font, and invisible text is not handed
-// over.
+// colours (with their C, M, Y, K when the page gives them so), clips, images (decoded pixels or
+// their JPEG bytes), shadings as triangles and the areas that need transparency, all in device
+// pixels (y down). Each call comes with a renderer that paints the page's look over a device
+// rectangle onto a 24-bit buffer. Text comes as spans of glyphs in one font; Type 3 glyphs come
+// as the drawing of their procedures, followed by their characters as invisible text in a
+// standard font, and invisible text is not handed over.
 #pragma once
 
 #include "pdfcore/document.h"
@@ -56,6 +56,10 @@ struct DrawTriangle {
     double x[3];
     double y[3];
     std::uint32_t rgb[3];  // 0xRRGGBB
+    // The shading's space is CMYK (or a separation or DeviceN space whose alternate is CMYK):
+    // `cmyk` holds each corner's C, M, Y and K (0 to 1), `rgb` MuPDF's conversion.
+    bool isCmyk = false;
+    float cmyk[3][4] = {};
 };
 
 // The font of a text span: its program as the PDF core uses it (the embedded one, else the
@@ -105,7 +109,9 @@ class DrawSink {
 public:
     virtual ~DrawSink() = default;
     // During a fill, stroke or text call: its colour's C, M, Y and K (0 to 1) when the page
-    // gives it in a CMYK space (the sRGB value handed over is MuPDF's conversion); else null.
+    // gives it in a CMYK space, or a separation or DeviceN space whose alternate is CMYK (the
+    // sRGB value handed over is MuPDF's conversion); else null. The drawing of a Type 3 glyph
+    // that takes the text's colour has the text's.
     const float* cmyk() const { return m_cmyk; }
     void setCmyk(const float* cmyk) { m_cmyk = cmyk; }
     virtual void fillPath(const DrawPath& path, bool evenOdd, std::uint32_t rgb) = 0;

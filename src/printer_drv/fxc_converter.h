@@ -153,8 +153,10 @@ public:
     // False when nothing could be written.
     bool DrawImageParallelogram(ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate,
         const ddi::POINTFIX* points, const ddi::RECTL& src);
+    // A type 4 shading; with `cmyk` the vertices' Red, Green, Blue and Alpha are C, M, Y and K,
+    // written in DeviceCMYK (as their inks' products under PDF/A-1b).
     void DrawGradient(const ddi::TRIVERTEX* vertices, ddi::ULONG vertexCount, const void* mesh,
-        ddi::ULONG meshCount, const ddi::RECTL& bounds, ddi::ULONG mode);
+        ddi::ULONG meshCount, const ddi::RECTL& bounds, ddi::ULONG mode, bool cmyk = false);
     void DrawJpeg(const void* bytes, std::size_t size, const ddi::RECTL& dst);
     // The JPEG's bytes as an image object; its number, 0 when they are no JPEG.
     std::uint32_t WriteJpegObject(const void* bytes, std::size_t size);

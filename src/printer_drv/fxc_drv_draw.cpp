@@ -445,7 +445,8 @@ BOOL DrvGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* ve
             EngGradientFill(dst, clip, xlate, vertices, vertexCount, mesh, meshCount, &area, mode);
             job->FlushPendingImages(dst);
         }
-        job->DrawGradient(vertices, vertexCount, mesh, meshCount, area, mode);
+        job->DrawGradient(vertices, vertexCount, mesh, meshCount, area, mode,
+            xlate && (xlate->flXlate & XO_FROM_CMYK));
         return 1;
     });
 }

@@ -887,27 +887,38 @@ void CFXC_Converter::DrawJpeg(const void* bytes, std::size_t size, const RECTL& 
 // ---- Gradients ----
 
 void CFXC_Converter::DrawGradient(const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh,
-    ULONG meshCount, const RECTL& bounds, ULONG mode)
+    ULONG meshCount, const RECTL& bounds, ULONG mode, bool cmyk)
 {
     if (skip || !vertices || !mesh)
         return;
     const LONG w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
     if (w <= 0 || h <= 0)
         return;
+    // CMYK vertices stay CMYK, except where PDF/A-1b's RGB output intent allows none.
+    const bool inks = cmyk && !m_pdfa1b;
+    const std::size_t vertexSize = inks ? 7 : 6;
     std::string data;
     data.reserve(1024);
     auto vertex = [&](std::uint8_t flag, LONG x, LONG y, const TRIVERTEX& color) {
         const auto clampByte = [](std::int64_t v) {
             return char(std::clamp<std::int64_t>(v, 0, 255));
         };
-        if (data.size() + 6 > data.capacity())
+        if (data.size() + vertexSize > data.capacity())
             data.reserve(data.capacity() + 1024);
         data += char(flag);
         data += clampByte(std::int64_t(x - bounds.left) * 255 / w);
         data += clampByte(std::int64_t(y - bounds.top) * 255 / h);
+        if (cmyk && !inks) {
+            const unsigned k = 255u - (color.Alpha >> 8);
+            for (const USHORT ink : {color.Red, color.Green, color.Blue})
+                data += char((255u - (ink >> 8)) * k / 255u);
+            return;
+        }
         data += char(color.Red >> 8);
         data += char(color.Green >> 8);
         data += char(color.Blue >> 8);
+        if (inks)
+            data += char(color.Alpha >> 8);
     };
     if (mode == GRADIENT_FILL_TRIANGLE) {
         const auto* tris = static_cast<const GRADIENT_TRIANGLE*>(mesh);
@@ -944,10 +955,13 @@ void CFXC_Converter::DrawGradient(const TRIVERTEX* vertices, ULONG vertexCount, 
     dict.SetNumber("/BitsPerCoordinate", 8);
     dict.SetNumber("/BitsPerComponent", 8);
     dict.SetNumber("/BitsPerFlag", 8);
-    dict.SetReference("/ColorSpace", m_colorSpaceObject);
+    if (inks)
+        dict.SetLiteral("/ColorSpace", "/DeviceCMYK");
+    else
+        dict.SetReference("/ColorSpace", m_colorSpaceObject);
     char decode[64];
-    std::snprintf(decode, sizeof decode, "[0 %d 0 %d 0 1 0 1 0 1]", int(w), int(h));
-    dict.SetLiteral("/Decode", decode);
+    std::snprintf(decode, sizeof decode, "[0 %d 0 %d 0 1 0 1 0 1", int(w), int(h));
+    dict.SetLiteral("/Decode", std::string(decode) + (inks ? " 0 1]" : "]"));
     dict.SetLiteral("/Filter", "/FlateDecode");
     shading.SetData(FlateEncode(data.data(), data.size()));
     const std::uint32_t number = NewObjectNumber();

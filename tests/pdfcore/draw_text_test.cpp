@@ -1,7 +1,8 @@
 // Text through the PDF core's drawing sink: each span comes with its font (program bytes, kind,
 // name, style, what FreeType reads of it) and per glyph its id, character and matrix in device
-// pixels; render modes give fills, strokes or invisible text; Type 3 glyphs come as their drawing in
-// the text's colour unless they bring their own; a sink that takes no text gets the outlines.
+// pixels; render modes give fills, strokes or invisible text; Type 3 glyphs come as their drawing
+// in the text's colour (its CMYK too) unless they bring their own, and their characters as
+// invisible text; a sink that takes no text gets the outlines.
 #include "pdfcore/draw_sink.h"
 #include "pdfcore/font_face.h"
 
@@ -26,6 +27,7 @@ struct TextRecorder : DrawSink {
     void fillPath(const DrawPath& path, bool, std::uint32_t rgb) override
     {
         fills.push_back({path.bounds(), rgb});
+        fillInks.push_back(cmyk() ? std::vector<float>(cmyk(), cmyk() + 4) : std::vector<float>());
     }
     void strokePath(const DrawPath&, const DrawStroke&, std::uint32_t) override { ++strokes; }
     void pushClip(const DrawPath&, bool) override { ++clips; }
@@ -52,6 +54,7 @@ struct TextRecorder : DrawSink {
     std::vector<Span> spans;
     std::vector<Span> invisible;
     std::vector<std::pair<Rect, std::uint32_t>> fills;
+    std::vector<std::vector<float>> fillInks;  // each fill's CMYK, empty for none
     int strokes = 0;
     int clips = 0;
 };
@@ -266,7 +269,7 @@ TEST(DrawText, RenderModesGiveFillsStrokesOrInvisibleText)
 
 TEST(DrawText, Type3GlyphsComeAsTheirDrawing)
 {
-    // Glyph A (d1) takes the text's colour; glyph B (d0) paints in its own blue.
+    // Glyph A (d1) takes the text's colour, CMYK ones too; glyph B (d0) paints in its own blue.
     MiniPdf pdf;
     const int a = pdf.addStream("100 0 0 0 100 100 d1 0 0 100 100 re f");
     const int b = pdf.addStream("100 0 d0 0 0 1 rg 0 0 100 50 re f");
@@ -276,31 +279,47 @@ TEST(DrawText, Type3GlyphsComeAsTheirDrawing)
         std::to_string(a) + " 0 R /b " + std::to_string(b) +
         " 0 R >> /Encoding << /Differences [65 /a /b] >> /FirstChar 65 /LastChar 66 /Widths "
         "[100 100] /Resources << >> >>");
-    const int contents = pdf.addStream("BT 0 1 0 rg /F 10 Tf 20 30 Td (AB) Tj ET");
-    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources "
-                             "<< /Font << /F " +
-        std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
-    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-    Document doc = openBytes(pdf.bytes());
-    TextRecorder sink;
-    runPageToSink(doc, 0, 72, sink);
-    EXPECT_TRUE(sink.spans.empty());
-    // Their characters come as invisible text at the glyphs' places.
-    ASSERT_EQ(sink.invisible.size(), 1u);
-    ASSERT_EQ(sink.invisible[0].text.glyphs.size(), 2u);
-    EXPECT_EQ(sink.invisible[0].text.glyphs[0].unicode, U'a');  // the glyph names'
-    EXPECT_EQ(sink.invisible[0].text.glyphs[1].unicode, U'b');
-    EXPECT_NEAR(sink.invisible[0].text.glyphs[1].matrix.e, 30, 0.01);
-    ASSERT_EQ(sink.fills.size(), 2u);
-    // A: a 10-point square at (20, 30), y down from the page's top.
-    EXPECT_NEAR(sink.fills[0].first.x0, 20, 0.01);
-    EXPECT_NEAR(sink.fills[0].first.x1, 30, 0.01);
-    EXPECT_NEAR(sink.fills[0].first.y0, 60, 0.01);
-    EXPECT_NEAR(sink.fills[0].first.y1, 70, 0.01);
-    EXPECT_EQ(sink.fills[0].second, 0x00FF00u);
-    EXPECT_NEAR(sink.fills[1].first.x0, 30, 0.01);
-    EXPECT_NEAR(sink.fills[1].first.y0, 65, 0.01);
-    EXPECT_EQ(sink.fills[1].second, 0x0000FFu);
+    const struct {
+        const char* colour;
+        std::uint32_t rgb;  // what glyph A is filled with
+        std::vector<float> inks;
+    } cases[] = {
+        {"0 1 0 rg", 0x00FF00u, {}},
+        {"0 0.5 0.75 0.467 k", 0x880800u, {0, 0.5f, 0.75f, 0.467f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const int contents =
+            pdf.addStream(std::string("BT ") + c.colour + " /F 10 Tf 20 30 Td (AB) Tj ET");
+        const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] "
+                                 "/Resources << /Font << /F " +
+            std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+        pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+        Document doc = openBytes(pdf.bytes());
+        TextRecorder sink;
+        runPageToSink(doc, 0, 72, sink);
+        EXPECT_TRUE(sink.spans.empty());
+        // Their characters come as invisible text at the glyphs' places.
+        ASSERT_EQ(sink.invisible.size(), 1u);
+        ASSERT_EQ(sink.invisible[0].text.glyphs.size(), 2u);
+        EXPECT_EQ(sink.invisible[0].text.glyphs[0].unicode, U'a');  // the glyph names'
+        EXPECT_EQ(sink.invisible[0].text.glyphs[1].unicode, U'b');
+        EXPECT_NEAR(sink.invisible[0].text.glyphs[1].matrix.e, 30, 0.01);
+        ASSERT_EQ(sink.fills.size(), 2u);
+        // A: a 10-point square at (20, 30), y down from the page's top.
+        EXPECT_NEAR(sink.fills[0].first.x0, 20, 0.01);
+        EXPECT_NEAR(sink.fills[0].first.x1, 30, 0.01);
+        EXPECT_NEAR(sink.fills[0].first.y0, 60, 0.01);
+        EXPECT_NEAR(sink.fills[0].first.y1, 70, 0.01);
+        EXPECT_EQ(sink.fills[0].second, c.rgb);
+        ASSERT_EQ(sink.fillInks[0].size(), c.inks.size());
+        for (std::size_t k = 0; k < c.inks.size(); ++k)
+            EXPECT_NEAR(sink.fillInks[0][k], c.inks[k], 1e-4) << k;
+        EXPECT_NEAR(sink.fills[1].first.x0, 30, 0.01);
+        EXPECT_NEAR(sink.fills[1].first.y0, 65, 0.01);
+        EXPECT_EQ(sink.fills[1].second, 0x0000FFu);
+        EXPECT_TRUE(sink.fillInks[1].empty());
+    }
 }
 
 TEST(DrawText, SinksWithoutTextGetTheOutlinesAndGlyphsWithoutCharactersSayNone)

@@ -1,7 +1,7 @@
 // The engine's drawing objects and raster routines: path records, bounds and copies; clips with a
 // new iUniq on each change and their outline; colour translation (CMYK too); and the routines'
 // pixels on a 24-bit surface (ROP3 blits, stretching, alpha, transparency, gradients, lines,
-// fills, CMYK brushes), a source that keeps its drawing painting itself instead.
+// fills, CMYK brushes and gradients), a source that keeps its drawing painting itself instead.
 #include "platform/ddi/ddi_draw.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +185,45 @@ TEST(DdiRaster, CmykBrushesAndSourcesDrawInTheirInksProducts)
         nullptr, 0xF0F0));
     EXPECT_EQ(page.at(1, 1), brown);
     EXPECT_EQ(page.at(3, 3), 0xFFFFFFu);
+}
+
+TEST(DdiRaster, CmykGradientsBlendTheirInks)
+{
+    // Brown (C 0, M 0x80, Y 0xBF, K 0x77) at every corner draws brown; from no ink to full
+    // black is grey halfway. C, M, Y and K are the vertices' Red, Green, Blue and Alpha.
+    const ULONG brown = 0x22 << 16 | 0x43 << 8 | 0x88;
+    XLATEOBJ fromCmyk {0, XO_FROM_CMYK, 0, 0, 0, nullptr};
+    const TRIVERTEX browns[3] = {{0, 0, 0, 0x8080, 0xBFBF, 0x7777},
+        {40, 20, 0, 0x8080, 0xBFBF, 0x7777}, {0, 20, 0, 0x8080, 0xBFBF, 0x7777}};
+    const TRIVERTEX toBlack[2] = {{0, 0, 0, 0, 0, 0}, {40, 20, 0, 0, 0, 0xFFFF}};
+    GRADIENT_RECT rect {0, 1};
+    GRADIENT_TRIANGLE triangle {0, 1, 2};
+    const struct {
+        const char* what;
+        const TRIVERTEX* vertices;
+        ULONG mode;
+        const void* mesh;
+        LONG x, y;
+        ULONG colour;
+        int tolerance;
+    } cases[] = {
+        {"rectangle", browns, GRADIENT_FILL_RECT_H, &rect, 30, 10, brown, 0},
+        {"vertical rectangle", browns, GRADIENT_FILL_RECT_V, &rect, 5, 15, brown, 0},
+        {"triangle", browns, GRADIENT_FILL_TRIANGLE, &triangle, 5, 15, brown, 0},
+        {"no ink to black", toBlack, GRADIENT_FILL_RECT_H, &rect, 20, 10, 0x7C7C7C, 3},
+    };
+    RECTL box {0, 0, 40, 20};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface page(40, 20, BMF_24BPP);
+        page.fill(0xFFFFFF);
+        ASSERT_TRUE(EngGradientFill(page.so, nullptr, &fromCmyk, c.vertices,
+            c.mode == GRADIENT_FILL_TRIANGLE ? 3 : 2, c.mesh, 1, &box, c.mode));
+        const ULONG got = page.at(c.x, c.y);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int(got >> shift & 0xFF), int(c.colour >> shift & 0xFF), c.tolerance)
+                << std::hex << got;
+    }
 }
 
 TEST(DdiRaster, ASourceWithItsDrawingPaintsItself)

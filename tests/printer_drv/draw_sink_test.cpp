@@ -1,7 +1,8 @@
 // The PDF core's drawing sink: a page's fills with their rule and sRGB colour, strokes with width
-// and dashes, nested clips, a 1-bit image as packed bits, an axial shading as triangles and a
-// translucent fill as a transparent area, in device pixels (y down) at the asked resolution;
-// each call's renderer paints the page's look.
+// and dashes, nested clips, a 1-bit image as packed bits, an axial shading as triangles (with
+// their corners' CMYK in a CMYK space) and a translucent fill as a transparent area, in device
+// pixels (y down) at the asked resolution; each call's renderer paints the page's look.
+#include "pdf_objects.h"
 #include "pdfcore/context.h"
 #include "pdfcore/draw_sink.h"
 
@@ -79,6 +80,7 @@ struct Recorder : DrawSink {
         if (!triangles.empty()) {
             firstColor = triangles.front().rgb[0];
         }
+        shaded.insert(shaded.end(), triangles.begin(), triangles.end());
         // The renderer paints the page's look: the shading's left end is red.
         std::vector<std::uint8_t> rgb(3 * 4, 0);
         render(rgb.data(), 6, IntRect {bounds.x0, bounds.y0, bounds.x0 + 2, bounds.y0 + 2});
@@ -90,6 +92,7 @@ struct Recorder : DrawSink {
             " " + std::to_string(area.x1) + " " + std::to_string(area.y1));
     }
     std::vector<std::string> events;
+    std::vector<DrawTriangle> shaded;
     std::size_t triangleCount = 0;
     std::uint32_t firstColor = 0;
     std::uint32_t rendered = 0;
@@ -125,6 +128,72 @@ TEST(DrawSink, PageDrawingInDevicePixels)
     // A page that cannot be run throws; what was handed over stays.
     Recorder none;
     EXPECT_ANY_THROW(runPageToSink(opened.document, 3, 72, none));
+}
+
+TEST(DrawSink, ShadingsInCmykSpacesKeepTheirCornersCmyk)
+{
+    // An axial shading from no ink to brown (C 0, M .5, Y .75, K .467) across a 100-point page.
+    const std::string toBrown = "/FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+                                "/C1 [0 0.5 0.75 0.467] /N 1";
+    const struct {
+        const char* space;
+        std::string spaceObject;  // object 6 when the space needs one
+        std::string function;
+        bool cmyk;
+    } cases[] = {
+        {"/DeviceCMYK", "null", "<< " + toBrown + " >>", true},
+        {"6 0 R", "<< /N 4 /Alternate /DeviceCMYK /Length 4 >>\nstream\nnone\nendstream",
+            "<< " + toBrown + " >>", true},
+        {"6 0 R", "[/Separation /Brown /DeviceCMYK << " + toBrown + " >>]",
+            "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>", true},
+        {"/DeviceRGB", "null",
+            "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.55 0.3 0.14] /N 1 >>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spaceObject);
+        const std::string content = "/Sh0 sh";
+        const QByteArray pdf = qx::test::pdfFromObjects(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Shading << "
+                "/Sh0 5 0 R >> >> /Contents 4 0 R >>",
+                "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "\nendstream",
+                "<< /ShadingType 2 /ColorSpace " + std::string(c.space) +
+                    " /Coords [0 0 100 0] /Function " + c.function + " /Extend [true true] >>",
+                c.spaceObject});
+        OpenResult opened = Document::openMemory(pdf);
+        ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+        Recorder sink;
+        runPageToSink(opened.document, 0, 72, sink);
+        ASSERT_FALSE(sink.shaded.empty());
+        // The corners nearest the page's left and right edges.
+        const DrawTriangle* left = &sink.shaded.front();
+        const DrawTriangle* right = left;
+        int li = 0, ri = 0;
+        for (const DrawTriangle& t : sink.shaded)
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(t.isCmyk, c.cmyk);
+                if (t.x[i] < left->x[li]) {
+                    left = &t;
+                    li = i;
+                }
+                if (t.x[i] > right->x[ri]) {
+                    right = &t;
+                    ri = i;
+                }
+            }
+        ASSERT_LT(left->x[li], 1);
+        ASSERT_GT(right->x[ri], 99);
+        if (!c.cmyk) {
+            EXPECT_EQ(left->rgb[li], 0xFFFFFFu);
+            continue;
+        }
+        const float brown[4] = {0, 0.5f, 0.75f, 0.467f};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(left->cmyk[li][k], 0, 0.01) << k;
+            EXPECT_NEAR(right->cmyk[ri][k], brown[k], 0.01) << k;
+        }
+    }
 }
 
 TEST(DrawSink, AnImageOfFourGigapixelsReachesTheSinkAtTheSizeItIsDrawnAt)

@@ -1,7 +1,8 @@
 // The backend's drawing sink as the engine: paths in FIX points with mix 0x0D0D and the fill
 // rule, colours as 0x00BBGGRR, dashes cut by the host, geometric lines with a transform only for
 // non-uniform scales, one clip object whose iUniq changes with the clip, and images through
-// DrvStretchBlt (palette sources for 1-bit images) or DrvPlgBlt when turned.
+// DrvStretchBlt (palette sources for 1-bit images) or DrvPlgBlt when turned, shadings as
+// gradient triangles (CMYK ones with C, M, Y, K vertices under an XO_FROM_CMYK translation).
 #include "platform/ddi/ddi_draw.h"
 #include "printer_drv/backend/hook_sink.h"
 
@@ -30,6 +31,8 @@ struct Call {
     float width = 0;
     ULONG format = 0;
     ULONG moves = 0;
+    FLONG xlate = 0;                  // the colour translation's flags
+    std::vector<TRIVERTEX> vertices;  // a gradient's
 };
 std::vector<Call> g_calls;
 
@@ -101,9 +104,12 @@ FXC_DrawHooks hooks()
         g_calls.push_back(record("alpha", clip));
         return 1;
     };
-    h.gradientFill = [](SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*, TRIVERTEX*, ULONG, void*, ULONG, RECTL*,
-                         POINTL*, ULONG) -> BOOL {
-        g_calls.push_back(record("gradient", clip));
+    h.gradientFill = [](SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* vertices, ULONG count,
+                         void*, ULONG, RECTL*, POINTL*, ULONG) -> BOOL {
+        Call c = record("gradient", clip);
+        c.xlate = xlate ? xlate->flXlate : 0;
+        c.vertices.assign(vertices, vertices + count);
+        g_calls.push_back(c);
         return 1;
     };
     return h;
@@ -185,6 +191,48 @@ TEST(HookSink, PathsClipsAndImagesBecomeHookCalls)
     EXPECT_EQ(g_calls[4].format, BMF_1BPP);
     EXPECT_STREQ(g_calls[5].hook, "plg");
     EXPECT_EQ(g_calls[5].format, BMF_24BPP);
+}
+
+TEST(HookSink, ShadingsBecomeGradientTrianglesInTheirColours)
+{
+    qx::pdfcore::DrawTriangle rgb {};
+    rgb.x[1] = 10;
+    rgb.y[2] = 10;
+    rgb.rgb[0] = 0xFF8000;
+    qx::pdfcore::DrawTriangle cmyk = rgb;
+    cmyk.isCmyk = true;
+    cmyk.cmyk[0][1] = 0.5f;
+    cmyk.cmyk[0][2] = 0.75f;
+    cmyk.cmyk[0][3] = 1;
+    const struct {
+        const char* what;
+        qx::pdfcore::DrawTriangle triangle;
+        FLONG xlate;
+        USHORT first[4];  // the first vertex's Red, Green, Blue and Alpha
+    } cases[] = {
+        {"sRGB", rgb, 0, {0xFFFF, 0x8080, 0, 0xFFFF}},
+        {"CMYK", cmyk, XO_FROM_CMYK, {0, 0x8000, 0xBFFF, 0xFFFF}},
+    };
+    HBITMAP page = EngCreateBitmap(SIZEL {20, 20}, 0, BMF_24BPP, 0, nullptr);
+    SURFOBJ* surface = EngLockSurface(page);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_calls.clear();
+        CFXC_HookSink sink(hooks(), surface);
+        sink.shading({c.triangle}, qx::pdfcore::IntRect {0, 0, 10, 10}, {});
+        ASSERT_EQ(g_calls.size(), 1u);
+        EXPECT_STREQ(g_calls[0].hook, "gradient");
+        EXPECT_EQ(g_calls[0].xlate, c.xlate);
+        ASSERT_EQ(g_calls[0].vertices.size(), 3u);
+        const TRIVERTEX& v = g_calls[0].vertices[0];
+        EXPECT_EQ(v.Red, c.first[0]);
+        EXPECT_EQ(v.Green, c.first[1]);
+        EXPECT_EQ(v.Blue, c.first[2]);
+        EXPECT_EQ(v.Alpha, c.first[3]);
+        EXPECT_EQ(g_calls[0].vertices[1].x, 10);
+        EXPECT_EQ(g_calls[0].vertices[2].y, 10);
+    }
+    EngDeleteSurface(page);
 }
 
 TEST(HookSink, DashesCutByTheHost)

@@ -1,8 +1,8 @@
 // The page converter through the driver's drawing hooks: clips, colour and width caches, paint
 // operators, unconverted mixes and the raster fallback's dirty regions; images (palette at once,
 // RGB pending, merged at 500, with the raster fallback small ones waiting in their drawing
-// order), compression choices, JPEG sources, parallelograms and gradient meshes; bad input that
-// drops a drawing.
+// order), compression choices, JPEG sources, parallelograms and gradient meshes (CMYK ones kept
+// CMYK); bad input that drops a drawing.
 #include "drv_fixture.h"
 #include "interop.h"
 
@@ -1186,6 +1186,72 @@ TEST_F(PageContent, ParallelogramsAndGradientMeshes)
         0, 0, 0, 0xFF, 0, 0, 0, 0, 255, 0xFF, 0, 0, 0, 255, 0, 0, 0, 0xFF, 1, 255, 255, 0, 0, 0xFF};
     EXPECT_EQ(std::memcmp(mesh, expected, 24), 0);
     EXPECT_TRUE(qpdfCheck());
+}
+
+TEST_F(PageContent, CmykGradientMeshesKeepTheirInks)
+{
+    // Brown (C 0, M 0x80, Y 0xBF, K 0x77) on the left to cyan on the right; C, M, Y and K are
+    // the vertices' Red, Green, Blue and Alpha under an XO_FROM_CMYK translation.
+    TRIVERTEX v[2] = {{100, 200, 0, 0x8000, 0xBF00, 0x7700}, {300, 400, 0xFF00, 0, 0, 0}};
+    GRADIENT_RECT r {0, 1};
+    RECTL bounds {100, 200, 300, 400};
+    XLATEOBJ fromCmyk {0, XO_FROM_CMYK, 0, 0, 0, nullptr};
+    // Corners A, lower left, upper right, B: flag, x, y, then the colour.
+    const std::vector<unsigned char> inks = {0, 0, 0, 0, 0x80, 0xBF, 0x77, 0, 0, 255, 0, 0x80, 0xBF,
+        0x77, 0, 255, 0, 0xFF, 0, 0, 0, 1, 255, 255, 0xFF, 0, 0, 0};
+    // Under PDF/A-1b the inks' products in the page's RGB space.
+    const std::vector<unsigned char> products = {0, 0, 0, 136, 67, 34, 0, 0, 255, 136, 67, 34, 0,
+        255, 0, 0, 255, 255, 1, 255, 255, 0, 255, 255};
+    const struct {
+        const char* what;
+        bool pdfa;
+        bool gdiPunt;
+        const char* space;
+        const char* decode;
+        const std::vector<unsigned char>& mesh;
+    } cases[] = {
+        {"raster fallback", false, true, "/ColorSpace /DeviceCMYK",
+            "/Decode [0 200 0 200 0 1 0 1 0 1 0 1]", inks},
+        {"no raster fallback", false, false, "/ColorSpace /DeviceCMYK",
+            "/Decode [0 200 0 200 0 1 0 1 0 1 0 1]", inks},
+        {"PDF/A-1b", true, true, "/ColorSpace 2 0 R", "/Decode [0 200 0 200 0 1 0 1 0 1]",
+            products},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", c.pdfa ? 1 : 0));
+        SURFOBJ* surface = startPage(c.gdiPunt);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(DrvGradientFill(
+            surface, nullptr, &fromCmyk, v, 2, &r, 1, &bounds, nullptr, GRADIENT_FILL_RECT_H));
+        EXPECT_NE(content().find(" sh EX Q \n"), std::string::npos) << content();
+        EXPECT_EQ(job->dirtyRects.Count(), 0u);
+        if (c.gdiPunt) {
+            // The raster surface shows the inks' products: brown at the left end.
+            const auto* px = static_cast<const std::uint8_t*>(surface->pvScan0) +
+                std::ptrdiff_t(300) * surface->lDelta + 100 * 3;
+            EXPECT_NEAR(px[0], 136, 2);
+            EXPECT_NEAR(px[1], 67, 2);
+            EXPECT_NEAR(px[2], 34, 2);
+        }
+        const QByteArray pdf = finish(surface);
+        const qsizetype at = pdf.indexOf("/ShadingType 4");
+        ASSERT_GE(at, 0);
+        const qsizetype open = pdf.lastIndexOf("<<", at);
+        const QByteArray dict = pdf.mid(open, pdf.indexOf("stream\n", at) - open);
+        EXPECT_TRUE(dict.contains(c.space)) << dict.toStdString();
+        EXPECT_TRUE(dict.contains(c.decode)) << dict.toStdString();
+        const qsizetype data = pdf.indexOf("stream\n", at) + 7;
+        const QByteArray packed = pdf.mid(data, pdf.indexOf("\nendstream", data) - data);
+        unsigned char mesh[64];
+        uLongf size = sizeof mesh;
+        ASSERT_EQ(uncompress(mesh, &size, reinterpret_cast<const Bytef*>(packed.constData()),
+                      uLong(packed.size())),
+            Z_OK);
+        EXPECT_EQ(std::vector<unsigned char>(mesh, mesh + size), c.mesh);
+        EXPECT_TRUE(qpdfCheck());
+    }
+    ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", 0));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Pages printed for real through the virtual printer's queue: what a page shows on paper (form
 // fields and comments flagged Print, in their appearances, made where the file has none), its
-// CMYK colours kept as DeviceCMYK (a fill, a JPEG, a Flate image; judged by poppler), and its
+// CMYK colours kept as DeviceCMYK (a fill, one in a separation with a CMYK alternate, a JPEG, a
+// Flate image, axial and mesh shadings, a Type 3 font's glyphs; judged by poppler), and its
 // images as they are: a JPEG the same bytes, a CCITT scan one bit deep at its own size, a
 // gradient a shading; a page of many small images a few merged ones.
 #include "interop.h"
@@ -182,12 +183,17 @@ TEST_F(PrintedPages, CmykColoursStayCmyk)
 {
     const QString fill = writeFile(
         QStringLiteral("fill.pdf"), onePage(200, 100, "0 0.5 0.75 0.467 k 20 20 160 60 re f"));
+    // The brown as the full tint of a separation whose alternate is DeviceCMYK.
+    const QString spot = writeFile(QStringLiteral("spot.pdf"),
+        onePage(200, 100, "/CS0 cs 1 scn 20 20 160 60 re f",
+            "/ColorSpace << /CS0 [/Separation /Brown /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+            "/C0 [0 0 0 0] /C1 [0 0.5 0.75 0.467] /N 1 >>] >>"));
     const QString jpeg = scanned("jpegcmyk", QStringLiteral("brown.jpg"));
     const QString tiff = scanned("tiff32nc", QStringLiteral("brown.tif"));
     if (jpeg.isEmpty() || tiff.isEmpty())
         GTEST_SKIP() << "gs or img2pdf missing (scripts/setup.sh)";
     // The naive formula's (136, 8, 0) is what the brown must never become.
-    for (const QString& input : {fill, jpeg, tiff}) {
+    for (const QString& input : {fill, spot, jpeg, tiff}) {
         SCOPED_TRACE(input.toStdString());
         const QString printed = print(input);
         ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
@@ -199,7 +205,7 @@ TEST_F(PrintedPages, CmykColoursStayCmyk)
         const QString objects = runTool(QStringLiteral("qpdf"),
             {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), printed,
                 QStringLiteral("-")});
-        if (input == fill)
+        if (input == fill || input == spot)
             EXPECT_TRUE(objects.contains(QStringLiteral("0 0.502 0.749 0.467 k")));
         else
             EXPECT_TRUE(objects.contains(QStringLiteral("/ColorSpace /DeviceCMYK")));
@@ -388,6 +394,131 @@ TEST_F(PrintedPages, AnImageOverTextHidesItAsInTheInput)
         };
         EXPECT_EQ(shown(input), 0);
         EXPECT_EQ(shown(printed), 0);
+    }
+}
+
+// A 300 x 200 point page of CMYK drawing: an axial shading in DeviceCMYK from a light tint to
+// brown (C 0, M .5, Y .75, K .467) over the top band, a free-form mesh in an ICCBased space of
+// four components (its profile unreadable, so readers take its DeviceCMYK alternate) with three
+// brown corners and a cyan one, and the word "CMYK" in a Type 3 font whose glyphs (squares) take
+// the text's brown.
+QByteArray cmykDrawingPdf()
+{
+    const std::string brown = {0, char(128), char(191), char(119)};
+    const std::string cyan = {char(153), 0, char(51), 0};
+    auto vertex = [](int flag, int x, int y, const std::string& colour) {
+        return std::string {char(flag), char(x), char(y)} + colour;
+    };
+    const std::string mesh = vertex(0, 0, 0, brown) + vertex(0, 255, 0, brown) +
+        vertex(0, 0, 255, cyan) + vertex(1, 255, 255, brown);
+    std::string widths;
+    for (int i = 0; i < 23; ++i)
+        widths += " 1000";
+    return qx::test::pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << "
+            "/Shading << /Sh0 5 0 R /Sh1 6 0 R >> /Font << /F3 8 0 R >> >> >>",
+            stream("",
+                "q 0 120 300 80 re W n /Sh0 sh Q\n"
+                "q 1 0 0 1 20 10 cm 0 0 100 100 re W n /Sh1 sh Q\n"
+                "BT 0 0.5 0.75 0.467 k /F3 30 Tf 150 20 Td (CMYK) Tj ET"),
+            "<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 200 0] /Function << "
+            "/FunctionType 2 /Domain [0 1] /C0 [0 0.1 0.15 0] /C1 [0 0.5 0.75 0.467] /N 1 >> "
+            "/Extend [true true] >>",
+            stream("/ShadingType 4 /ColorSpace [/ICCBased 7 0 R] /BitsPerCoordinate 8 "
+                   "/BitsPerComponent 8 /BitsPerFlag 8 /Decode [0 100 0 100 0 1 0 1 0 1 0 1]",
+                mesh),
+            stream("/N 4 /Alternate /DeviceCMYK", "none"),
+            "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 800 800] /FontMatrix [0.001 0 0 0.001 0 "
+            "0] /CharProcs << /C 9 0 R /M 9 0 R /Y 9 0 R /K 9 0 R >> /Encoding << /Type /Encoding "
+            "/Differences [67 /C 75 /K 77 /M 89 /Y] >> /FirstChar 67 /LastChar 89 /Widths [" +
+                widths + " ] /Resources << >> >>",
+            stream("", "1000 0 0 0 800 800 d1 0 0 800 800 re f")});
+}
+
+TEST_F(PrintedPages, CmykShadingsAndType3TextStayCmyk)
+{
+    const QString input = writeFile(QStringLiteral("cmyk.pdf"), cmykDrawingPdf());
+    ASSERT_FALSE(input.isEmpty());
+    // Points from the page's top left; brown ones must never be the naive formula's (136, 8, 0).
+    const struct {
+        const char* what;
+        int x, y;
+        bool brown;
+    } spots[] = {
+        {"the axial shading's middle", 100, 40, false},
+        {"its brown extension", 250, 40, true},
+        {"the mesh's brown corner", 110, 180, true},
+        {"the mesh's middle", 70, 140, false},
+        {"the first Type 3 glyph", 162, 168, true},
+    };
+    QString error;
+    const QImage before =
+        qx::test::renderWithOther(QStringLiteral("pdftoppm"), input, 0, 72, &error);
+    ASSERT_FALSE(before.isNull()) << error.toStdString();
+    const struct {
+        const char* what;
+        int gdiPunt;
+        int pdfa;
+    } cases[] = {{"raster fallback", 1, 0}, {"no raster fallback", 0, 0}, {"PDF/A-1b", 1, 1}};
+    // The printer's settings are shared with the other tests: back to their defaults at the end.
+    struct Defaults {
+        ~Defaults()
+        {
+            WriteUserDwordSetting(u"GDIPunt", 1);
+            WriteUserDwordSetting(u"PDFA1B", 0);
+        }
+    } defaults;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(c.gdiPunt)));
+        ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", FX_DWORD(c.pdfa)));
+        const QString printed = print(input);
+        ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+        int code = 0;
+        const QString check =
+            runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+        EXPECT_EQ(code, 0) << check.toStdString();
+        // The shadings are meshes in DeviceCMYK and the glyphs filled in CMYK, except under
+        // PDF/A-1b's RGB output intent; the word stays text.
+        const QString objects = runTool(QStringLiteral("qpdf"),
+            {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), printed,
+                QStringLiteral("-")});
+        const bool inks = c.pdfa == 0;
+        EXPECT_EQ(objects.count(QStringLiteral("/ColorSpace /DeviceCMYK")), inks ? 2 : 0);
+        EXPECT_EQ(objects.count(QStringLiteral("/ShadingType 4")), 2);
+        EXPECT_EQ(objects.contains(QStringLiteral("0 0.502 0.749 0.467 k")), inks);
+        EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")})
+                        .contains(QStringLiteral("CMYK")));
+        // Poppler shows the colours it shows in the input; under PDF/A-1b, where the inks'
+        // products stand for them and blends are made in RGB, those of the brown spots.
+        const QImage after =
+            qx::test::renderWithOther(QStringLiteral("pdftoppm"), printed, 0, 72, &error);
+        ASSERT_FALSE(after.isNull()) << error.toStdString();
+        for (const auto& spot : spots) {
+            if (!inks && !spot.brown)
+                continue;
+            const QColor want = before.pixelColor(spot.x, spot.y);
+            const QColor got = after.pixelColor(spot.x, spot.y);
+            EXPECT_LT(colourDistance(want, got), 30)
+                << spot.what << ": " << want.name().toStdString() << " printed as "
+                << got.name().toStdString();
+            if (spot.brown)
+                EXPECT_GT(colourDistance(got, QColor(136, 8, 0)), 60)
+                    << spot.what << ": " << got.name().toStdString();
+        }
+        // And each renderer draws the printed page as it draws the input (PDF/A-1b's RGB
+        // blends aside).
+        const QStringList tools = inks ? QStringList {QStringLiteral("pdftoppm"),
+                                             QStringLiteral("mutool"), QStringLiteral("gs")}
+                                       : QStringList();
+        for (const QString& tool : tools) {
+            const QImage theirs = qx::test::renderWithOther(tool, input, 0, 72, &error);
+            const QImage ours = qx::test::renderWithOther(tool, printed, 0, 72, &error);
+            ASSERT_FALSE(theirs.isNull() || ours.isNull())
+                << tool.toStdString() << ": " << error.toStdString();
+            EXPECT_LT(qx::test::pictureDifference(theirs, ours), 0.1) << tool.toStdString();
+        }
     }
 }
 

@@ -720,18 +720,24 @@ BOOL EngPlgBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
 BOOL EngGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, const TRIVERTEX* vertices,
     ULONG vertexCount, const void* mesh, ULONG meshCount, const RECTL* bounds, ULONG mode)
 {
-    (void)xlate;
     if (!canDraw(dst) || !vertices || !mesh || !bounds)
         return 0;
     RECTL area {};
     if (!drawArea(dst, clip, *bounds, area))
         return 1;
+    // CMYK vertices (C, M, Y, K in Red, Green, Blue, Alpha) blend as inks and are translated
+    // pixel by pixel.
+    const bool cmyk = xlate && (xlate->flXlate & XO_FROM_CMYK);
+    const int channels = cmyk ? 4 : 3;
     auto channel = [](const TRIVERTEX& v, int i) {
-        return double(i == 0 ? v.Red : i == 1 ? v.Green : v.Blue) / 257.0;
+        return double(i == 0 ? v.Red : i == 1 ? v.Green : i == 2 ? v.Blue : v.Alpha) / 257.0;
     };
-    auto pack = [](double r, double g, double b) {
+    auto pack = [&](const double* value) {
         auto c = [](double v) { return ULONG(std::clamp(std::lround(v), 0L, 255L)); };
-        return c(r) | c(g) << 8 | c(b) << 16;
+        if (cmyk)
+            return XLATEOBJ_iXlate(
+                xlate, c(value[0]) | c(value[1]) << 8 | c(value[2]) << 16 | c(value[3]) << 24);
+        return c(value[0]) | c(value[1]) << 8 | c(value[2]) << 16;
     };
     if (mode == GRADIENT_FILL_TRIANGLE) {
         const auto* tris = static_cast<const GRADIENT_TRIANGLE*>(mesh);
@@ -759,9 +765,10 @@ BOOL EngGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, const TRIVERT
                 const double l3 = 1 - l1 - l2;
                 if (l1 < -1e-9 || l2 < -1e-9 || l3 < -1e-9)
                     return false;
-                out = pack(l1 * channel(a, 0) + l2 * channel(b, 0) + l3 * channel(c, 0),
-                    l1 * channel(a, 1) + l2 * channel(b, 1) + l3 * channel(c, 1),
-                    l1 * channel(a, 2) + l2 * channel(b, 2) + l3 * channel(c, 2));
+                double value[4] = {};
+                for (int i = 0; i < channels; ++i)
+                    value[i] = l1 * channel(a, i) + l2 * channel(b, i) + l3 * channel(c, i);
+                out = pack(value);
                 return true;
             });
         }
@@ -786,9 +793,10 @@ BOOL EngGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, const TRIVERT
                 mode == GRADIENT_FILL_RECT_H ? double(b.x - a.x) : double(b.y - a.y);
             const double at = mode == GRADIENT_FILL_RECT_H ? x + 0.5 - a.x : y + 0.5 - a.y;
             const double t = span != 0 ? std::clamp(at / span, 0.0, 1.0) : 0.0;
-            out = pack(channel(a, 0) + t * (channel(b, 0) - channel(a, 0)),
-                channel(a, 1) + t * (channel(b, 1) - channel(a, 1)),
-                channel(a, 2) + t * (channel(b, 2) - channel(a, 2)));
+            double value[4] = {};
+            for (int i = 0; i < channels; ++i)
+                value[i] = channel(a, i) + t * (channel(b, i) - channel(a, i));
+            out = pack(value);
             return true;
         });
     }

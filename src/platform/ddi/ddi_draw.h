@@ -190,6 +190,8 @@ inline constexpr ROP4 kRopSrcCopy = 0xCCCC;
 inline constexpr ROP4 kRopPatCopy = 0xF0F0;
 
 // ---- Gradients and blending ----
+// A gradient's vertex; with an XO_FROM_CMYK translation its Red, Green, Blue and Alpha are C,
+// M, Y and K.
 struct TRIVERTEX {
     LONG x;
     LONG y;

@@ -1034,6 +1034,9 @@ void CFXC_HookSink::shading(const std::vector<qx::pdfcore::DrawTriangle>& triang
 {
     if (m_clippedOut || triangles.empty() || bounds.isEmpty())
         return;
+    // A CMYK shading's vertices carry C, M, Y and K as Red, Green, Blue and Alpha.
+    const bool cmyk = triangles.front().isCmyk;
+    auto word = [](float v) { return USHORT(std::clamp(std::lround(v * 65535.0f), 0L, 65535L)); };
     std::vector<TRIVERTEX> vertices;
     std::vector<GRADIENT_TRIANGLE> mesh;
     vertices.reserve(triangles.size() * 3);
@@ -1041,16 +1044,21 @@ void CFXC_HookSink::shading(const std::vector<qx::pdfcore::DrawTriangle>& triang
     for (const auto& t : triangles) {
         const ULONG first = ULONG(vertices.size());
         for (int i = 0; i < 3; ++i) {
+            const LONG x = LONG(std::lround(t.x[i])), y = LONG(std::lround(t.y[i]));
             const std::uint32_t c = t.rgb[i];
-            vertices.push_back(TRIVERTEX {LONG(std::lround(t.x[i])), LONG(std::lround(t.y[i])),
-                USHORT((c >> 16 & 0xFF) * 257), USHORT((c >> 8 & 0xFF) * 257),
-                USHORT((c & 0xFF) * 257), 0xFFFF});
+            vertices.push_back(cmyk
+                    ? TRIVERTEX {x, y, word(t.cmyk[i][0]), word(t.cmyk[i][1]), word(t.cmyk[i][2]),
+                          word(t.cmyk[i][3])}
+                    : TRIVERTEX {x, y, USHORT((c >> 16 & 0xFF) * 257),
+                          USHORT((c >> 8 & 0xFF) * 257), USHORT((c & 0xFF) * 257), 0xFFFF});
         }
         mesh.push_back(GRADIENT_TRIANGLE {first, first + 1, first + 2});
     }
     RECTL box {bounds.x0, bounds.y0, bounds.x1, bounds.y1};
-    m_hooks.gradientFill(m_surface, m_clip, nullptr, vertices.data(), ULONG(vertices.size()),
-        mesh.data(), ULONG(mesh.size()), &box, nullptr, GRADIENT_FILL_TRIANGLE);
+    XLATEOBJ fromCmyk {0, XO_FROM_CMYK, 0, 0, 0, nullptr};
+    m_hooks.gradientFill(m_surface, m_clip, cmyk ? &fromCmyk : nullptr, vertices.data(),
+        ULONG(vertices.size()), mesh.data(), ULONG(mesh.size()), &box, nullptr,
+        GRADIENT_FILL_TRIANGLE);
 }
 
 void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rgb)

@@ -2,12 +2,13 @@
 // hooks, as the engine would call them: paths (FIX 28.4, mix 0x0D0D, dashes split here,
 // geometric lines with a transform for non-uniform scales), images (24-bit, grey or 1-bit
 // sources, JPEG bytes as BMF_JPEG; DrvPlgBlt when turned or flipped), shadings as gradient
-// triangles, one clip object per call (a new iUniq on each change), and transparent areas as
-// an alpha blend whose source paints the page's look. Text spans become one DrvTextOut each
-// over the engine's font object of the span's font (its program, metrics synthesised from the
-// program, the glyph set of its character map and the span's transform); the driver's glyph
-// mode is asked once per font realisation, and a font it wants as paths, stroked text and a
-// driver without a text hook get the glyph outlines as paths.
+// triangles (a CMYK one with C, M, Y, K as the vertices' Red, Green, Blue, Alpha and an
+// XO_FROM_CMYK translation), one clip object per call (a new iUniq on each change), and
+// transparent areas as an alpha blend whose source paints the page's look. Text spans become
+// one DrvTextOut each over the engine's font object of the span's font (its program, metrics
+// synthesised from the program, the glyph set of its character map and the span's transform);
+// the driver's glyph mode is asked once per font realisation, and a font it wants as paths,
+// stroked text and a driver without a text hook get the glyph outlines as paths.
 #pragma once
 
 #include "pdfcore/draw_sink.h"
