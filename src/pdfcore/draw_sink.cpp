@@ -609,7 +609,7 @@ void ignoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix 
     if (s->hidden > 0)
         return;
     for (const fz_text_span* span = text->head; span; span = span->next)
-        handType3Text(ctx, s, span, ctm, 0);
+        handType3Text(ctx, s, span, ctm, 0, nullptr);
 }
 
 void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* st,
