@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "pdfcore/page.h"
+#include "pdfcore/render.h"
 
 using namespace qx::pdfcore;
 
@@ -336,8 +337,23 @@ TEST(EditFont, ACidFontIsCutAtEachSaveToTheGlyphsDrawnUnderTheirOwnNumbers)
     EXPECT_TRUE(pdftotext(one).contains(first)) << pdftotext(one).toStdString();
 
     // A glyph drawn after the save brings the whole program back, and the next save holds both.
+    // The screen draws it too when MuPDF had dropped the font and read the cut one since.
+    auto ink = [&] {
+        RenderOptions options;
+        options.matrix = Matrix {1, 0, 0, -1, 0, 200};
+        const Bitmap b = renderPage(doc, 0, options);
+        int dark = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                dark += (b.pixel(x, y) & 0xff) < 128;
+        return dark;
+    };
+    Context::releaseMemory(true);
+    const int inkOfFirst = ink();
+    EXPECT_GT(inkOfFirst, 200);
     draw(second);
     EXPECT_EQ(file.readDecoded().size(), whole);
+    EXPECT_GT(ink(), inkOfFirst + 300);
     const QByteArray two = save();
     std::string base2;
     const QByteArray cutTwo = programOf(two, &base2);
