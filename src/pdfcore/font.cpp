@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "pdfcore/document_internal.h"
@@ -310,7 +311,7 @@ QByteArray FontProgram::fontData() const
 
 namespace {
 std::shared_ptr<detail::FontSubset> subsetOf(detail::DocCore& core, pdf_obj* dict);
-void noteGlyph(const Document& document, detail::FontSubset& s, int glyph);
+void noteGlyph(const Document& document, detail::FontSubset& s, int glyph, char32_t codePoint);
 }  // namespace
 
 struct LoadedFont {
@@ -448,11 +449,17 @@ void PdfFont::buildReverse() const
 int PdfFont::codeOfUnicode(char32_t codePoint) const
 {
     buildReverse();
-    const auto it = unicodeToCode_.find(codePoint);
-    if (it == unicodeToCode_.end())
-        return -1;
+    auto it = unicodeToCode_.find(codePoint);
+    if (it == unicodeToCode_.end()) {
+        // The CMap made with the font names one character of a glyph that several show (an
+        // ideograph and its compatibility twin): the program's cmap knows the others.
+        const int glyph = subset_ && program_ ? program_->glyphOfUnicode(codePoint) : 0;
+        if (glyph <= 0)
+            return -1;
+        it = unicodeToCode_.emplace(codePoint, glyph).first;
+    }
     if (subset_)
-        noteGlyph(doc_, *subset_, it->second);
+        noteGlyph(doc_, *subset_, it->second, codePoint);
     return it->second;
 }
 
@@ -673,6 +680,7 @@ struct FontSubset {
     pdf_obj* wholeWidths = nullptr;        // the /W array as made
     QByteArray wholeToUnicode;             // the /ToUnicode CMap as made
     std::set<int> used {0};                // the glyphs drawn, and .notdef
+    std::map<int, char32_t> typed;         // the character each glyph was first drawn for
     std::set<int> held;                    // the glyphs the embedded program holds when cut
     bool cut = false;
     std::string tag;
@@ -802,14 +810,16 @@ pdf_obj* widthsOf(
     return out;
 }
 
-// A ToUnicode CMap of the glyphs, their characters as made.
+// A ToUnicode CMap of the glyphs: the characters they were drawn for, else as made.
 QByteArray toUnicodeOf(const FontSubset& s, const std::set<int>& glyphs)
 {
     std::vector<std::pair<int, QByteArray>> entries;
     for (int g : glyphs) {
         int chars[8] = {};
         int n = 0;
-        if (s.whole->to_unicode)
+        if (const auto typed = s.typed.find(g); typed != s.typed.end())
+            chars[n++] = int(typed->second);
+        else if (s.whole->to_unicode)
             n = pdf_lookup_cmap_full(s.whole->to_unicode, unsigned(g), chars);
         else if (s.whole->cid_to_ucs && std::size_t(g) < s.whole->cid_to_ucs_len)
             chars[n++] = s.whole->cid_to_ucs[g];
@@ -976,14 +986,16 @@ std::shared_ptr<FontSubset> recordSubset(detail::DocCore& core, pdf_obj* made,
     return s;
 }
 
-// Notes a glyph as drawn with the font; a glyph a cut left out brings the whole program back.
-void noteGlyph(const Document& document, FontSubset& s, int glyph)
+// Notes a glyph as drawn with the font for the character; a glyph a cut left out brings the
+// whole program back.
+void noteGlyph(const Document& document, FontSubset& s, int glyph, char32_t codePoint)
 {
     if (glyph <= 0 || s.used.count(glyph))
         return;
     try {
         detail::DocLock lock(detail::coreOf(document));
         s.used.insert(glyph);
+        s.typed.emplace(glyph, codePoint);
         if (s.cut && !s.held.count(glyph))
             restoreWhole(lock.core(), s);
     } catch (const PdfError&) {

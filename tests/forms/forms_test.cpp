@@ -793,9 +793,11 @@ void expectSmallSubsetsThatReadBack(
     // A few glyphs of a font, not the whole DejaVu Sans (760 KB) beside the file's own.
     EXPECT_LT(QFileInfo(saved).size(), original.size() + 40 * 1024)
         << QFileInfo(saved).size() << " bytes against " << original.size();
-    const QString text = textOf(saved);
+    // Arabic reads back as its shaped forms.
+    const QString text = textOf(saved).normalized(QString::NormalizationForm_KC);
     for (const QString& value : values)
-        EXPECT_TRUE(text.contains(value)) << text.toStdString();
+        EXPECT_TRUE(text.contains(value.normalized(QString::NormalizationForm_KC)))
+            << text.toStdString();
     const auto fonts = embeddedFonts(saved);
     EXPECT_FALSE(fonts.empty());
     for (const auto& [name, subset] : fonts)
@@ -814,7 +816,7 @@ TEST_F(FormsTest, AnOfficeFormFilledWithTextItsFontCannotShowEmbedsASubsetThatRe
     struct Case {
         const char* value;
     };
-    const Case cases[] = {{"Москва"}, {"Αθήνα"}, {"Zürich Москва"}};
+    const Case cases[] = {{"Москва"}, {"Αθήνα"}, {"北京"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         closeDocument();
