@@ -312,6 +312,7 @@ QByteArray FontProgram::fontData() const
 namespace {
 std::shared_ptr<detail::FontSubset> subsetOf(detail::DocCore& core, pdf_obj* dict);
 void noteGlyph(const Document& document, detail::FontSubset& s, int glyph, char32_t codePoint);
+const FontProgram* wholeProgramOf(const detail::FontSubset& s);
 }  // namespace
 
 struct LoadedFont {
@@ -453,7 +454,8 @@ int PdfFont::codeOfUnicode(char32_t codePoint) const
     if (it == unicodeToCode_.end()) {
         // The CMap made with the font names one character of a glyph that several show (an
         // ideograph and its compatibility twin): the program's cmap knows the others.
-        const int glyph = subset_ && program_ ? program_->glyphOfUnicode(codePoint) : 0;
+        const bool whole = subset_ && program_ && program_.get() == wholeProgramOf(*subset_);
+        const int glyph = whole ? program_->glyphOfUnicode(codePoint) : 0;
         if (glyph <= 0)
             return -1;
         it = unicodeToCode_.emplace(codePoint, glyph).first;
@@ -984,6 +986,11 @@ std::shared_ptr<FontSubset> recordSubset(detail::DocCore& core, pdf_obj* made,
     s->program = program;
     core.fontSubsets.push_back(s);
     return s;
+}
+
+const FontProgram* wholeProgramOf(const FontSubset& s)
+{
+    return s.program.get();
 }
 
 // Notes a glyph as drawn with the font for the character; a glyph a cut left out brings the
