@@ -891,7 +891,8 @@ bool restoreWhole(detail::DocCore& core, FontSubset& s)
 void cutToUsed(detail::DocCore& core, FontSubset& s)
 {
     const QByteArray data = subsetFontData(*s.program, {}, s.used);
-    if (data.isEmpty() || data.size() >= s.program->fontData().size())
+    const fz_buffer* whole = s.program->raw() ? s.program->raw()->buffer : nullptr;
+    if (data.isEmpty() || !whole || std::size_t(data.size()) >= whole->len)
         return;
     const QByteArray cmap = toUnicodeOf(s, s.used);
     if (s.tag.empty())

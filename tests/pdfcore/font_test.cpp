@@ -372,6 +372,39 @@ TEST(EditFont, ACidFontIsCutAtEachSaveToTheGlyphsDrawnUnderTheirOwnNumbers)
     EXPECT_EQ(programOf(three, &base3), cutTwo);
 }
 
+TEST(EditFont, AnIdeographWhoseGlyphAlsoShowsItsCompatibilityTwinIsEncodedAndReadsBack)
+{
+    // WenQuanYi Micro Hei draws U+5317 and U+F963 with one glyph; the CMap made with the font
+    // names the second.
+    auto program = FontProgram::fromFontconfig("WenQuanYi Micro Hei", false, false, 134);
+    if (!program || program->glyphOfUnicode(U'\u5317') <= 0 ||
+        program->glyphOfUnicode(U'\u5317') != program->glyphOfUnicode(U'\uF963'))
+        GTEST_SKIP() << "no font draws both with one glyph";
+    auto font = EditFont::fromProgram(program);
+    Document doc = Document::createBlank();
+    insertBlankPage(doc, 0, {0, 0, 300, 100});
+    PdfFont* pdf = font->pdfFont(doc, 134);
+    ASSERT_TRUE(pdf);
+    QByteArray hex;
+    for (char32_t c : {U'\u5317', U'\u4EAC'}) {
+        const int code = pdf->codeOfUnicode(c);
+        EXPECT_EQ(code, program->glyphOfUnicode(c)) << int(c);
+        hex += QByteArray::number(code, 16).rightJustified(4, '0');
+    }
+    Object fonts = Object::newDictionary(doc);
+    fonts.set("F1", pdf->dictionary());
+    Object resources = Object::newDictionary(doc);
+    resources.set("Font", fonts);
+    Object page = pageDictionary(doc, 0);
+    page.set("Resources", resources);
+    page.set("Contents", Object::newStream(doc, "BT /F1 24 Tf 10 30 Td <" + hex + "> Tj ET"));
+    const QByteArray bytes = saveToMemory(doc);
+    EXPECT_TRUE(test::qpdfCheck(bytes).ok) << test::qpdfCheck(bytes).output.toStdString();
+    EXPECT_LT(bytes.size(), program->fontData().size() / 20);
+    EXPECT_TRUE(pdftotext(bytes).contains(QString::fromUtf8("北京")))
+        << pdftotext(bytes).toStdString();
+}
+
 TEST(PdfFont, LoadedFontsMapUnicodeBackThroughTheirEncodingAndToUnicode)
 {
     test::MiniPdf pdf;
