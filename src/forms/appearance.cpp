@@ -91,6 +91,28 @@ void addFonts(const Object& stream, IPWL_FontMap* map, const std::set<int>& used
         resources.set("Font", Object::newDictionary(stream.document()));
         fonts = resources.get("Font");
     }
+    // Shared resources (the form's, as office suites write them) where a name is another
+    // font's, which other appearances draw with: this stream gets resources of its own.
+    bool clash = false;
+    for (int index : used) {
+        CPDF_Font* font = map->GetPDFFontObject(index, {}, 0);
+        std::string name;
+        map->GetFontResourceName(name, index);
+        const Object known = name.empty() ? Object() : fonts.get(name);
+        clash = clash || (font && !known.isNull() && known != font->dictionary());
+    }
+    if (clash && (stream.get("Resources").isIndirect() || resources.get("Font").isIndirect())) {
+        const pdfcore::Document doc = stream.document();
+        Object ownFonts = Object::newDictionary(doc);
+        for (const std::string& key : fonts.keys())
+            ownFonts.set(key, fonts.get(key));
+        Object own = Object::newDictionary(doc);
+        for (const std::string& key : resources.keys())
+            own.set(key, key == "Font" ? ownFonts : resources.get(key));
+        Object target = stream;
+        target.set("Resources", own);
+        fonts = stream.get("Resources").get("Font");
+    }
     for (int index : used) {
         CPDF_Font* font = map->GetPDFFontObject(index, {}, 0);
         if (!font || !font->dictionary().isDictionary())

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "pdfcore/document.h"
 #include "pdfcore/mupdf_internal.h"
@@ -14,6 +15,8 @@
 #include "pdfcore/security.h"
 
 namespace qx::pdfcore::detail {
+
+struct FontSubset;
 
 // Shared by the document handles and by every object, page or other handle made from it (the
 // "alive" token): after close() the pdf_document is gone and every use is a DocumentClosed error.
@@ -41,6 +44,8 @@ struct DocCore {
     // The object numbers of the simple base-14 font dictionaries editing fonts made, by their
     // BaseFont: a later font of the same face draws with the same dictionary.
     std::map<std::string, int> base14Fonts;
+    // The CID fonts editing fonts made, whose embedded programs are cut to the glyphs drawn.
+    std::vector<std::shared_ptr<FontSubset>> fontSubsets;
     // Set by open() and by every save under the lock; read without it by isOpen().
     std::atomic<bool> open {false};
 
@@ -123,6 +128,10 @@ inline void forgetPageTree(DocCore& core)
 {
     core.pageTree.forget(Context::ctx());
 }
+
+// Cuts the embedded program of every CID font editing fonts made to the glyphs drawn with it so
+// far, before a save (caller holds the lock; never throws but out of memory).
+void cutFontSubsets(DocCore& core);
 
 // The number of pages of an unlocked document, as Document::pageCount() gives it.
 int pageCountOf(pdf_document* doc);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "pdfcore/document_internal.h"
@@ -308,6 +309,12 @@ QByteArray FontProgram::fontData() const
 
 // ---- PDF fonts
 
+namespace {
+std::shared_ptr<detail::FontSubset> subsetOf(detail::DocCore& core, pdf_obj* dict);
+void noteGlyph(const Document& document, detail::FontSubset& s, int glyph, char32_t codePoint);
+const FontProgram* wholeProgramOf(const detail::FontSubset& s);
+}  // namespace
+
 struct LoadedFont {
     pdf_font_desc* desc = nullptr;
     bool twoByte = false;
@@ -338,6 +345,11 @@ std::shared_ptr<PdfFont> PdfFont::load(const Document& document, const Object& f
     f->loaded_ = std::make_unique<LoadedFont>();
     f->loaded_->desc = desc;
     f->loaded_->twoByte = fontDict.get("Subtype").isName("Type0");
+    if (f->loaded_->twoByte && !lock.core().fontSubsets.empty()) {
+        pdf_obj* dict = nullptr;
+        if (detail::tryGuarded([&](fz_context* ctx) { dict = pdf_resolve_indirect(ctx, obj); }))
+            f->subset_ = subsetOf(lock.core(), dict);
+    }
     f->program_ = FontProgram::adopt(fz_keep_font(Context::ctx(), desc->font));
     if (f->program_) {
         f->program_->setEmbedded(desc->is_embedded);
@@ -438,8 +450,19 @@ void PdfFont::buildReverse() const
 int PdfFont::codeOfUnicode(char32_t codePoint) const
 {
     buildReverse();
-    const auto it = unicodeToCode_.find(codePoint);
-    return it == unicodeToCode_.end() ? -1 : it->second;
+    auto it = unicodeToCode_.find(codePoint);
+    if (it == unicodeToCode_.end()) {
+        // The CMap made with the font names one character of a glyph that several show (an
+        // ideograph and its compatibility twin): the program's cmap knows the others.
+        const bool whole = subset_ && program_ && program_.get() == wholeProgramOf(*subset_);
+        const int glyph = whole ? program_->glyphOfUnicode(codePoint) : 0;
+        if (glyph <= 0)
+            return -1;
+        it = unicodeToCode_.emplace(codePoint, glyph).first;
+    }
+    if (subset_)
+        noteGlyph(doc_, *subset_, it->second, codePoint);
+    return it->second;
 }
 
 int PdfFont::codeOfGlyph(int glyph) const
@@ -542,9 +565,10 @@ bool EditFont::isVertical() const
 
 namespace {
 
-// The font file of `program` cut down to the glyphs of `unicodes` and .notdef, glyph numbers
-// and names kept; empty when it cannot be.
-QByteArray subsetFontData(const FontProgram& program, const std::set<char32_t>& unicodes)
+// The font file of `program` cut down to the glyphs of `unicodes`, the glyphs of `glyphs` and
+// .notdef, glyph numbers and names kept; empty when it cannot be.
+QByteArray subsetFontData(const FontProgram& program, const std::set<char32_t>& unicodes,
+    const std::set<int>& glyphs = {})
 {
     const QByteArray data = program.fontData();
     if (data.isEmpty())
@@ -558,7 +582,13 @@ QByteArray subsetFontData(const FontProgram& program, const std::set<char32_t>& 
         hb_set_t* set = hb_subset_input_unicode_set(input);
         for (char32_t u : unicodes)
             hb_set_add(set, u);
-        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_GLYPH_NAMES);
+        hb_set_t* kept = hb_subset_input_glyph_set(input);
+        hb_set_add(kept, 0);
+        for (int g : glyphs)
+            hb_set_add(kept, hb_codepoint_t(g));
+        hb_subset_input_set_flags(input,
+            HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_GLYPH_NAMES |
+                HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
         if (hb_face_t* cut = hb_subset_or_fail(face, input)) {
             hb_blob_t* result = hb_face_reference_blob(cut);
             unsigned len = 0;
@@ -637,6 +667,369 @@ void embedLatinSubset(fz_context* ctx, pdf_document* doc, pdf_obj* font, const F
 
 }  // namespace
 
+// ---- CID fonts cut to the glyphs drawn
+
+namespace detail {
+
+// A CID font an editing font made (Identity-H: its codes are glyph numbers). Its embedded
+// program is the whole font program or a cut of it that keeps the glyph numbers, and either way
+// holds every glyph drawn with it: a save cuts it to the glyphs drawn so far, a glyph drawn
+// after that puts the whole program back until the next save.
+struct FontSubset {
+    std::shared_ptr<FontProgram> program;  // the whole program, cut from
+    pdf_obj* dict = nullptr;               // the Type0 dictionary
+    pdf_font_desc* whole = nullptr;        // loaded as made: widths and Unicode of every glyph
+    pdf_obj* wholeWidths = nullptr;        // the /W array as made
+    QByteArray wholeToUnicode;             // the /ToUnicode CMap as made
+    std::set<int> used {0};                // the glyphs drawn, and .notdef
+    std::map<int, char32_t> typed;         // the character each glyph was first drawn for
+    std::set<int> held;                    // the glyphs the embedded program holds when cut
+    bool cut = false;
+    std::string tag;
+
+    FontSubset() = default;
+    FontSubset(const FontSubset&) = delete;
+    FontSubset& operator=(const FontSubset&) = delete;
+    ~FontSubset()
+    {
+        fz_context* ctx = Context::ctx();
+        if (!ctx)
+            return;
+        pdf_drop_obj(ctx, wholeWidths);
+        pdf_drop_obj(ctx, dict);
+        if (whole)
+            pdf_drop_font(ctx, whole);
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::FontSubset;
+
+// The objects of a made CID font that a cut changes.
+struct SubsetParts {
+    pdf_obj* descendant = nullptr;
+    pdf_obj* descriptor = nullptr;
+    pdf_obj* file = nullptr;  // FontFile2
+    pdf_obj* toUnicode = nullptr;
+};
+
+// The parts of a TrueType CID font whose codes are glyph numbers; false for another font.
+bool subsetParts(fz_context* ctx, pdf_obj* dict, SubsetParts& p)
+{
+    if (!pdf_name_eq(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Subtype)), PDF_NAME(Type0)) ||
+        !pdf_name_eq(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Encoding)), PDF_NAME(Identity_H)))
+        return false;
+    p.descendant = pdf_array_get(ctx, pdf_dict_get(ctx, dict, PDF_NAME(DescendantFonts)), 0);
+    if (!pdf_name_eq(
+            ctx, pdf_dict_get(ctx, p.descendant, PDF_NAME(Subtype)), PDF_NAME(CIDFontType2)))
+        return false;
+    pdf_obj* map = pdf_dict_get(ctx, p.descendant, PDF_NAME(CIDToGIDMap));
+    if (map && !pdf_name_eq(ctx, map, PDF_NAME(Identity)))
+        return false;
+    p.descriptor = pdf_dict_get(ctx, p.descendant, PDF_NAME(FontDescriptor));
+    p.file = pdf_dict_get(ctx, p.descriptor, PDF_NAME(FontFile2));
+    p.toUnicode = pdf_dict_get(ctx, dict, PDF_NAME(ToUnicode));
+    return pdf_is_indirect(ctx, p.file) && pdf_is_stream(ctx, p.file) &&
+        pdf_is_indirect(ctx, p.toUnicode) && pdf_is_stream(ctx, p.toUnicode);
+}
+
+// Whether the dictionary is still the document's object of its number.
+bool stillInDocument(fz_context* ctx, pdf_document* doc, pdf_obj* dict)
+{
+    const int num = pdf_obj_parent_num(ctx, dict);
+    if (num <= 0 || num >= pdf_xref_len(ctx, doc))
+        return false;
+    pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
+    const bool same = pdf_resolve_indirect(ctx, ref) == dict;
+    pdf_drop_obj(ctx, ref);
+    return same;
+}
+
+bool isTagged(const char* name)
+{
+    return std::strlen(name) > 7 && name[6] == '+';
+}
+
+void putStreamData(fz_context* ctx, pdf_document* doc, pdf_obj* ref, const QByteArray& data)
+{
+    fz_buffer* buf = fz_new_buffer_from_copied_data(
+        ctx, reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+    fz_try(ctx)
+    {
+        pdf_update_stream(ctx, doc, ref, buf, 0);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, buf);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+void putProgram(fz_context* ctx, pdf_document* doc, const SubsetParts& p, const QByteArray& data)
+{
+    putStreamData(ctx, doc, p.file, data);
+    pdf_dict_put_int(ctx, p.file, PDF_NAME(Length1), data.size());
+}
+
+void putWidths(fz_context* ctx, pdf_document* doc, const SubsetParts& p, pdf_obj* widths)
+{
+    pdf_obj* ref = pdf_dict_get(ctx, p.descendant, PDF_NAME(W));
+    if (pdf_is_indirect(ctx, ref))
+        pdf_update_object(ctx, doc, pdf_to_num(ctx, ref), widths);
+    else
+        pdf_dict_put(ctx, p.descendant, PDF_NAME(W), widths);
+}
+
+// The /W array of the glyphs, their widths as made: runs of consecutive glyph numbers.
+pdf_obj* widthsOf(
+    fz_context* ctx, pdf_document* doc, const FontSubset& s, const std::set<int>& glyphs)
+{
+    pdf_obj* out = pdf_new_array(ctx, doc, 8);
+    fz_try(ctx)
+    {
+        pdf_obj* run = nullptr;
+        int next = -1;
+        for (int g : glyphs) {
+            if (!run || g != next) {
+                pdf_array_push_int(ctx, out, g);
+                run = pdf_array_push_array(ctx, out, 8);
+            }
+            pdf_array_push_int(ctx, run, pdf_lookup_hmtx(ctx, s.whole, g).w);
+            next = g + 1;
+        }
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, out);
+        fz_rethrow(ctx);
+    }
+    return out;
+}
+
+// A ToUnicode CMap of the glyphs: the characters they were drawn for, else as made.
+QByteArray toUnicodeOf(const FontSubset& s, const std::set<int>& glyphs)
+{
+    std::vector<std::pair<int, QByteArray>> entries;
+    for (int g : glyphs) {
+        int chars[8] = {};
+        int n = 0;
+        if (const auto typed = s.typed.find(g); typed != s.typed.end())
+            chars[n++] = int(typed->second);
+        else if (s.whole->to_unicode)
+            n = pdf_lookup_cmap_full(s.whole->to_unicode, unsigned(g), chars);
+        else if (s.whole->cid_to_ucs && std::size_t(g) < s.whole->cid_to_ucs_len)
+            chars[n++] = s.whole->cid_to_ucs[g];
+        QByteArray hex;
+        for (int i = 0; i < n && i < 8; ++i) {
+            const char32_t c = char32_t(chars[i]);
+            if (c == 0xFFFD || c == 0 || c > 0x10FFFF)
+                continue;
+            const QString units = QString::fromUcs4(&c, 1);
+            for (QChar u : units)
+                hex += QByteArray::number(u.unicode(), 16).rightJustified(4, '0').toUpper();
+        }
+        if (!hex.isEmpty())
+            entries.emplace_back(g, hex);
+    }
+    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (std::size_t at = 0; at < entries.size(); at += 100) {
+        const std::size_t n = std::min<std::size_t>(100, entries.size() - at);
+        out += QByteArray::number(qulonglong(n)) + " beginbfchar\n";
+        for (std::size_t i = at; i < at + n; ++i)
+            out += '<' + QByteArray::number(entries[i].first, 16).rightJustified(4, '0').toUpper() +
+                "> <" + entries[i].second + ">\n";
+        out += "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
+}
+
+// Puts the whole program, widths and CMap back, and drops what MuPDF loaded of the font so
+// that a later load reads them.
+bool restoreWhole(detail::DocCore& core, FontSubset& s)
+{
+    const QByteArray data = s.program->fontData();
+    const bool ok = detail::tryGuarded([&](fz_context* ctx) {
+        pdf_document* doc = core.doc;
+        SubsetParts p;
+        if (!stillInDocument(ctx, doc, s.dict) || !subsetParts(ctx, s.dict, p))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the font is no longer in the document");
+        putProgram(ctx, doc, p, data);
+        putStreamData(ctx, doc, p.toUnicode, s.wholeToUnicode);
+        putWidths(ctx, doc, p, s.wholeWidths);
+        pdf_obj* ref = pdf_new_indirect(ctx, doc, pdf_obj_parent_num(ctx, s.dict), 0);
+        fz_try(ctx)
+        {
+            pdf_remove_item(ctx, s.whole->storable.drop, ref);
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, ref);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+    });
+    if (ok) {
+        s.cut = false;
+        s.held.clear();
+    }
+    return ok;
+}
+
+// Cuts the embedded program, widths and CMap down to the glyphs drawn.
+void cutToUsed(detail::DocCore& core, FontSubset& s)
+{
+    const QByteArray data = subsetFontData(*s.program, {}, s.used);
+    const fz_buffer* whole = s.program->raw() ? s.program->raw()->buffer : nullptr;
+    if (data.isEmpty() || !whole || std::size_t(data.size()) >= whole->len)
+        return;
+    const QByteArray cmap = toUnicodeOf(s, s.used);
+    if (s.tag.empty())
+        s.tag = subsetTag(s.program->family(), data);
+    // Whatever part of the cut failed, the next glyph drawn puts the whole font back.
+    s.cut = true;
+    s.held.clear();
+    const bool ok = detail::tryGuarded([&](fz_context* ctx) {
+        pdf_document* doc = core.doc;
+        SubsetParts p;
+        if (!subsetParts(ctx, s.dict, p))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "not a CID font");
+        putProgram(ctx, doc, p, data);
+        putStreamData(ctx, doc, p.toUnicode, cmap);
+        pdf_obj* widths = widthsOf(ctx, doc, s, s.used);
+        fz_try(ctx)
+        {
+            putWidths(ctx, doc, p, widths);
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, widths);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+        const std::pair<pdf_obj*, pdf_obj*> names[] = {{s.dict, PDF_NAME(BaseFont)},
+            {p.descendant, PDF_NAME(BaseFont)}, {p.descriptor, PDF_NAME(FontName)}};
+        for (const auto& [obj, key] : names) {
+            const char* name = pdf_to_name(ctx, pdf_dict_get(ctx, obj, key));
+            if (!*name || isTagged(name))
+                continue;
+            char tagged[256];
+            fz_snprintf(tagged, sizeof tagged, "%s+%s", s.tag.c_str(), name);
+            pdf_dict_put_name(ctx, obj, key, tagged);
+        }
+    });
+    if (ok)
+        s.held = s.used;
+    else
+        restoreWhole(core, s);
+}
+
+// The subset record of the font dictionary; null when editing fonts did not make it.
+std::shared_ptr<FontSubset> subsetOf(detail::DocCore& core, pdf_obj* dict)
+{
+    for (const auto& s : core.fontSubsets)
+        if (s->dict == dict)
+            return s;
+    return nullptr;
+}
+
+// Records the CID font `made` (a reference) an editing font made of `program`, loaded whole as
+// `whole`; null when its program cannot be cut.
+std::shared_ptr<FontSubset> recordSubset(detail::DocCore& core, pdf_obj* made,
+    const std::shared_ptr<FontProgram>& program, pdf_font_desc* whole)
+{
+    fz_context* ctx = Context::ctx();
+    pdf_obj* dict = nullptr;
+    if (!detail::tryGuarded([&](fz_context* c) { dict = pdf_resolve_indirect(c, made); }) ||
+        !pdf_is_dict(ctx, dict))
+        return nullptr;
+    if (auto known = subsetOf(core, dict))
+        return known;
+    if (program->fontData().isEmpty())
+        return nullptr;
+    auto s = std::make_shared<FontSubset>();
+    pdf_obj* widths = nullptr;
+    fz_buffer* cmap = nullptr;
+    const bool ok = detail::tryGuarded([&](fz_context* c) {
+        SubsetParts p;
+        if (!subsetParts(c, dict, p) ||
+            isTagged(pdf_to_name(c, pdf_dict_get(c, p.descendant, PDF_NAME(BaseFont)))))
+            fz_throw(c, FZ_ERROR_GENERIC, "not a CID font to cut");
+        widths =
+            pdf_keep_obj(c, pdf_resolve_indirect(c, pdf_dict_get(c, p.descendant, PDF_NAME(W))));
+        cmap = pdf_load_stream(c, p.toUnicode);
+    });
+    if (!ok || !pdf_is_array(ctx, widths) || !cmap) {
+        pdf_drop_obj(ctx, widths);
+        fz_drop_buffer(ctx, cmap);
+        return nullptr;
+    }
+    unsigned char* bytes = nullptr;
+    const size_t len = fz_buffer_storage(ctx, cmap, &bytes);
+    s->wholeToUnicode = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(len));
+    fz_drop_buffer(ctx, cmap);
+    s->wholeWidths = widths;
+    s->dict = pdf_keep_obj(ctx, dict);
+    s->whole = pdf_keep_font(ctx, whole);
+    s->program = program;
+    core.fontSubsets.push_back(s);
+    return s;
+}
+
+const FontProgram* wholeProgramOf(const FontSubset& s)
+{
+    return s.program.get();
+}
+
+// Notes a glyph as drawn with the font for the character; a glyph a cut left out brings the
+// whole program back.
+void noteGlyph(const Document& document, FontSubset& s, int glyph, char32_t codePoint)
+{
+    if (glyph <= 0 || s.used.count(glyph))
+        return;
+    try {
+        detail::DocLock lock(detail::coreOf(document));
+        s.used.insert(glyph);
+        s.typed.emplace(glyph, codePoint);
+        if (s.cut && !s.held.count(glyph))
+            restoreWhole(lock.core(), s);
+    } catch (const PdfError&) {
+        // A closed document draws nothing more.
+    }
+}
+
+}  // namespace
+
+void detail::cutFontSubsets(DocCore& core)
+{
+    auto& list = core.fontSubsets;
+    for (auto it = list.begin(); it != list.end();) {
+        FontSubset& s = **it;
+        bool present = false;
+        detail::tryGuarded([&](fz_context* c) { present = stillInDocument(c, core.doc, s.dict); });
+        if (!present) {
+            it = list.erase(it);
+            continue;
+        }
+        if (!s.cut || s.held != s.used)
+            cutToUsed(core, s);
+        ++it;
+    }
+}
+
 PdfFont* EditFont::pdfFont(const Document& document, int charset)
 {
     if (pdf_)
@@ -673,6 +1066,7 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
     if (forbidden && !base14 && ordering < 0)
         return nullptr;
     pdf_obj* made = nullptr;
+    bool cid = false;
     const bool encoded = baseName != "Symbol" && baseName != "ZapfDingbats";
     const bool ok = detail::tryGuarded([&](fz_context* ctx) {
         if (base14) {
@@ -721,6 +1115,7 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
             }
         } else {
             made = pdf_add_cid_font(ctx, doc, font);
+            cid = true;
         }
     });
     if (!ok || !made)
@@ -734,6 +1129,10 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
         f->dict_ = dict;
     }
     f->program_ = program_;
+    // Embedded whole until a save cuts it to the glyphs drawn.
+    if (cid && f->loaded_)
+        f->subset_ =
+            recordSubset(*core, detail::ObjectAccess::raw(dict), program_, f->loaded_->desc);
     pdf_ = std::move(f);
     return pdf_.get();
 }

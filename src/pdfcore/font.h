@@ -117,6 +117,9 @@ private:
 };
 
 struct LoadedFont;
+namespace detail {
+struct FontSubset;
+}
 
 // A font of a PDF document: its dictionary and, for a font read from the file, what MuPDF
 // loaded of it.
@@ -137,7 +140,8 @@ public:
     const std::shared_ptr<FontProgram>& program() const { return program_; }
     int writingMode() const;
 
-    // Character codes of a loaded font.
+    // Character codes of a loaded font. The code of a character is taken to be drawn: a CID
+    // font an editing font made keeps its glyph in the embedded program.
     int codeOfUnicode(char32_t codePoint) const;  // -1 when none
     char32_t unicodeOfCode(int code) const;       // 0 when none
     int glyphOfCode(int code) const;              // 0 when none
@@ -154,6 +158,8 @@ private:
     Object dict_;
     std::shared_ptr<FontProgram> program_;
     std::unique_ptr<LoadedFont> loaded_;
+    // A CID font an editing font made: the glyphs its codes reach are noted as drawn.
+    std::shared_ptr<detail::FontSubset> subset_;
     mutable std::unordered_map<char32_t, int> unicodeToCode_;
     mutable std::unordered_map<int, int> glyphToCode_;
     mutable bool reverseBuilt_ = false;

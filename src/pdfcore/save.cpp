@@ -946,6 +946,7 @@ QByteArray serialise(
         throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
     written->pages = detail::pageCountOf(doc);
     tryGuarded([&](fz_context* c) { detail::holdClearMetadata(c, doc); });
+    detail::cutFontSubsets(l.core());
     // Security set for the next save applies when this save keeps the encryption.
     const std::optional<PendingSecurity> pending =
         options.encryption == Encryption::Keep ? l.core().pendingSecurity : std::nullopt;

@@ -656,9 +656,9 @@ TEST_F(FormsTest, ACatalogWithoutAcroFormOrWidgetsGetsNoForm)
 
 // ---- A form made by an office suite ----
 
-// The PDF export of LibreOffice of a page of text and one text field, made in `dir`; empty when
-// soffice is missing or fails.
-QString officeForm(const QTemporaryDir& dir)
+// The PDF export of LibreOffice of a page of text and one text field (and a second when
+// `street`), made in `dir`; empty when soffice is missing or fails.
+QString officeForm(const QTemporaryDir& dir, bool street = false)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         return {};
@@ -667,8 +667,10 @@ QString officeForm(const QTemporaryDir& dir)
     if (!f.open(QIODevice::WriteOnly))
         return {};
     f.write("<html><body><p style=\"font-family: 'DejaVu Sans'\">Where do you live?</p>"
-            "<form><p>City: <input type=\"text\" name=\"City\" size=\"30\"></p></form>"
-            "</body></html>");
+            "<form><p>City: <input type=\"text\" name=\"City\" size=\"30\"></p>");
+    if (street)
+        f.write("<p>Street: <input type=\"text\" name=\"Street\" size=\"30\"></p>");
+    f.write("</form></body></html>");
     f.close();
     QProcess office;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -753,5 +755,132 @@ TEST_F(FormsTest, AnOfficeFormFilledWithAccentedTextStaysSmallAndReadsBack)
     }
 }
 
+// The embedded fonts of a file as pdffonts lists them: (name, subset) of each.
+std::vector<std::pair<QString, bool>> embeddedFonts(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {pdf});
+    p.waitForFinished(60000);
+    std::vector<std::pair<QString, bool>> out;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        // name type encoding emb sub uni object generation: read from the end.
+        const QStringList t = lines[i].simplified().split(u' ');
+        if (t.size() < 8 || t[t.size() - 5] != QLatin1String("yes"))
+            continue;
+        out.emplace_back(t[0], t[t.size() - 4] == QLatin1String("yes"));
+    }
+    return out;
+}
+
+// Dark pixels of the first page as Poppler draws it.
+int inkOf(const QString& pdf)
+{
+    const QImage image = qx::test::renderWithOther(QStringLiteral("pdftoppm"), pdf, 0, 144)
+                             .convertToFormat(QImage::Format_Grayscale8);
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+// Saved, the file reads back, passes qpdf, and embeds only subsets of the fonts it adds.
+void expectSmallSubsetsThatReadBack(
+    const QString& saved, const QByteArray& original, const QStringList& values)
+{
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}), 0);
+    // A few glyphs of a font, not the whole DejaVu Sans (760 KB) beside the file's own.
+    EXPECT_LT(QFileInfo(saved).size(), original.size() + 40 * 1024)
+        << QFileInfo(saved).size() << " bytes against " << original.size();
+    // Arabic reads back as its shaped forms.
+    const QString text = textOf(saved).normalized(QString::NormalizationForm_KC);
+    for (const QString& value : values)
+        EXPECT_TRUE(text.contains(value.normalized(QString::NormalizationForm_KC)))
+            << text.toStdString();
+    const auto fonts = embeddedFonts(saved);
+    EXPECT_FALSE(fonts.empty());
+    for (const auto& [name, subset] : fonts)
+        EXPECT_TRUE(subset) << name.toStdString();
+}
+
+TEST_F(FormsTest, AnOfficeFormFilledWithTextItsFontCannotShowEmbedsASubsetThatReadsBack)
+{
+    const QString made = officeForm(dir);
+    if (made.isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
+    QFile in(made);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray original = in.readAll();
+    const int blank = inkOf(made);
+    struct Case {
+        const char* value;
+    };
+    const Case cases[] = {{"Москва"}, {"Αθήνα"}, {"北京"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        closeDocument();
+        openBytes(original);
+        page();
+        CPDF_FormField* field = core()->fieldByFullName(QStringLiteral("City"));
+        ASSERT_NE(field, nullptr);
+        const QString value = QString::fromUtf8(c.value);
+        ASSERT_TRUE(field->setValue(value, true));
+        const QString saved = save(QStringLiteral("filled.pdf"));
+        expectSmallSubsetsThatReadBack(saved, original, {value});
+        EXPECT_GT(inkOf(saved), blank + 10 * value.size());
+        expectDrawnAlike(saved, made);
+    }
+}
+
+TEST_F(FormsTest, ASecondFieldFilledAfterASaveKeepsTheGlyphsOfTheFirstInTheFont)
+{
+    const QString made = officeForm(dir, true);
+    if (made.isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
+    QFile in(made);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray original = in.readAll();
+    const QString city = QString::fromUtf8("Москва");
+    const QString street = QString::fromUtf8("Санкт-Петербург");
+    auto fill = [&](const char* name, const QString& value) {
+        page();
+        CPDF_FormField* field = core()->fieldByFullName(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->setValue(value, true));
+    };
+    // Each field alone, for the ink it adds.
+    openBytes(original);
+    fill("Street", street);
+    const QString streetOnly = save(QStringLiteral("street.pdf"));
+    closeDocument();
+    openBytes(original);
+    fill("City", city);
+    const QString first = save(QStringLiteral("first.pdf"));
+    expectSmallSubsetsThatReadBack(first, original, {city});
+    // The second field in the same session, with the font the first one drew with.
+    fill("Street", street);
+    const QString again = save(QStringLiteral("again.pdf"));
+    // The second field after reopening the first file.
+    closeDocument();
+    QFile firstFile(first);
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    openBytes(firstFile.readAll());
+    fill("Street", street);
+    const QString reopened = save(QStringLiteral("reopened.pdf"));
+
+    const int blank = inkOf(made);
+    const int cityInk = inkOf(first) - blank;
+    const int streetInk = inkOf(streetOnly) - blank;
+    EXPECT_GT(cityInk, 10 * city.size());
+    EXPECT_GT(streetInk, 10 * street.size());
+    for (const QString& saved : {again, reopened}) {
+        SCOPED_TRACE(saved.toStdString());
+        expectSmallSubsetsThatReadBack(saved, original, {city, street});
+        // Both fields drawn whole: the first field's glyphs are still in its font.
+        EXPECT_NEAR(inkOf(saved) - blank, cityInk + streetInk, (cityInk + streetInk) / 20);
+        expectDrawnAlike(saved, made);
+    }
+}
 }  // namespace
 }  // namespace qx::forms::test

@@ -1,5 +1,6 @@
 // Font programs, editing fonts, PDF fonts made on demand, the font manager and the shaper.
 #include "pdfcore/font.h"
+#include "pdfcore/glyph_outline.h"
 #include "pdfcore/save.h"
 #include "pdfcore/shaper.h"
 #include "pdfcore_fixture.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include "pdfcore/page.h"
+#include "pdfcore/render.h"
 
 using namespace qx::pdfcore;
 
@@ -232,6 +234,175 @@ TEST(EditFont, AnEmbeddedLatinFontIsASubsetThatStillDrawsItsAccents)
         EXPECT_FALSE(errors.contains("rror")) << tool.toStdString() << errors.toStdString();
         EXPECT_GT(inkOfPgm(pgm), 300) << tool.toStdString();
     }
+}
+
+// The text of a PDF file as pdftotext reads it, white space folded.
+QString pdftotext(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.pdf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(pdf);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+TEST(EditFont, ACidFontIsCutAtEachSaveToTheGlyphsDrawnUnderTheirOwnNumbers)
+{
+    auto font =
+        EditFont::fromProgram(FontProgram::fromFontconfig("DejaVu Sans", false, false, 204));
+    ASSERT_TRUE(font);
+    const FontProgram& program = *font->program();
+    const qsizetype whole = program.fontData().size();
+    ASSERT_GT(whole, 200000);
+    Document doc = Document::createBlank();
+    insertBlankPage(doc, 0, {0, 0, 400, 200});
+    PdfFont* pdf = font->pdfFont(doc, 204);
+    ASSERT_TRUE(pdf);
+    const Object dict = pdf->dictionary();
+    ASSERT_TRUE(dict.get("Subtype").isName("Type0"));
+    const int number = dict.objectNumber();
+    const Object file = dict.get("DescendantFonts").at(0).get("FontDescriptor").get("FontFile2");
+    ASSERT_TRUE(file.isStream());
+    EXPECT_EQ(file.readDecoded().size(), whole);  // whole until a save
+
+    // Lines of text drawn with the font: its codes are glyph numbers.
+    QByteArray content = "BT /F1 24 Tf 10 160 Td ";
+    auto draw = [&](const QString& text) {
+        QByteArray hex;
+        for (QChar c : text) {
+            const int code = pdf->codeOfUnicode(c.unicode());
+            EXPECT_EQ(code, program.glyphOfUnicode(c.unicode())) << int(c.unicode());
+            hex += QByteArray::number(code, 16).rightJustified(4, '0');
+        }
+        content += "<" + hex + "> Tj 0 -40 Td ";
+        Object fonts = Object::newDictionary(doc);
+        fonts.set("F1", dict);
+        Object resources = Object::newDictionary(doc);
+        resources.set("Font", fonts);
+        Object page = pageDictionary(doc, 0);
+        page.set("Resources", resources);
+        page.set("Contents", Object::newStream(doc, content + "ET"));
+    };
+    auto save = [&] {
+        const QByteArray out = saveToMemory(doc);
+        EXPECT_TRUE(test::qpdfCheck(out).ok) << test::qpdfCheck(out).output.toStdString();
+        return out;
+    };
+    // The characters of the text that a saved file reads back as their glyph numbers, with an
+    // outline in the embedded program.
+    auto drawn = [&](const QByteArray& saved, const QString& text) {
+        OpenResult reopened = Document::openMemory(saved);
+        EXPECT_TRUE(reopened.ok());
+        if (!reopened.ok())
+            return -1;
+        const Object d = objectByNumber(reopened.document, number);
+        auto loaded = PdfFont::load(reopened.document, d);
+        EXPECT_TRUE(loaded);
+        if (!loaded)
+            return -1;
+        int outlined = 0;
+        for (QChar c : text) {
+            const int g = program.glyphOfUnicode(c.unicode());
+            outlined += loaded->codeOfUnicode(c.unicode()) == g &&
+                !glyphOutline(*loaded->program(), g, Matrix {}).bounds().isEmpty();
+        }
+        return outlined;
+    };
+    // The embedded program of a saved file, and its name.
+    auto programOf = [&](const QByteArray& saved, std::string* base) {
+        OpenResult reopened = Document::openMemory(saved);
+        const Object d = objectByNumber(reopened.document, number);
+        *base = d.get("DescendantFonts").at(0).get("BaseFont").toName();
+        return d.get("DescendantFonts").at(0).get("FontDescriptor").get("FontFile2").readDecoded();
+    };
+
+    const QString first = QString::fromUtf8("Москва");
+    const QString second = QString::fromUtf8("Санкт-Петербург");
+    draw(first);
+    const QByteArray one = save();
+    std::string base;
+    const QByteArray cutOne = programOf(one, &base);
+    EXPECT_LT(cutOne.size(), whole / 4) << cutOne.size() << " of " << whole;
+    EXPECT_EQ(base.find('+'), 6u) << base;
+    EXPECT_EQ(drawn(one, first), first.size());
+    // A glyph never drawn is left out, and so is its character.
+    EXPECT_EQ(drawn(one, QStringLiteral("\u042f")), 0);
+    EXPECT_EQ(drawn(one, QStringLiteral("\u0439")), 0);
+    EXPECT_TRUE(pdftotext(one).contains(first)) << pdftotext(one).toStdString();
+
+    // A glyph drawn after the save brings the whole program back, and the next save holds both.
+    // The screen draws it too when MuPDF had dropped the font and read the cut one since.
+    auto ink = [&] {
+        RenderOptions options;
+        options.matrix = Matrix {1, 0, 0, -1, 0, 200};
+        const Bitmap b = renderPage(doc, 0, options);
+        int dark = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                dark += (b.pixel(x, y) & 0xff) < 128;
+        return dark;
+    };
+    Context::releaseMemory(true);
+    const int inkOfFirst = ink();
+    EXPECT_GT(inkOfFirst, 200);
+    draw(second);
+    EXPECT_EQ(file.readDecoded().size(), whole);
+    EXPECT_GT(ink(), inkOfFirst + 300);
+    const QByteArray two = save();
+    std::string base2;
+    const QByteArray cutTwo = programOf(two, &base2);
+    EXPECT_GT(cutTwo.size(), cutOne.size());
+    EXPECT_LT(cutTwo.size(), whole / 4);
+    EXPECT_EQ(base2, base);
+    EXPECT_EQ(drawn(two, first), first.size());
+    EXPECT_EQ(drawn(two, second), second.size());
+    const QString text = pdftotext(two);
+    EXPECT_TRUE(text.contains(first) && text.contains(second)) << text.toStdString();
+
+    // Glyphs drawn before are not cut again.
+    draw(first);
+    const QByteArray three = save();
+    std::string base3;
+    EXPECT_EQ(programOf(three, &base3), cutTwo);
+}
+
+TEST(EditFont, AnIdeographWhoseGlyphAlsoShowsItsCompatibilityTwinIsEncodedAndReadsBack)
+{
+    // WenQuanYi Micro Hei draws U+5317 and U+F963 with one glyph; the CMap made with the font
+    // names the second.
+    auto program = FontProgram::fromFontconfig("WenQuanYi Micro Hei", false, false, 134);
+    if (!program || program->glyphOfUnicode(U'\u5317') <= 0 ||
+        program->glyphOfUnicode(U'\u5317') != program->glyphOfUnicode(U'\uF963'))
+        GTEST_SKIP() << "no font draws both with one glyph";
+    auto font = EditFont::fromProgram(program);
+    Document doc = Document::createBlank();
+    insertBlankPage(doc, 0, {0, 0, 300, 100});
+    PdfFont* pdf = font->pdfFont(doc, 134);
+    ASSERT_TRUE(pdf);
+    QByteArray hex;
+    for (char32_t c : {U'\u5317', U'\u4EAC'}) {
+        const int code = pdf->codeOfUnicode(c);
+        EXPECT_EQ(code, program->glyphOfUnicode(c)) << int(c);
+        hex += QByteArray::number(code, 16).rightJustified(4, '0');
+    }
+    Object fonts = Object::newDictionary(doc);
+    fonts.set("F1", pdf->dictionary());
+    Object resources = Object::newDictionary(doc);
+    resources.set("Font", fonts);
+    Object page = pageDictionary(doc, 0);
+    page.set("Resources", resources);
+    page.set("Contents", Object::newStream(doc, "BT /F1 24 Tf 10 30 Td <" + hex + "> Tj ET"));
+    const QByteArray bytes = saveToMemory(doc);
+    EXPECT_TRUE(test::qpdfCheck(bytes).ok) << test::qpdfCheck(bytes).output.toStdString();
+    EXPECT_LT(bytes.size(), program->fontData().size() / 20);
+    EXPECT_TRUE(pdftotext(bytes).contains(QString::fromUtf8("北京")))
+        << pdftotext(bytes).toStdString();
 }
 
 TEST(PdfFont, LoadedFontsMapUnicodeBackThroughTheirEncodingAndToUnicode)
