@@ -255,7 +255,6 @@ TEST(ProgramAnnotLayers, FreeTextWithoutAppearanceIsDrawnAtTheSizeOfItsDa)
         QFile file(made);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-        QFile::remove("/tmp/annotfix/made.pdf");
     }
     QString error;
     const QImage other =

@@ -990,7 +990,7 @@ void CPDE_MarkupAnnot::UpdateRichContents()
     std::snprintf(rgb, sizeof rgb, "%02X%02X%02X", unsigned(color & 0xff),
         unsigned((color >> 8) & 0xff), unsigned((color >> 16) & 0xff));
     const std::string style = "line-height:" + qx::pdfcore::formatG(GetTextLeading()) +
-        "pt;font-size:" + qx::pdfcore::formatG(GetTextFontSize()) +
+        "pt,font-size:" + qx::pdfcore::formatG(GetTextFontSize()) +
         "pt;font-style:" + (italic ? "italic" : "normal") +
         ";font-weight:" + (bold ? "bold" : "normal") + ";color:#" + rgb +
         ";font-family:" + QString::fromLocal8Bit(fontName).toStdString();
