@@ -1,7 +1,8 @@
 // The PDF core's drawing sink: a page's fills with their rule and sRGB colour, strokes with width
 // and dashes, nested clips, a 1-bit image as packed bits, an axial shading as triangles (with
 // their corners' CMYK in a CMYK space) and a translucent fill as a transparent area, in device
-// pixels (y down) at the asked resolution; each call's renderer paints the page's look.
+// pixels (y down) at the asked resolution; each call's renderer paints the page's look, a
+// transparent area's in CMYK too where all drawn there is CMYK or grey.
 #include "pdf_objects.h"
 #include "pdfcore/context.h"
 #include "pdfcore/draw_sink.h"

@@ -1,9 +1,9 @@
 // Pages printed for real through the virtual printer's queue: what a page shows on paper (form
 // fields and comments flagged Print, in their appearances, made where the file has none), its
 // CMYK colours kept as DeviceCMYK (a fill, one in a separation with a CMYK alternate, a JPEG, a
-// Flate image, axial and mesh shadings, a Type 3 font's glyphs; judged by poppler), and its
-// images as they are: a JPEG the same bytes, a CCITT scan one bit deep at its own size, a
-// gradient a shading.
+// Flate image, axial and mesh shadings, a Type 3 font's glyphs, transparent areas over CMYK
+// drawing as DeviceCMYK images blended in CMYK; judged by poppler), and its images as they are:
+// a JPEG the same bytes, a CCITT scan one bit deep at its own size, a gradient a shading.
 #include "interop.h"
 #include "pdf_objects.h"
 #include "printed_job.h"
