@@ -306,13 +306,18 @@ void censusGroup(fz_context* ctx, fz_device* dev, fz_rect, fz_colorspace* cs, in
         c->other = true;
 }
 
-// Whether all the display list draws over the area (device pixels) blends as CMYK, some of it
-// in CMYK itself (grey alone blends alike in RGB).
-bool drawnInCmyk(fz_context* ctx, fz_display_list* list, fz_rect area)
+struct Census {
+    bool other = true;
+    bool inks = false;
+};
+
+// What the display list draws over the area (device pixels) in: spaces other than CMYK and
+// grey, CMYK ones. Something in other spaces when it cannot be run.
+Census censusOf(fz_context* ctx, fz_display_list* list, fz_rect area)
 {
     CensusDevice* dev = nullptr;
     fz_var(dev);
-    bool cmyk = false;
+    Census found;
     fz_try(ctx)
     {
         dev = fz_new_derived_device(ctx, CensusDevice);
@@ -331,7 +336,8 @@ bool drawnInCmyk(fz_context* ctx, fz_display_list* list, fz_rect area)
         dev->super.begin_group = censusGroup;
         fz_run_display_list(ctx, list, &dev->super, fz_identity, area, nullptr);
         fz_close_device(ctx, &dev->super);
-        cmyk = !dev->other && dev->inks;
+        found.other = dev->other;
+        found.inks = dev->inks;
     }
     fz_always(ctx)
     {
@@ -340,9 +346,9 @@ bool drawnInCmyk(fz_context* ctx, fz_display_list* list, fz_rect area)
     }
     fz_catch(ctx)
     {
-        cmyk = false;
+        found = Census();
     }
-    return cmyk;
+    return found;
 }
 
 // The colour's C, M, Y and K (0 to 1) into `out` when the space keeps CMYK; false otherwise.
@@ -1177,18 +1183,21 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
             std::memset(rgb + std::ptrdiff_t(y) * stride, 0xFF, std::size_t(area.width()) * 3);
         drawListOnto(ctx, list, fz_device_rgb(ctx), rgb, stride, area);
     };
-    // And in CMYK, where all the page shows there blends so: no ink, then the page. Most
-    // pages are drawn in CMYK throughout or not at all: the whole page is looked at once.
-    int pageInCmyk = -1;
-    DrawRenderCmyk renderCmyk = [ctx, &list, &pageInCmyk](
+    // And in CMYK, where all the page shows there blends so and some of it is in CMYK (grey
+    // alone blends alike in RGB): no ink, then the page. Most pages have no CMYK at all: the
+    // whole page is looked at first, once.
+    int pageInks = -1;
+    DrawRenderCmyk renderCmyk = [ctx, &list, &pageInks](
                                     std::uint8_t* cmyk, int stride, const IntRect& area) {
         if (!cmyk || area.isEmpty() || !list)
             return false;
-        if (pageInCmyk < 0)
-            pageInCmyk = drawnInCmyk(ctx, list, fz_infinite_rect) ? 1 : 0;
-        if (pageInCmyk == 0 &&
-            !drawnInCmyk(
-                ctx, list, fz_rect_from_irect(fz_irect {area.x0, area.y0, area.x1, area.y1})))
+        if (pageInks < 0)
+            pageInks = censusOf(ctx, list, fz_infinite_rect).inks ? 1 : 0;
+        if (pageInks == 0)
+            return false;
+        const Census there =
+            censusOf(ctx, list, fz_rect_from_irect(fz_irect {area.x0, area.y0, area.x1, area.y1}));
+        if (there.other || !there.inks)
             return false;
         for (int y = 0; y < area.height(); ++y)
             std::memset(cmyk + std::ptrdiff_t(y) * stride, 0, std::size_t(area.width()) * 4);

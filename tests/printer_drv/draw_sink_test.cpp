@@ -303,14 +303,16 @@ TEST(DrawSink, TransparentAreasOverCmykOrGreyDrawingOnlyHaveACmykLook)
         if (!c.cmyk)
             EXPECT_EQ(sink.cmykLook, std::vector<int>(4, 0x7F)) << "painted nothing";
     }
-    // Grey alone blends alike in RGB: no CMYK look.
-    Recorder grey;
-    OpenResult greyPage =
-        Document::openMemory(onePage("0.2 g 0 0 100 100 re f /GS0 gs 0.6 g 20 20 60 60 re f",
-            "<< /ExtGState << /GS0 << /ca 0.5 >> >> >>"));
-    ASSERT_EQ(greyPage.status, Status::Ok);
-    runPageToSink(greyPage.document, 0, 72, grey);
-    EXPECT_EQ(grey.inCmyk, std::vector<bool> {false});
+    // Grey alone blends alike in RGB: no CMYK look, with or without CMYK elsewhere on the page.
+    for (const QByteArray& elsewhere : {QByteArray(), QByteArray("1 0 0 0 k 0 90 10 10 re f ")}) {
+        Recorder grey;
+        OpenResult greyPage = Document::openMemory(
+            onePage(elsewhere + "0.2 g 0 0 80 80 re f /GS0 gs 0.6 g 20 20 60 60 re f",
+                "<< /ExtGState << /GS0 << /ca 0.5 >> >> >>"));
+        ASSERT_EQ(greyPage.status, Status::Ok);
+        runPageToSink(greyPage.document, 0, 72, grey);
+        EXPECT_EQ(grey.inCmyk, std::vector<bool> {false}) << elsewhere.toStdString();
+    }
     // Blended in CMYK: half the brown over full cyan.
     Recorder sink;
     OpenResult opened = Document::openMemory(onePage(
