@@ -485,9 +485,27 @@ TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
             WriteUserDwordSetting(u"PDFA1B", 0);
         }
     } defaults;
+    // The translucent fill's page as Ghostscript writes it from PostScript.
+    std::vector<TransparentPage> pages = transparentPages();
+    const QString ps = writeFile(QStringLiteral("translucent.ps"),
+        "%!PS\n<< /PageSize [200 100] >> setpagedevice\n0 0.1 0.6 0 setcmykcolor 20 20 160 60 "
+        "rectfill\n0.85 .setfillconstantalpha 0 0.6 0.9 0.55 setcmykcolor 60 30 80 40 rectfill "
+        "showpage\n");
+    const QString written = m_dir.filePath(QStringLiteral("translucent-gs.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-dALLOWPSTRANSPARENCY"), QStringLiteral("-sDEVICE=pdfwrite"),
+            QStringLiteral("-o"), written, ps},
+        &code);
+    QFile made(written);
+    if (code != 0 || !made.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "gs missing (scripts/setup.sh)";
+    pages.push_back(
+        {"a translucent CMYK fill written by Ghostscript", made.readAll(), true, 100, 50});
     QString error;
     int n = 0;
-    for (const TransparentPage& c : transparentPages()) {
+    for (const TransparentPage& c : pages) {
         SCOPED_TRACE(c.what);
         const QString input = writeFile(QStringLiteral("page%1.pdf").arg(++n), c.pdf);
         ASSERT_FALSE(input.isEmpty());
@@ -505,7 +523,6 @@ TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
             ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", FX_DWORD(m.pdfa)));
             const QString printed = print(input);
             ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
-            int code = 0;
             const QString check =
                 runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
             EXPECT_EQ(code, 0) << check.toStdString();
