@@ -97,6 +97,7 @@ struct SinkDevice {
     int recolour;               // > 0 while a Type 3 glyph without colours of its own runs
     std::uint32_t textRgb;      // the colour such a glyph takes
     const float* textCmyk;      // and its C, M, Y and K when the text's colour is CMYK
+    fz_rect stencils;           // the image masks such glyphs of the span being run draw
 };
 
 SinkDevice* sinkOf(fz_device* dev)
@@ -751,6 +752,11 @@ void runType3(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matri
             s->textCmyk = keptCmyk;
         }
     }
+    if (s->recolour == 0 && !fz_is_empty_rect(s->stencils)) {
+        const fz_rect stencils = s->stencils;
+        s->stencils = fz_empty_rect;
+        transparent(ctx, s, stencils);
+    }
 }
 
 void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
@@ -1043,8 +1049,16 @@ void fillImage(
 void fillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz_colorspace*,
     const float*, float, fz_color_params)
 {
-    // A stencil is drawn as the page looks there.
-    transparent(ctx, sinkOf(dev), fz_transform_rect(fz_unit_rect, ctm));
+    // A stencil is drawn as the page looks there; a bitmap font's glyphs as one area for their
+    // span.
+    SinkDevice* s = sinkOf(dev);
+    const fz_rect box = fz_transform_rect(fz_unit_rect, ctm);
+    if (s->recolour > 0) {
+        if (s->hidden == 0)
+            s->stencils = fz_union_rect(s->stencils, box);
+        return;
+    }
+    transparent(ctx, s, box);
 }
 
 struct ShadeCollect {
@@ -1234,6 +1248,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->recolour = 0;
         dev->textRgb = 0;
         dev->textCmyk = nullptr;
+        dev->stencils = fz_empty_rect;
         dev->super.fill_path = fillPath;
         dev->super.stroke_path = strokePath;
         dev->super.fill_text = fillText;

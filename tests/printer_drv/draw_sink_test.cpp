@@ -325,6 +325,35 @@ TEST(DrawSink, TransparentAreasOverCmykOrGreyDrawingOnlyHaveACmykLook)
         EXPECT_NEAR(sink.cmykLook[std::size_t(k)], want[k], 3) << k;
 }
 
+TEST(DrawSink, ABitmapFontsGlyphsAreOneTransparentAreaForTheirSpan)
+{
+    // A Type 3 font whose glyph "a" is an 8 x 8 image mask filling its 800-unit square; two
+    // glyphs of 40 points, 40 points apart, in a CMYK brown.
+    const std::string glyph = "1000 0 0 0 800 800 d1 q 800 0 0 800 0 0 cm BI /W 8 /H 8 /IM true "
+                              "/BPC 1 ID " +
+        std::string(8, '\0') + " EI Q";
+    const std::string content = "BT 0 0.5 0.75 0.467 k /F3 40 Tf 10 10 Td (aa) Tj ET";
+    auto streamOf = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const QByteArray pdf = qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F3 5 0 R "
+        ">> >> /Contents 4 0 R >>",
+        streamOf(content),
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 800 800] /FontMatrix [0.001 0 0 0.001 0 0] "
+        "/CharProcs << /a 6 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> "
+        "/FirstChar 97 /LastChar 97 /Widths [1000] /Resources << >> >>",
+        streamOf(glyph)});
+    OpenResult opened = Document::openMemory(pdf);
+    ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+    Recorder sink;
+    runPageToSink(opened.document, 0, 72, sink);
+    // Both squares (x 10 to 42 and 50 to 82, y 58 to 90 from the top) as one area, in CMYK.
+    EXPECT_EQ(sink.events, std::vector<std::string> {"transparent 10 58 82 90"});
+    EXPECT_EQ(sink.inCmyk, std::vector<bool> {true});
+}
+
 TEST(DrawSink, AnImageOfFourGigapixelsReachesTheSinkAtTheSizeItIsDrawnAt)
 {
     // 65535 x 65535 palette indices behind 100 bytes (4.2 GB as indices when decoded whole),

@@ -526,13 +526,13 @@ TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
             const QString check =
                 runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
             EXPECT_EQ(code, 0) << check.toStdString();
-            // The area is a DeviceCMYK image, except under PDF/A-1b's RGB output intent and
-            // where the page shows RGB there.
+            // The area is one DeviceCMYK image (the glyphs' too), except under PDF/A-1b's RGB
+            // output intent and where the page shows RGB there.
             const bool inks = c.cmyk && m.pdfa == 0;
             int cmykImages = 0;
             for (const QStringList& row : imageList(printed))
                 cmykImages += row[5] == QLatin1String("cmyk") ? 1 : 0;
-            EXPECT_EQ(cmykImages > 0, inks) << cmykImages;
+            EXPECT_EQ(cmykImages, inks ? 1 : 0);
             if (!c.cmyk)
                 continue;
             const QImage after =
