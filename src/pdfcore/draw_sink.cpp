@@ -89,6 +89,7 @@ struct SinkDevice {
     DrawSink* sink;
     fz_display_list* list;
     DrawRender render;
+    DrawRenderCmyk renderCmyk;
     int hidden;                 // depth of transparency whose content is not handed over
     std::vector<int>* kinds;    // the clip stack: 0 a clip handed over, 1 an ignored one, 2 a mask
     std::vector<bool>* groups;  // the group stack: whether the group is a transparent area
@@ -96,6 +97,7 @@ struct SinkDevice {
     int recolour;               // > 0 while a Type 3 glyph without colours of its own runs
     std::uint32_t textRgb;      // the colour such a glyph takes
     const float* textCmyk;      // and its C, M, Y and K when the text's colour is CMYK
+    fz_rect stencils;           // the image masks such glyphs of the span being run draw
 };
 
 SinkDevice* sinkOf(fz_device* dev)
@@ -174,6 +176,182 @@ bool keepsCmyk(fz_context* ctx, fz_colorspace* cs)
     return cs && fz_colorspace_is_cmyk(ctx, cs) && fz_colorspace_n(ctx, cs) == 4;
 }
 
+// How colours of the space blend: as CMYK (a CMYK space, or a separation, DeviceN or indexed
+// space over one), as grey, which blends alike in CMYK, or otherwise.
+enum class Blend { Other, Grey, Cmyk };
+
+Blend blendOf(fz_context* ctx, fz_colorspace* cs)
+{
+    if (cs && fz_colorspace_is_indexed(ctx, cs))
+        cs = cs->u.indexed.base;
+    if (cs && fz_colorspace_is_device_n(ctx, cs))
+        cs = cs->u.separation.base;
+    if (cs && fz_colorspace_is_gray(ctx, cs))
+        return Blend::Grey;
+    if (cs && fz_colorspace_is_cmyk(ctx, cs) && fz_colorspace_n(ctx, cs) == 4)
+        return Blend::Cmyk;
+    return Blend::Other;
+}
+
+// Notes whether everything run through it is drawn in spaces that blend as CMYK, and whether
+// anything in CMYK itself. A soft mask's own drawing gives only its shape and does not count.
+struct CensusDevice {
+    fz_device super;
+    bool other;   // something drawn in neither CMYK nor grey
+    bool inks;    // something drawn in CMYK
+    int masking;  // depth of soft masks being drawn
+};
+
+void census(fz_context* ctx, fz_device* dev, fz_colorspace* cs)
+{
+    auto* c = reinterpret_cast<CensusDevice*>(dev);
+    if (c->masking > 0 || c->other)
+        return;
+    const Blend blend = blendOf(ctx, cs);
+    c->other = blend == Blend::Other;
+    c->inks = c->inks || blend == Blend::Cmyk;
+}
+
+void censusPath(fz_context* ctx, fz_device* dev, const fz_path*, int, fz_matrix, fz_colorspace* cs,
+    const float*, float, fz_color_params)
+{
+    census(ctx, dev, cs);
+}
+
+void censusStroke(fz_context* ctx, fz_device* dev, const fz_path*, const fz_stroke_state*,
+    fz_matrix, fz_colorspace* cs, const float*, float, fz_color_params)
+{
+    census(ctx, dev, cs);
+}
+
+void censusGlyph(fz_context* ctx, fz_device* dev, fz_font* font, int gid, fz_matrix trm)
+{
+    fz_try(ctx)
+    {
+        fz_run_t3_glyph(ctx, font, gid, trm, dev);
+    }
+    fz_catch(ctx)
+    {
+        reinterpret_cast<CensusDevice*>(dev)->other = true;
+    }
+}
+
+// Text in its colour; a Type 3 glyph with colours of its own in its drawing's.
+void censusTextGlyphs(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm)
+{
+    for (const fz_text_span* span = text->head; span; span = span->next) {
+        fz_font* font = span->font;
+        if (!font->t3procs)
+            continue;
+        for (int i = 0; i < span->len; ++i) {
+            const int gid = span->items[i].gid;
+            if (gid < 0 || gid > 255 || !font->t3flags ||
+                !(font->t3flags[gid] & FZ_DEVFLAG_COLOR) || (font->t3flags[gid] & FZ_DEVFLAG_MASK))
+                continue;
+            fz_matrix trm = span->trm;
+            trm.e = span->items[i].x;
+            trm.f = span->items[i].y;
+            censusGlyph(ctx, dev, font, gid, fz_concat(trm, ctm));
+        }
+    }
+}
+
+void censusText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+    fz_colorspace* cs, const float*, float, fz_color_params)
+{
+    census(ctx, dev, cs);
+    censusTextGlyphs(ctx, dev, text, ctm);
+}
+
+void censusStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
+    fz_matrix ctm, fz_colorspace* cs, const float*, float, fz_color_params)
+{
+    census(ctx, dev, cs);
+    censusTextGlyphs(ctx, dev, text, ctm);
+}
+
+void censusShade(
+    fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix, float, fz_color_params)
+{
+    census(ctx, dev, shade->colorspace);
+}
+
+void censusImage(fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix, float, fz_color_params)
+{
+    census(ctx, dev, img->colorspace);
+}
+
+void censusImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix, fz_colorspace* cs,
+    const float*, float, fz_color_params)
+{
+    census(ctx, dev, cs);
+}
+
+void censusBeginMask(
+    fz_context*, fz_device* dev, fz_rect, int, fz_colorspace*, const float*, fz_color_params)
+{
+    ++reinterpret_cast<CensusDevice*>(dev)->masking;
+}
+
+void censusEndMask(fz_context*, fz_device* dev)
+{
+    auto* c = reinterpret_cast<CensusDevice*>(dev);
+    c->masking = std::max(c->masking - 1, 0);
+}
+
+// A group blends in its own space when it names one.
+void censusGroup(fz_context* ctx, fz_device* dev, fz_rect, fz_colorspace* cs, int, int, int, float)
+{
+    auto* c = reinterpret_cast<CensusDevice*>(dev);
+    if (cs && c->masking == 0 && blendOf(ctx, cs) == Blend::Other)
+        c->other = true;
+}
+
+struct Census {
+    bool other = true;
+    bool inks = false;
+};
+
+// What the display list draws over the area (device pixels) in: spaces other than CMYK and
+// grey, CMYK ones. Something in other spaces when it cannot be run.
+Census censusOf(fz_context* ctx, fz_display_list* list, fz_rect area)
+{
+    CensusDevice* dev = nullptr;
+    fz_var(dev);
+    Census found;
+    fz_try(ctx)
+    {
+        dev = fz_new_derived_device(ctx, CensusDevice);
+        dev->other = false;
+        dev->inks = false;
+        dev->masking = 0;
+        dev->super.fill_path = censusPath;
+        dev->super.stroke_path = censusStroke;
+        dev->super.fill_text = censusText;
+        dev->super.stroke_text = censusStrokeText;
+        dev->super.fill_shade = censusShade;
+        dev->super.fill_image = censusImage;
+        dev->super.fill_image_mask = censusImageMask;
+        dev->super.begin_mask = censusBeginMask;
+        dev->super.end_mask = censusEndMask;
+        dev->super.begin_group = censusGroup;
+        fz_run_display_list(ctx, list, &dev->super, fz_identity, area, nullptr);
+        fz_close_device(ctx, &dev->super);
+        found.other = dev->other;
+        found.inks = dev->inks;
+    }
+    fz_always(ctx)
+    {
+        if (dev)
+            fz_drop_device(ctx, &dev->super);
+    }
+    fz_catch(ctx)
+    {
+        found = Census();
+    }
+    return found;
+}
+
 // The colour's C, M, Y and K (0 to 1) into `out` when the space keeps CMYK; false otherwise.
 bool cmykOf(fz_context* ctx, fz_colorspace* cs, const float* color, float out[4])
 {
@@ -232,14 +410,19 @@ IntRect intRectOf(fz_rect r)
     return IntRect {i.x0, i.y0, i.x1, i.y1};
 }
 
-// Hands over a transparent area once (nested ones are inside it).
-void transparent(SinkDevice* s, fz_rect area)
+// Hands over a transparent area once (nested ones are inside it). One without bounds (a
+// luminosity soft mask's) reaches as far as the clip and the page.
+void transparent(fz_context* ctx, SinkDevice* s, fz_rect area)
 {
-    if (s->hidden > 0 || fz_is_empty_rect(area) || fz_is_infinite_rect(area))
+    if (s->hidden > 0)
+        return;
+    if (fz_is_infinite_rect(area))
+        area = fz_intersect_rect(fz_device_current_scissor(ctx, &s->super), s->page);
+    if (fz_is_empty_rect(area) || fz_is_infinite_rect(area))
         return;
     const IntRect box = intRectOf(area);
     if (!box.isEmpty())
-        s->sink->transparentArea(box, s->render);
+        s->sink->transparentArea(box, s->render, s->renderCmyk);
 }
 
 template <class F> void safely(F f)
@@ -258,7 +441,7 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
-        transparent(s, fz_bound_path(ctx, path, nullptr, ctm));
+        transparent(ctx, s, fz_bound_path(ctx, path, nullptr, ctm));
         return;
     }
     const DrawPath p = pathOf(ctx, path, ctm);
@@ -296,7 +479,7 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
-        transparent(s, fz_bound_path(ctx, path, st, ctm));
+        transparent(ctx, s, fz_bound_path(ctx, path, st, ctm));
         return;
     }
     const DrawStroke stroke = strokeOf(st, ctm);
@@ -569,6 +752,11 @@ void runType3(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matri
             s->textCmyk = keptCmyk;
         }
     }
+    if (s->recolour == 0 && !fz_is_empty_rect(s->stencils)) {
+        const fz_rect stencils = s->stencils;
+        s->stencils = fz_empty_rect;
+        transparent(ctx, s, stencils);
+    }
 }
 
 void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
@@ -578,7 +766,7 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
-        transparent(s, fz_bound_text(ctx, text, nullptr, ctm));
+        transparent(ctx, s, fz_bound_text(ctx, text, nullptr, ctm));
         return;
     }
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
@@ -619,7 +807,7 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
-        transparent(s, fz_bound_text(ctx, text, st, ctm));
+        transparent(ctx, s, fz_bound_text(ctx, text, st, ctm));
         return;
     }
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
@@ -698,11 +886,11 @@ void popClip(fz_context*, fz_device* dev)
         safely([&] { s->sink->popClip(); });
 }
 
-void beginMask(
-    fz_context*, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*, fz_color_params)
+void beginMask(fz_context* ctx, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*,
+    fz_color_params)
 {
     SinkDevice* s = sinkOf(dev);
-    transparent(s, area);
+    transparent(ctx, s, area);
     ++s->hidden;
     s->kinds->push_back(2);
 }
@@ -711,12 +899,12 @@ void endMask(fz_context*, fz_device*) {}
 
 // Groups: a transparent one (translucent or blending) is one area.
 void beginGroup(
-    fz_context*, fz_device* dev, fz_rect area, fz_colorspace*, int, int, int blend, float alpha)
+    fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace*, int, int, int blend, float alpha)
 {
     SinkDevice* s = sinkOf(dev);
     const bool see = alpha < 1 || blend != FZ_BLEND_NORMAL;
     if (see) {
-        transparent(s, area);
+        transparent(ctx, s, area);
         ++s->hidden;
     }
     s->groups->push_back(see);
@@ -762,7 +950,7 @@ void fillImage(
     if (s->hidden > 0)
         return;
     if (alpha < 1 || img->mask || img->w <= 0 || img->h <= 0) {
-        transparent(s, fz_transform_rect(fz_unit_rect, ctm));
+        transparent(ctx, s, fz_transform_rect(fz_unit_rect, ctm));
         return;
     }
     DrawImage image;
@@ -870,11 +1058,19 @@ void fillImage(
         safely([&] { s->sink->image(image, s->render); });
 }
 
-void fillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix ctm, fz_colorspace*,
+void fillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz_colorspace*,
     const float*, float, fz_color_params)
 {
-    // A stencil is drawn as the page looks there.
-    transparent(sinkOf(dev), fz_transform_rect(fz_unit_rect, ctm));
+    // A stencil is drawn as the page looks there; a bitmap font's glyphs as one area for their
+    // span.
+    SinkDevice* s = sinkOf(dev);
+    const fz_rect box = fz_transform_rect(fz_unit_rect, ctm);
+    if (s->recolour > 0) {
+        if (s->hidden == 0)
+            s->stencils = fz_union_rect(s->stencils, box);
+        return;
+    }
+    transparent(ctx, s, box);
 }
 
 struct ShadeCollect {
@@ -938,7 +1134,7 @@ void fillShade(
     const fz_rect scissor = fz_intersect_rect(fz_device_current_scissor(ctx, dev), s->page);
     const fz_rect box = fz_intersect_rect(fz_bound_shade(ctx, shade, ctm), scissor);
     if (alpha < 1) {
-        transparent(s, box);
+        transparent(ctx, s, box);
         return;
     }
     std::vector<DrawTriangle> triangles;
@@ -947,6 +1143,44 @@ void fillShade(
     const IntRect bounds = intRectOf(box);
     if (!triangles.empty() && !bounds.isEmpty())
         safely([&] { s->sink->shading(triangles, bounds, s->render); });
+}
+
+// Draws the display list over the area (device pixels) onto `samples`, pixels of the space's
+// components whose first is the area's top-left one and rows `stride` bytes apart; what was
+// drawn stays when drawing fails.
+void drawListOnto(fz_context* ctx, fz_display_list* list, fz_colorspace* cs, std::uint8_t* samples,
+    int stride, const IntRect& area)
+{
+    fz_pixmap* pix = nullptr;
+    fz_device* draw = nullptr;
+    fz_device* bounded = nullptr;
+    fz_var(pix);
+    fz_var(draw);
+    fz_var(bounded);
+    detail::DrawBudget budget;
+    fz_try(ctx)
+    {
+        pix = fz_new_pixmap_with_data(
+            ctx, cs, area.width(), area.height(), nullptr, 0, stride, samples);
+        pix->x = area.x0;
+        pix->y = area.y0;
+        const fz_irect box {area.x0, area.y0, area.x1, area.y1};
+        draw = fz_new_draw_device_with_bbox(ctx, fz_identity, pix, &box);
+        bounded = detail::newBoundedDevice(ctx, draw, &budget, nullptr, fz_rect_from_irect(box));
+        fz_run_display_list(ctx, list, bounded, fz_identity, fz_rect_from_irect(box), nullptr);
+        fz_close_device(ctx, bounded);
+        fz_close_device(ctx, draw);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, bounded);
+        fz_drop_device(ctx, draw);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx)
+    {
+        // what was drawn stays
+    }
 }
 
 }  // namespace
@@ -973,37 +1207,28 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
             return;
         for (int y = 0; y < area.height(); ++y)
             std::memset(rgb + std::ptrdiff_t(y) * stride, 0xFF, std::size_t(area.width()) * 3);
-        fz_pixmap* pix = nullptr;
-        fz_device* draw = nullptr;
-        fz_device* bounded = nullptr;
-        fz_var(pix);
-        fz_var(draw);
-        fz_var(bounded);
-        detail::DrawBudget budget;
-        fz_try(ctx)
-        {
-            pix = fz_new_pixmap_with_data(
-                ctx, fz_device_rgb(ctx), area.width(), area.height(), nullptr, 0, stride, rgb);
-            pix->x = area.x0;
-            pix->y = area.y0;
-            const fz_irect box {area.x0, area.y0, area.x1, area.y1};
-            draw = fz_new_draw_device_with_bbox(ctx, fz_identity, pix, &box);
-            bounded =
-                detail::newBoundedDevice(ctx, draw, &budget, nullptr, fz_rect_from_irect(box));
-            fz_run_display_list(ctx, list, bounded, fz_identity, fz_rect_from_irect(box), nullptr);
-            fz_close_device(ctx, bounded);
-            fz_close_device(ctx, draw);
-        }
-        fz_always(ctx)
-        {
-            fz_drop_device(ctx, bounded);
-            fz_drop_device(ctx, draw);
-            fz_drop_pixmap(ctx, pix);
-        }
-        fz_catch(ctx)
-        {
-            // what was drawn stays
-        }
+        drawListOnto(ctx, list, fz_device_rgb(ctx), rgb, stride, area);
+    };
+    // And in CMYK, where all the page shows there blends so and some of it is in CMYK (grey
+    // alone blends alike in RGB): no ink, then the page. Most pages have no CMYK at all: the
+    // whole page is looked at first, once.
+    int pageInks = -1;
+    DrawRenderCmyk renderCmyk = [ctx, &list, &pageInks](
+                                    std::uint8_t* cmyk, int stride, const IntRect& area) {
+        if (!cmyk || area.isEmpty() || !list)
+            return false;
+        if (pageInks < 0)
+            pageInks = censusOf(ctx, list, fz_infinite_rect).inks ? 1 : 0;
+        if (pageInks == 0)
+            return false;
+        const Census there =
+            censusOf(ctx, list, fz_rect_from_irect(fz_irect {area.x0, area.y0, area.x1, area.y1}));
+        if (there.other || !there.inks)
+            return false;
+        for (int y = 0; y < area.height(); ++y)
+            std::memset(cmyk + std::ptrdiff_t(y) * stride, 0, std::size_t(area.width()) * 4);
+        drawListOnto(ctx, list, fz_device_cmyk(ctx), cmyk, stride, area);
+        return true;
     };
     // The page's reading is bounded as the viewer's is.
     std::optional<MemoryBound> bound;
@@ -1027,6 +1252,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->sink = &sink;
         dev->list = list;
         new (&dev->render) DrawRender(render);
+        new (&dev->renderCmyk) DrawRenderCmyk(renderCmyk);
         dev->hidden = 0;
         dev->kinds = &kinds;
         dev->groups = &groups;
@@ -1034,6 +1260,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->recolour = 0;
         dev->textRgb = 0;
         dev->textCmyk = nullptr;
+        dev->stencils = fz_empty_rect;
         dev->super.fill_path = fillPath;
         dev->super.stroke_path = strokePath;
         dev->super.fill_text = fillText;
@@ -1059,6 +1286,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     {
         if (dev) {
             dev->render.~DrawRender();
+            dev->renderCmyk.~DrawRenderCmyk();
             fz_drop_device(ctx, &dev->super);
         }
         fz_drop_device(ctx, listDev);

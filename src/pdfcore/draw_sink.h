@@ -3,7 +3,8 @@
 // colours (with their C, M, Y, K when the page gives them so), clips, images (decoded pixels or
 // their JPEG bytes), shadings as triangles and the areas that need transparency, all in device
 // pixels (y down). Each call comes with a renderer that paints the page's look over a device
-// rectangle onto a 24-bit buffer. Text comes as spans of glyphs in one font; Type 3 glyphs come
+// rectangle onto a 24-bit buffer; a transparent area's, where the page is drawn in CMYK or grey
+// only, also onto a CMYK one. Text comes as spans of glyphs in one font; Type 3 glyphs come
 // as the drawing of their procedures, followed by their characters as invisible text in a
 // standard font, and invisible text is not handed over.
 #pragma once
@@ -105,6 +106,14 @@ struct DrawText {
 // the rectangle's top-left pixel and rows are `stride` bytes apart.
 using DrawRender = std::function<void(std::uint8_t* rgb, int stride, const IntRect& area)>;
 
+// Paints the page's look over the rectangle onto `cmyk` as C, M, Y and K bytes a pixel (0 no
+// ink, the page blended in CMYK) when all the page shows there is in CMYK or grey and some of
+// it in CMYK: fills, strokes, text, shadings, images and image masks in DeviceCMYK, DeviceGray,
+// ICCBased spaces of four or one components, separation, DeviceN or indexed spaces over those,
+// and groups blending in none other (a soft mask's own drawing does not count). False,
+// painting nothing, otherwise.
+using DrawRenderCmyk = std::function<bool(std::uint8_t* cmyk, int stride, const IntRect& area)>;
+
 class DrawSink {
 public:
     virtual ~DrawSink() = default;
@@ -123,8 +132,9 @@ public:
     virtual void shading(const std::vector<DrawTriangle>& triangles, const IntRect& bounds,
         const DrawRender& render) = 0;
     // A group, soft mask, blend mode or translucent drawing over the area; what it holds is not
-    // handed over on its own.
-    virtual void transparentArea(const IntRect& area, const DrawRender& render) = 0;
+    // handed over on its own. `cmyk` paints the area's look in CMYK where the page allows it.
+    virtual void transparentArea(
+        const IntRect& area, const DrawRender& render, const DrawRenderCmyk& cmyk) = 0;
     // Text spans; by default their outlines are filled or stroked (invisible ones not at all).
     virtual void fillText(const DrawText& text, std::uint32_t rgb);
     virtual void strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb);

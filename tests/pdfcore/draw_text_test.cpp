@@ -34,7 +34,7 @@ struct TextRecorder : DrawSink {
     void popClip() override {}
     void image(const DrawImage&, const DrawRender&) override {}
     void shading(const std::vector<DrawTriangle>&, const IntRect&, const DrawRender&) override {}
-    void transparentArea(const IntRect&, const DrawRender&) override {}
+    void transparentArea(const IntRect&, const DrawRender&, const DrawRenderCmyk&) override {}
     void fillText(const DrawText& text, std::uint32_t rgb) override
     {
         // Text the page does not show comes without outlines.

@@ -1,7 +1,8 @@
 // The PDF core's drawing sink: a page's fills with their rule and sRGB colour, strokes with width
 // and dashes, nested clips, a 1-bit image as packed bits, an axial shading as triangles (with
 // their corners' CMYK in a CMYK space) and a translucent fill as a transparent area, in device
-// pixels (y down) at the asked resolution; each call's renderer paints the page's look.
+// pixels (y down) at the asked resolution; each call's renderer paints the page's look, a
+// transparent area's in CMYK too where all drawn there is CMYK or grey.
 #include "pdf_objects.h"
 #include "pdfcore/context.h"
 #include "pdfcore/draw_sink.h"
@@ -86,12 +87,23 @@ struct Recorder : DrawSink {
         render(rgb.data(), 6, IntRect {bounds.x0, bounds.y0, bounds.x0 + 2, bounds.y0 + 2});
         rendered = std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
     }
-    void transparentArea(const IntRect& area, const DrawRender&) override
+    void transparentArea(
+        const IntRect& area, const DrawRender&, const DrawRenderCmyk& cmyk) override
     {
         events.push_back("transparent " + std::to_string(area.x0) + " " + std::to_string(area.y0) +
             " " + std::to_string(area.x1) + " " + std::to_string(area.y1));
+        // The area's look in CMYK, where the page allows it: its middle pixel.
+        const int stride = area.width() * 4;
+        std::vector<std::uint8_t> look(std::size_t(stride) * std::size_t(area.height()), 0x7F);
+        inCmyk.push_back(cmyk && cmyk(look.data(), stride, area));
+        const std::size_t middle = std::size_t(area.height() / 2) * std::size_t(stride) +
+            std::size_t(area.width() / 2) * 4;
+        cmykLook.assign(
+            look.begin() + std::ptrdiff_t(middle), look.begin() + std::ptrdiff_t(middle) + 4);
     }
     std::vector<std::string> events;
+    std::vector<bool> inCmyk;
+    std::vector<int> cmykLook;
     std::vector<DrawTriangle> shaded;
     std::size_t triangleCount = 0;
     std::uint32_t firstColor = 0;
@@ -194,6 +206,152 @@ TEST(DrawSink, ShadingsInCmykSpacesKeepTheirCornersCmyk)
             EXPECT_NEAR(right->cmyk[ri][k], brown[k], 0.01) << k;
         }
     }
+}
+
+TEST(DrawSink, TransparentAreasOverCmykOrGreyDrawingOnlyHaveACmykLook)
+{
+    // Brown (C 0, M .5, Y .75, K .467) at half opacity over the middle of a 100-point page,
+    // over what each case draws first (object 5 what it needs).
+    using namespace std::string_literals;
+    const std::string over = "\n/GS0 gs 0 0.5 0.75 0.467 k 20 20 60 60 re f";
+    const std::string cyanPage = "1 0 0 0 k 0 0 100 100 re f ";
+    auto streamOf = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+            "\nendstream";
+    };
+    auto axial = [](const char* space, const char* from, const char* to) {
+        return std::string("/Shading << /Sh0 << /ShadingType 2 /ColorSpace ") + space +
+            " /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] /C0 " + from +
+            " /C1 " + to + " /N 1 >> >> >>";
+    };
+    const std::string fill = "/CS1 cs 1 scn 0 0 100 100 re f";
+    const struct {
+        const char* what;
+        std::string beneath;
+        std::string resources;
+        std::string object5;
+        bool cmyk;
+    } cases[] = {
+        {"a CMYK fill", cyanPage, "", "null", true},
+        {"a grey fill", "0.5 g 0 0 100 100 re f", "", "null", true},
+        {"an ICCBased fill of four components", "/CS1 cs 1 0 0 0 scn 0 0 100 100 re f",
+            "/ColorSpace << /CS1 [/ICCBased 5 0 R] >>",
+            streamOf("/N 4 /Alternate /DeviceCMYK", "none"), true},
+        {"an ICCBased grey fill", "/CS1 cs 0.5 scn 0 0 100 100 re f",
+            "/ColorSpace << /CS1 [/ICCBased 5 0 R] >>",
+            streamOf("/N 1 /Alternate /DeviceGray", "none"), true},
+        {"a separation over CMYK", fill,
+            "/ColorSpace << /CS1 [/Separation /Cyan /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+            "/C0 [0 0 0 0] /C1 [1 0 0 0] /N 1 >>] >>",
+            "null", true},
+        {"a DeviceN space over CMYK", "/CS1 cs 1 0 scn 0 0 100 100 re f",
+            "/ColorSpace << /CS1 [/DeviceN [/Blue /Gold] /DeviceCMYK 5 0 R] >>",
+            streamOf("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]", "{ 0 0 }"),
+            true},
+        {"a CMYK image",
+            "q 100 0 0 100 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /CMYK ID \xFF\x01\x01\x01 EI Q", "",
+            "null", true},
+        {"an indexed image over CMYK",
+            "q 100 0 0 100 0 0 cm BI /W 1 /H 1 /BPC 8 /CS [/I /CMYK 0 <FF000000>] ID \x00 EI Q"s,
+            "", "null", true},
+        {"a CMYK shading", "/Sh0 sh", axial("/DeviceCMYK", "[1 0 0 0]", "[0 1 0 0]"), "null", true},
+        {"an RGB fill elsewhere on the page", cyanPage + "1 0 0 rg 0 90 10 10 re f", "", "null",
+            true},
+        {"a soft mask drawn in RGB", cyanPage + "/GS1 gs",
+            "/ExtGState << /GS1 << /SMask << /S /Luminosity /G 5 0 R >> >> >>",
+            streamOf("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency "
+                     "/CS /DeviceRGB >>",
+                "0 1 0 rg 0 0 100 100 re f"),
+            true},
+        {"an RGB fill", "0 0 1 rg 0 0 100 100 re f", "", "null", false},
+        {"a Lab fill", "/CS1 cs 50 0 0 scn 0 0 100 100 re f",
+            "/ColorSpace << /CS1 [/Lab << /WhitePoint [0.9505 1 1.089] >>] >>", "null", false},
+        {"an ICCBased RGB fill", "/CS1 cs 0 0 1 scn 0 0 100 100 re f",
+            "/ColorSpace << /CS1 [/ICCBased 5 0 R] >>",
+            streamOf("/N 3 /Alternate /DeviceRGB", "none"), false},
+        {"a separation over RGB", fill,
+            "/ColorSpace << /CS1 [/Separation /Blue /DeviceRGB << /FunctionType 2 /Domain [0 1] "
+            "/C0 [1 1 1] /C1 [0 0 1] /N 1 >>] >>",
+            "null", false},
+        {"an RGB image", "q 100 0 0 100 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /RGB ID \x01\x01\xFF EI Q",
+            "", "null", false},
+        {"an indexed image over RGB",
+            "q 100 0 0 100 0 0 cm BI /W 1 /H 1 /BPC 8 /CS [/I /RGB 0 <0000FF>] ID \x00 EI Q"s, "",
+            "null", false},
+        {"an RGB shading", "/Sh0 sh", axial("/DeviceRGB", "[1 0 0]", "[0 0 1]"), "null", false},
+        {"an isolated group blending in RGB", cyanPage + "/Fm0 Do", "/XObject << /Fm0 5 0 R >>",
+            streamOf("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency "
+                     "/CS /DeviceRGB /I true >>",
+                "0 0 0 1 k 40 40 20 20 re f"),
+            false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string content = c.beneath + over;
+        const QByteArray pdf = qx::test::pdfFromObjects(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /ExtGState "
+                "<< /GS0 << /ca 0.5 >> >> " +
+                    c.resources + " >> /Contents 4 0 R >>",
+                streamOf("", content), c.object5});
+        OpenResult opened = Document::openMemory(pdf);
+        ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+        Recorder sink;
+        runPageToSink(opened.document, 0, 72, sink);
+        ASSERT_EQ(sink.inCmyk.size(), 1u);
+        EXPECT_EQ(sink.inCmyk[0], c.cmyk);
+        if (!c.cmyk)
+            EXPECT_EQ(sink.cmykLook, std::vector<int>(4, 0x7F)) << "painted nothing";
+    }
+    // Grey alone blends alike in RGB: no CMYK look, with or without CMYK elsewhere on the page.
+    for (const QByteArray& elsewhere : {QByteArray(), QByteArray("1 0 0 0 k 0 90 10 10 re f ")}) {
+        Recorder grey;
+        OpenResult greyPage = Document::openMemory(
+            onePage(elsewhere + "0.2 g 0 0 80 80 re f /GS0 gs 0.6 g 20 20 60 60 re f",
+                "<< /ExtGState << /GS0 << /ca 0.5 >> >> >>"));
+        ASSERT_EQ(greyPage.status, Status::Ok);
+        runPageToSink(greyPage.document, 0, 72, grey);
+        EXPECT_EQ(grey.inCmyk, std::vector<bool> {false}) << elsewhere.toStdString();
+    }
+    // Blended in CMYK: half the brown over full cyan.
+    Recorder sink;
+    OpenResult opened = Document::openMemory(onePage(
+        QByteArray::fromStdString(cyanPage + over), "<< /ExtGState << /GS0 << /ca 0.5 >> >> >>"));
+    ASSERT_EQ(opened.status, Status::Ok);
+    runPageToSink(opened.document, 0, 72, sink);
+    ASSERT_EQ(sink.inCmyk, std::vector<bool> {true});
+    const int want[4] = {128, 64, 96, 60};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(sink.cmykLook[std::size_t(k)], want[k], 3) << k;
+}
+
+TEST(DrawSink, ABitmapFontsGlyphsAreOneTransparentAreaForTheirSpan)
+{
+    // A Type 3 font whose glyph "a" is an 8 x 8 image mask filling its 800-unit square; two
+    // glyphs of 40 points, 40 points apart, in a CMYK brown.
+    const std::string glyph = "1000 0 0 0 800 800 d1 q 800 0 0 800 0 0 cm BI /W 8 /H 8 /IM true "
+                              "/BPC 1 ID " +
+        std::string(8, '\0') + " EI Q";
+    const std::string content = "BT 0 0.5 0.75 0.467 k /F3 40 Tf 10 10 Td (aa) Tj ET";
+    auto streamOf = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const QByteArray pdf = qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F3 5 0 R "
+        ">> >> /Contents 4 0 R >>",
+        streamOf(content),
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 800 800] /FontMatrix [0.001 0 0 0.001 0 0] "
+        "/CharProcs << /a 6 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> "
+        "/FirstChar 97 /LastChar 97 /Widths [1000] /Resources << >> >>",
+        streamOf(glyph)});
+    OpenResult opened = Document::openMemory(pdf);
+    ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+    Recorder sink;
+    runPageToSink(opened.document, 0, 72, sink);
+    // Both squares (x 10 to 42 and 50 to 82, y 58 to 90 from the top) as one area, in CMYK.
+    EXPECT_EQ(sink.events, std::vector<std::string> {"transparent 10 58 82 90"});
+    EXPECT_EQ(sink.inCmyk, std::vector<bool> {true});
 }
 
 TEST(DrawSink, AnImageOfFourGigapixelsReachesTheSinkAtTheSizeItIsDrawnAt)

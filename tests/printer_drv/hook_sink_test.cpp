@@ -2,12 +2,15 @@
 // rule, colours as 0x00BBGGRR, dashes cut by the host, geometric lines with a transform only for
 // non-uniform scales, one clip object whose iUniq changes with the clip, and images through
 // DrvStretchBlt (palette sources for 1-bit images) or DrvPlgBlt when turned, shadings as
-// gradient triangles (CMYK ones with C, M, Y, K vertices under an XO_FROM_CMYK translation).
+// gradient triangles (CMYK ones with C, M, Y, K vertices under an XO_FROM_CMYK translation),
+// transparent areas as an alpha blend or, drawn in CMYK only, an opaque CMYK copy.
 #include "platform/ddi/ddi_draw.h"
 #include "printer_drv/backend/hook_sink.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace qx::fxc::test {
@@ -33,6 +36,8 @@ struct Call {
     ULONG moves = 0;
     FLONG xlate = 0;                  // the colour translation's flags
     std::vector<TRIVERTEX> vertices;  // a gradient's
+    RECTL to {};                      // a blit's destination
+    ULONG firstPixel = 0;             // and its source's first four bytes
 };
 std::vector<Call> g_calls;
 
@@ -85,10 +90,14 @@ FXC_DrawHooks hooks()
         g_calls.push_back(c);
         return 1;
     };
-    h.stretchBlt = [](SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*, void*, POINTL*,
-                       RECTL*, RECTL*, POINTL*, ULONG) -> BOOL {
+    h.stretchBlt = [](SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, void*,
+                       POINTL*, RECTL* to, RECTL*, POINTL*, ULONG) -> BOOL {
         Call c = record("stretch", clip);
         c.format = src->iBitmapFormat;
+        c.xlate = xlate ? xlate->flXlate : 0;
+        c.to = *to;
+        if (src->pvScan0 && src->iBitmapFormat == BMF_32BPP)
+            std::memcpy(&c.firstPixel, src->pvScan0, 4);
         g_calls.push_back(c);
         return 1;
     };
@@ -99,9 +108,12 @@ FXC_DrawHooks hooks()
         g_calls.push_back(c);
         return 1;
     };
-    h.alphaBlend = [](SURFOBJ*, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*, RECTL*, RECTL*,
+    h.alphaBlend = [](SURFOBJ*, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ*, RECTL* to, RECTL*,
                        BLENDOBJ*) -> BOOL {
-        g_calls.push_back(record("alpha", clip));
+        Call c = record("alpha", clip);
+        c.format = src->iBitmapFormat;
+        c.to = *to;
+        g_calls.push_back(c);
         return 1;
     };
     h.gradientFill = [](SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* vertices, ULONG count,
@@ -231,6 +243,57 @@ TEST(HookSink, ShadingsBecomeGradientTrianglesInTheirColours)
         EXPECT_EQ(v.Alpha, c.first[3]);
         EXPECT_EQ(g_calls[0].vertices[1].x, 10);
         EXPECT_EQ(g_calls[0].vertices[2].y, 10);
+    }
+    EngDeleteSurface(page);
+}
+
+TEST(HookSink, TransparentAreasBecomeAnAlphaBlendOrAnOpaqueCmykCopy)
+{
+    // The page's look in CMYK where the page allows it: C 0, M .5, Y .75, K .467 everywhere.
+    const qx::pdfcore::DrawRenderCmyk brown = [](std::uint8_t* cmyk, int stride,
+                                                  const qx::pdfcore::IntRect& area) {
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x) {
+                std::uint8_t* p = cmyk + std::ptrdiff_t(y) * stride + std::ptrdiff_t(x) * 4;
+                p[0] = 0;
+                p[1] = 128;
+                p[2] = 191;
+                p[3] = 119;
+            }
+        return true;
+    };
+    const qx::pdfcore::DrawRenderCmyk refused = [](std::uint8_t*, int,
+                                                    const qx::pdfcore::IntRect&) { return false; };
+    const struct {
+        const char* what;
+        qx::pdfcore::DrawRenderCmyk cmyk;
+        const char* hook;
+    } cases[] = {
+        {"drawn in CMYK only", brown, "stretch"},
+        {"with RGB drawing", refused, "alpha"},
+        {"no CMYK renderer", {}, "alpha"},
+    };
+    HBITMAP page = EngCreateBitmap(SIZEL {200, 200}, 0, BMF_24BPP, 0, nullptr);
+    SURFOBJ* surface = EngLockSurface(page);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_calls.clear();
+        {
+            CFXC_HookSink sink(hooks(), surface);
+            // Reaching past the page's right edge: cut to the page.
+            sink.transparentArea(qx::pdfcore::IntRect {150, 20, 260, 60}, {}, c.cmyk);
+        }
+        ASSERT_EQ(g_calls.size(), 1u);
+        const Call& call = g_calls[0];
+        EXPECT_STREQ(call.hook, c.hook);
+        EXPECT_EQ(call.format, BMF_32BPP);
+        EXPECT_EQ(call.to.left, 150);
+        EXPECT_EQ(call.to.right, 200);
+        EXPECT_EQ(call.to.bottom, 60);
+        if (std::string(c.hook) == "stretch") {
+            EXPECT_EQ(call.xlate, XO_FROM_CMYK);
+            EXPECT_EQ(call.firstPixel, 0u | 128u << 8 | 191u << 16 | 119u << 24);
+        }
     }
     EngDeleteSurface(page);
 }

@@ -1,9 +1,10 @@
 // Pages printed for real through the virtual printer's queue: what a page shows on paper (form
 // fields and comments flagged Print, in their appearances, made where the file has none), its
 // CMYK colours kept as DeviceCMYK (a fill, one in a separation with a CMYK alternate, a JPEG, a
-// Flate image, axial and mesh shadings, a Type 3 font's glyphs; judged by poppler), and its
-// images as they are: a JPEG the same bytes, a CCITT scan one bit deep at its own size, a
-// gradient a shading; a page of many small images a few merged ones.
+// Flate image, axial and mesh shadings, a Type 3 font's glyphs, transparent areas over CMYK
+// drawing as DeviceCMYK images blended in CMYK; judged by poppler), its images as they are: a
+// JPEG the same bytes, a CCITT scan one bit deep at its own size, a gradient a shading; a page of
+// many small images a few merged ones; an image over text covering it.
 #include "interop.h"
 #include "pdf_objects.h"
 #include "printed_job.h"
@@ -518,6 +519,161 @@ TEST_F(PrintedPages, CmykShadingsAndType3TextStayCmyk)
             ASSERT_FALSE(theirs.isNull() || ours.isNull())
                 << tool.toStdString() << ": " << error.toStdString();
             EXPECT_LT(qx::test::pictureDifference(theirs, ours), 0.1) << tool.toStdString();
+        }
+    }
+}
+
+// 200 x 100 point pages of a light yellow band (C 0, M .1, Y .6, K 0) with a dark brown
+// (C 0, M .6, Y .9, K .55) drawn over its middle through transparency (at 85 % opacity, through
+// an 85 % grey luminosity mask, multiplied), bitmap glyphs in the brown, and pages with RGB.
+struct TransparentPage {
+    const char* what;
+    QByteArray pdf;
+    bool cmyk;  // all the page shows over its transparent area is CMYK
+    int x, y;   // a point inside that area (points from the top left)
+};
+
+std::vector<TransparentPage> transparentPages()
+{
+    const std::string band = "0 0.1 0.6 0 k 20 20 160 60 re f\n";
+    const std::string brown = "0 0.6 0.9 0.55 k 60 30 80 40 re f";
+    auto page = [](const std::string& content, const std::string& resources,
+                    const std::vector<std::string>& more = {}) {
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << " +
+                resources + " >> >>",
+            stream("", content)};
+        objects.insert(objects.end(), more.begin(), more.end());
+        return qx::test::pdfFromObjects(objects);
+    };
+    const std::string translucent = "/ExtGState << /GS0 << /ca 0.85 >> >>";
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group << /S "
+                             "/Transparency /CS ";
+    // A Type 3 font whose glyph "a" is a 32-point square drawn as an 8 x 8 image mask.
+    const std::string bitmapFont =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 800 800] /FontMatrix [0.001 0 0 0.001 0 "
+        "0] /CharProcs << /a 6 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> "
+        "/FirstChar 97 /LastChar 97 /Widths [1000] /Resources << >> >>";
+    const std::string glyph = stream("",
+        "1000 0 0 0 800 800 d1 q 800 0 0 800 0 0 cm BI /W 8 /H 8 "
+        "/IM true /BPC 1 ID " +
+            std::string(8, '\0') + " EI Q");
+    const std::string redAndBlue = {char(255), 0, 0, 0, 0, char(255)};
+    return {
+        {"a translucent CMYK fill over a CMYK fill", page(band + "/GS0 gs " + brown, translucent),
+            true, 100, 50},
+        {"a soft-masked CMYK group",
+            page(band + "/GS1 gs /Fm0 Do",
+                "/ExtGState << /GS1 << /SMask << /S /Luminosity /G 5 0 R >> >> >> /XObject << /Fm0 "
+                "6 0 R >>",
+                {stream(form + "/DeviceGray >>", "0.85 g 0 0 200 100 re f"),
+                    stream(form + "/DeviceCMYK /I true >>", brown)}),
+            true, 100, 50},
+        {"a Multiply blend in CMYK",
+            page(band + "/GS2 gs " + brown, "/ExtGState << /GS2 << /BM /Multiply >> >>"), true, 100,
+            50},
+        {"Type 3 glyphs drawn as image masks in a CMYK colour",
+            page("BT 0 0.6 0.9 0.55 k /F3 40 Tf 60 35 Td (aa) Tj ET", "/Font << /F3 5 0 R >>",
+                {bitmapFont, glyph}),
+            true, 76, 50},
+        {"a translucent RGB fill",
+            page("1 1 0 rg 20 20 160 60 re f /GS0 gs 0.45 0.18 0.05 rg 60 30 80 40 re f",
+                translucent),
+            false, 100, 50},
+        {"an RGB image under a translucent CMYK fill",
+            page(band + "q 80 0 0 40 60 30 cm BI /W 2 /H 1 /BPC 8 /CS /RGB ID " + redAndBlue +
+                    " EI Q /GS0 gs " + brown,
+                translucent),
+            false, 100, 50},
+    };
+}
+
+TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
+{
+    const struct {
+        const char* what;
+        int gdiPunt;
+        int pdfa;
+    } modes[] = {{"raster fallback", 1, 0}, {"no raster fallback", 0, 0}, {"PDF/A-1b", 1, 1}};
+    struct Defaults {
+        ~Defaults()
+        {
+            WriteUserDwordSetting(u"GDIPunt", 1);
+            WriteUserDwordSetting(u"PDFA1B", 0);
+        }
+    } defaults;
+    // The translucent fill's page as Ghostscript writes it from PostScript.
+    std::vector<TransparentPage> pages = transparentPages();
+    const QString ps = writeFile(QStringLiteral("translucent.ps"),
+        "%!PS\n<< /PageSize [200 100] >> setpagedevice\n0 0.1 0.6 0 setcmykcolor 20 20 160 60 "
+        "rectfill\n0.85 .setfillconstantalpha 0 0.6 0.9 0.55 setcmykcolor 60 30 80 40 rectfill "
+        "showpage\n");
+    const QString written = m_dir.filePath(QStringLiteral("translucent-gs.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-dALLOWPSTRANSPARENCY"), QStringLiteral("-sDEVICE=pdfwrite"),
+            QStringLiteral("-o"), written, ps},
+        &code);
+    QFile made(written);
+    if (code != 0 || !made.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "gs missing (scripts/setup.sh)";
+    pages.push_back(
+        {"a translucent CMYK fill written by Ghostscript", made.readAll(), true, 100, 50});
+    QString error;
+    int n = 0;
+    for (const TransparentPage& c : pages) {
+        SCOPED_TRACE(c.what);
+        const QString input = writeFile(QStringLiteral("page%1.pdf").arg(++n), c.pdf);
+        ASSERT_FALSE(input.isEmpty());
+        const QImage before =
+            qx::test::renderWithOther(QStringLiteral("pdftoppm"), input, 0, 72, &error);
+        ASSERT_FALSE(before.isNull()) << error.toStdString();
+        // MuPDF's own conversion of the page to RGB, which the area must not take.
+        const QImage naive =
+            qx::test::renderWithOther(QStringLiteral("mutool"), input, 0, 72, &error);
+        ASSERT_FALSE(naive.isNull()) << error.toStdString();
+        const QColor want = before.pixelColor(c.x, c.y);
+        for (const auto& m : modes) {
+            SCOPED_TRACE(m.what);
+            ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(m.gdiPunt)));
+            ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", FX_DWORD(m.pdfa)));
+            const QString printed = print(input);
+            ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+            const QString check =
+                runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+            EXPECT_EQ(code, 0) << check.toStdString();
+            // The area is one DeviceCMYK image (the glyphs' too), except under PDF/A-1b's RGB
+            // output intent and where the page shows RGB there.
+            const bool inks = c.cmyk && m.pdfa == 0;
+            int cmykImages = 0;
+            for (const QStringList& row : imageList(printed))
+                cmykImages += row[5] == QLatin1String("cmyk") ? 1 : 0;
+            EXPECT_EQ(cmykImages, inks ? 1 : 0);
+            if (!c.cmyk)
+                continue;
+            const QImage after =
+                qx::test::renderWithOther(QStringLiteral("pdftoppm"), printed, 0, 72, &error);
+            ASSERT_FALSE(after.isNull()) << error.toStdString();
+            // Poppler shows the colour it shows in the input, not MuPDF's; under PDF/A-1b, where
+            // the inks' products stand for the blended CMYK, the area is at least there.
+            const QColor got = after.pixelColor(c.x, c.y);
+            EXPECT_LT(colourDistance(want, got), inks ? 30 : 60)
+                << want.name().toStdString() << " printed as " << got.name().toStdString();
+            if (!inks)
+                continue;
+            EXPECT_GT(colourDistance(got, naive.pixelColor(c.x, c.y)), 40)
+                << got.name().toStdString() << " is MuPDF's "
+                << naive.pixelColor(c.x, c.y).name().toStdString();
+            for (const QString& tool :
+                {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+                const QImage theirs = qx::test::renderWithOther(tool, input, 0, 72, &error);
+                const QImage ours = qx::test::renderWithOther(tool, printed, 0, 72, &error);
+                ASSERT_FALSE(theirs.isNull() || ours.isNull())
+                    << tool.toStdString() << ": " << error.toStdString();
+                EXPECT_LT(qx::test::pictureDifference(theirs, ours), 0.1) << tool.toStdString();
+            }
         }
     }
 }

@@ -1132,7 +1132,8 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
         nullptr, &origin, mix);
 }
 
-void CFXC_HookSink::transparentArea(const IntRect& area, const qx::pdfcore::DrawRender& render)
+void CFXC_HookSink::transparentArea(const IntRect& area, const qx::pdfcore::DrawRender& render,
+    const qx::pdfcore::DrawRenderCmyk& cmyk)
 {
     if (m_clippedOut || !m_surface)
         return;
@@ -1141,13 +1142,21 @@ void CFXC_HookSink::transparentArea(const IntRect& area, const qx::pdfcore::Draw
         std::min(area.y1, int(m_surface->sizlBitmap.cy))};
     if (clipped.isEmpty())
         return;
-    // The source paints the page's look; its own pixels stay transparent.
     SurfacePtr source = makeBitmap(clipped.width(), clipped.height(), BMF_32BPP);
     if (!source)
         return;
-    EngSetSurfaceDrawing(source->hsurf, std::make_shared<RenderDrawing>(render));
     RECTL to {clipped.x0, clipped.y0, clipped.x1, clipped.y1};
     RECTL from {0, 0, clipped.width(), clipped.height()};
+    // A page drawn there in CMYK only: its look in CMYK, copied as an opaque CMYK image.
+    if (cmyk && source->pvScan0 && source->lDelta > 0 &&
+        cmyk(static_cast<std::uint8_t*>(source->pvScan0), int(source->lDelta), clipped)) {
+        XLATEOBJ fromCmyk {0, XO_FROM_CMYK, 0, 0, 0, nullptr};
+        m_hooks.stretchBlt(m_surface, source.get(), nullptr, m_clip, &fromCmyk, nullptr, nullptr,
+            &to, &from, nullptr, 3);
+        return;
+    }
+    // The source paints the page's look; its own pixels stay transparent.
+    EngSetSurfaceDrawing(source->hsurf, std::make_shared<RenderDrawing>(render));
     BLENDOBJ blend {{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}};
     m_hooks.alphaBlend(m_surface, source.get(), m_clip, nullptr, &to, &from, &blend);
 }

@@ -4,7 +4,8 @@
 // sources, JPEG bytes as BMF_JPEG; DrvPlgBlt when turned or flipped), shadings as gradient
 // triangles (a CMYK one with C, M, Y, K as the vertices' Red, Green, Blue, Alpha and an
 // XO_FROM_CMYK translation), one clip object per call (a new iUniq on each change), and
-// transparent areas as an alpha blend whose source paints the page's look. Text spans become
+// transparent areas as an alpha blend whose source paints the page's look (where the page is
+// drawn in CMYK only, an opaque CMYK copy of its look, XO_FROM_CMYK). Text spans become
 // one DrvTextOut each over the engine's font object of the span's font (its program, metrics
 // synthesised from the program, the glyph set of its character map and the span's transform);
 // the driver's glyph mode is asked once per font realisation, and a font it wants as paths,
@@ -101,8 +102,8 @@ public:
     void image(const qx::pdfcore::DrawImage& image, const qx::pdfcore::DrawRender& render) override;
     void shading(const std::vector<qx::pdfcore::DrawTriangle>& triangles,
         const qx::pdfcore::IntRect& bounds, const qx::pdfcore::DrawRender& render) override;
-    void transparentArea(
-        const qx::pdfcore::IntRect& area, const qx::pdfcore::DrawRender& render) override;
+    void transparentArea(const qx::pdfcore::IntRect& area, const qx::pdfcore::DrawRender& render,
+        const qx::pdfcore::DrawRenderCmyk& cmyk) override;
     void fillText(const qx::pdfcore::DrawText& text, std::uint32_t rgb) override;
 
 private:
