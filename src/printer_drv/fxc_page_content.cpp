@@ -623,6 +623,9 @@ void CFXC_Converter::DrawImage(SURFOBJ* source, XLATEOBJ* xlate, const RECTL& ds
         dst.bottom == dst.top)
         return;
     if (image.bitsPerPixel != 24) {
+        // A CMYK image comes after the RGB images that wait (a palette image goes at once).
+        if (image.bitsPerPixel == 32)
+            FlushPendingImages(nullptr);
         PlaceImage(image, dst, m_content);
         return;
     }

@@ -1254,5 +1254,39 @@ TEST_F(PageContent, CmykGradientMeshesKeepTheirInks)
     ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", 0));
 }
 
+// A CMYK image drawn over an RGB image that waits covers it, with and without the raster
+// fallback.
+TEST_F(PageContent, ACmykImageOverAWaitingRgbImageCoversIt)
+{
+    for (const bool gdiPunt : {false, true}) {
+        SCOPED_TRACE(gdiPunt ? "raster fallback" : "no raster fallback");
+        SURFOBJ* surface = startPage(gdiPunt);
+        ASSERT_NE(surface, nullptr);
+        Bitmap red(6, 6, BMF_24BPP);
+        fill(red, QColor(255, 0, 0));
+        RECTL redFrom {0, 0, 6, 6}, redTo {300, 300, 400, 400};
+        ASSERT_TRUE(DrvStretchBlt(surface, red.so, nullptr, nullptr, nullptr, nullptr, nullptr,
+            &redTo, &redFrom, nullptr, 3));
+        Bitmap inks(2, 2, BMF_32BPP);
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(static_cast<std::uint8_t*>(inks.so->pvScan0) + (i / 2) * inks.so->lDelta +
+                    (i % 2) * 4,
+                "\x00\x80\xBF\x77", 4);
+        XLATEOBJ fromCmyk {0, XO_FROM_CMYK, 0, 0, 0, nullptr};
+        RECTL inksFrom {0, 0, 2, 2}, inksTo {350, 350, 450, 450};
+        ASSERT_TRUE(DrvStretchBlt(surface, inks.so, nullptr, nullptr, &fromCmyk, nullptr, nullptr,
+            &inksTo, &inksFrom, nullptr, 3));
+        ASSERT_FALSE(finish(surface).isEmpty());
+        EXPECT_TRUE(qpdfCheck());
+        const QImage page = popplerPage(path);
+        ASSERT_FALSE(page.isNull());
+        // Device pixels at 300 dpi, the page at 150: red alone, the overlap and the inks alone.
+        EXPECT_LT(colourDistance(page.pixelColor(160, 160), QColor(255, 0, 0)), 60);
+        for (const QPoint at : {QPoint(187, 187), QPoint(215, 215)})
+            EXPECT_LT(colourDistance(page.pixelColor(at), QColor(146, 77, 35)), 60)
+                << page.pixelColor(at).name().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace qx::fxc::test
