@@ -172,11 +172,13 @@ void bClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
         clipNothing(ctx, b, ctm, scissor);
 }
 
+bool textFits(fz_context* ctx, BoundedDevice* b, const fz_text* text, fz_matrix ctm);
+
 void bFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
     fz_colorspace* cs, const float* color, float alpha, fz_color_params cp)
 {
     BoundedDevice* b = boundedOf(dev);
-    if (proceed(ctx, b))
+    if (textFits(ctx, b, text, ctm))
         fz_fill_text(ctx, b->target, text, ctm, cs, color, alpha, cp);
 }
 
@@ -185,23 +187,31 @@ void bStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
     float alpha, fz_color_params cp)
 {
     BoundedDevice* b = boundedOf(dev);
-    if (proceed(ctx, b))
+    if (textFits(ctx, b, text, ctm))
         fz_stroke_text(ctx, b->target, text, stroke, ctm, cs, color, alpha, cp);
 }
 
 void bClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect sc)
 {
     BoundedDevice* b = boundedOf(dev);
-    if (proceed(ctx, b))
+    if (!proceed(ctx, b))
+        return;
+    if (textFits(ctx, b, text, ctm))
         fz_clip_text(ctx, b->target, text, ctm, sc);
+    else
+        clipNothing(ctx, b, ctm, sc);
 }
 
 void bClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
     const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor)
 {
     BoundedDevice* b = boundedOf(dev);
-    if (proceed(ctx, b))
+    if (!proceed(ctx, b))
+        return;
+    if (textFits(ctx, b, text, ctm))
         fz_clip_stroke_text(ctx, b->target, text, stroke, ctm, scissor);
+    else
+        clipNothing(ctx, b, ctm, scissor);
 }
 
 void bIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm)
@@ -418,10 +428,10 @@ void bEndGroup(fz_context* ctx, fz_device* dev)
 }
 
 // The work of painting a pattern's tiles over `area`: tiles and tile pixels.
-bool tilesFit(BoundedDevice* b, fz_rect area, fz_rect view, float xstep, float ystep, fz_matrix ctm)
+bool tilesFitIn(const DrawBudget* budget, fz_rect scissor, fz_rect area, fz_rect view,
+    float xstep, float ystep, fz_matrix ctm)
 {
-    const DrawBudget* budget = b->budget;
-    const fz_rect covered = fz_intersect_rect(area, b->scissor);
+    const fz_rect covered = fz_intersect_rect(area, scissor);
     if (fz_is_empty_rect(covered))
         return true;
     const fz_rect inPattern = fz_transform_rect(covered, fz_invert_matrix(ctm));
@@ -432,6 +442,97 @@ bool tilesFit(BoundedDevice* b, fz_rect area, fz_rect view, float xstep, float y
     const double tilePixels =
         std::max(1.0, (double(tile.x1) - tile.x0) * (double(tile.y1) - tile.y0));
     return tiles <= double(budget->maxTiles) && tiles * tilePixels <= double(budget->maxTilePixels);
+}
+
+bool tilesFit(BoundedDevice* b, fz_rect area, fz_rect view, float xstep, float ystep, fz_matrix ctm)
+{
+    return tilesFitIn(b->budget, b->scissor, area, view, xstep, ystep, ctm);
+}
+
+// The patterns of Type 3 glyphs: MuPDF draws a glyph's procedure itself (for its glyph cache),
+// past this device, so the tiles its patterns would paint are counted here first, by running
+// the glyph's list through a device that only sees tiles.
+struct TileCensus {
+    fz_device super;
+    const DrawBudget* budget;
+    fz_rect scissor;
+    bool over;
+};
+
+int censusBeginTile(fz_context*, fz_device* dev, fz_rect area, fz_rect view, float xstep,
+    float ystep, fz_matrix ctm, int)
+{
+    auto* c = reinterpret_cast<TileCensus*>(dev);
+    if (!tilesFitIn(c->budget, c->scissor, area, view, xstep, ystep, ctm))
+        c->over = true;
+    // Not at hand: the tile's content is run, for the patterns inside it.
+    return 0;
+}
+
+// Whether a Type 3 font's glyphs may paint patterns: its resources hold some.
+bool mayPaintPatterns(fz_context* ctx, const fz_font* font)
+{
+    if (!font->t3lists)
+        return false;
+    auto* resources = static_cast<pdf_obj*>(font->t3resources);
+    return !resources || pdf_dict_len(ctx, pdf_dict_get(ctx, resources, PDF_NAME(Pattern))) > 0;
+}
+
+// False when a Type 3 glyph of `text` would paint more tiles than the budget allows.
+bool type3TilesFit(fz_context* ctx, BoundedDevice* b, const fz_text* text, fz_matrix ctm)
+{
+    TileCensus* census = nullptr;
+    bool fits = true;
+    fz_var(census);
+    fz_try(ctx)
+    {
+        for (const fz_text_span* span = text->head; span && fits; span = span->next) {
+            fz_font* font = span->font;
+            if (!mayPaintPatterns(ctx, font))
+                continue;
+            for (int i = 0; i < span->len && fits; ++i) {
+                const int gid = span->items[i].gid;
+                if (gid < 0 || gid > 255 || !font->t3lists[gid])
+                    continue;
+                if (!census) {
+                    census = fz_new_derived_device(ctx, TileCensus);
+                    census->super.begin_tile = censusBeginTile;
+                    census->budget = b->budget;
+                    census->scissor = b->scissor;
+                    census->over = false;
+                }
+                fz_matrix trm = span->trm;
+                trm.e = span->items[i].x;
+                trm.f = span->items[i].y;
+                fz_run_display_list(ctx, font->t3lists[gid], &census->super,
+                    fz_concat(font->t3matrix, fz_concat(trm, ctm)), fz_infinite_rect, nullptr);
+                fits = !census->over;
+            }
+        }
+        if (census)
+            fz_close_device(ctx, &census->super);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, census ? &census->super : nullptr);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return fits;
+}
+
+// Whether the text may be drawn: within a pattern left in, and its Type 3 glyphs' patterns
+// within the budget (else it is left out and the drawing is in part).
+bool textFits(fz_context* ctx, BoundedDevice* b, const fz_text* text, fz_matrix ctm)
+{
+    if (!proceed(ctx, b))
+        return false;
+    if (type3TilesFit(ctx, b, text, ctm))
+        return true;
+    b->budget->cut = true;
+    return false;
 }
 
 int bBeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep,

@@ -183,6 +183,26 @@ QByteArray patternPage(const std::string& step)
         "<< /Pattern << /P0 " + std::to_string(pattern) + " 0 R >> >>", pdf);
 }
 
+// A page of one Type 3 glyph, 150 points wide, filled with a tiling pattern of `step`-unit tiles
+// of glyph space (1000 units to the em).
+QByteArray type3PatternPage(const std::string& step)
+{
+    test::MiniPdf pdf;
+    const std::string half = std::to_string(std::stod(step) / 2);
+    const int pattern = pdf.addStream("0 0 " + half + " " + half + " re f",
+        "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + step + " " + step +
+            "] /XStep " + step + " /YStep " + step + " /Resources << >>");
+    const int glyph = pdf.addStream("1000 0 d0 /Pattern cs /P0 scn 0 0 1000 1000 re f");
+    const int font = pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "
+                             "/FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /a " +
+        std::to_string(glyph) +
+        " 0 R >> /Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 /Widths [1000] "
+        "/Resources << /Pattern << /P0 " +
+        std::to_string(pattern) + " 0 R >> >> >>");
+    return onePage("BT /F 150 Tf 25 25 Td (A) Tj ET",
+        "<< /Font << /F " + std::to_string(font) + " 0 R >> >>", pdf);
+}
+
 TEST(HostileInput, DrawingIsBoundedInWorkAndSaysItIsInPart)
 {
     const struct {
@@ -192,6 +212,8 @@ TEST(HostileInput, DrawingIsBoundedInWorkAndSaysItIsInPart)
     } cases[] = {
         {"0.001-point pattern tiles", patternPage("0.001"), true},
         {"4-point pattern tiles", patternPage("4"), false},
+        {"a Type 3 glyph of 0.001-unit pattern tiles", type3PatternPage("0.001"), true},
+        {"a Type 3 glyph of 40-unit pattern tiles", type3PatternPage("40"), false},
         {"a stroke of 10^9 dashes", onePage("[0.0000001] 0 d 0 0 m 200 200 l S", "<< >>"), true},
         {"a dashed stroke", onePage("[3] 0 d 0 0 m 200 200 l S", "<< >>"), false},
     };
