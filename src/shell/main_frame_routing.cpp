@@ -375,7 +375,9 @@ bool CMainFrame::PreTranslateEvent(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::KeyPress: {
-        if (QApplication::activePopupWidget())
+        // A modal dialog's keys are its own (Ctrl+W there must not close the document whose
+        // window holds the dialog).
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
             return false;
         // A key press that its receiver ignored travels up to the parents: once is enough.
         auto* key = static_cast<QKeyEvent*>(event);

@@ -126,4 +126,27 @@ TEST_F(DocumentsJourney, PropertiesShowTheFile)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The frame's shortcuts stay out of a modal dialog: Ctrl+W and Ctrl+Tab pressed in it leave the
+// document open (closing it would take the dialog's window away under it).
+TEST_F(DocumentsJourney, ShortcutsPressedInAModalDialogLeaveTheDocumentOpen)
+{
+    ASSERT_TRUE(person.Start({Write("dialog.pdf", 2)}));
+    bool stillOpen = false;
+    person.WhenWindowShown([&](QWidget* dialog) {
+        person.Key(Qt::Key_W, Qt::ControlModifier);
+        person.Key(Qt::Key_Tab, Qt::ControlModifier);
+        person.Settle();
+        stillOpen = dialog->isVisible() && person.TabTitles().size() == 1;
+        person.Key(Qt::Key_Escape);
+    });
+    person.Key(Qt::Key_D, Qt::ControlModifier);
+    person.Settle();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(person.TabTitles().size(), 1);
+    // Back in the window, Ctrl+W closes the document.
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(person.WaitUntil([&] { return person.TabTitles().isEmpty(); }));
+}
+
 }  // namespace
