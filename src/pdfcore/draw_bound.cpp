@@ -428,8 +428,8 @@ void bEndGroup(fz_context* ctx, fz_device* dev)
 }
 
 // The work of painting a pattern's tiles over `area`: tiles and tile pixels.
-bool tilesFitIn(const DrawBudget* budget, fz_rect scissor, fz_rect area, fz_rect view,
-    float xstep, float ystep, fz_matrix ctm)
+bool tilesFitIn(const DrawBudget* budget, fz_rect scissor, fz_rect area, fz_rect view, float xstep,
+    float ystep, fz_matrix ctm)
 {
     const fz_rect covered = fz_intersect_rect(area, scissor);
     if (fz_is_empty_rect(covered))

@@ -40,8 +40,8 @@ QByteArray streamOf(const QByteArray& dict, const QByteArray& data)
 // Type 3 glyph over the page (`type3`, 1000 units to 300 points), else on the page itself.
 QByteArray patternPage(const QByteArray& step, bool type3 = false)
 {
-    const QByteArray fill = type3 ? "BT /F2 300 Tf 0 50 Td (A) Tj ET\n"
-                                  : "q /Pattern cs /P0 scn 0 0 300 400 re f Q\n";
+    const QByteArray fill =
+        type3 ? "BT /F2 300 Tf 0 50 Td (A) Tj ET\n" : "q /Pattern cs /P0 scn 0 0 300 400 re f Q\n";
     const QByteArray content = fill + "BT /F1 24 Tf 40 300 Td (Shown) Tj ET\n";
     const QByteArray half = QByteArray::number(step.toDouble() / 2);
     return pdfOf({
@@ -76,7 +76,8 @@ protected:
     Journey person {program};
 };
 
-class HostilePageJourneys : public HostilePageJourney, public ::testing::WithParamInterface<bool> {};
+class HostilePageJourneys : public HostilePageJourney,
+                            public ::testing::WithParamInterface<bool> {};
 
 // The pattern on the page, and in a Type 3 glyph (whose procedure MuPDF draws itself).
 TEST_P(HostilePageJourneys, ATinyStepPatternPageIsShownInPartAndClosesWhileItDraws)
