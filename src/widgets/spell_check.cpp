@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 using qx::platform::PathData;
 using qx::widgets::StreamText;
 
@@ -84,8 +86,12 @@ std::vector<CFVT_WordRange> FindMisspelledWords(
     QString letters;
     CFVT_WordPlace start, end;
     // The letters go to the checker as code-page (UTF-8) bytes, as the menu's suggestions do.
+    // A run of hyphens and apostrophes alone (a dash between words of another script) is no
+    // word to check.
     auto test = [&]() {
-        if (!letters.isEmpty() && checker->CheckWord(letters.toUtf8()) == 0)
+        const bool word = std::any_of(
+            letters.cbegin(), letters.cend(), [](QChar c) { return c != u'-' && c != u'\''; });
+        if (word && checker->CheckWord(letters.toUtf8()) == 0)
             out.emplace_back(start, end);
         letters.clear();
     };

@@ -96,6 +96,19 @@ TEST_F(SpellTest, MarksOnlyTheRejectedWord)
     EXPECT_TRUE(FindMisspelledWords(edit.get(), nullptr, nullptr).empty());
 }
 
+// Hyphens and apostrophes belong to words, but alone (a dash between words of another script,
+// one between words) they are not asked about.
+TEST_F(SpellTest, ADashOrApostropheAloneIsNoWord)
+{
+    make(
+        u"\u0421\u0430\u043d\u043a\u0442-\u041f\u0435\u0442\u0435\u0440 - well-known ' rock'n'roll"_qs);
+    checker.bad = {"-", "'", "well-known"};
+    const std::vector<CFVT_WordRange> found = FindMisspelledWords(edit.get(), &checker, nullptr);
+    EXPECT_EQ(checker.asked, (QList<QByteArray> {"well-known", "rock'n'roll"}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(word(found[0].BeginPos).Word, u'w');
+}
+
 TEST_F(SpellTest, HandsAccentedLettersAsUtf8AndMarksAWrappedWordPerLine)
 {
     make(u"na\u00EFve"_qs);
