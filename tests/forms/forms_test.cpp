@@ -714,47 +714,6 @@ void expectDrawnAlike(const QString& filled, const QString& unfilled)
     }
 }
 
-TEST_F(FormsTest, AnOfficeFormFilledWithAccentedTextStaysSmallAndReadsBack)
-{
-    const QString made = officeForm(dir);
-    if (made.isEmpty())
-        GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
-    QFile in(made);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    const QByteArray original = in.readAll();
-    ASSERT_TRUE(original.contains("/NeedAppearances true"));
-    struct Case {
-        const char* value;
-    };
-    const Case cases[] = {{"Zürich"}, {"Zürich, Genève"}, {"Bern"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        closeDocument();
-        openBytes(original);
-        page();
-        CPDF_FormField* field = core()->fieldByFullName(QStringLiteral("City"));
-        ASSERT_NE(field, nullptr);
-        const QString value = QString::fromUtf8(c.value);
-        ASSERT_TRUE(field->setValue(value, true));
-        const QString saved = save(QStringLiteral("filled.pdf"));
-        EXPECT_EQ(qpdfCheck(saved), 0);
-        // A subset of a font for the few glyphs, not a whole font program beside the file's own.
-        EXPECT_LT(QFileInfo(saved).size(), original.size() + 8 * 1024)
-            << QFileInfo(saved).size() << " bytes against " << original.size();
-        EXPECT_TRUE(textOf(saved).contains(value)) << textOf(saved).toStdString();
-        // The fonts the appearance uses are the file's own objects, found by every reader.
-        for (const QString& tool : {QStringLiteral("pdffonts"), QStringLiteral("pdfinfo")}) {
-            QProcess p;
-            p.start(tool, {saved});
-            ASSERT_TRUE(p.waitForFinished(60000));
-            const QByteArray errors = p.readAllStandardError();
-            EXPECT_FALSE(errors.contains("xref") || errors.contains("rror"))
-                << tool.toStdString() << ": " << errors.toStdString();
-        }
-        expectDrawnAlike(saved, made);
-    }
-}
-
 // The embedded fonts of a file as pdffonts lists them: (name, subset) of each.
 std::vector<std::pair<QString, bool>> embeddedFonts(const QString& pdf)
 {
@@ -804,7 +763,7 @@ void expectSmallSubsetsThatReadBack(
         EXPECT_TRUE(subset) << name.toStdString();
 }
 
-TEST_F(FormsTest, AnOfficeFormFilledWithTextItsFontCannotShowEmbedsASubsetThatReadsBack)
+TEST_F(FormsTest, AnOfficeFormFilledWithAnyTextStaysSmallAndReadsBack)
 {
     const QString made = officeForm(dir);
     if (made.isEmpty())
@@ -812,11 +771,15 @@ TEST_F(FormsTest, AnOfficeFormFilledWithTextItsFontCannotShowEmbedsASubsetThatRe
     QFile in(made);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray original = in.readAll();
+    ASSERT_TRUE(original.contains("/NeedAppearances true"));
     const int blank = inkOf(made);
     struct Case {
         const char* value;
+        bool formsFont;  // Latin text the form's own font shows; else an installed font's subset
     };
-    const Case cases[] = {{"Москва"}, {"Αθήνα"}, {"北京"}};
+    const Case cases[] = {{"Zürich", true}, {"Zürich, Genève", true}, {"Bern", true},
+        {"Москва", false}, {"Αθήνα", false}, {"Zürich Москва", false}, {"北京", false},
+        {"القاهرة", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         closeDocument();
@@ -827,8 +790,26 @@ TEST_F(FormsTest, AnOfficeFormFilledWithTextItsFontCannotShowEmbedsASubsetThatRe
         const QString value = QString::fromUtf8(c.value);
         ASSERT_TRUE(field->setValue(value, true));
         const QString saved = save(QStringLiteral("filled.pdf"));
-        expectSmallSubsetsThatReadBack(saved, original, {value});
-        EXPECT_GT(inkOf(saved), blank + 10 * value.size());
+        if (c.formsFont) {
+            EXPECT_EQ(qpdfCheck(saved), 0);
+            // A subset of a font for the few glyphs, not a whole font program beside the file's
+            // own.
+            EXPECT_LT(QFileInfo(saved).size(), original.size() + 8 * 1024)
+                << QFileInfo(saved).size() << " bytes against " << original.size();
+            EXPECT_TRUE(textOf(saved).contains(value)) << textOf(saved).toStdString();
+            // The fonts the appearance uses are the file's own objects, found by every reader.
+            for (const QString& tool : {QStringLiteral("pdffonts"), QStringLiteral("pdfinfo")}) {
+                QProcess p;
+                p.start(tool, {saved});
+                ASSERT_TRUE(p.waitForFinished(60000));
+                const QByteArray errors = p.readAllStandardError();
+                EXPECT_FALSE(errors.contains("xref") || errors.contains("rror"))
+                    << tool.toStdString() << ": " << errors.toStdString();
+            }
+        } else {
+            expectSmallSubsetsThatReadBack(saved, original, {value});
+            EXPECT_GT(inkOf(saved), blank + 10 * value.size());
+        }
         expectDrawnAlike(saved, made);
     }
 }
