@@ -398,6 +398,24 @@ TEST_F(PrintedPages, AnImageOverTextHidesItAsInTheInput)
     }
 }
 
+// The driver's ways of writing a page, each printed in turn by the CMYK tests.
+struct PrinterMode {
+    const char* what;
+    int gdiPunt;
+    int pdfa;
+};
+constexpr PrinterMode kPrinterModes[] = {
+    {"raster fallback", 1, 0}, {"no raster fallback", 0, 0}, {"PDF/A-1b", 1, 1}};
+
+// The printer's settings are shared with the other tests: back to their defaults at the end.
+struct PrinterSettingsReset {
+    ~PrinterSettingsReset()
+    {
+        WriteUserDwordSetting(u"GDIPunt", 1);
+        WriteUserDwordSetting(u"PDFA1B", 0);
+    }
+};
+
 // A 300 x 200 point page of CMYK drawing: an axial shading in DeviceCMYK from a light tint to
 // brown (C 0, M .5, Y .75, K .467) over the top band, a free-form mesh in an ICCBased space of
 // four components (its profile unreadable, so readers take its DeviceCMYK alternate) with three
@@ -457,20 +475,8 @@ TEST_F(PrintedPages, CmykShadingsAndType3TextStayCmyk)
     const QImage before =
         qx::test::renderWithOther(QStringLiteral("pdftoppm"), input, 0, 72, &error);
     ASSERT_FALSE(before.isNull()) << error.toStdString();
-    const struct {
-        const char* what;
-        int gdiPunt;
-        int pdfa;
-    } cases[] = {{"raster fallback", 1, 0}, {"no raster fallback", 0, 0}, {"PDF/A-1b", 1, 1}};
-    // The printer's settings are shared with the other tests: back to their defaults at the end.
-    struct Defaults {
-        ~Defaults()
-        {
-            WriteUserDwordSetting(u"GDIPunt", 1);
-            WriteUserDwordSetting(u"PDFA1B", 0);
-        }
-    } defaults;
-    for (const auto& c : cases) {
+    const PrinterSettingsReset reset;
+    for (const auto& c : kPrinterModes) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(c.gdiPunt)));
         ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", FX_DWORD(c.pdfa)));
@@ -591,18 +597,7 @@ std::vector<TransparentPage> transparentPages()
 
 TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
 {
-    const struct {
-        const char* what;
-        int gdiPunt;
-        int pdfa;
-    } modes[] = {{"raster fallback", 1, 0}, {"no raster fallback", 0, 0}, {"PDF/A-1b", 1, 1}};
-    struct Defaults {
-        ~Defaults()
-        {
-            WriteUserDwordSetting(u"GDIPunt", 1);
-            WriteUserDwordSetting(u"PDFA1B", 0);
-        }
-    } defaults;
+    const PrinterSettingsReset reset;
     // The translucent fill's page as Ghostscript writes it from PostScript.
     std::vector<TransparentPage> pages = transparentPages();
     const QString ps = writeFile(QStringLiteral("translucent.ps"),
@@ -635,7 +630,7 @@ TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
             qx::test::renderWithOther(QStringLiteral("mutool"), input, 0, 72, &error);
         ASSERT_FALSE(naive.isNull()) << error.toStdString();
         const QColor want = before.pixelColor(c.x, c.y);
-        for (const auto& m : modes) {
+        for (const auto& m : kPrinterModes) {
             SCOPED_TRACE(m.what);
             ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(m.gdiPunt)));
             ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", FX_DWORD(m.pdfa)));
