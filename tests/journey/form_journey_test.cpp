@@ -150,8 +150,19 @@ TEST_F(FormJourney, TypedRichTextIsSavedAndShownByOtherPrograms)
     }
 }
 
-TEST_F(FormJourney, AnOfficeFormFilledWithAnAccentStaysAsSmallAndReadsBack)
+// A value typed into an office form's field, and how much the saved file may grow: an accent
+// the field's own font draws, or letters of another script from a subset of an installed font.
+struct OfficeFill {
+    const char* value;
+    qint64 growth;
+};
+const OfficeFill kOfficeFills[] = {{"Zürich", 4096}, {"Москва", 40 * 1024}};
+
+class OfficeFormJourney : public FormJourney, public ::testing::WithParamInterface<OfficeFill> {};
+
+TEST_P(OfficeFormJourney, AFilledOfficeFormStaysSmallAndReadsBack)
 {
+    const QString value = QString::fromUtf8(GetParam().value);
     const QByteArray made = officeFormPdf();
     if (made.isEmpty())
         GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
@@ -173,20 +184,20 @@ TEST_F(FormJourney, AnOfficeFormFilledWithAnAccentStaysAsSmallAndReadsBack)
     const float y = float(middle.y());
     ASSERT_TRUE(person.Start({path}));
     ASSERT_TRUE(person.ClickPage(0, x, y));
-    person.Type(QStringLiteral("Zürich"));
+    person.Type(value);
     ASSERT_TRUE(person.ClickPage(0, x, y - 60));
     person.Settle();
     person.Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(person.WaitUntil([&] { return fieldValue(path) == QStringLiteral("Zürich"); }))
+    ASSERT_TRUE(person.WaitUntil([&] { return fieldValue(path) == value; }))
         << fieldValue(path).toStdString();
-    // The field's font draws the accent: no second font comes in for it.
-    EXPECT_LT(QFileInfo(path).size(), made.size() + 4096)
+    // No whole font comes in for the letters.
+    EXPECT_LT(QFileInfo(path).size(), made.size() + GetParam().growth)
         << QFileInfo(path).size() << " bytes against " << made.size();
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     text.waitForFinished(60000);
-    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Zürich")));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(value));
     // The other readers draw it as we do, or differ from us no more than on the unfilled file:
     // the office suite's hairline borders are drawn a pixel wide by Poppler, fainter by MuPDF.
     const std::vector<qx::test::InteropResult> before = qx::test::compareWithOtherRenderers(
@@ -204,6 +215,8 @@ TEST_F(FormJourney, AnOfficeFormFilledWithAnAccentStaysAsSmallAndReadsBack)
             << ")";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AccentAndCyrillic, OfficeFormJourney, ::testing::ValuesIn(kOfficeFills));
 
 TEST_F(FormJourney, TheWidgetsOfAPdfTexFormShowTheirPicturesAsOtherReadersDrawThem)
 {
