@@ -46,20 +46,7 @@ QByteArray localPdfDate()
 // Copies `from` over the file `to` (which exists).
 bool copyOver(const QString& from, const QString& to)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFile::NoError)
-            return false;
-        if (out.write(chunk) != chunk.size())
-            return false;
-    }
-    return out.flush();
+    return qx::platform::replaceFileAtomically(to, from);
 }
 
 }  // namespace

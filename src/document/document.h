@@ -195,8 +195,9 @@ public:
     // "D:YYYYMMDDHHmmSS" followed by the sign and "HH'mm'" of the offset from UTC.
     static QByteArray FormatPdfDate(const QDateTime& localTime);
     BOOL AfterSave();
-    // The name a save over `path` writes first: "~$" + name beside it, or an "RLX" file of the
-    // temporary folder ending in ".pdf" when that name would be 260 characters or longer.
+    // The name a save over `path` writes first: "~$" + name beside it while no file or link has
+    // that name and it fits the file system, else an unpredictable name beside it ("~$" + name
+    // shortened + random + suffix). Nothing is created.
     static QString TemporarySaveName(const QString& path);
 
     // ---- State ----
@@ -239,6 +240,8 @@ private:
     void failedSave(WriteResult result);
     BOOL finishSaveInPlace(const QString& tempName);
     void reopenFileLock(const QString& path);
+    // Tells that `path` is a folder, a pipe or a device, which is never opened.
+    void refuseSpecialFile(const QString& path);
     void postReopen(PDE_HWND window, const QString& path, std::uint64_t wParam);
     void writeDates();
 

@@ -53,7 +53,6 @@ constexpr unsigned kTextAllFiles = 5192;
 constexpr unsigned kTextCannotWrite = 62401;
 constexpr unsigned kTextChangedOutside = 62402;
 constexpr unsigned kTextWroteInFull = 62405;
-constexpr qsizetype kMaxPath = 260;
 constexpr qsizetype kStreamBlock = 64 * 1024;
 
 std::function<QDateTime()>& saveClock()
@@ -101,10 +100,11 @@ int targetProblem(const QString& path)
     if (::stat(name.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return EISDIR;
-        const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
+        if (!S_ISREG(st.st_mode))
+            return EINVAL;
+        // Asked, not opened: an open would follow a link or wait on a pipe.
+        if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
             return errno;
-        ::close(fd);
     } else if (errno != ENOENT) {
         return errno;
     }
@@ -219,16 +219,11 @@ qx::platform::FileDialogResult askSaveAs(
 
 QString CPE_Document::TemporarySaveName(const QString& path)
 {
+    // "~$<name>" beside the file while that name is free (no file, no link) and fits the file
+    // system; else an unpredictable name beside it.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString name = path.left(slash + 1) + QStringLiteral("~$") + path.mid(slash + 1);
-    if (name.size() < kMaxPath)
-        return name;
-    QString temp = qx::platform::makeTempFile(QStringLiteral("RLX"), QStringLiteral(".tmp"));
-    if (temp.isEmpty())
-        return {};
-    QFile::remove(temp);
-    temp.chop(3);
-    return temp + QStringLiteral("pdf");
+    return qx::platform::freeNameBeside(
+        path.left(slash + 1) + QStringLiteral("~$") + path.mid(slash + 1));
 }
 
 BOOL CPE_Document::IsOwnFile(const QString& path)
@@ -363,7 +358,13 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         return !shared.cancel;
     };
     const Document handle = *doc;
-    std::thread worker([&shared, handle, options, target, toMemory] {
+    // The temporary file beside the document is its owner's alone and replaces no link.
+    qx::platform::FileWriteOptions writeOptions;
+    if (target != shownPath) {
+        writeOptions.newMode = 0600;
+        writeOptions.followLink = false;
+    }
+    std::thread worker([&shared, handle, options, target, toMemory, writeOptions] {
         Status status = Status::Ok;
         QString message;
         int fileError = 0;
@@ -375,7 +376,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
                 // The last chance to stop: the target is replaced as a whole below.
                 if (options.progress && !options.progress(99))
                     throw PdfError(Status::Aborted, std::string("the save was cancelled"));
-                if (!qx::platform::replaceFileAtomically(target, out, &message)) {
+                if (!qx::platform::replaceFileAtomically(target, out, writeOptions, &message)) {
                     fileError = errno;
                     status = Status::FileError;
                 }
@@ -685,14 +686,15 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
             return SaveToPath(chosen, 1, callback, 0, showProgress, allowProcessor);
     }
     const QString shown = GetDisplayPath(1, 0);
-    QString temp = TemporarySaveName(GetDisplayPath(1, 1));
-    if (const int problem = m_contentHandler ? 0 : targetProblem(temp)) {
-        temp = TemporarySaveName(QString(kMaxPath, QLatin1Char('x')));
-        const int second = temp.isEmpty() ? problem : targetProblem(temp);
-        if (second != 0) {
-            showText(GetApp(), cannotWriteText(shown, second), qx::platform::MB_ICONINFORMATION);
+    // The document's bytes stay beside it: a folder that takes no new file is not saved in,
+    // and another name is asked for.
+    const QString temp = TemporarySaveName(GetDisplayPath(1, 1));
+    if (const int problem = temp.isEmpty() ? EIO : m_contentHandler ? 0 : targetProblem(temp)) {
+        showCouldNotSave(shown, problem);
+        const QString chosen = AskPdfSavePath();
+        if (chosen.isEmpty() || IsOwnFile(chosen))
             return 0;
-        }
+        return SaveToPath(chosen, 1, callback, 0, showProgress, allowProcessor);
     }
     bool reopenDue = false;
     if (!writeDocument(temp, shown, 0, 1, showProgress, allowProcessor, 1, &reopenDue))

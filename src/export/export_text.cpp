@@ -10,6 +10,7 @@
 #include "host/pe_document.h"
 #include "pdfcore/context.h"
 #include "pdfcore/textpage.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/web_address.h"
 #include "ui/ui_manager.h"
@@ -100,11 +101,8 @@ QString TextOfPages(const qx::pdfcore::Document& document, const std::vector<int
 
 bool WriteTextFile(const QString& path, const QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.flush();
+    return qx::platform::replaceFileAtomically(
+        path, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8());
 }
 
 bool CanWriteTarget(const QString& path)

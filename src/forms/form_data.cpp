@@ -5,13 +5,13 @@
 #include "forms/inter_form.h"
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "ui/ui_manager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <pugixml.hpp>
@@ -33,14 +33,7 @@ constexpr int kFieldFlagRichText = 0x2000000;
 // Writes the whole file at once; false when it cannot be written.
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return qx::platform::replaceFileAtomically(path, bytes);
 }
 
 QByteArray readWhole(const QString& path)

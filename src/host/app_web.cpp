@@ -7,6 +7,7 @@
 #include "host/preferences.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/web_address.h"
 
@@ -360,30 +361,31 @@ BOOL CPE_AppImpl::ParseMailto(
 
 BOOL CPE_AppImpl::WriteFormDataAsText(const QString& fdfPath, const QString& outputPath)
 {
-    QFile out(outputPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
+    // The text file is made (empty when the FDF file has no readable fields) and written whole.
+    QByteArray data;
+    const auto written = [&] {
+        return qx::platform::replaceFileAtomically(outputPath, data) ? 1 : 0;
+    };
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(fdfPath);
     if (!opened.ok())
-        return 1;
+        return written();
     try {
         const qx::pdfcore::Object fields =
             qx::pdfcore::catalog(opened.document).get("FDF").get("Fields");
         auto text = [](const qx::pdfcore::Object& value) {
             return value.isName() ? QString::fromStdString(value.toName()) : value.toText();
         };
-        QByteArray data;
         for (int i = 0; i < fields.size(); ++i) {
             const qx::pdfcore::Object field = fields.at(i);
             if (i > 0)
                 data += '&';
             data += text(field.get("T")).toLocal8Bit() + '=' + text(field.get("V")).toLocal8Bit();
         }
-        out.write(data);
     } catch (const std::exception&) {
         // An FDF file without readable fields leaves the text empty.
+        data.clear();
     }
-    return 1;
+    return written();
 }
 
 // A mail a document asks for: the warning while restricted, else the question; true only for

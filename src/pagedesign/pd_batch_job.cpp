@@ -9,6 +9,7 @@
 #include "pagedesign/pd_module.h"
 #include "pdfcore/context.h"
 #include "pdfcore/save.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
 
@@ -223,11 +224,8 @@ bool CPDE_PDBatchJobMgr::WriteLogFile(const BatchOutputOptions& options) const
 {
     if (options.logFolder.isEmpty() || logText.isEmpty())
         return false;
-    QFile file(QDir(options.logFolder).filePath(QStringLiteral("Bates.log")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = LogFileBytes(logText);
-    return file.write(bytes) == bytes.size();
+    return qx::platform::replaceFileAtomically(
+        QDir(options.logFolder).filePath(QStringLiteral("Bates.log")), LogFileBytes(logText));
 }
 
 QString CPDE_PDBatchJobMgr::GetTargetFolder(

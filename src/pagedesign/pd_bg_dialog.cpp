@@ -11,6 +11,7 @@
 #include "pagedesign/pd_dynamic_preview.h"
 #include "pagedesign/pd_settings.h"
 #include "pdfcore/page.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 
 #include <QCheckBox>
@@ -1012,9 +1013,8 @@ void CPDE_PDBackgroundSettingsDlg::OnSaveSettings()
     view.absoluteScale = float(m_absolute->GetDecimalValue());
     view.relativeScale = float(m_relativeEdit->GetDecimalValue());
     view.relative = m_relative->isChecked() ? 1 : 0;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(qx::pagedesign::WriteBackgroundPreset(Settings(), view));
+    qx::platform::replaceFileAtomically(
+        path, qx::pagedesign::WriteBackgroundPreset(Settings(), view));
     m_presets->setItemData(index, path);
 }
 

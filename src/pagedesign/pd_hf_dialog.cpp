@@ -22,6 +22,7 @@
 #include "pagedesign/pd_settings.h"
 #include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/page.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "ui/window_theme.h"
 
@@ -1087,9 +1088,6 @@ void CPDE_PDHeaderFooterSettingsDlg::OnSavePreset()
     const QString existing = m_presets->itemData(index).toString();
     const QString path =
         existing.isEmpty() ? folder + u'/' + name + QStringLiteral(".xml") : existing;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
     pugi::xml_document xml;
     pugi::xml_node node = xml.append_child("headerFooter");
     auto attr = [&node](const char* key, const QString& value) {
@@ -1119,15 +1117,15 @@ void CPDE_PDHeaderFooterSettingsDlg::OnSavePreset()
     }
     attr("OddEven", oddEvenText);
     struct Writer : pugi::xml_writer {
-        QFile* file;
+        QByteArray bytes;
         void write(const void* data, size_t size) override
         {
-            file->write(static_cast<const char*>(data), qint64(size));
+            bytes.append(static_cast<const char*>(data), qsizetype(size));
         }
     } writer;
-    writer.file = &file;
     xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    file.close();
+    if (!qx::platform::replaceFileAtomically(path, writer.bytes))
+        return;
     m_presets->setItemData(index, path);
     m_delete->setEnabled(true);
 }

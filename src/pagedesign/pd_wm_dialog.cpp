@@ -17,6 +17,7 @@
 #include "pagedesign/pd_wm_element.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 
 #include <QCheckBox>
@@ -1182,9 +1183,6 @@ void CPDE_PDWatermarkSettingsDlg::OnSavePreset()
     if (!QDir(folder).exists())
         return;
     const QString path = folder + u'/' + name + QStringLiteral(".xml");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
     PDE_WM_PRESET_FIELDS fields;
     fields.absoluteScale = float(editValue(m_absoluteEdit));
     fields.rotation = float(editValue(m_rotationEdit));
@@ -1192,7 +1190,8 @@ void CPDE_PDWatermarkSettingsDlg::OnSavePreset()
     fields.relativeScale = float(editValue(m_relativeEdit));
     fields.relative = m_relative->isChecked() ? 1 : 0;
     Settings().text = m_textEdit->toPlainText();
-    file.write(WriteWatermarkPreset(Settings(), fields));
+    if (!qx::platform::replaceFileAtomically(path, WriteWatermarkPreset(Settings(), fields)))
+        return;
     m_presets->setItemData(index, path);
 }
 

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -20,6 +19,7 @@
 
 #include "pdfcore/document_internal.h"
 #include "pdfcore/standard_security.h"
+#include "platform/files/file_writer.h"
 
 namespace qx::pdfcore {
 
@@ -1135,46 +1135,28 @@ bool readsBack(const QByteArray& bytes, const QString& password, int pages)
 
 namespace {
 
-// Writes `bytes` to a new file beside `path` and renames it over `path`, without flushing.
-void writeUnflushed(const QByteArray& bytes, const QString& path, const SaveOptions& options)
+// Writes `bytes` through the one file writer: a new file beside `path` renamed over it (flushed
+// to disk when the options ask); a cancel at the last step leaves `path` as it was.
+void writeWhole(const QByteArray& bytes, const QString& path, const SaveOptions& options)
 {
-    const auto fail = [&](const QString& why) {
-        return PdfError(Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, why));
-    };
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
-    // The mode a new file gets (or the target's), not mkstemp's 0600.
-    struct stat st {};
-    mode_t mode = 0;
-    if (::stat(target.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n > 0 ? n : 0;
-    }
-    const int error = ok ? 0 : errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && options.progress && !options.progress(99)) {
-        ::unlink(temp.constData());
+    bool cancelled = false;
+    qx::platform::FileWriteOptions writeOptions;
+    writeOptions.flush = options.flush;
+    QString error;
+    const bool ok = qx::platform::writeFileWhole(
+        path,
+        [&](int fd, QString*) {
+            if (!qx::platform::writeAllTo(fd, bytes.constData(), bytes.size()))
+                return false;
+            cancelled = options.progress && !options.progress(99);
+            return !cancelled;
+        },
+        writeOptions, &error);
+    if (cancelled)
         throw PdfError(Status::Aborted, std::string("the save was cancelled"));
-    }
-    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
-        const int why = error ? error : errno;
-        ::unlink(temp.constData());
-        throw fail(QString::fromLocal8Bit(std::strerror(why)));
-    }
+    if (!ok)
+        throw PdfError(Status::FileError,
+            QStringLiteral("cannot write %1: %2").arg(path, qx::platform::systemErrorText(errno)));
 }
 
 }  // namespace
@@ -1211,21 +1193,7 @@ void saveToFile(
     const Document& document, const QString& path, const SaveOptions& options, SaveReport* report)
 {
     const QByteArray bytes = saveToMemory(document, options, report);
-    if (!options.flush) {
-        writeUnflushed(bytes, path, options);
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PdfError(
-            Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size())
-        throw PdfError(
-            Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    step(options, 99);  // the last chance to stop: the file is replaced below
-    if (!file.commit())
-        throw PdfError(
-            Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    writeWhole(bytes, path, options);
 }
 
 bool canAppendIncrementally(const Document& document)

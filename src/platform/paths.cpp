@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -58,125 +57,7 @@ QString parentOf(const QString& path)
     return path.left(slash);
 }
 
-bool writeAll(int fd, const char* p, qsizetype n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, static_cast<size_t>(n));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= w;
-    }
-    return true;
-}
-
-// The file a replacement goes to: a symbolic link is followed (the link stays).
-QString replacementTarget(const QString& target)
-{
-    const QByteArray t = toLocal(target);
-    struct stat st {};
-    if (::lstat(t.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char buf[PATH_MAX];
-        if (::realpath(t.constData(), buf))
-            return fromLocal(buf);
-        const ssize_t n = ::readlink(t.constData(), buf, sizeof buf - 1);
-        if (n > 0) {
-            buf[n] = 0;
-            const QString link = fromLocal(buf);
-            return link.startsWith(u'/') ? link : parentOf(target) + u'/' + link;
-        }
-    }
-    return target;
-}
-
-// Writes a temporary file next to the target with `fill`, then renames it over the target.
-// newMode < 0: a new target gets 0666 & ~umask.
-bool replaceWith(const QString& targetIn, const std::function<bool(int fd, QString* err)>& fill,
-    int newMode, QString* error)
-{
-    // Every failure leaves its cause in errno for the caller.
-    auto fail = [&](const QString& what, int cause) {
-        if (error)
-            *error = what;
-        errno = cause;
-        return false;
-    };
-    if (targetIn.isEmpty())
-        return fail(QStringLiteral("empty target path"), ENOENT);
-    const QString target = replacementTarget(targetIn);
-    const QString folder = parentOf(target);
-    const QString base = target.mid(target.lastIndexOf(u'/') + 1);
-
-    QString tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = folder + QStringLiteral("/.") + base + u'.' +
-            QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36) +
-            QStringLiteral(".tmp");
-        fd = ::open(toLocal(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-            newMode >= 0 ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST) {
-            const int err = errno;
-            return fail(QStringLiteral("cannot create a temporary file in %1: %2")
-                            .arg(folder, errnoText(err)),
-                err);
-        }
-    }
-    if (fd < 0)
-        return fail(QStringLiteral("cannot create a temporary file in %1").arg(folder), EEXIST);
-
-    auto abandon = [&](const QString& what, int cause) {
-        ::close(fd);
-        ::unlink(toLocal(tmp).constData());
-        return fail(what, cause);
-    };
-    QString fillError;
-    if (!fill(fd, &fillError))
-        return abandon(fillError, errno);
-    struct stat st {};
-    if (::stat(toLocal(target).constData(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else if (newMode >= 0)
-        ::fchmod(fd, static_cast<mode_t>(newMode));
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        return abandon(QStringLiteral("cannot flush %1: %2").arg(tmp, errnoText(err)), err);
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(toLocal(tmp).constData());
-        return fail(QStringLiteral("cannot close %1: %2").arg(tmp, errnoText(err)), err);
-    }
-    if (::rename(toLocal(tmp).constData(), toLocal(target).constData()) != 0) {
-        const int err = errno;
-        ::unlink(toLocal(tmp).constData());
-        return fail(
-            QStringLiteral("cannot rename %1 to %2: %3").arg(tmp, target, errnoText(err)), err);
-    }
-    const int dfd = ::open(toLocal(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    if (error)
-        error->clear();
-    return true;
-}
-
 }  // namespace
-
-QString systemErrorText(int err)
-{
-    if (err == 0)
-        return QStringLiteral("no error reported");
-    // strerror_r (GNU form) never answers an empty text; an unknown number keeps its value.
-    char buf[256];
-    const char* text = ::strerror_r(err, buf, sizeof buf);
-    return QString::fromLocal8Bit(text);
-}
 
 QString programPath()
 {
@@ -386,34 +267,49 @@ void removePrivateResultsFolder()
 }
 
 namespace {
-bool replaceWithData(const QString& target, const QByteArray& data, int newMode, QString* error)
+bool replaceWithData(
+    const QString& target, const QByteArray& data, const FileWriteOptions& options, QString* error)
 {
-    return replaceWith(
+    return writeFileWhole(
         target,
         [&](int fd, QString* err) {
-            if (writeAll(fd, data.constData(), data.size()))
+            if (writeAllTo(fd, data.constData(), data.size()))
                 return true;
             const int cause = errno;
             *err = QStringLiteral("cannot write: %1").arg(errnoText(cause));
             errno = cause;
             return false;
         },
-        newMode, error);
+        options, error);
 }
 }  // namespace
 
 bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error)
 {
-    return replaceWithData(target, data, -1, error);
+    return replaceWithData(target, data, FileWriteOptions {}, error);
+}
+
+bool replaceFileAtomically(
+    const QString& target, const QByteArray& data, const FileWriteOptions& options, QString* error)
+{
+    return replaceWithData(target, data, options, error);
 }
 
 bool replaceFileAtomically(
     const QString& target, const QByteArray& data, unsigned newFileMode, QString* error)
 {
-    return replaceWithData(target, data, static_cast<int>(newFileMode & 07777), error);
+    FileWriteOptions options;
+    options.newMode = static_cast<int>(newFileMode & 07777);
+    return replaceWithData(target, data, options, error);
 }
 
 bool replaceFileAtomically(const QString& target, const QString& sourceFile, QString* error)
+{
+    return replaceFileAtomically(target, sourceFile, FileWriteOptions {}, error);
+}
+
+bool replaceFileAtomically(const QString& target, const QString& sourceFile,
+    const FileWriteOptions& options, QString* error)
 {
     const int in = ::open(toLocal(sourceFile).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -423,7 +319,7 @@ bool replaceFileAtomically(const QString& target, const QString& sourceFile, QSt
         errno = cause;
         return false;
     }
-    const bool ok = replaceWith(
+    const bool ok = writeFileWhole(
         target,
         [&](int fd, QString* err) {
             char buf[1 << 16];
@@ -439,7 +335,7 @@ bool replaceFileAtomically(const QString& target, const QString& sourceFile, QSt
                 }
                 if (r == 0)
                     return true;
-                if (!writeAll(fd, buf, r)) {
+                if (!writeAllTo(fd, buf, r)) {
                     const int cause = errno;
                     *err = QStringLiteral("cannot write: %1").arg(errnoText(cause));
                     errno = cause;
@@ -447,7 +343,7 @@ bool replaceFileAtomically(const QString& target, const QString& sourceFile, QSt
                 }
             }
         },
-        -1, error);
+        options, error);
     const int cause = errno;
     ::close(in);
     errno = cause;

@@ -2,6 +2,8 @@
 // atomic file replacement and canonical paths for comparing files.
 #pragma once
 
+#include "platform/files/file_writer.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -54,15 +56,13 @@ void removePrivateResultsFolder();
 // Removes the results folders of this user's processes that no longer run (at the start).
 void removeLeftPrivateResults();
 
-// The system's text for an errno value ("No space left on device", "Read-only file system"...).
-QString systemErrorText(int err);
-
-// Replaces `target` with `data` atomically: the data goes to a temporary file in the target's
-// folder, is flushed to disk (fsync), takes the mode of the existing target (or 0666 & ~umask),
-// and is renamed over the target; the folder is synced afterwards. Readers see either the old or
-// the new contents, never a mixture. When the target is a symbolic link, the file it points to is
-// replaced and the link is kept. On failure the target is untouched, the temporary file removed,
-// `error` (if given) receives a description and errno holds the cause.
+// Replaces `target` with `data` atomically through writeFileWhole: the data goes to a new file
+// in the target's folder, takes the mode, owner, group and extended attributes of the existing
+// target (or 0666 & ~umask), is flushed to disk (fsync) and renamed over the target; the folder
+// is synced afterwards. Readers see either the old or the new contents, never a mixture. When
+// the target is a symbolic link, the file it points to is replaced and the link is kept. On
+// failure the target is untouched, the temporary file removed, `error` (if given) receives a
+// description and errno holds the cause.
 bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error = nullptr);
 
 // The same, with the mode a new target gets when none exists yet (umask not applied); the data
@@ -70,9 +70,15 @@ bool replaceFileAtomically(const QString& target, const QByteArray& data, QStrin
 bool replaceFileAtomically(
     const QString& target, const QByteArray& data, unsigned newFileMode, QString* error = nullptr);
 
+// The same with the writer's options.
+bool replaceFileAtomically(const QString& target, const QByteArray& data,
+    const FileWriteOptions& options, QString* error = nullptr);
+
 // The same with the contents of `sourceFile` (which is left in place).
 bool replaceFileAtomically(
     const QString& target, const QString& sourceFile, QString* error = nullptr);
+bool replaceFileAtomically(const QString& target, const QString& sourceFile,
+    const FileWriteOptions& options, QString* error = nullptr);
 
 // A canonical form of `path` for comparing files: absolute (relative to the current folder),
 // "." and ".." resolved, duplicate "/" removed, symbolic links of the existing leading part

@@ -29,7 +29,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -177,13 +179,30 @@ TEST(SaveNames, TemporaryNameBesideTheTarget)
     // A bare name gets the prefix too, so the temporary file is never the target itself.
     EXPECT_EQ(CPE_Document::TemporarySaveName(QStringLiteral("report.pdf")),
         QStringLiteral("~$report.pdf"));
+    // A name at the file system's limit: a shortened unpredictable name beside it, never the
+    // temporary folder.
+    QTemporaryDir dir;
     const QString longPath =
-        QStringLiteral("/tmp/") + QString(250, QLatin1Char('a')) + QStringLiteral(".pdf");
-    const QString fallback = CPE_Document::TemporarySaveName(longPath);
-    EXPECT_TRUE(QFileInfo(fallback).fileName().startsWith(QLatin1String("RLX")))
-        << fallback.toStdString();
-    EXPECT_TRUE(fallback.endsWith(QLatin1String(".pdf")));
-    EXPECT_FALSE(QFileInfo::exists(fallback));
+        dir.path() + u'/' + QString(251, QLatin1Char('a')) + QStringLiteral(".pdf");
+    const QString shortened = CPE_Document::TemporarySaveName(longPath);
+    EXPECT_TRUE(shortened.startsWith(dir.path() + QStringLiteral("/~$aaa")))
+        << shortened.toStdString();
+    EXPECT_TRUE(shortened.endsWith(QLatin1String(".pdf")));
+    EXPECT_LE(QFile::encodeName(QFileInfo(shortened).fileName()).size(), 255);
+    EXPECT_FALSE(QFileInfo::exists(shortened));
+    // A name taken by a file or a link (even a dangling one) is not used.
+    const QString taken = dir.path() + QStringLiteral("/~$b.pdf");
+    for (const bool link : {false, true}) {
+        QFile::remove(taken);
+        if (link)
+            ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/elsewhere"), taken));
+        else
+            ASSERT_TRUE(QFile(taken).open(QIODevice::WriteOnly));
+        const QString name = CPE_Document::TemporarySaveName(dir.path() + QStringLiteral("/b.pdf"));
+        EXPECT_NE(name, taken) << link;
+        EXPECT_TRUE(name.startsWith(dir.path() + QStringLiteral("/~$b."))) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(QLatin1String(".pdf")));
+    }
 }
 
 TEST(SaveDates, XmpAndInfoFormats)
@@ -595,7 +614,7 @@ TEST_F(SaveTest, PrivateCopyReachesTheUsersFile)
     EXPECT_EQ(prompter.count(PromptKind::MessageBox), 1);
 }
 
-TEST_F(SaveTest, SecondTemporaryNameWhenTheFirstCannotBeWritten)
+TEST_F(SaveTest, SecondTemporaryNameBesideWhenTheFirstIsTaken)
 {
     const QString path = write(QStringLiteral("t.pdf"), MiniPdf::withPages(1).bytes());
     // A folder where the first temporary name would go.
@@ -611,12 +630,84 @@ TEST_F(SaveTest, SecondTemporaryNameWhenTheFirstCannotBeWritten)
         doc->SaveInPlace([&](IPDE_PEDocument*, const QString& p) { writtenTo = p; }, 0, 1);
     qputenv("TMPDIR", oldTmp);
     ASSERT_TRUE(saved);
-    EXPECT_TRUE(writtenTo.startsWith(temp.path() + QStringLiteral("/RLX")))
+    EXPECT_TRUE(writtenTo.startsWith(dir.filePath(QStringLiteral("~$t."))))
         << writtenTo.toStdString();
     EXPECT_TRUE(writtenTo.endsWith(QStringLiteral(".pdf")));
     EXPECT_EQ(markOf(readAll(path)), QByteArray("via temp"));
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("~$t.pdf"))).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList {QStringLiteral("t.pdf"), QStringLiteral("~$t.pdf")}));
+}
+
+TEST_F(SaveTest, PlantedLinkAtTheTemporaryNameIsNeitherFollowedNorReplaced)
+{
+    // Another member of the folder's group puts "~$a.pdf" there first, as a link to their file.
+    const QString path = write(QStringLiteral("a.pdf"), MiniPdf::withPages(1).bytes());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    QTemporaryDir theirs;
+    const QString victim = theirs.filePath(QStringLiteral("victim"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    const QString planted = dir.filePath(QStringLiteral("~$a.pdf"));
+    ASSERT_TRUE(QFile::link(victim, planted));
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    mark(doc, "private");
+    // Every file the save makes is its owner's alone while it is written.
+    QStringList widerModes;
+    qx::platform::setFileWriterTraceForTests([&](const char* step, const QString& file) {
+        struct stat st {};
+        if (std::strcmp(step, "fill") == 0 &&
+            ::stat(QFile::encodeName(file).constData(), &st) == 0 && (st.st_mode & 077) != 0)
+            widerModes << file;
+        return true;
+    });
+    QString writtenTo;
+    const BOOL saved =
+        doc->SaveInPlace([&](IPDE_PEDocument*, const QString& p) { writtenTo = p; }, 0, 1);
+    qx::platform::setFileWriterTraceForTests({});
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(widerModes.isEmpty()) << widerModes.join(u' ').toStdString();
+    EXPECT_NE(writtenTo, planted);
+    EXPECT_TRUE(writtenTo.startsWith(dir.filePath(QStringLiteral("~$a."))))
+        << writtenTo.toStdString();
+    EXPECT_EQ(readAll(victim), QByteArray("theirs"));
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+    EXPECT_EQ(markOf(readAll(path)), QByteArray("private"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        (QStringList {QStringLiteral("a.pdf"), QStringLiteral("~$a.pdf")}));
+}
+
+TEST_F(SaveTest, FailedCopyOverTheFileKeepsItAndTheEditsAndSaysSo)
+{
+    // Room for the temporary copy only: the copy over the document's own file fails.
+    const QByteArray original = MiniPdf::withPages(2).bytes();
+    const QString path = write(QStringLiteral("a.pdf"), original);
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    mark(doc, "edits");
+    const QString second = dir.filePath(QStringLiteral(".a.pdf."));
+    qx::platform::setFileWriterTraceForTests([&](const char* step, const QString& file) {
+        return !(std::strcmp(step, "fill") == 0 && file.startsWith(second));
+    });
+    const BOOL saved = doc->SaveInPlace(nullptr, 0, 1);
+    qx::platform::setFileWriterTraceForTests({});
+    EXPECT_FALSE(saved);
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().first().contains(qx::platform::systemErrorText(ENOSPC)))
+        << messages().join('|').toStdString();
+    EXPECT_EQ(readAll(path), original);
+    EXPECT_TRUE(doc->GetFacade()->IsModified());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList {QStringLiteral("a.pdf")});
 }
 
 TEST_F(SaveTest, EncryptedDocumentSavedInPlaceAndAsCopyStaysEncrypted)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -86,6 +87,41 @@ TEST_F(SaveJourney, SaveAsSaveAsACopyAndASecondSaveEachWriteWhereThePersonExpect
     EXPECT_EQ(Value(copy, "third"), QString());
     for (const QString& path : {as, copy})
         qx::test::ExpectSoundFile(path);
+}
+
+// Another member of the folder's group put "~$private.pdf" there first, as a link to a file of
+// theirs: Ctrl+S saves the document and nothing else, and it stays its owner's alone.
+TEST_F(SaveJourney, CtrlSWithALinkPlantedAtTheTemporaryNameWritesOnlyTheDocument)
+{
+    const QString form = person.WriteFile(QStringLiteral("private.pdf"), qx::test::FormFilesPdf());
+    ASSERT_EQ(::chmod(QFile::encodeName(form).constData(), 0600), 0);
+    const QString theirs = program.Folder() + QStringLiteral("/theirs");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    const QString victim = person.WriteFile(QStringLiteral("theirs/victim.txt"), "their own text");
+    const QString planted = program.Folder() + QStringLiteral("/~$private.pdf");
+    ASSERT_TRUE(QFile::link(victim, planted));
+    ASSERT_TRUE(person.Start({form}));
+    const QStringList before =
+        QDir(program.Folder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+    Fill(355, QStringLiteral("kept"));
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !ActiveDocument()->IsModified(); }));
+    EXPECT_EQ(Value(form, "first"), QStringLiteral("kept"));
+    QFile other(victim);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("their own text"));
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(form).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    // Nothing of the save is left beside the document.
+    EXPECT_EQ(QDir(program.Folder())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        before);
+    qx::test::ExpectSoundFile(form);
 }
 
 // The open file removed, replaced by another file, or made unreadable after it was opened: an

@@ -5,6 +5,7 @@
 #include "annot/markup/markup_annot.h"
 #include "host/annot_subtypes.h"
 #include "host/pe_document.h"
+#include "platform/paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -132,12 +133,7 @@ BOOL CPDE_MarkupAnnotModule::ExportXfdf(IPDE_PEDocument* document, const QString
     // A raw carriage return would reach every XML reader as a line feed; its reference stays.
     const QByteArray bytes = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
         QByteArray::fromStdString(text.str()).replace("\r", "&#13;");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written && file.error() == QFileDevice::NoError ? 1 : 0;
+    return qx::platform::replaceFileAtomically(path, bytes) ? 1 : 0;
 }
 
 BOOL CPDE_MarkupAnnotModule::ImportXfdf(IPDE_PEDocument* document, const QString& path, int notify)
