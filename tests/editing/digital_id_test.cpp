@@ -17,6 +17,7 @@
 
 #include "qx_test_app.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -386,14 +387,21 @@ TEST_F(DigitalIDTest, FailedIndexWriteKeepsTheOldIndex)
     const Certificate a = makeCert(QStringLiteral("Ann"));
     const DigitalIDEntry entry {QStringLiteral("/a.pfx"), DigitalIDStore::ProtectPassword("pw"),
         DigitalIDStore::IssuerText(a), DigitalIDStore::SerialText(a)};
-    // The index is a link to a file whose name leaves no room for a temporary name beside it.
+    // The index is a link to a file of a long name (which saves, shortened beside it); then the
+    // disk fills while the new index is written.
     const QString real = store.GetStoreFolder() + QString(250, u'i');
     ASSERT_TRUE(store.WriteIndex({entry}));
     ASSERT_TRUE(QFile::rename(store.GetIndexFilePath(), real));
     ASSERT_TRUE(QFile::link(real, store.GetIndexFilePath()));
+    ASSERT_TRUE(store.WriteIndex({entry}));
+    EXPECT_TRUE(QFileInfo(store.GetIndexFilePath()).isSymLink());
     DigitalIDEntry other = entry;
     other.FilePath = QStringLiteral("/b.pfx");
-    EXPECT_FALSE(store.WriteIndex({entry, other}));
+    qx::platform::setFileWriterTraceForTests(
+        [](const char* step, const QString&) { return std::strcmp(step, "fill") != 0; });
+    const bool written = store.WriteIndex({entry, other});
+    qx::platform::setFileWriterTraceForTests({});
+    EXPECT_FALSE(written);
     const DigitalIDIndex kept = index();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].FilePath, QStringLiteral("/a.pfx"));
