@@ -22,6 +22,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 namespace qx::creator {
 
 namespace {
@@ -74,7 +77,28 @@ void removeHandOverValue(const char16_t* name)
         qx::platform::HKEY_CURRENT_USER, QString::fromUtf16(kCreatorKey), QString::fromUtf16(name));
 }
 
-// After a print job said done: the driver wrote a non-empty file at the output it took.
+// A regular file that begins as a PDF and ends with its end-of-file marker.
+bool isWholePdf(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() < 16 ||
+        !file.read(5).startsWith("%PDF-"))
+        return false;
+    const qint64 tail = std::min<qint64>(file.size(), 1024);
+    return file.seek(file.size() - tail) && file.read(tail).contains("%%EOF");
+}
+
+// Whether both paths name one existing file (links and hard links resolved).
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {
+    }, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+        sa.st_ino == sb.st_ino;
+}
+
+// After a print job said done: the driver wrote a whole PDF at the output it took.
 int writtenResult(const CorbelleCreator& creator, int printed)
 {
     if (printed != kCreateDone)
@@ -82,8 +106,7 @@ int writtenResult(const CorbelleCreator& creator, int printed)
     const QString written = handOverValue(kCreatorFileNameDest);
     if (written.isEmpty() || (!creator.output.isEmpty() && written != creator.output))
         return kCreateFailed;
-    const QFileInfo file(written);
-    return file.isFile() && file.size() > 0 ? kCreateDone : kCreateFailed;
+    return isWholePdf(written) ? kCreateDone : kCreateFailed;
 }
 
 int printRoute(const CorbelleCreator& creator, const QString& file)
@@ -186,7 +209,10 @@ void SetFileInfo(CorbelleCreator& creator, const QString& source, const QString&
 
 int Create(const CorbelleCreator& creator)
 {
-    const int result = convert(creator);
+    // The output never replaces the file it is made from.
+    const int result = !creator.output.isEmpty() && sameFile(creator.source, creator.output)
+        ? kCreateFailed
+        : convert(creator);
     // No job took the output path: none may take it later.
     if (!creator.output.isEmpty() && handOverValue(kCreatorFileName) == creator.output)
         removeHandOverValue(kCreatorFileName);
@@ -239,7 +265,7 @@ int CreateFromImage(const QString& source, const QString& output)
     } catch (const pdf::PdfError&) {
         return kCreateFailed;
     }
-    return kCreateDone;
+    return isWholePdf(output) ? kCreateDone : kCreateFailed;
 }
 
 int PrintToQueue(const QString& printer, const QString& file, const QString& title, int timeoutMs)

@@ -46,6 +46,8 @@ void SetFileInfo(CorbelleCreator& creator, const QString& source, const QString&
     std::uint8_t flag1, std::uint8_t flag2, std::uint8_t flag3);
 
 // Converts the record's source; returns when the print job ended (bounded). See CreateResult.
+// An output that is the source itself (through a link or a hard link) is refused
+// (kCreateFailed, nothing written); kCreateDone only with a whole PDF at the output.
 // A printed source is done only when the driver wrote a file at the record's output (at a name
 // of its own for an empty output). A hand-over left untaken is removed, so that no later job
 // writes at that path.

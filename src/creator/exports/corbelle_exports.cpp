@@ -1,7 +1,16 @@
 // The C exports of libCorbelle.so; strings are UTF-16 with a terminating zero.
+#include "creator/corbelle.h"
 #include "creator/creator.h"
 
 #include <new>
+
+static_assert(CORBELLE_DONE == qx::creator::kCreateDone &&
+    CORBELLE_BAD_EXTENSION == qx::creator::kCreateBadExtension &&
+    CORBELLE_NO_EXTENSION == qx::creator::kCreateNoExtension &&
+    CORBELLE_FAILED == qx::creator::kCreateFailed &&
+    CORBELLE_NO_WORD == qx::creator::kCreateNoWord &&
+    CORBELLE_NO_EXCEL == qx::creator::kCreateNoExcel &&
+    CORBELLE_NO_POWERPOINT == qx::creator::kCreateNoPowerPoint);
 
 namespace {
 
