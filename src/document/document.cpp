@@ -39,6 +39,7 @@ constexpr unsigned kTextSaveChanges = 5046;
 constexpr unsigned kTextNoLongerAvailable = 6125;
 constexpr unsigned kTextSourceUnreadable = 62406;
 constexpr unsigned kTextCannotRead = 62407;
+constexpr unsigned kTextNotRegularFile = 62408;
 
 DocumentShell*& installedShell()
 {
@@ -61,6 +62,14 @@ int showText(IPDE_App* app, const QString& text, unsigned style, PDE_HWND owner 
 }
 
 // Why the file cannot be opened for reading (an errno value), 0 when it can.
+// An existing entry that is no regular file (a folder, a pipe, a device): opening it would wait
+// or read without end.
+bool isSpecialFile(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 int readProblem(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -69,7 +78,7 @@ int readProblem(const QString& path)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno;
     ::close(fd);
@@ -137,6 +146,19 @@ BOOL CPE_Document::IsOpenInAnyDocument(const QString& path)
 
 // ---- Opening ----
 
+void CPE_Document::refuseSpecialFile(const QString& path)
+{
+    IPDE_App* app = GetApp();
+    const QFileInfo info(path);
+    showText(app,
+        ProgramText(kTextCannotRead)
+            .replace(QLatin1String("%1"), QDir::toNativeSeparators(path))
+            .replace(QLatin1String("%2"),
+                info.isDir() ? qx::platform::systemErrorText(EISDIR)
+                             : ProgramText(kTextNotRegularFile)),
+        qx::platform::MB_ICONEXCLAMATION, app ? app->GetMainWindowHandle() : nullptr);
+}
+
 BOOL CPE_Document::OnOpenDocument(const QString& path)
 {
     IPDE_App* app = GetApp();
@@ -150,6 +172,10 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
         if (docList)
             docList->RemoveDocument(m_facade.get());
         m_facade.reset();
+    }
+    if (!path.isEmpty() && isSpecialFile(path)) {
+        refuseSpecialFile(path);
+        return 0;
     }
     CPE_DocumentImpl* facade = CreateFacade();
     if (!path.isEmpty() && lists) {

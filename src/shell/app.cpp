@@ -743,6 +743,9 @@ int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
     for (int i = 0; i < count; ++i) {
         QString path;
         line.GetSwitchValue(path, fileSwitch, i, QString());
+        // A folder, a pipe or a device is said to be one, not opened.
+        if (!FileExists(path) && qx::shell::RefuseSpecialFile(path, m_mainFrame))
+            continue;
         if (!FileExists(path)) {
             // A path with blanks that the shell split: the whole raw line names the file.
             const QString whole = m_rawCommandLine.trimmed();

@@ -76,6 +76,18 @@ BOOL CPE_CommandLine::TakeRawArgument(const QString& argument)
     return 1;
 }
 
+void CPE_CommandLine::takeFiles(const QStringList& files)
+{
+    for (const QString& file : files) {
+        if (file.isEmpty())
+            continue;
+        if (QStringList* values = find(kFileSwitch))
+            values->append(file);
+        else
+            m_switches.emplace_back(kFileSwitch, QStringList {file});
+    }
+}
+
 int CPE_CommandLine::Parse(int count, const QStringList& arguments)
 {
     m_switches.clear();
@@ -83,6 +95,12 @@ int CPE_CommandLine::Parse(int count, const QStringList& arguments)
     QString current = kFileSwitch;
     for (int i = 1; i < count; ++i) {
         const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            // The end of the switches: every argument after it is a document, whatever it
+            // begins with.
+            takeFiles(arguments.mid(i + 1, count - i - 1));
+            return -1;
+        }
         if (TakeRawArgument(argument))
             continue;
         if (IsSwitchArgument(argument)) {
@@ -129,6 +147,8 @@ void WipePasswordArguments(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (!argv[i])
             continue;
+        if (std::strcmp(argv[i], "--") == 0)
+            break;  // documents only from here
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (!CPE_CommandLine::IsSwitchArgument(argument))
             continue;

@@ -39,7 +39,7 @@ public:
 
     // Parses arguments 1 to count-1 (argument 0, the program, is never looked at). The number
     // of switches, or -1 when an argument is only a switch character repeated ("--"); what was
-    // parsed before it stays.
+    // parsed before it stays, and the arguments after a "--" are documents to open.
     int Parse(int count, const QStringList& arguments);
     int Parse(const QStringList& arguments)
     {
@@ -65,6 +65,8 @@ public:
 private:
     const QStringList* find(const QString& name) const;
     QStringList* find(const QString& name);
+    // Appends `files` to the documents to open.
+    void takeFiles(const QStringList& files);
 
     int m_unregister = 0;
     std::vector<std::pair<QString, QStringList>> m_switches;

@@ -8,6 +8,7 @@
 // start-up as a whole process, without its exit).
 #include "platform/process_status.h"
 #include "platform/session_bus.h"
+#include "platform/termination_signals.h"
 #include "platform/window_system.h"
 #include "shell/app.h"
 #include "shell/application.h"
@@ -155,11 +156,19 @@ int main(int argc, char** argv)
             manager.release();
         });
 
+    // Logout, kill and Ctrl+C end the program as its own exit does: the event loop ends once a
+    // save under way is done, and the program's files and locks go on the way out.
+    static int endSignal = 0;
+    qx::platform::catchTerminationSignals(&application, [](int signal) {
+        endSignal = signal;
+        QApplication::exit(128 + signal);
+    });
     const bool started = app.InitInstance(arguments);
     fonts.join();
     if (!started)
         return 1;
-    const int result = QApplication::exec();
+    // A signal taken while the window was built (no loop ran yet to end) ends it here.
+    const int result = endSignal ? 128 + endSignal : QApplication::exec();
     app.ExitInstance();
     return result;
 }

@@ -1077,6 +1077,8 @@ int CMainFrame::OpenPath(
     const bool shortcut = qx::shell::IsShortcut(path);
     if (shortcut)
         path = qx::shell::ResolveShortcut(path);
+    if (qx::shell::RefuseSpecialFile(path, this))
+        return kOpenFailed;
     const QString extension = ::GetPathExtension(path);
     QString kind;
     qx::shell::IsXmlFormDataFile(path, &kind);

@@ -2,7 +2,10 @@
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "platform/paths.h"
+#include "platform/prompts.h"
 #include "shell/file_stream.h"
+#include "shell/shell_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +13,18 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace qx::shell {
 
 namespace {
 
 QByteArray firstBytes(const QString& path, int count)
 {
+    // A pipe or a device is never read: it could wait or never end.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
     return file.read(count);
 }
@@ -26,7 +33,7 @@ QByteArray firstBytes(const QString& path, int count)
 bool readXmlRoot(const QString& path, QString* root, QString* href)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
@@ -47,6 +54,25 @@ bool readXmlRoot(const QString& path, QString* root, QString* href)
 }
 
 }  // namespace
+
+bool RefuseSpecialFile(const QString& path, QWidget* owner)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
+        S_ISREG(st.st_mode))
+        return false;
+    const QString text =
+        ShellText(62407, "The document \"%1\" could not be opened:\n%2.")
+            .replace(QLatin1String("\\n"), QLatin1String("\n"))
+            .replace(QLatin1String("%1"), QDir::toNativeSeparators(path))
+            .replace(QLatin1String("%2"),
+                S_ISDIR(st.st_mode)
+                    ? qx::platform::systemErrorText(EISDIR)
+                    : ShellText(62408, "it is not a regular file (a pipe or a device)"));
+    qx::platform::messageBox(
+        text, {}, qx::platform::MB_OK | qx::platform::MB_ICONEXCLAMATION, owner);
+    return true;
+}
 
 bool IsPdfFile(const QString& path)
 {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace qx::pdfcore {
 class Document;
 }
@@ -20,6 +22,10 @@ bool IsOleDocumentFile(const QString& path);
 // An existing file that is not a PDF by content and whose XML root is "xdp" or "xfdf"; the kind
 // is that root name.
 bool IsXmlFormDataFile(const QString& path, QString* kind);
+
+// An existing entry that is no regular file (a folder, a pipe, a device) is never opened nor
+// read: the person is told what it is (owner `owner`) and the answer is true.
+bool RefuseSpecialFile(const QString& path, QWidget* owner);
 
 // A shortcut is a symbolic link; its final target, empty when the path is no link or the link
 // cannot be followed.

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +70,50 @@ TEST_F(DocumentsJourney, RecentDocumentsReopenAClosedFile)
     ASSERT_TRUE(person.WaitUntil([this] { return program.PageCount() == 4; }));
     person.Settle();
     EXPECT_TRUE(ShowsDocument(QStringLiteral("again.pdf"), QStringLiteral("1 / 4")));
+}
+
+// A recent document that is now a pipe, a folder and a device chosen in the Open dialog: each is
+// refused at once with what it is, the window goes on answering, and a real file opens after
+// them.
+TEST_F(DocumentsJourney, APipeAFolderOrADeviceIsRefusedAtOnceAndTheWindowGoesOn)
+{
+    const QString path = Write("piped.pdf", 2);
+    ASSERT_TRUE(person.Start({path}));
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    person.Settle();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QString folder = program.Folder() + QStringLiteral("/folder.pdf");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    const QStringList recent =
+        person.MenuEntries({QStringLiteral("File"), QStringLiteral("Recent Documents")});
+    ASSERT_EQ(recent.size(), 1);
+    program.Prompter().clear();
+    ASSERT_TRUE(person.ChooseMenu(
+        {QStringLiteral("File"), QStringLiteral("Recent Documents"), recent.first()}));
+    person.Settle();
+    program.Prompter().answerOpenFile({folder, QStringLiteral("/dev/zero")});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    person.Settle();
+    const auto boxes = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QString& text = boxes.at(i).text;
+        // A folder is called one; a pipe and a device are no regular file.
+        EXPECT_TRUE(text.contains(
+            i == 1 ? QStringLiteral("Is a directory") : QStringLiteral("it is not a regular file")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(i == 0 ? path
+                : i == 1                 ? folder
+                                         : QStringLiteral("/dev/zero")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("File not found"))) << text.toStdString();
+    }
+    EXPECT_EQ(person.PageBox(), QStringLiteral("0 / 0"));
+    // The window still opens a file.
+    ASSERT_TRUE(person.DropFiles({Write("after.pdf", 3)}));
+    ASSERT_TRUE(person.WaitUntil([this] { return program.PageCount() == 3; }));
 }
 
 TEST_F(DocumentsJourney, ThePasswordPromptOpensAnEncryptedFile)

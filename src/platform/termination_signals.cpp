@@ -1,0 +1,71 @@
+#include "platform/termination_signals.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qx::platform {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+int g_pipe[2] = {-1, -1};
+std::atomic<bool> g_pending {false};
+QSocketNotifier* g_notifier = nullptr;
+
+void onSignal(int signal)
+{
+    const int saved = errno;
+    if (g_pending.exchange(true)) {
+        // Asked twice: the default action, now.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &number, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+void catchTerminationSignals(QObject* context, std::function<void(int signal)> handler)
+{
+    releaseTerminationSignals();
+    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    g_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, context);
+    QObject::connect(
+        g_notifier, &QSocketNotifier::activated, g_notifier, [handler = std::move(handler)] {
+            unsigned char number = 0;
+            while (::read(g_pipe[0], &number, 1) == 1)
+                handler(number);
+        });
+    QObject::connect(g_notifier, &QObject::destroyed, [] {
+        g_notifier = nullptr;
+        for (int signal : kSignals)
+            ::signal(signal, SIG_DFL);
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : kSignals)
+        ::sigaction(signal, &action, nullptr);
+}
+
+void releaseTerminationSignals()
+{
+    for (int signal : kSignals)
+        ::signal(signal, SIG_DFL);
+    delete g_notifier;
+    g_notifier = nullptr;
+    g_pending = false;
+}
+
+}  // namespace qx::platform
