@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,3 +138,53 @@ TEST(Program, PasswordSwitchLeavesNoPasswordInTheCommandLine)
 }
 
 }  // namespace
+
+// Logout, kill and Ctrl+C end the program as its own exit does: its socket for later starts and
+// its private folders go, the open document stays as it was, and the answer names the signal.
+TEST(Program, TerminationSignalsEndItCleanly)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("open.pdf"));
+        {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kPdf);
+        }
+        const QString socket = dir.filePath(QStringLiteral("QuorixPDF-%1").arg(::getuid()));
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(
+            ::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE), 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/QuorixPDF"), {pdf});
+        ASSERT_TRUE(program.waitForStarted(30000));
+        // Running once its socket for later starts is there.
+        while (!QFile::exists(socket)) {
+            pollfd p {watch, POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 120000), 1) << "the program never listened";
+            char events[4096];
+            ASSERT_GT(::read(watch, events, sizeof events), 0);
+        }
+        ::close(watch);
+        ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 128 + signal);
+        EXPECT_FALSE(QFile::exists(socket));
+        const QStringList left = QDir(dir.path())
+                                     .entryList({QStringLiteral("QuorixPDF-*")},
+                                         QDir::AllEntries | QDir::System | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), kPdf);
+    }
+}
