@@ -253,15 +253,13 @@ PostProcessResult RunPostProcessing(
     namespace pdf = qx::pdfcore;
     const QString source = written.isEmpty() ? output : written;
     const bool apart = source != output;
-    // The driver's file as it was written, moved to the output; false (and neither file left)
-    // when it cannot be.
+    // The driver's file as it was written, moved to the output; false when it cannot be (the
+    // file written apart goes, what is at the output stays as it was).
     auto keepAsWritten = [&] {
         if (!apart)
             return true;
         const bool moved = qx::platform::replaceFileAtomically(output, source);
         removeUnprotected(source);
-        if (!moved)
-            removeUnprotected(output);
         return moved;
     };
     if (!core)
@@ -276,11 +274,9 @@ PostProcessResult RunPostProcessing(
         startProxy(proxy, output);
         return PostProcessResult::Done;
     }
-    auto removeBoth = [&] {
-        removeUnprotected(output);
-        if (apart)
-            removeUnprotected(source);
-    };
+    // The plain file goes: the output written in place, or the file written apart (the output
+    // then was never touched).
+    auto removeBoth = [&] { removeUnprotected(apart ? source : output); };
     // Protection asked for and not given would leave the file readable: the job fails instead.
     auto failProtected = [&](PostProcessResult otherwise) {
         if (asked != 1 && asked != 2)

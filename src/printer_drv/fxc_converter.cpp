@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -227,29 +228,43 @@ QString CFXC_Converter::DocumentsOutputFolder()
 
 bool CFXC_Converter::openOutput(const QString& path, bool exclusive)
 {
-    // Never through a link; a free name is taken exclusively.
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-    m_fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
-    if (m_fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(m_fd);
-        m_fd = -1;
-        return false;
+    m_outputMade = false;
+    const QByteArray name = QFile::encodeName(path);
+    if (exclusive && qx::platform::isInPrivateResultsFolder(path)) {
+        // Never through a link; a free name is taken exclusively.
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            return false;
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(m_fd);
+            m_fd = -1;
+            return false;
+        }
+        m_outputPath = path;
+        m_outputMade = true;
+        return true;
     }
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0) {
+        if (exclusive || !S_ISREG(st.st_mode)) {
+            errno = exclusive ? EEXIST : ELOOP;
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    } else if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                   W_OK | X_OK) != 0) {
+        return false;  // a folder that takes no file: the job cannot end well
+    }
+    if (!openJobFile())
+        return false;
     m_outputPath = path;
     return true;
 }
 
-bool CFXC_Converter::writeApart()
+bool CFXC_Converter::openJobFile()
 {
-    struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
-        return false;
-    m_outputMode = st.st_mode & 07777;
-    if (::ftruncate(m_fd, 0) != 0 || ::fchmod(m_fd, 0600) != 0)
-        return false;
     removeJobFolder();
     m_jobFolder = makeJobFolder();
     if (m_jobFolder.isEmpty())
@@ -261,10 +276,24 @@ bool CFXC_Converter::writeApart()
         removeJobFolder();
         return false;
     }
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = fd;
     m_writtenPath = written;
     return true;
+}
+
+bool CFXC_Converter::writeApart()
+{
+    if (!m_writtenPath.isEmpty())
+        return true;  // apart from the start
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return false;
+    m_outputMode = st.st_mode & 07777;
+    if (::ftruncate(m_fd, 0) != 0 || ::fchmod(m_fd, 0600) != 0)
+        return false;
+    return openJobFile();
 }
 
 void CFXC_Converter::removeJobFolder()
@@ -313,7 +342,7 @@ bool CFXC_Converter::chooseOutput()
             return false;
         ::fchmod(m_fd, 0600);
     } else if (QDir::isAbsolutePath(handed)) {
-        // The caller's own path: that file, made or replaced, never through a link.
+        // The caller's own path: that file, made or replaced at the end, never through a link.
         if (!openOutput(handed, false))
             return false;
     } else {
@@ -321,15 +350,19 @@ bool CFXC_Converter::chooseOutput()
         // A name taken between the look and the creation is looked for again.
         for (int attempt = 0; attempt < 8 && m_fd < 0; ++attempt) {
             name.clear();
+            m_privateOutput = false;
             if (!m_folder.isEmpty())
                 name = FreeUntitledName(m_folder);
-            if (name.isEmpty())
+            if (name.isEmpty()) {
                 name = FreeUntitledName(DocumentsOutputFolder());
+                m_privateOutput = true;
+            }
             if (name.isEmpty() || (!openOutput(name, true) && errno != EEXIST))
                 return false;
         }
         if (m_fd < 0)
             return false;
+        m_untitledOutput = true;
     }
     store.createKey(qx::platform::HKEY_CURRENT_USER, kCallerKey);
     store.setString(
@@ -382,7 +415,9 @@ void CFXC_Converter::fail()
     }
     removeJobFolder();
     if (!m_outputPath.isEmpty()) {
-        QFile::remove(m_outputPath);
+        // Only the file the job made; an output written apart was never touched.
+        if (m_outputMade)
+            QFile::remove(m_outputPath);
         SettingsStore& store = SettingsStore::instance();
         QString dest;
         if (store.getString(qx::platform::HKEY_CURRENT_USER, kCallerKey,
@@ -516,6 +551,9 @@ int CFXC_Converter::StartDocument(const char16_t* documentName)
     m_failed = false;
     m_outputPath.clear();
     m_writtenPath.clear();
+    m_outputMade = false;
+    m_privateOutput = false;
+    m_untitledOutput = false;
     m_pages.clear();
     m_offsets.clear();
     skip = false;
@@ -885,12 +923,37 @@ int CFXC_Converter::EndDocument()
     // `lp`) keeps its file as written, where the header/footer's "on when unset" would rewrite it.
     // A file written apart always goes through, which moves it to the output at least.
     const QString written = std::exchange(m_writtenPath, QString());
-    if (!written.isEmpty())
+    if (!written.isEmpty() && m_outputMade)
         restoreOutputMode();
+    // A free name taken by someone else while the job ran is left to them.
+    struct stat taken {};
+    if (m_untitledOutput && ::lstat(QFile::encodeName(m_outputPath).constData(), &taken) == 0) {
+        const QString other = FreeUntitledName(QFileInfo(m_outputPath).absolutePath());
+        if (!other.isEmpty()) {
+            m_outputPath = other;
+            settings.createKey(qx::platform::HKEY_CURRENT_USER, kCallerKey);
+            settings.setString(qx::platform::HKEY_CURRENT_USER, kCallerKey,
+                QStringLiteral("FileNameDest"), m_outputPath);
+            settings.setString(qx::platform::HKEY_CURRENT_USER, kFinishedKey,
+                QStringLiteral("FileName"), m_outputPath);
+        }
+    }
+    // A new file in the folder the program chose is its user's alone.
+    const mode_t mask = m_privateOutput ? ::umask(077) : 0;
+    // A job without settings of its own is only moved to the output, never rewritten.
     const bool rewriteFailed = (store->FileExists() || !written.isEmpty()) &&
-        RunPostProcessing(core, m_outputPath, ProxyProgramPath(), written) ==
-            PostProcessResult::OutputFailed;
+        RunPostProcessing(store->FileExists() ? core : nullptr, m_outputPath, ProxyProgramPath(),
+            written) == PostProcessResult::OutputFailed;
+    if (m_privateOutput)
+        ::umask(mask);
     removeJobFolder();
+    if (rewriteFailed && m_outputMade) {
+        // The empty file the job made stays no longer.
+        struct stat left {};
+        if (::lstat(QFile::encodeName(m_outputPath).constData(), &left) == 0 &&
+            S_ISREG(left.st_mode) && left.st_size == 0)
+            QFile::remove(m_outputPath);
+    }
     if (rewriteFailed) {
         logFailure("the stamped or protected file cannot be written");
         settings.deleteTree(qx::platform::HKEY_CURRENT_USER, kFinishedKey);

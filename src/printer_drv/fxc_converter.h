@@ -200,11 +200,16 @@ public:
 private:
     // Whether the JPEG source can go out as its own bytes.
     bool jpegPassable(const ddi::SURFOBJ* source) const;
+    // The job's output. A name in the program's private results folder is made there
+    // exclusively and written in place. Any other output is never opened by the job: a link or
+    // anything but a regular file at its name is refused (with `exclusive`, any entry), and the
+    // job writes apart (openJobFile) until its end, when the whole file replaces the output.
     bool openOutput(const QString& path, bool exclusive);
-    // A job whose file is rewritten at its end (stamped, protected) writes it in a private folder
-    // of its own (the file mode 0600, made exclusively); the output path holds an empty file of
-    // mode 0600 meanwhile, which gets the output's own mode back just before the result replaces
-    // it.
+    // The job's own file in a private folder of its own (mode 0600, made exclusively).
+    bool openJobFile();
+    // A job written in place whose file is rewritten at its end (stamped, protected) goes on in
+    // its own file too; the output path holds an empty file of mode 0600 meanwhile, which gets
+    // the output's own mode back just before the result replaces it.
     bool writeApart();
     // The job's private folder goes with everything in it.
     void removeJobFolder();
@@ -263,6 +268,12 @@ private:
     // The private folder of m_writtenPath, made for the job.
     QString m_jobFolder;
     unsigned m_outputMode = 0;
+    // The output is a file the job made at the start (the results folder's): the job's to remove.
+    bool m_outputMade = false;
+    // An output of the program's own choice (no folder chosen): a new file is its user's alone.
+    bool m_privateOutput = false;
+    // An "UntitledN.pdf" name: another free one is taken when the name was taken meanwhile.
+    bool m_untitledOutput = false;
     bool m_failed = false;
     std::uint32_t m_counter = 0;
     std::uint64_t m_offset = 0;

@@ -480,7 +480,8 @@ namespace {
 
 // A file the driver wrote apart (in the private folder, while the output held an empty file):
 // the result replaces the output with the output's mode, a file left as written is moved there
-// byte for byte, a protected file that fails leaves neither, and the written file never stays.
+// byte for byte, a protected file that fails leaves the output as it was, and the written file
+// never stays.
 TEST_F(PostProcessing, AFileWrittenApartEndsAtTheOutput)
 {
     const QString written = qx::platform::privateResultName(QStringLiteral(".pdf"));
@@ -539,7 +540,8 @@ TEST_F(PostProcessing, AFileWrittenApartEndsAtTheOutput)
         const QStringList left =
             QDir(Folder() + QStringLiteral("/out folder")).entryList(QDir::Files | QDir::Hidden);
         if (c.result == PostProcessResult::OutputFailed) {
-            EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+            EXPECT_EQ(left, QStringList {QStringLiteral("job one.pdf")}) << "no temporary";
+            EXPECT_EQ(readFile(output), QByteArray()) << "the output as it was";
             EXPECT_TRUE(proxyLog().isEmpty());
             continue;
         }

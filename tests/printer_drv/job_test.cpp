@@ -22,6 +22,7 @@
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace qx::fxc::test {
 namespace {
@@ -247,6 +248,80 @@ TEST_F(Jobs, HandedOverNameAndDocumentsFolder)
     EXPECT_TRUE(qpdfCheck(last->OutputPath()));
 }
 
+// A program hands over the path of an existing file: the job writes apart and the file keeps
+// its bytes and mode while the job runs, when it is cancelled and when the job's process is
+// killed; only the whole new file replaces it, with the old file's mode. A new file in the
+// folder the printer chose (none was set) is its user's alone.
+TEST_F(Jobs, AHandedFileStaysAsItWasUntilTheWholeJobReplacesIt)
+{
+    SettingsStore& store = SettingsStore::instance();
+    const QString key = QStringLiteral("Software\\Quorixsoft\\PDFCreator");
+    const QString handed = Folder() + QStringLiteral("/caller.pdf");
+    auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                      : -1;
+    };
+    enum class End { Cancelled, Killed, Done };
+    for (const End end : {End::Cancelled, End::Killed, End::Done}) {
+        SCOPED_TRACE(int(end));
+        {
+            QFile file(handed);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("old bytes");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(handed).constData(), 0640), 0);
+        store.createKey(qx::platform::HKEY_CURRENT_USER, key);
+        store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), handed);
+        if (end == End::Killed) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                CFXC_PDevice* device = makeDevice(devMode(2100, 2970));
+                SURFOBJ* surface = device ? surfaceOf(device) : nullptr;
+                if (surface && DrvStartDoc(surface, u"doc", 1) && DrvStartPage(surface))
+                    DrvSendPage(surface);
+                ::raise(SIGKILL);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            EXPECT_EQ(read(handed), QByteArray("old bytes"));
+            EXPECT_EQ(modeOf(handed), 0640);
+            continue;
+        }
+        CFXC_PDevice* device = makeDevice(devMode(2100, 2970));
+        ASSERT_NE(device, nullptr);
+        SURFOBJ* surface = surfaceOf(device);
+        ASSERT_TRUE(DrvStartDoc(surface, u"doc", 1));
+        ASSERT_TRUE(DrvStartPage(surface) && DrvSendPage(surface));
+        EXPECT_EQ(device->job->OutputPath(), handed);
+        EXPECT_EQ(read(handed), QByteArray("old bytes")) << "untouched while the job runs";
+        if (end == End::Cancelled) {
+            DrvDisableSurface(device);
+            DrvDisablePDEV(device);
+            devices.pop_back();
+            EXPECT_EQ(read(handed), QByteArray("old bytes"));
+            EXPECT_EQ(modeOf(handed), 0640);
+            continue;
+        }
+        ASSERT_EQ(DrvEndDoc(surface, 0), 1);
+        EXPECT_TRUE(read(handed).startsWith("%PDF-"));
+        EXPECT_TRUE(qpdfCheck(handed));
+        EXPECT_EQ(modeOf(handed), 0640);
+    }
+    EXPECT_EQ(
+        QDir(Folder()).entryList({QStringLiteral(".caller.pdf*")}, QDir::Files | QDir::Hidden),
+        QStringList())
+        << "no temporary left beside it";
+
+    ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", u""));
+    const mode_t old = ::umask(022);
+    const BOOL printed = print(1);
+    ::umask(old);
+    ASSERT_EQ(printed, 1);
+    EXPECT_EQ(modeOf(last->OutputPath()), 0600) << last->OutputPath().toStdString();
+}
+
 TEST_F(Jobs, FailedJobsLeaveNoFile)
 {
     // A folder that cannot hold files (a file stands in its way).
@@ -292,7 +367,7 @@ TEST_F(Jobs, APageThatCannotBeBegunFailsTheJob)
         rlimit old {};
         ::getrlimit(RLIMIT_FSIZE, &old);
         rlimit small = old;
-        small.rlim_cur = rlim_t(QFileInfo(device.job->OutputPath()).size());
+        small.rlim_cur = rlim_t(QFileInfo(device.job->WrittenPath()).size());
         ::setrlimit(RLIMIT_FSIZE, &small);
         SURFOBJ* surface = ddi::SurfaceObject(device.surface);
         const bool sent = DrvStartPage(surface) && DrvSendPage(surface);
@@ -325,8 +400,10 @@ TEST_F(Jobs, APageThatCannotBeBegunFailsTheJob)
         ASSERT_NE(device, nullptr);
         SURFOBJ* surface = surfaceOf(device);
         ASSERT_TRUE(DrvStartDoc(surface, u"doc", 1));
-        const QString path = device->job->OutputPath();
+        // The job writes apart; nothing is at the output until its end.
+        const QString path = device->job->WrittenPath();
         ASSERT_TRUE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(device->job->OutputPath()));
         c.breakJob(*device);
         const QStringList before = logLines();
         EXPECT_EQ(DrvStartPage(surface), 0);
@@ -422,8 +499,7 @@ TEST_F(Jobs, ARewrittenJobKeepsItsPlainDocumentPrivate)
         EXPECT_TRUE(qx::platform::isInPrivateResultsFolder(written)) << written.toStdString();
         EXPECT_EQ(modeOf(written), 0600);
         EXPECT_GT(read(written).size(), 100);
-        EXPECT_EQ(modeOf(output), 0600) << "nobody else may open the output";
-        EXPECT_EQ(read(output), QByteArray());
+        EXPECT_EQ(modeOf(output), -1) << "nothing at the output during the job";
         if (c.cancelled) {
             DrvDisableSurface(device);
             DrvDisablePDEV(device);
@@ -432,7 +508,7 @@ TEST_F(Jobs, ARewrittenJobKeepsItsPlainDocumentPrivate)
         } else {
             stamp.watched = output;
             ASSERT_EQ(DrvEndDoc(surface, 0), 1);
-            EXPECT_EQ(stamp.sizeSeen, 0) << "nothing at the output before the result";
+            EXPECT_EQ(stamp.sizeSeen, -1) << "nothing at the output before the result";
             EXPECT_EQ(modeOf(output), plainMode);
             const QString encryption = qpdf(
                 {QStringLiteral("--show-encryption"), QStringLiteral("--password=u1"), output});
