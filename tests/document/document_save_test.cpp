@@ -30,8 +30,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -683,6 +687,64 @@ TEST_F(SaveTest, PlantedLinkAtTheTemporaryNameIsNeitherFollowedNorReplaced)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(QDir(dir.path())
                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        (QStringList {QStringLiteral("a.pdf"), QStringLiteral("~$a.pdf")}));
+}
+
+// A folder shared by a group (setgid): another member (a real second user, uid 65534 in the
+// group) plants "~$a.pdf" as a link to a file of theirs; the superuser saves a member's 0640
+// document over it. Their file stays theirs and as it was, and the document keeps its owner,
+// group, mode and single name.
+TEST_F(SaveTest, SharedFolderAnotherMembersLinkLeftAloneAndTheDocumentsOwnerKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user and another owner need root";
+    constexpr uid_t kMember = 4321, kOther = 65534;
+    constexpr gid_t kTeam = 5432;
+    // The test's folder is passed through by everyone; the shared one is the group's.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    const QString team = dir.filePath(QStringLiteral("team"));
+    ASSERT_TRUE(QDir().mkpath(team));
+    ASSERT_EQ(::chown(QFile::encodeName(team).constData(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 02770), 0);
+    const QString path = write(QStringLiteral("team/a.pdf"), MiniPdf::withPages(1).bytes());
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kMember, kTeam), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    QTemporaryDir theirs;
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs.path()).constData(), 0777), 0);
+    const QByteArray victim = QFile::encodeName(theirs.filePath(QStringLiteral("victim")));
+    const QByteArray planted = QFile::encodeName(team + QStringLiteral("/~$a.pdf"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const gid_t groups[] = {kTeam};
+        if (::setgroups(1, groups) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0)
+            ::_exit(2);
+        const int fd = ::open(victim.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const bool made = fd >= 0 && ::write(fd, "theirs", 6) == 6 && ::close(fd) == 0;
+        ::_exit(made && ::symlink(victim.constData(), planted.constData()) == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    mark(doc, "team");
+    ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    EXPECT_EQ(markOf(readAll(path)), QByteArray("team"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kMember);
+    EXPECT_EQ(st.st_gid, kTeam);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    ASSERT_EQ(::stat(victim.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_size, 6);
+    EXPECT_EQ(readAll(QFile::decodeName(victim)), QByteArray("theirs"));
+    ASSERT_EQ(::lstat(planted.constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(
+        QDir(team).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
         (QStringList {QStringLiteral("a.pdf"), QStringLiteral("~$a.pdf")}));
 }
 
