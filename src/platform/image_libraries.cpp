@@ -23,6 +23,7 @@
 
 QX_TIFF(TIFFErrorHandler, TIFFSetWarningHandler, (TIFFErrorHandler handler), (handler), nullptr)
 QX_TIFF(TIFF*, TIFFOpen, (const char* name, const char* mode), (name, mode), nullptr)
+QX_TIFF(TIFF*, TIFFFdOpen, (int fd, const char* name, const char* mode), (fd, name, mode), nullptr)
 QX_TIFF(void, TIFFClose, (TIFF * tif), (tif), )
 QX_TIFF(uint32_t, TIFFDefaultStripSize, (TIFF * tif, uint32_t request), (tif, request), 1)
 QX_TIFF(int, TIFFVSetField, (TIFF * tif, uint32_t tag, va_list ap), (tif, tag, ap), 0)

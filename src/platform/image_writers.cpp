@@ -1,4 +1,5 @@
 #include "platform/image_writers.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 extern "C" {
 #include <gif_lib.h>
@@ -17,6 +17,7 @@ extern "C" {
 #include <openjpeg.h>
 #include <png.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <zlib.h>
 }
 
@@ -54,27 +55,21 @@ int jpxTileEdge(int tile, int width, int height)
 
 namespace {
 
-// Written beside the target and renamed over it, as writeTiff() does: a reader never sees a
-// half-written image. No flush to disk per file (QSaveFile's), which costs more than encoding a
-// page image on a busy disk.
+// Written through the one file writer, as writeTiff() is: a reader never sees a half-written
+// image, a replaced image keeps its mode and owner. No flush to disk per file, which costs more
+// than encoding a page image on a busy disk.
+FileWriteOptions imageWriteOptions()
+{
+    FileWriteOptions options;
+    options.flush = false;
+    return options;
+}
+
 bool saveBytes(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
-    const QFileInfo target(path);
-    QTemporaryFile temp(
-        target.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
-    if (!temp.open())
-        return false;
-    if (temp.write(bytes) != bytes.size() || !temp.flush())
-        return false;
-    temp.close();
-    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-            QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);
-    return true;
+    return replaceFileAtomically(QFileInfo(path).absoluteFilePath(), bytes, imageWriteOptions());
 }
 
 // ---- PNG
@@ -511,21 +506,12 @@ bool writeJpx(const PageImage& image, const QString& path, const FrameAttributes
     return saveBytes(path, bytes);
 }
 
-bool writeTiff(const std::vector<const PageImage*>& images,
-    const std::vector<FrameAttributes>& attributes, const QString& path)
+namespace {
+
+// The pages into an open TIFF, which is closed.
+bool writeTiffPages(TIFF* tif, const std::vector<const PageImage*>& images,
+    const std::vector<FrameAttributes>& attributes)
 {
-    if (images.empty() || attributes.size() != images.size())
-        return false;
-    const QFileInfo target(path);
-    QTemporaryFile temp(
-        target.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
-    if (!temp.open())
-        return false;
-    temp.close();
-    TIFFSetWarningHandler(nullptr);
-    TIFF* tif = TIFFOpen(QFile::encodeName(temp.fileName()).constData(), "w");
-    if (!tif)
-        return false;
     bool ok = true;
     for (std::size_t i = 0; i < images.size() && ok; ++i) {
         const PageImage& image = *images[i];
@@ -561,14 +547,31 @@ bool writeTiff(const std::vector<const PageImage*>& images,
         ok = ok && TIFFWriteDirectory(tif);
     }
     TIFFClose(tif);
-    if (!ok)
+    return ok;
+}
+
+}  // namespace
+
+bool writeTiff(const std::vector<const PageImage*>& images,
+    const std::vector<FrameAttributes>& attributes, const QString& path)
+{
+    if (images.empty() || attributes.size() != images.size())
         return false;
-    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-            QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);
-    return true;
+    TIFFSetWarningHandler(nullptr);
+    return writeFileWhole(
+        QFileInfo(path).absoluteFilePath(),
+        [&](int fd, QString*) {
+            // libtiff closes what it was given: a descriptor of its own.
+            const int own = ::dup(fd);
+            TIFF* tif = own >= 0 ? TIFFFdOpen(own, "image.tif", "w") : nullptr;
+            if (!tif) {
+                if (own >= 0)
+                    ::close(own);
+                return false;
+            }
+            return writeTiffPages(tif, images, attributes);
+        },
+        imageWriteOptions());
 }
 
 }  // namespace qx::platform

@@ -1,8 +1,12 @@
 // The GIF encoder read back with giflib: size, palette and the colours that come back.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
 
 extern "C" {
 #include <gif_lib.h>
@@ -96,3 +100,52 @@ TEST(GifWriter, ManyColoursStayClose)
 }
 
 }  // namespace
+
+// Every image format goes through the one file writer: an image written over an existing one
+// keeps that file's mode, a TIFF reads back as one, and nothing is left beside the images.
+TEST(ImageFiles, ReplacedImagesKeepTheirModeAndLeaveNothingBeside)
+{
+    QTemporaryDir dir;
+    PageImage image;
+    image.width = 4;
+    image.height = 3;
+    image.channels = 3;
+    image.pixels.assign(4 * 3 * 3, 128);
+    const qx::platform::FrameAttributes attributes {};
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> write;
+        QByteArray magic;
+    } cases[] = {
+        {"a.png",
+            [&](const QString& p) { return qx::platform::writePng(image, p, attributes, false); },
+            "\x89PNG"},
+        {"a.jpg",
+            [&](const QString& p) { return qx::platform::writeJpeg(image, p, attributes, 80); },
+            "\xFF\xD8"},
+        {"a.bmp", [&](const QString& p) { return qx::platform::writeBmp(image, p, attributes); },
+            "BM"},
+        {"a.tif",
+            [&](const QString& p) { return qx::platform::writeTiff({&image}, {attributes}, p); },
+            "II*"},
+        {"a.gif", [&](const QString& p) { return qx::platform::writeGif(image, p); }, "GIF8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        ASSERT_TRUE(c.write(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith(c.magic));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
