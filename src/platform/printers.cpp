@@ -14,7 +14,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -426,23 +425,18 @@ int PrinterDC::StartDoc(const QString& documentName, const QString& output)
             return 0;
     }
     if (m_sheetWriter) {
-        // The document is written out as its sheets end: straight to the file, which appears
-        // once whole, or for a queue to a private temporary file sent at EndDoc.
-        std::unique_ptr<QFileDevice> stream;
-        if (!m_output.isEmpty())
-            stream = std::make_unique<QSaveFile>(m_output);
-        else {
-            // In this process's private 0700 folder: nobody else may read the job.
-            const QString folder = privateResultsFolder();
-            if (folder.isEmpty()) {
-                m_lastError = QStringLiteral("no private folder for the print job");
-                cancelJob();
-                return 0;
-            }
-            stream = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/print-XXXXXX.pdf"));
+        // The document is written out as its sheets end to a private temporary file (in this
+        // process's 0700 folder: nobody else may read the job), sent at EndDoc to the queue or
+        // written whole over the output file by the one file writer.
+        const QString folder = privateResultsFolder();
+        if (folder.isEmpty()) {
+            m_lastError = QStringLiteral("no private folder for the print job");
+            cancelJob();
+            return 0;
         }
-        // A temporary file is read back to be sent.
-        if (!stream->open(m_output.isEmpty() ? QIODevice::ReadWrite : QIODevice::WriteOnly)) {
+        std::unique_ptr<QFileDevice> stream =
+            std::make_unique<QTemporaryFile>(folder + QStringLiteral("/print-XXXXXX.pdf"));
+        if (!stream->open(QIODevice::ReadWrite)) {
             m_lastError = stream->errorString();
             cancelJob();
             return 0;
@@ -636,17 +630,16 @@ void PrinterDC::dropStream()
             : m_stream && m_stream->error() != QFileDevice::NoError
             ? m_stream->errorString()
             : QStringLiteral("The document could not be written.");
-    if (auto* file = dynamic_cast<QSaveFile*>(m_stream.get()))
-        file->cancelWriting();
-    m_stream.reset();  // a temporary file is removed
+    m_stream.reset();  // the temporary file is removed
 }
 
 int PrinterDC::sendStream()
 {
     std::unique_ptr<QFileDevice> stream = std::move(m_stream);
-    if (auto* file = dynamic_cast<QSaveFile*>(stream.get())) {
-        if (!file->commit()) {
-            m_lastError = file->errorString();
+    if (!m_output.isEmpty()) {
+        QString error;
+        if (!stream->flush() || !replaceFileAtomically(m_output, stream->fileName(), &error)) {
+            m_lastError = error.isEmpty() ? stream->errorString() : error;
             return 0;
         }
         m_jobId = 1;
@@ -678,11 +671,7 @@ void PrinterDC::AbortDoc()
 {
     m_pageOpen = false;
     m_docOpen = false;
-    if (m_stream) {
-        if (auto* file = dynamic_cast<QSaveFile*>(m_stream.get()))
-            file->cancelWriting();
-        m_stream.reset();
-    }
+    m_stream.reset();
     if (m_painter) {
         m_painter->end();
         m_painter.reset();
