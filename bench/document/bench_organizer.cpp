@@ -18,8 +18,15 @@
 // With --split-size it splits one file (or, given "-", a generated 200-page 50 MB file) into
 // parts of at most 5 MB, printing the time and the number of part writes.
 // Usage: qx_bench_organizer --split-size file.pdf|- [output-folder]
+//
+// With --save it saves one file (or, given "-", a generated 100 MB file) over itself the way
+// the program saves (the one file writer), each run timed whole, against the same bytes written
+// by QSaveFile into the same folder; prints the medians and their ratio.
+// Usage: qx_bench_organizer --save file.pdf|- [output-folder] [runs]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +34,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QString>
+
+#include <vector>
 
 #include "document/merge.h"
 #include "document/page_organizer.h"
@@ -38,6 +48,7 @@
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 
 namespace {
@@ -116,6 +127,63 @@ int benchEncrypt(const QString& given, const QDir& out, bool alone)
         qPrintable(input), QFileInfo(input).size() / 1048576.0, save, rc == 0 ? "done" : "failed",
         static_cast<long long>(qpdf));
     return rc == 0 ? 0 : 1;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int benchSave(const QString& given, const QDir& out, int runs)
+{
+    const QString input = given == QLatin1String("-") ? makeLargeFile(out) : given;
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(input);
+    if (!opened) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(input));
+        return 1;
+    }
+    const QString ours = out.filePath(QStringLiteral("qx_saved.pdf"));
+    const QString theirs = out.filePath(QStringLiteral("qsavefile_saved.pdf"));
+    // Both targets exist: each run replaces a file, as a save does.
+    QFile::remove(ours);
+    QFile::remove(theirs);
+    QFile::copy(input, ours);
+    QFile::copy(input, theirs);
+    std::vector<double> oursWhole, theirsWhole, oursWrite, theirsWrite;
+    qint64 size = 0;
+    for (int run = 0; run < runs; ++run) {
+        auto t = std::chrono::steady_clock::now();
+        const QByteArray bytes = qx::pdfcore::saveToMemory(opened.document);
+        QString error;
+        const auto w = std::chrono::steady_clock::now();
+        if (!qx::platform::replaceFileAtomically(ours, bytes, &error)) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        oursWrite.push_back(msSince(w));
+        oursWhole.push_back(msSince(t));
+        size = bytes.size();
+
+        t = std::chrono::steady_clock::now();
+        const QByteArray again = qx::pdfcore::saveToMemory(opened.document);
+        const auto p = std::chrono::steady_clock::now();
+        QSaveFile file(theirs);
+        if (!file.open(QIODevice::WriteOnly) || file.write(again) != again.size() ||
+            !file.commit()) {
+            std::fprintf(stderr, "QSaveFile failed: %s\n", qPrintable(file.errorString()));
+            return 1;
+        }
+        theirsWrite.push_back(msSince(p));
+        theirsWhole.push_back(msSince(t));
+    }
+    const double a = median(oursWhole), b = median(theirsWhole);
+    const double wa = median(oursWrite), wb = median(theirsWrite);
+    std::printf("save: %s (%.1f MB) over itself, median of %d runs: %.1f ms (write %.1f ms)\n",
+        qPrintable(input), size / 1048576.0, runs, a, wa);
+    std::printf("QSaveFile of the same bytes: %.1f ms (write %.1f ms)\n", b, wb);
+    std::printf("ratio: %.3f whole, %.3f write\n", a / b, wa / wb);
+    return 0;
 }
 
 }  // namespace
@@ -289,6 +357,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--save")) {
+        try {
+            return benchSave(QString::fromLocal8Bit(argv[2]),
+                QDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath()),
+                argc > 4 ? std::max(1, std::atoi(argv[4])) : 5);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--encrypt")) {
         try {
             return benchEncrypt(QString::fromLocal8Bit(argv[2]),
@@ -301,8 +379,9 @@ int main(int argc, char** argv)
     if (argc < 3) {
         std::fprintf(stderr,
             "usage: %s a.pdf b.pdf [output-folder]\n       %s --encrypt file.pdf|- "
-            "[output-folder]\n       %s --split file.pdf|- [output-folder]\n",
-            argv[0], argv[0], argv[0]);
+            "[output-folder]\n       %s --split file.pdf|- [output-folder]\n       %s --save "
+            "file.pdf|- [output-folder] [runs]\n",
+            argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     const QString a = QString::fromLocal8Bit(argv[1]);
