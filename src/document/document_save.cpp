@@ -53,6 +53,7 @@ constexpr unsigned kTextAllFiles = 5192;
 constexpr unsigned kTextCannotWrite = 62401;
 constexpr unsigned kTextChangedOutside = 62402;
 constexpr unsigned kTextWroteInFull = 62405;
+constexpr unsigned kTextOwnerNotKept = 62409;
 constexpr qsizetype kStreamBlock = 64 * 1024;
 
 std::function<QDateTime()>& saveClock()
@@ -119,8 +120,9 @@ int targetProblem(const QString& path)
     return 0;
 }
 
-// Copies `from` over `to` as a whole; `err` gets the cause of a failure.
-bool copyOver(const QString& from, const QString& to, int* err)
+// Copies `from` over `to` as a whole; `err` gets the cause of a failure; `ownerNotKept` (if
+// given) is set when the replaced file's owner or group could not be kept.
+bool copyOver(const QString& from, const QString& to, int* err, bool* ownerNotKept = nullptr)
 {
     *err = 0;
     if (to.isEmpty()) {
@@ -132,7 +134,9 @@ bool copyOver(const QString& from, const QString& to, int* err)
         *err = problem;
         return false;
     }
-    if (qx::platform::replaceFileAtomically(to, from))
+    qx::platform::FileWriteOptions options;
+    options.ownerNotKept = ownerNotKept;
+    if (qx::platform::replaceFileAtomically(to, from, options))
         return true;
     *err = errno;
     return false;
@@ -697,6 +701,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
         return SaveToPath(chosen, 1, callback, 0, showProgress, allowProcessor);
     }
     bool reopenDue = false;
+    bool ownerNotKept = false;
     if (!writeDocument(temp, shown, 0, 1, showProgress, allowProcessor, 1, &reopenDue))
         return 0;
     if (callback) {
@@ -719,7 +724,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
             m_fileLock->Close();
         int err = 0;
         const bool toOwnFile = late != OutsideAnswer::SaveElsewhere;
-        if (!toOwnFile || !copyOver(temp, m_path, &err)) {
+        if (!toOwnFile || !copyOver(temp, m_path, &err, &ownerNotKept)) {
             if (toOwnFile)
                 showCouldNotSave(shown, err);
             const QString chosen = AskPdfSavePath();
@@ -741,6 +746,11 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
         }
     }
     RunDocumentAction(18);
+    // Saved, but the file now has the saver's owner or group: said, not a failure.
+    if (ownerNotKept)
+        showText(GetApp(),
+            fillIn(ProgramText(kTextOwnerNotKept), {QDir::toNativeSeparators(m_path)}),
+            qx::platform::MB_ICONINFORMATION);
     if (reopenDue) {
         const BOOL finished = finishSaveInPlace(temp);
         postReopen(shell.ActiveViewWindow(), m_path, 0);

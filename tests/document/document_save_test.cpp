@@ -730,6 +730,8 @@ TEST_F(SaveTest, SharedFolderAnotherMembersLinkLeftAloneAndTheDocumentsOwnerKept
     ASSERT_TRUE(doc);
     mark(doc, "team");
     ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    // Owner and group kept: nothing is said.
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     EXPECT_EQ(markOf(readAll(path)), QByteArray("team"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -746,6 +748,43 @@ TEST_F(SaveTest, SharedFolderAnotherMembersLinkLeftAloneAndTheDocumentsOwnerKept
     EXPECT_EQ(
         QDir(team).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
         (QStringList {QStringLiteral("a.pdf"), QStringLiteral("~$a.pdf")}));
+}
+
+// A person (uid 65534, in no group) saves a file of another owner and group that they may
+// write: it is saved, and they are told it now has their owner and group.
+TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreSaidAfterTheSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user and another owner need root";
+    constexpr uid_t kOther = 65534;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = write(QStringLiteral("a.pdf"), MiniPdf::withPages(1).bytes());
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 5432), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    mark(doc, "theirs");
+    const QString told =
+        ProgramText(62409).replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0)
+            ::_exit(2);
+        if (!doc->SaveInPlace(nullptr, 0, 1))
+            ::_exit(3);
+        ::_exit(messages() == QStringList {told} ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(markOf(readAll(path)), QByteArray("theirs"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_gid, kOther);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList {QStringLiteral("a.pdf")});
 }
 
 TEST_F(SaveTest, FailedCopyOverTheFileKeepsItAndTheEditsAndSaysSo)

@@ -299,3 +299,36 @@ TEST_F(FileWriterTest, ReadOnlyTargetRefusedForAnUnprivilegedUser)
     EXPECT_EQ(statOf(target).st_mode & 07777, 0640u);
     EXPECT_EQ(readAll(target), "new");
 }
+
+TEST_F(FileWriterTest, OwnerAndGroupThatCannotBeKeptAreReported)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "dropping to another user needs root";
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QString target = at("shared.pdf");
+    struct Case {
+        uid_t owner;
+        gid_t group;
+        bool notKept;
+    };
+    // Another owner and a group the user is not in; their own file of their own group.
+    const Case cases[] = {
+        {4321, 5432, true}, {kOtherUser, 5432, true}, {kOtherUser, kOtherGroup, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFile(target, "old"));
+        ASSERT_EQ(::chown(QFile::encodeName(target).constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+        const int answer = asOtherUser([&] {
+            bool notKept = false;
+            FileWriteOptions options;
+            options.ownerNotKept = &notKept;
+            if (!replaceFileAtomically(target, QByteArray("new"), options))
+                return 2;
+            return notKept ? 1 : 0;
+        });
+        EXPECT_EQ(answer, c.notKept ? 1 : 0) << c.owner << ":" << c.group;
+        EXPECT_EQ(readAll(target), "new");
+        EXPECT_EQ(statOf(target).st_uid, kOtherUser);
+        EXPECT_EQ(statOf(target).st_mode & 07777, 0666u);
+    }
+}

@@ -316,6 +316,10 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         traced("owner", tmp);
         if (::fchown(fd, old.st_uid, old.st_gid) != 0)
             (void)::fchown(fd, uid_t(-1), old.st_gid);
+        struct stat made {};
+        if (options.ownerNotKept && ::fstat(fd, &made) == 0 &&
+            (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
+            *options.ownerNotKept = true;
         traced("mode", tmp);
         ::fchmod(fd, old.st_mode & 07777);
         copyAttributes(targetBytes, fd);

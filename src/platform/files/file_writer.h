@@ -20,6 +20,9 @@ struct FileWriteOptions {
     bool followLink = true;
     // fsync of the file (before the rename) and of the folder (after it).
     bool flush = true;
+    // Set to true when the owner or group of the replaced file could not be given to the new
+    // one (the process may not: it is neither root nor a member of that group).
+    bool* ownerNotKept = nullptr;
 };
 
 // Writes `target` with `fill` (which writes the whole contents to the descriptor it is given,
