@@ -294,6 +294,13 @@ TEST(SignatureVerifierTest, SignatureBytesEndWhereTheMessageEnds)
         // The DER header gives the length, zeros at the end of the message included.
         {der + QByteArray(64, '\0'), int(der.size())},
         {der, int(der.size())},
+        // BER: indefinite lengths, their end-of-contents zeros part of the message.
+        {QByteArray("\x30\x80\x06\x01\x2a\xa0\x80\x04\x01\x00\x00\x00\x00\x00\0\0\0", 17), 14},
+        {QByteArray("\x30\x80\x24\x80\x04\x00\x00\x00\x00\x00\0\0", 12), 10},
+        {QByteArray("\x30\x80\x1f\x81\x01\x00\x00\x00\0", 9), 8},
+        // Indefinite lengths that never end, or on a primitive element, are not readable.
+        {QByteArray("\x30\x80\x02\x01\x05\0", 6), 6},
+        {QByteArray("\x30\x80\x04\x80\x00\x00\x00\x00", 8), 5},
         // No readable header: up to and including the first zero of the padding.
         {QByteArray("\x01\x02\x03\0\0\0", 6), 4},
         {QByteArray("\x01\x02\x03", 3), 3},

@@ -18,6 +18,7 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,8 +157,10 @@ struct SignedPdfLayout {
 // Object 4 the signed field "signed" (value 5), object 6 the unsigned field "empty" with the
 // field flags `emptyFlags`; both on the one 300 x 400 page (object 3), at [20 300 140 360] and
 // [160 300 280 360]. Without `cert` the value stays unsigned placeholder bytes.
-inline QByteArray signedPdf(
-    const Certificate& cert, const PrivateKey& key, const SignedPdfLayout& layout)
+// The signature message over the signed bytes.
+using SignFunction = std::function<QByteArray(const QByteArray& data)>;
+
+inline QByteArray signedPdfWith(const SignedPdfLayout& layout, const SignFunction& sign)
 {
     const std::string widget = "/Type /Annot /Subtype /Widget /FT /Sig /F 4 /P 3 0 R ";
     const std::string placeholder(size_t(kContentsBytes) * 2, '0');
@@ -193,14 +196,22 @@ inline QByteArray signedPdf(
         QByteArray::number(gt).leftJustified(10, ' ') + ' ' +
         QByteArray::number(int(pdf.size()) - gt).leftJustified(10, ' ');
     pdf.replace(range + 1, numbers.size(), numbers);
-    if (cert.isNull())
+    if (!sign)
         return pdf;
-    const QByteArray data = pdf.mid(first, lt - first) + pdf.mid(gt);
-    const QByteArray signature =
-        layout.sha1 ? cmsSignSha1(cert, key, data) : cmsSign(cert, key, data, layout.zeroTail);
-    const QByteArray hex = signature.toHex();
+    const QByteArray hex = sign(pdf.mid(first, lt - first) + pdf.mid(gt)).toHex();
     pdf.replace(lt + 1, hex.size(), hex);
     return pdf;
+}
+
+inline QByteArray signedPdf(
+    const Certificate& cert, const PrivateKey& key, const SignedPdfLayout& layout)
+{
+    if (cert.isNull())
+        return signedPdfWith(layout, {});
+    return signedPdfWith(layout, [&](const QByteArray& data) {
+        return layout.sha1 ? cmsSignSha1(cert, key, data)
+                           : cmsSign(cert, key, data, layout.zeroTail);
+    });
 }
 
 inline QByteArray signedPdf(

@@ -13,25 +13,47 @@
 
 namespace {
 
-// The total length of the DER element at `data` (header and content); 0 when its header is not a
-// definite-length SEQUENCE header that fits in `length` bytes.
-std::int64_t derSequenceLength(const std::uint8_t* data, int length)
+// The end of the BER element that starts at `at` (its header, content and, for an indefinite
+// length, its end-of-contents octets); -1 when it does not end within `length` bytes.
+std::int64_t berElementEnd(
+    const std::uint8_t* data, std::int64_t length, std::int64_t at, int depth)
 {
-    if (length < 2 || data[0] != 0x30)
-        return 0;
-    std::int64_t content = data[1];
-    int header = 2;
-    if (content & 0x80) {
-        const int bytes = static_cast<int>(content & 0x7f);
-        if (bytes == 0 || bytes > 4 || 2 + bytes > length)
-            return 0;
+    if (depth > 64 || at + 2 > length)
+        return -1;
+    const bool constructed = (data[at] & 0x20) != 0;
+    std::int64_t pos = at + 1;
+    if ((data[at] & 0x1f) == 0x1f) {
+        while (pos < length && (data[pos] & 0x80))
+            ++pos;
+        ++pos;
+    }
+    if (pos >= length)
+        return -1;
+    const std::uint8_t first = data[pos++];
+    if (first == 0x80) {
+        if (!constructed)
+            return -1;
+        while (pos + 2 <= length) {
+            if (data[pos] == 0 && data[pos + 1] == 0)
+                return pos + 2;
+            pos = berElementEnd(data, length, pos, depth + 1);
+            if (pos < 0)
+                return -1;
+        }
+        return -1;
+    }
+    std::int64_t content = first;
+    if (first & 0x80) {
+        const int bytes = first & 0x7f;
+        if (bytes > 8 || pos + bytes > length)
+            return -1;
         content = 0;
         for (int i = 0; i < bytes; ++i)
-            content = (content << 8) | data[2 + i];
-        header += bytes;
+            content = (content << 8) | data[pos++];
     }
-    const std::int64_t total = header + content;
-    return total <= length ? total : 0;
+    if (content < 0 || content > length - pos)
+        return -1;
+    return pos + content;
 }
 
 struct CmsFree {
@@ -156,15 +178,27 @@ BOOL CSG_DefaultHandler::GetSignatureBytes(
         return 1;
     }
     std::copy(contents, contents + contentsLength, buffer);
-    if (const std::int64_t der = derSequenceLength(contents, contentsLength)) {
-        *size = static_cast<int>(der);
-        return 1;
-    }
-    int end = contentsLength;
-    while (end > 0 && contents[end - 1] == 0)
-        --end;
-    *size = end == contentsLength ? contentsLength : end + 1;
+    *size = SignatureMessageLength(contents, contentsLength);
     return 1;
+}
+
+int SignatureMessageLength(const std::uint8_t* data, int length)
+{
+    if (const int cms = CmsMessageLength(data, length))
+        return cms;
+    // No message to read the length from: without the zero padding, one zero byte kept.
+    int end = length;
+    while (end > 0 && data[end - 1] == 0)
+        --end;
+    return end == length ? length : end + 1;
+}
+
+int CmsMessageLength(const std::uint8_t* data, int length)
+{
+    if (!data || length < 2 || data[0] != 0x30)
+        return 0;
+    const std::int64_t end = berElementEnd(data, length, 0, 0);
+    return end > 0 ? static_cast<int>(end) : 0;
 }
 
 BOOL CSG_PKIVerifyResult::IsSignedByCurrentUser(IPDE_App* app) const

@@ -249,5 +249,12 @@ void SetSignatureHost(IPDE_App* app);
 
 // Verifies the signature dictionary `signature` of the file `fileBytes` over its /ByteRange with
 // the handler; 1 (not valid) for ranges outside the file or without /Contents.
+// The length of the CMS message (a SEQUENCE in BER or DER, definite or indefinite lengths) at
+// the start of `data`, from its own encoding; 0 when it is not one that ends within `length`.
+int CmsMessageLength(const std::uint8_t* data, int length);
+// The length of the signature message of a /Contents value: the CMS message's own, or for bytes
+// that are none, the bytes without their zero padding but one zero byte.
+int SignatureMessageLength(const std::uint8_t* data, int length);
+
 BOOL VerifySignatureOfFile(ISG_SignatureHandler* handler, const qx::pdfcore::Object& signature,
     const QByteArray& fileBytes, CSG_PKIVerifyResult** result);
