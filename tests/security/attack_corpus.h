@@ -156,6 +156,65 @@ inline OutsideSigner makeOutsideSigner(const QString& folder, const QString& nam
     return s;
 }
 
+// An NSS database (made by certutil and pk12util) holding a signer's key and certificate under
+// the nickname "signer", and poppler's pdfsig signing through it.
+struct NssSigner {
+    QString folder;
+    QString database;  // "sql:" and the database folder
+    bool ready = false;
+
+    // `pdf` signed by pdfsig with `options` ("-add-signature" with "-new-signature-field-name"
+    // and a name, or "-sign" and a field's name); empty on failure.
+    QByteArray sign(const QByteArray& pdf, const QStringList& options) const
+    {
+        const QString in = folder + QStringLiteral("/unsigned.pdf");
+        const QString out = folder + QStringLiteral("/pdfsig.pdf");
+        QFile::remove(out);
+        QFile file(in);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+            return {};
+        file.close();
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("pdfsig"),
+            QStringList {QStringLiteral("-nssdir"), database, QStringLiteral("-nick"),
+                QStringLiteral("signer")} +
+                options + QStringList {in, out});
+        process.waitForFinished(60000);
+        QFile result(out);
+        return result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+    }
+};
+
+// The database of `signer` in a folder "nss" of `folder`.
+inline NssSigner makeNssSigner(const QString& folder, const OutsideSigner& signer)
+{
+    NssSigner nss;
+    nss.folder = folder;
+    nss.database = QStringLiteral("sql:") + folder + QStringLiteral("/nss");
+    const QString p12 = folder + QStringLiteral("/nss-signer.p12");
+    QDir(folder).mkpath(QStringLiteral("nss"));
+    auto run = [](const QString& program, const QStringList& args) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, args);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+            process.exitCode() == 0;
+    };
+    nss.ready = run(QStringLiteral("certutil"),
+                    {QStringLiteral("-N"), QStringLiteral("-d"), nss.database,
+                        QStringLiteral("--empty-password")}) &&
+        run(QStringLiteral("openssl"),
+            {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
+                signer.keyPem, QStringLiteral("-in"), signer.certPem, QStringLiteral("-name"),
+                QStringLiteral("signer"), QStringLiteral("-passout"), QStringLiteral("pass:pw"),
+                QStringLiteral("-out"), p12}) &&
+        run(QStringLiteral("pk12util"),
+            {QStringLiteral("-i"), p12, QStringLiteral("-d"), nss.database, QStringLiteral("-W"),
+                QStringLiteral("pw")});
+    return nss;
+}
+
 // How the signed revision is laid out.
 struct CorpusLayout {
     int level = 0;                    // DocMDP P (1 to 3); 0 a plain signature

@@ -4,7 +4,8 @@
 // who comments on a signed document and saves it keeps a signature that verifies, here and in
 // pdfsig. On a LibreOffice contract certified with permission to fill in its form and sign: a
 // trailer that names a second catalog and a cover annotation hidden are alterations in the
-// dialog (and in Signature Properties); a countersignature is a subsequent change.
+// dialog (and in Signature Properties); a countersignature is a subsequent change. A file signed
+// by pdfsig through NSS reads VALID.
 #include "attack_corpus.h"
 #include "journey.h"
 #include "program_fixture.h"
@@ -98,6 +99,34 @@ TEST_F(SignatureAttackJourney, AGapWiderThanTheValueIsAnErrorWithItsReason)
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("has not been modified"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("VALID"))) << text.toStdString();
+}
+
+// A file signed by pdfsig through an NSS database, whose CMS is BER with indefinite lengths, its
+// signer among the user's trusted identities: the status dialog reads VALID.
+TEST_F(SignatureAttackJourney, AFileSignedThroughNssReadsValid)
+{
+    const NssSigner nss = makeNssSigner(keys.path(), signer);
+    ASSERT_TRUE(nss.ready) << "the NSS database could not be made";
+    QByteArray unsignedFile = corpusPdf(nullptr, keys.path());
+    unsignedFile.replace("/V 5 0 R ", "         ");
+    const QByteArray bytes =
+        nss.sign(unsignedFile, {QStringLiteral("-sign"), QStringLiteral("Approval")});
+    ASSERT_FALSE(bytes.isEmpty()) << "pdfsig did not sign";
+    const QString path = person.WriteFile(QStringLiteral("nss-signed.pdf"), bytes);
+    ASSERT_TRUE(person.Start({path}));
+    QFile trusted(qx::platform::userStoreFolder(QStringLiteral("TrustedPeople")) +
+        QStringLiteral("/outside-signer.pem"));
+    ASSERT_TRUE(trusted.open(QIODevice::WriteOnly));
+    trusted.write(signer.cert.toPem());
+    trusted.close();
+    const QString text = statusAfterClick(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature is VALID, signed by Outside Signer.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("The document has not been modified since this signature was applied.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The signer's identity is valid.")))
+        << text.toStdString();
 }
 
 TEST_F(SignatureAttackJourney, AWrappedByteRangeIsAnErrorWithItsReason)

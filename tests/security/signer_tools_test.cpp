@@ -110,20 +110,7 @@ protected:
             CertRequest(request).name("P-384 Signer"), nullptr, ecKey("P-384")));
         s_p521 = new OutsideSigner(makeOutsideSigner(dir, QStringLiteral("p521"),
             CertRequest(request).name("P-521 Signer"), nullptr, ecKey("P-521")));
-        s_nss = QStringLiteral("sql:") + dir + QStringLiteral("/nss");
-        const QString p12 = dir + QStringLiteral("/rsa.p12");
-        QDir(dir).mkpath(QStringLiteral("nss"));
-        s_nssReady = run(QStringLiteral("certutil"),
-                         {QStringLiteral("-N"), QStringLiteral("-d"), s_nss,
-                             QStringLiteral("--empty-password")}) == 0 &&
-            run(QStringLiteral("openssl"),
-                {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
-                    s_rsa->keyPem, QStringLiteral("-in"), s_rsa->certPem, QStringLiteral("-name"),
-                    QStringLiteral("signer"), QStringLiteral("-passout"), QStringLiteral("pass:pw"),
-                    QStringLiteral("-out"), p12}) == 0 &&
-            run(QStringLiteral("pk12util"),
-                {QStringLiteral("-i"), p12, QStringLiteral("-d"), s_nss, QStringLiteral("-W"),
-                    QStringLiteral("pw")}) == 0;
+        s_nss = new NssSigner(makeNssSigner(dir, *s_rsa));
     }
     static void TearDownTestSuite()
     {
@@ -131,6 +118,7 @@ protected:
         delete s_p256;
         delete s_p384;
         delete s_p521;
+        delete s_nss;
         delete s_folder;
     }
 
@@ -138,16 +126,10 @@ protected:
     static QByteArray pdfsigSigned(
         const QByteArray& pdf, const QString& name, const QStringList& more = {})
     {
-        const QString in = s_folder->path() + QStringLiteral("/unsigned.pdf");
-        const QString out = s_folder->path() + QStringLiteral("/pdfsig.pdf");
-        QFile::remove(out);
-        writeFile(in, pdf);
-        QStringList args = {QStringLiteral("-add-signature"), QStringLiteral("-nssdir"), s_nss,
-            QStringLiteral("-nick"), QStringLiteral("signer"),
-            QStringLiteral("-new-signature-field-name"), name};
-        args << more << in << out;
-        run(QStringLiteral("pdfsig"), args);
-        return readFile(out);
+        return s_nss->sign(pdf,
+            QStringList {QStringLiteral("-add-signature"),
+                QStringLiteral("-new-signature-field-name"), name} +
+                more);
     }
 
     static inline QTemporaryDir* s_folder = nullptr;
@@ -155,8 +137,7 @@ protected:
     static inline OutsideSigner* s_p256 = nullptr;
     static inline OutsideSigner* s_p384 = nullptr;
     static inline OutsideSigner* s_p521 = nullptr;
-    static inline QString s_nss;
-    static inline bool s_nssReady = false;
+    static inline NssSigner* s_nss = nullptr;
 };
 
 // The corpus file signed by openssl cms with each key kind and encoding: every one VALID, as
@@ -202,7 +183,7 @@ TEST_F(SignerTools, OpensslCmsSignaturesOfEveryKeyKind)
         ASSERT_TRUE(writeFile(path, pdf));
         EXPECT_EQ(signatureStates(pdf, &module), std::vector<int> {V});
         EXPECT_EQ(opensslVerdicts(pdf, s_folder->path()), std::vector<bool> {true});
-        EXPECT_EQ(pdfsigVerdicts(path, s_nss), QStringList {QString::fromUtf8(c.pdfsig)});
+        EXPECT_EQ(pdfsigVerdicts(path, s_nss->database), QStringList {QString::fromUtf8(c.pdfsig)});
     }
 }
 
@@ -211,7 +192,7 @@ TEST_F(SignerTools, OpensslCmsSignaturesOfEveryKeyKind)
 // find them.
 TEST_F(SignerTools, PdfsigSignaturesThroughNss)
 {
-    ASSERT_TRUE(s_nssReady) << "the NSS database could not be made";
+    ASSERT_TRUE(s_nss->ready) << "the NSS database could not be made";
     const QByteArray plain = corpusPdf(nullptr, s_folder->path(), {});
     // The corpus file without its placeholder signature value: the field stays unsigned.
     QByteArray unsignedFile = plain;
@@ -239,6 +220,12 @@ TEST_F(SignerTools, PdfsigSignaturesThroughNss)
             {V}, 1},
         {"a form's unsigned field beside it",
             [&] { return pdfsigSigned(unsignedFile, QStringLiteral("First")); }, {V}, 1},
+        {"into the form's unsigned field",
+            [&] {
+                return s_nss->sign(
+                    unsignedFile, {QStringLiteral("-sign"), QStringLiteral("Approval")});
+            },
+            {V}, 1},
         {"with a reason",
             [&] {
                 return pdfsigSigned(formless, QStringLiteral("First"),
@@ -270,7 +257,7 @@ TEST_F(SignerTools, PdfsigSignaturesThroughNss)
         EXPECT_EQ(signatureStates(pdf, &module), c.states);
         const std::vector<bool> openssl = opensslVerdicts(pdf, s_folder->path());
         EXPECT_EQ(openssl, std::vector<bool>(c.states.size(), true));
-        EXPECT_EQ(pdfsigVerdicts(path, s_nss),
+        EXPECT_EQ(pdfsigVerdicts(path, s_nss->database),
             QStringList(c.pdfsigValid, QStringLiteral("Signature is Valid.")));
     }
 }
