@@ -129,6 +129,53 @@ TEST_F(SignatureAttackJourney, AFileSignedThroughNssReadsValid)
         << text.toStdString();
 }
 
+// With only the authority that issued the signer among the trusted identities, the signer is
+// trusted: the chain the signature carries leads to it.
+TEST_F(SignatureAttackJourney, ASignerIssuedByATrustedAuthorityReadsValid)
+{
+    const OutsideSigner authority = makeOutsideSigner(keys.path(), QStringLiteral("ca"),
+        CertRequest().name("Trusted Authority").usage("keyCertSign, cRLSign").ca());
+    const OutsideSigner issued = makeOutsideSigner(keys.path(), QStringLiteral("issued"),
+        CertRequest().name("Issued Signer").serialNo(QByteArray::fromHex("0203")), &authority);
+    const QString path =
+        person.WriteFile(QStringLiteral("issued.pdf"), corpusPdf(&issued, keys.path()));
+    ASSERT_TRUE(person.Start({path}));
+    QFile trusted(qx::platform::userStoreFolder(QStringLiteral("TrustedPeople")) +
+        QStringLiteral("/authority.pem"));
+    ASSERT_TRUE(trusted.open(QIODevice::WriteOnly));
+    trusted.write(authority.cert.toPem());
+    trusted.close();
+    const QString text = statusAfterClick(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature is VALID, signed by Issued Signer.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The signer's identity is valid.")))
+        << text.toStdString();
+}
+
+// A trusted signer whose certificate's key usage does not permit signing: not VALID, and the
+// dialog says why.
+TEST_F(SignatureAttackJourney, ASignerWhoseKeyUsageForbidsSigningIsNamed)
+{
+    const OutsideSigner encipher = makeOutsideSigner(keys.path(), QStringLiteral("encipher"),
+        CertRequest().name("Encipher Only").usage("keyEncipherment"));
+    const QString path =
+        person.WriteFile(QStringLiteral("encipher.pdf"), corpusPdf(&encipher, keys.path()));
+    ASSERT_TRUE(person.Start({path}));
+    QFile trusted(qx::platform::userStoreFolder(QStringLiteral("TrustedPeople")) +
+        QStringLiteral("/encipher.pem"));
+    ASSERT_TRUE(trusted.open(QIODevice::WriteOnly));
+    trusted.write(encipher.cert.toPem());
+    trusted.close();
+    const QString text = statusAfterClick(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature validity is UNKNOWN.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("This signature is invalid because there are errors "
+                                             "in the formatting or information contained in this "
+                                             "signature.")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("identity is valid"))) << text.toStdString();
+}
+
 TEST_F(SignatureAttackJourney, AWrappedByteRangeIsAnErrorWithItsReason)
 {
     CorpusLayout layout;

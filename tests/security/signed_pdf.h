@@ -35,12 +35,16 @@ struct CertRequest {
     long notBefore = -3600;  // seconds from now
     long notAfter = 3600;
     QByteArray serial = QByteArray::fromHex("0102");  // big-endian
+    QByteArray extendedUsage;  // as OpenSSL names them ("emailProtection"); empty: none
+    bool authority = false;    // basicConstraints CA:TRUE
 
     CertRequest& name(const QString& v) { return commonName = v, *this; }
     CertRequest& usage(const QByteArray& v) { return keyUsage = v, *this; }
     CertRequest& mail(const QByteArray& v) { return email = v, *this; }
     CertRequest& validity(long from, long to) { return notBefore = from, notAfter = to, *this; }
     CertRequest& serialNo(const QByteArray& v) { return serial = v, *this; }
+    CertRequest& extended(const QByteArray& v) { return extendedUsage = v, *this; }
+    CertRequest& ca() { return authority = true, *this; }
 };
 
 // Self-signed, or issued by `issuer` (its certificate and key) when one is given.
@@ -80,6 +84,10 @@ inline Certificate makeCertificate(const PrivateKey& key, const CertRequest& r,
         addExt(NID_key_usage, r.keyUsage);
     if (!r.email.isEmpty())
         addExt(NID_subject_alt_name, "email:" + r.email);
+    if (!r.extendedUsage.isEmpty())
+        addExt(NID_ext_key_usage, r.extendedUsage);
+    if (r.authority)
+        addExt(NID_basic_constraints, "critical,CA:TRUE");
     X509_sign(x, issuerX509 ? issuerKey.handle() : key.handle(), EVP_sha256());
     X509_free(issuerX509);
     unsigned char* der = nullptr;

@@ -73,9 +73,26 @@ void addSignerCertificate(CMS_ContentInfo* cms, CSG_PKIVerifyResult* out)
     STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
     if (!infos || sk_CMS_SignerInfo_num(infos) <= 0)
         return;
+    CMS_SignerInfo* info = sk_CMS_SignerInfo_value(infos, 0);
     X509* signer = nullptr;
-    CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, 0), nullptr, &signer, nullptr, nullptr);
+    CMS_SignerInfo_get0_algs(info, nullptr, &signer, nullptr, nullptr);
     out->m_CertStore.AddCertificate(CSG_Certificate::fromX509(signer));
+    // The message's other certificates, for the chain to a trusted one.
+    if (STACK_OF(X509)* all = CMS_get1_certs(cms)) {
+        for (int i = 0; i < sk_X509_num(all); ++i)
+            if (X509_cmp(sk_X509_value(all, i), signer) != 0)
+                out->m_chain.push_back(CSG_Certificate::fromX509(sk_X509_value(all, i)));
+        sk_X509_pop_free(all, X509_free);
+    }
+    // The signed signing time.
+    const int at = CMS_signed_get_attr_by_NID(info, NID_pkcs9_signingTime, -1);
+    X509_ATTRIBUTE* attribute = at >= 0 ? CMS_signed_get_attr(info, at) : nullptr;
+    ASN1_TYPE* value = attribute ? X509_ATTRIBUTE_get0_type(attribute, 0) : nullptr;
+    struct tm time = {};
+    if (value && (value->type == V_ASN1_UTCTIME || value->type == V_ASN1_GENERALIZEDTIME) &&
+        ASN1_TIME_to_tm(value->value.utctime, &time) == 1)
+        out->m_signingTime = QDateTime(QDate(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday),
+            QTime(time.tm_hour, time.tm_min, time.tm_sec), Qt::UTC);
 }
 
 CSG_PKIVerifyResult* newResult(ISG_SignatureHandler* handler, CSG_PKIVerifyResult** result)
@@ -123,12 +140,18 @@ IPDE_App* CSG_PKIVerifyResult::host() const
     return m_app ? m_app : g_signatureHost;
 }
 
+QDateTime CSG_PKIVerifyResult::CheckTime() const
+{
+    return m_signingTime.isValid() ? m_signingTime : QDateTime::currentDateTimeUtc();
+}
+
 BOOL CSG_PKIVerifyResult::AreCertificatesTrusted() const
 {
     if (!m_CertStore.First())
         return 0;
     for (const CSG_Certificate* cert = m_CertStore.First(); cert; cert = m_CertStore.Next(cert)) {
-        if (!IsCertificateKnown(host(), *cert))
+        if (!CSG_CertStore::MaySignDocuments(*cert) ||
+            !ChainsToTrustedCertificate(host(), *cert, m_chain))
             return 0;
     }
     return 1;
@@ -136,8 +159,9 @@ BOOL CSG_PKIVerifyResult::AreCertificatesTrusted() const
 
 BOOL CSG_PKIVerifyResult::IsAnyCertificateExpired() const
 {
+    const QDateTime at = CheckTime();
     for (const CSG_Certificate* cert = m_CertStore.First(); cert; cert = m_CertStore.Next(cert)) {
-        if (IsOutsideValidity(*cert))
+        if (IsOutsideValidityAt(*cert, at))
             return 1;
     }
     return 0;
