@@ -27,23 +27,6 @@
 
 namespace qx::security::test {
 
-// A signature module of the default handlers, nothing else.
-class VerifyingModule : public ISG_SignatureModule {
-public:
-    VerifyingModule() { m_handlers.RegisterDefaultHandlers(); }
-    IPDE_App* GetApp() override { return nullptr; }
-    ISG_SignatureHandlersMgr* GetHandlersMgr() override { return &m_handlers; }
-    int CountSignatures(IPDE_PEDocument*) override { return 0; }
-    CSG_SignatureF* GetSignature(IPDE_PEDocument*, int) override { return nullptr; }
-    CSG_SignatureF* FindSignature(CPDE_Annot*) override { return nullptr; }
-    void RemoveSignature(CPDE_Annot*) override {}
-    void ClearSignature(CSG_SignatureF*) override {}
-    IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler*) override { return nullptr; }
-    IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler*) override { return nullptr; }
-
-    CSG_SigHandlersMgr m_handlers;
-};
-
 // The signed signature fields of `document`: those of the form's /Fields, then widgets of the
 // pages' /Annots that the form does not list (as pdfsig may leave them).
 inline std::vector<qx::pdfcore::Object> signedFields(const qx::pdfcore::Document& document)

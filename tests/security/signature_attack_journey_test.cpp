@@ -10,6 +10,8 @@
 #include "journey.h"
 #include "program_fixture.h"
 
+#include "security/signature/cert_store.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -57,6 +59,14 @@ protected:
         EXPECT_TRUE(person.ClickPage(0, x, y)) << path.toStdString();
         person.Settle();
         return text;
+    }
+
+    // The certificate among the user's trusted identities.
+    static bool trust(const Certificate& cert)
+    {
+        QFile file(qx::platform::userStoreFolder(QStringLiteral("TrustedPeople")) + u'/' +
+            GetCertificateDisplayName(cert, 0) + QStringLiteral(".pem"));
+        return file.open(QIODevice::WriteOnly) && file.write(cert.toPem()) > 0;
     }
 
     // A file of the LibreOffice contract corpus ("<kind>-<level>.pdf"), opened in the program.
@@ -114,11 +124,7 @@ TEST_F(SignatureAttackJourney, AFileSignedThroughNssReadsValid)
     ASSERT_FALSE(bytes.isEmpty()) << "pdfsig did not sign";
     const QString path = person.WriteFile(QStringLiteral("nss-signed.pdf"), bytes);
     ASSERT_TRUE(person.Start({path}));
-    QFile trusted(qx::platform::userStoreFolder(QStringLiteral("TrustedPeople")) +
-        QStringLiteral("/outside-signer.pem"));
-    ASSERT_TRUE(trusted.open(QIODevice::WriteOnly));
-    trusted.write(signer.cert.toPem());
-    trusted.close();
+    ASSERT_TRUE(trust(signer.cert));
     const QString text = statusAfterClick(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Signature is VALID, signed by Outside Signer.")))
         << text.toStdString();
@@ -140,11 +146,7 @@ TEST_F(SignatureAttackJourney, ASignerIssuedByATrustedAuthorityReadsValid)
     const QString path =
         person.WriteFile(QStringLiteral("issued.pdf"), corpusPdf(&issued, keys.path()));
     ASSERT_TRUE(person.Start({path}));
-    QFile trusted(qx::platform::userStoreFolder(QStringLiteral("TrustedPeople")) +
-        QStringLiteral("/authority.pem"));
-    ASSERT_TRUE(trusted.open(QIODevice::WriteOnly));
-    trusted.write(authority.cert.toPem());
-    trusted.close();
+    ASSERT_TRUE(trust(authority.cert));
     const QString text = statusAfterClick(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Signature is VALID, signed by Issued Signer.")))
         << text.toStdString();
@@ -161,11 +163,7 @@ TEST_F(SignatureAttackJourney, ASignerWhoseKeyUsageForbidsSigningIsNamed)
     const QString path =
         person.WriteFile(QStringLiteral("encipher.pdf"), corpusPdf(&encipher, keys.path()));
     ASSERT_TRUE(person.Start({path}));
-    QFile trusted(qx::platform::userStoreFolder(QStringLiteral("TrustedPeople")) +
-        QStringLiteral("/encipher.pem"));
-    ASSERT_TRUE(trusted.open(QIODevice::WriteOnly));
-    trusted.write(encipher.cert.toPem());
-    trusted.close();
+    ASSERT_TRUE(trust(encipher.cert));
     const QString text = statusAfterClick(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Signature validity is UNKNOWN.")))
         << text.toStdString();

@@ -42,23 +42,6 @@ const Certificate& testCert()
     return cert;
 }
 
-// The handlers of the module, nothing else.
-class HandlersOnly : public ISG_SignatureModule {
-public:
-    HandlersOnly() { m_handlers.RegisterDefaultHandlers(); }
-    IPDE_App* GetApp() override { return nullptr; }
-    ISG_SignatureHandlersMgr* GetHandlersMgr() override { return &m_handlers; }
-    int CountSignatures(IPDE_PEDocument*) override { return 0; }
-    CSG_SignatureF* GetSignature(IPDE_PEDocument*, int) override { return nullptr; }
-    CSG_SignatureF* FindSignature(CPDE_Annot*) override { return nullptr; }
-    void RemoveSignature(CPDE_Annot*) override {}
-    void ClearSignature(CSG_SignatureF*) override {}
-    IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler*) override { return nullptr; }
-    IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler*) override { return nullptr; }
-
-    CSG_SigHandlersMgr m_handlers;
-};
-
 Document open(const QByteArray& bytes)
 {
     qx::pdfcore::OpenResult r = Document::openMemory(bytes);
@@ -159,7 +142,7 @@ TEST(SignatureValueVerify, StatesOfSignedAndUpdatedFiles)
         {"new root with a blank field at level 2", 2, withNewRootAndField, kSigStateValidChanged},
         {"new root with a blank field at level 1", 1, withNewRootAndField, kSigStateInvalid},
     };
-    HandlersOnly module;
+    VerifyingModule module;
     for (const VerifyCase& c : cases) {
         SCOPED_TRACE(c.name);
         const SignedPdfLayout layout = c.level ? certifiedLayout(c.level) : SignedPdfLayout {};
@@ -182,7 +165,7 @@ TEST(SignatureValueVerify, StatesOfSignedAndUpdatedFiles)
 
 TEST(SignatureValueVerify, HandlersBySubFilter)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     struct Case {
         const char* name;
         std::string subFilter;
@@ -228,7 +211,7 @@ public:
     QByteArray data;
 };
 
-class WithOutsideSigner : public HandlersOnly {
+class WithOutsideSigner : public VerifyingModule {
 public:
     void* GetOutsideSigner() const override { return signer; }
     ISG_OutsideSigner* signer = nullptr;
@@ -289,7 +272,7 @@ TEST(SignatureValueVerify, OutsideSignerDecides)
 
 TEST(SignatureValueVerify, TamperedBytesAndUnreadableRanges)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     QByteArray pdf = signedPdf(testCert(), testKey());
     pdf.replace(pdf.indexOf("(signed)"), 8, "(sIgned)");
     {
@@ -618,7 +601,7 @@ public:
 
 TEST(SignatureCollection, FilingPermissionsAndSigFlags)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     struct Case {
         int level;
         std::uint32_t removed;
@@ -760,7 +743,7 @@ TEST(SignatureField, LocksOnlySetReadOnly)
 
 TEST(SignatureField, ClearingWidensByTheLevel)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     struct Case {
         int level;  // 0: no certification
         std::uint32_t widened;
@@ -805,7 +788,7 @@ public:
 
 TEST(SignatureValueVerify, ModifiedOpenDocumentIsCheckedAsItWouldBeSaved)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     struct Case {
         const char* name;
         void (*change)(const Document&);
@@ -910,7 +893,7 @@ public:
 
 TEST(SignatureField, StatusIconFromTheProvider)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     for (int level : {0, 2}) {
         SCOPED_TRACE(level);
         FacadeOf facade(open(

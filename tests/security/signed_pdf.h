@@ -6,6 +6,7 @@
 
 #include "platform/cert_keys.h"
 #include "platform/cert_store.h"
+#include "security/signature/sig_module.h"
 
 #include <QByteArray>
 #include <QString>
@@ -146,6 +147,23 @@ inline QByteArray cmsSignSha1(const Certificate& cert, const PrivateKey& key,
     X509_free(x);
     return bytes;
 }
+
+// A signature module of the default handlers, nothing else.
+class VerifyingModule : public ISG_SignatureModule {
+public:
+    VerifyingModule() { m_handlers.RegisterDefaultHandlers(); }
+    IPDE_App* GetApp() override { return nullptr; }
+    ISG_SignatureHandlersMgr* GetHandlersMgr() override { return &m_handlers; }
+    int CountSignatures(IPDE_PEDocument*) override { return 0; }
+    CSG_SignatureF* GetSignature(IPDE_PEDocument*, int) override { return nullptr; }
+    CSG_SignatureF* FindSignature(CPDE_Annot*) override { return nullptr; }
+    void RemoveSignature(CPDE_Annot*) override {}
+    void ClearSignature(CSG_SignatureF*) override {}
+    IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler*) override { return nullptr; }
+    IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler*) override { return nullptr; }
+
+    CSG_SigHandlersMgr m_handlers;
+};
 
 inline constexpr int kContentsBytes = 4096;
 
