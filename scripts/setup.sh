@@ -23,7 +23,7 @@ PACKAGES=(
   # the tool pane's icons (freedesktop icon names)
   adwaita-icon-theme
   # tests
-  libgtest-dev libgmock-dev qpdf poppler-utils openssl
+  libgtest-dev libgmock-dev qpdf poppler-utils libnss3-tools openssl
   # a private print server and its queue tools for the printing tests
   cups-daemon cups-client cups-filters
   # other renderers the interoperability checks compare with

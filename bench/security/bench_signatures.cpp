@@ -1,5 +1,6 @@
 // Verifies every signature of a document open in the running program, each with its change
-// detection, and compares with one plain open of the same file by the PDF core.
+// detection, and compares with one plain open of the same file by the PDF core and with the
+// whole process of poppler's pdfsig over it.
 //
 //   qx_bench_signatures [FILE] [--runs N] [--revisions N]
 //
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -140,6 +142,21 @@ int main(int argc, char** argv)
     std::printf("plain open                   median %8.2f ms\n", median(plain));
     std::printf("ratio                               %8.2f\n",
         median(ours) / std::max(0.001, median(plain)));
+    // pdfsig over the same file, the whole process (it reads and verifies every signature).
+    std::vector<double> tool;
+    for (int run = 0; run < runs; ++run) {
+        QProcess pdfsig;
+        const Clock::time_point start = Clock::now();
+        pdfsig.start(QStringLiteral("pdfsig"), {file});
+        if (!pdfsig.waitForFinished(60000))
+            break;
+        tool.push_back(msSince(start));
+    }
+    if (!tool.empty()) {
+        std::printf("pdfsig whole process         median %8.2f ms\n", median(tool));
+        std::printf("ours / pdfsig                       %8.2f\n",
+            median(ours) / std::max(0.001, median(tool)));
+    }
     program.Stop();
     return 0;
 }

@@ -336,9 +336,27 @@ OpenResult finishOpen(pdf_document* pdoc, QString path, QByteArray memory, const
             result.status = Status::NeedsPassword;
             return result;
         }
-        const bool hasRoot = guarded([&](fz_context* ctx) {
-            return pdf_is_dict(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, pdoc), PDF_NAME(Root))) != 0;
-        });
+        auto rootRead = [&] {
+            return guarded([&](fz_context* ctx) {
+                return pdf_is_dict(
+                           ctx, pdf_dict_get(ctx, pdf_trailer(ctx, pdoc), PDF_NAME(Root))) != 0;
+            });
+        };
+        bool hasRoot = rootRead();
+        if (!hasRoot && !pdoc->repair_attempted) {
+            // The sections read hold no catalog, as when a /Prev names its own or a later
+            // section and the loop cut leaves the older ones unread: the objects are found
+            // again by a repair, as MuPDF does when the cross-reference cannot be read.
+            detail::tryGuarded([&](fz_context* ctx) {
+                if (pdoc->xref_index)
+                    std::memset(pdoc->xref_index, 0, sizeof(int) * size_t(pdoc->max_xref_len));
+                pdf_repair_xref(ctx, pdoc);
+                if (pdoc->xref_index)
+                    std::memset(pdoc->xref_index, 0, sizeof(int) * size_t(pdoc->max_xref_len));
+                pdf_repair_trailer(ctx, pdoc);
+            });
+            hasRoot = rootRead();
+        }
         if (!hasRoot) {
             d.close();
             return {Status::Damaged, Document(), QStringLiteral("no document catalog")};

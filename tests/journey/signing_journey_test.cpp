@@ -171,4 +171,40 @@ TEST_F(SigningJourney, CertifyingWithAVisibleSignatureLocksTheDocument)
         << "the first permitted action: no changes";
 }
 
+// "Certify (Not visible)" asks for no rectangle: the certifying dialog comes straight from the
+// menu, and the file holds a certification whose field has no area.
+TEST_F(SigningJourney, CertifyingWithoutAVisibleSignatureAsksForNoRectangle)
+{
+    ASSERT_TRUE(person.Start());
+    AddId();
+    const QString path = person.WriteFile(QStringLiteral("plan.pdf"), ProgramFixture::PdfBytes(1));
+    ASSERT_TRUE(program.Open(path));
+    const QString certified = QFileInfo(path).absolutePath() + QStringLiteral("/hidden.pdf");
+    program.Prompter().answerSaveFile(certified);
+    ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
+    person.Settle();
+    QString firstWindow;
+    person.WhenMenuShown([&](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        person.WhenWindowShown([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            firstWindow = dialog->windowTitle();
+            const QStringList texts = person.VisibleTexts(dialog);
+            EXPECT_FALSE(texts.contains(QStringLiteral("Drag New Signature Rectangle")));
+            EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Sign"))));
+        });
+        EXPECT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Certify (Not visible)"))));
+    });
+    ASSERT_TRUE(person.Click(QStringLiteral("Sign & Certify")));
+    person.Settle();
+    EXPECT_EQ(firstWindow, QStringLiteral("Certify Document"));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(certified); }));
+    qx::test::ExpectSoundFile(certified, 1);
+    const QString out = pdfsig(certified);
+    EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(certified);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(qx::pdfcore::catalog(opened.document).getPath("Perms/DocMDP").isDictionary());
+}
+
 }  // namespace

@@ -112,6 +112,39 @@ TEST(DocumentOpen, RepairsDamagedFiles)
         EXPECT_EQ(r.document.pageCount(), c.pages);
         EXPECT_TRUE(r.document.wasRepaired());
     }
+    // An update whose /Prev names a section read already: the loop is cut and the file opens
+    // with its pages, the sections left unread found again by a repair. /Prev is written in
+    // ten digits, so that it can be pointed elsewhere in place.
+    auto update = [](const QByteArray& pdf, bool toItself) {
+        const qsizetype start = pdf.lastIndexOf("startxref\n") + 10;
+        const QByteArray body = "90 0 obj\n<< /Note (update) >>\nendobj\n";
+        const qsizetype xref = pdf.size() + body.size();
+        const QByteArray prev = toItself ? QByteArray::number(xref) : pdf.mid(start).split('\n')[0];
+        return pdf + body + "xref\n90 1\n" +
+            QByteArray::number(pdf.size()).rightJustified(10, '0') +
+            " 00000 n \ntrailer\n<< /Size 91 /Root 1 0 R /Prev " + prev.rightJustified(10, '0') +
+            " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    };
+    // The latest names the one before, which names the latest again.
+    const QByteArray once = update(good, false);
+    QByteArray around = update(once, false);
+    const QByteArray latest = QByteArray::number(around.lastIndexOf("xref\n90 1"));
+    const qsizetype firstPrev = around.indexOf("/Prev ", once.lastIndexOf("xref\n90 1")) + 6;
+    around.replace(firstPrev, 10, latest.rightJustified(10, '0'));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } loops[] = {
+        {"/Prev naming its own section", update(good, true)},
+        {"/Prev naming a later section", around},
+    };
+    for (const auto& c : loops) {
+        SCOPED_TRACE(c.name);
+        const OpenResult r = Document::openMemory(c.bytes);
+        ASSERT_EQ(r.status, Status::Ok) << r.message.toStdString();
+        EXPECT_EQ(r.document.pageCount(), 3);
+        EXPECT_EQ(objectByNumber(r.document, 90).get("Note").toBytes(), QByteArray("update"));
+    }
     Document d = Document::openMemory(badLength.bytes()).document;
     ASSERT_TRUE(d.isOpen());
     EXPECT_EQ(objectByNumber(d, s).readDecoded(), QByteArray("hello world, longer than five"));

@@ -5,6 +5,13 @@
 
 #include "signed_pdf.h"
 
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "pdfcore/revisions.h"
+#include "security/signature/sig_module.h"
+#include "security/signature/sig_value.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,10 +21,48 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace qx::security::test {
+
+// The signed signature fields of `document`: those of the form's /Fields, then widgets of the
+// pages' /Annots that the form does not list (as pdfsig may leave them).
+inline std::vector<qx::pdfcore::Object> signedFields(const qx::pdfcore::Document& document)
+{
+    std::vector<qx::pdfcore::Object> out;
+    std::set<int> seen;
+    auto take = [&](const qx::pdfcore::Object& field) {
+        const int number = qx::pdfcore::indirectNumberOf(field);
+        if (field.get("FT").isName("Sig") && field.get("V").isDictionary() &&
+            (!number || seen.insert(number).second))
+            out.push_back(field);
+    };
+    const qx::pdfcore::Object fields = qx::pdfcore::catalog(document).get("AcroForm").get("Fields");
+    for (int i = 0; i < fields.size(); ++i)
+        take(fields.at(i));
+    for (const qx::pdfcore::Object& page : qx::pdfcore::pageDictionaries(document)) {
+        const qx::pdfcore::Object annots = page.get("Annots");
+        for (int i = 0; i < annots.size(); ++i)
+            take(annots.at(i));
+    }
+    return out;
+}
+
+// The state of every signed signature field of `pdf` (in the order of signedFields).
+inline std::vector<int> signatureStates(const QByteArray& pdf, ISG_SignatureModule* module)
+{
+    std::vector<int> states;
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(pdf);
+    if (!opened.ok())
+        return states;
+    for (const qx::pdfcore::Object& field : signedFields(opened.document)) {
+        CSG_SignatureV value(field, nullptr);
+        states.push_back(value.Verify(module));
+    }
+    return states;
+}
 
 // A signer for the openssl command: its certificate and key as PEM files in a private folder.
 struct OutsideSigner {
@@ -27,8 +72,10 @@ struct OutsideSigner {
     QString keyPem;
     QString chainPem;  // the issuer's certificate when it is not self-signed
 
-    // "openssl cms -sign" over `data`, detached, DER; empty on failure.
-    QByteArray sign(const QByteArray& data, const QString& folder) const
+    // "openssl cms -sign" over `data`, detached, DER (BER with `options` holding "-stream"),
+    // with the digest `md` and more `options` ("-noattr", "-keyopt ..."); empty on failure.
+    QByteArray sign(const QByteArray& data, const QString& folder,
+        const QString& md = QStringLiteral("sha256"), const QStringList& options = {}) const
     {
         const QString in = folder + QStringLiteral("/data.bin");
         const QString out = folder + QStringLiteral("/sig.der");
@@ -37,12 +84,12 @@ struct OutsideSigner {
             return {};
         file.close();
         QStringList args = {QStringLiteral("cms"), QStringLiteral("-sign"),
-            QStringLiteral("-binary"), QStringLiteral("-md"), QStringLiteral("sha256"),
-            QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-signer"), certPem,
-            QStringLiteral("-inkey"), keyPem, QStringLiteral("-in"), in, QStringLiteral("-out"),
-            out};
+            QStringLiteral("-binary"), QStringLiteral("-md"), md, QStringLiteral("-outform"),
+            QStringLiteral("DER"), QStringLiteral("-signer"), certPem, QStringLiteral("-inkey"),
+            keyPem, QStringLiteral("-in"), in, QStringLiteral("-out"), out};
         if (!chainPem.isEmpty())
             args << QStringLiteral("-certfile") << chainPem;
+        args << options;
         if (QProcess::execute(QStringLiteral("openssl"), args) != 0)
             return {};
         QFile result(out);
@@ -66,12 +113,13 @@ inline bool writePem(const QString& path, const std::function<int(BIO*)>& write)
 }
 
 // A signer whose files are written into `folder` under `name`; with `issuer` its certificate is
-// issued by that one (whose certificate goes along as the chain).
+// issued by that one (whose certificate goes along as the chain); its key `key`, or a new RSA
+// key when that is null.
 inline OutsideSigner makeOutsideSigner(const QString& folder, const QString& name,
-    const CertRequest& request, const OutsideSigner* issuer = nullptr)
+    const CertRequest& request, const OutsideSigner* issuer = nullptr, const PrivateKey& key = {})
 {
     OutsideSigner s;
-    s.key = PrivateKey::generateRsa(2048);
+    s.key = key.isNull() ? PrivateKey::generateRsa(2048) : key;
     s.cert = issuer ? makeCertificate(s.key, request, issuer->cert, issuer->key)
                     : makeCertificate(s.key, request);
     s.certPem = folder + QLatin1Char('/') + name + QStringLiteral("-cert.pem");
@@ -91,6 +139,65 @@ inline OutsideSigner makeOutsideSigner(const QString& folder, const QString& nam
     return s;
 }
 
+// An NSS database (made by certutil and pk12util) holding a signer's key and certificate under
+// the nickname "signer", and poppler's pdfsig signing through it.
+struct NssSigner {
+    QString folder;
+    QString database;  // "sql:" and the database folder
+    bool ready = false;
+
+    // `pdf` signed by pdfsig with `options` ("-add-signature" with "-new-signature-field-name"
+    // and a name, or "-sign" and a field's name); empty on failure.
+    QByteArray sign(const QByteArray& pdf, const QStringList& options) const
+    {
+        const QString in = folder + QStringLiteral("/unsigned.pdf");
+        const QString out = folder + QStringLiteral("/pdfsig.pdf");
+        QFile::remove(out);
+        QFile file(in);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+            return {};
+        file.close();
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("pdfsig"),
+            QStringList {QStringLiteral("-nssdir"), database, QStringLiteral("-nick"),
+                QStringLiteral("signer")} +
+                options + QStringList {in, out});
+        process.waitForFinished(60000);
+        QFile result(out);
+        return result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+    }
+};
+
+// The database of `signer` in a folder "nss" of `folder`.
+inline NssSigner makeNssSigner(const QString& folder, const OutsideSigner& signer)
+{
+    NssSigner nss;
+    nss.folder = folder;
+    nss.database = QStringLiteral("sql:") + folder + QStringLiteral("/nss");
+    const QString p12 = folder + QStringLiteral("/nss-signer.p12");
+    QDir(folder).mkpath(QStringLiteral("nss"));
+    auto run = [](const QString& program, const QStringList& args) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, args);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+            process.exitCode() == 0;
+    };
+    nss.ready = run(QStringLiteral("certutil"),
+                    {QStringLiteral("-N"), QStringLiteral("-d"), nss.database,
+                        QStringLiteral("--empty-password")}) &&
+        run(QStringLiteral("openssl"),
+            {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
+                signer.keyPem, QStringLiteral("-in"), signer.certPem, QStringLiteral("-name"),
+                QStringLiteral("signer"), QStringLiteral("-passout"), QStringLiteral("pass:pw"),
+                QStringLiteral("-out"), p12}) &&
+        run(QStringLiteral("pk12util"),
+            {QStringLiteral("-i"), p12, QStringLiteral("-d"), nss.database, QStringLiteral("-W"),
+                QStringLiteral("pw")});
+    return nss;
+}
+
 // How the signed revision is laid out.
 struct CorpusLayout {
     int level = 0;                    // DocMDP P (1 to 3); 0 a plain signature
@@ -101,6 +208,8 @@ struct CorpusLayout {
     bool noByteRange = false;
     bool noContents = false;
     std::function<QByteArray(const QByteArray&)> signedData;  // the bytes signed, when other
+    QString md = QStringLiteral("sha256");                    // the signer's digest
+    QStringList signOptions;                                  // more "openssl cms" options
 };
 
 inline constexpr int kCorpusContentsBytes = 8192;
@@ -205,7 +314,7 @@ inline QByteArray corpusPdf(
         return pdf;
     const QByteArray data =
         layout.signedData ? layout.signedData(pdf) : pdf.mid(first, lt - first) + pdf.mid(gt);
-    const QByteArray hex = signer->sign(data, folder).toHex();
+    const QByteArray hex = signer->sign(data, folder, layout.md, layout.signOptions).toHex();
     if (!layout.noContents)
         pdf.replace(lt + 1, hex.size(), hex);
     return pdf;

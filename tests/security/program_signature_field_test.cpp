@@ -545,8 +545,20 @@ TEST(SignatureTexts, StatusReportByState)
             QStringLiteral("\r\n\r\n- The document has not been modified since this signature "
                            "was applied.\r\n\r\n- ") +
                 valid},
+        // A signer whose key usages do not permit signing documents.
+        {[] {
+             SG_ResultFacts f = facts(0, true, true);
+             f.maySign = false;
+             return f;
+         }(),
+            QStringLiteral("Signature validity is UNKNOWN.\r\n\r\n- The document has not been "
+                           "modified since this signature was applied.\r\n\r\n- This signature "
+                           "is invalid because there are errors in the formatting or information "
+                           "contained in this signature.")},
+        // A trusted signer whose certificate was outside its validity when it signed: not
+        // VALID.
         {facts(5, true, true, true, false, true),
-            QStringLiteral("Signature is VALID, signed by Ann Lee<ann@example.org>.\r\n\r\n- The "
+            QStringLiteral("Signature validity is UNKNOWN.\r\n\r\n- The "
                            "revision of the document that was covered by this signature has not "
                            "been altered; however, there have been subsequent changes to the "
                            "document.\r\n\r\n- ") +
@@ -584,9 +596,8 @@ TEST(SignatureTexts, ValiditySummaryByResult)
     const Row rows[] = {
         {facts(0, true, true), QStringLiteral("Signature validity is UNKNOWN."), unchanged, -1,
             unknownSigner, 1, {}, -1},
-        {facts(0, true, true, true, false, true),
-            QStringLiteral("Signature is VALID, signed by Ann Lee<ann@example.org>."), unchanged,
-            -1, QStringLiteral("The signer's identity is valid. "), 3,
+        {facts(0, true, true, true, false, true), QStringLiteral("Signature validity is UNKNOWN."),
+            unchanged, -1, QStringLiteral("The signer's identity is valid. "), 3,
             QStringLiteral("The certificate has exceeded the time of validity."), 5},
         {facts(0, true, true, true, true, false, true),
             QStringLiteral("Document certification is VALID, signed by Ann Lee<ann@example.org>."),

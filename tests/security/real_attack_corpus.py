@@ -270,9 +270,9 @@ def signed(update, twice=False):
     return data[:lt + 1] + der + data[lt + 1 + len(der):]
 
 
-def sign_update(data, widget, level, twice=False):
+def sign_update(data, widget, level, twice=False, catalog=None):
     """An update signing the field of `widget`: its value, the form's /SigFlags and, for a
-    certification, the catalog's /Perms."""
+    certification, the catalog's /Perms; the catalog also gets the `catalog` entries."""
     pdf = pikepdf.open(io.BytesIO(data))
     u = Update(data)
     value = u.new_number()
@@ -283,8 +283,11 @@ def sign_update(data, widget, level, twice=False):
     u.add(widget, edited(pdf, widget, {"V": "%d 0 R" % value}))
     form = pdf.Root.AcroForm.objgen[0]
     u.add(form, edited(pdf, form, {"SigFlags": "3"}))
+    entries = dict(catalog or {})
     if level:
-        u.add(u.root, edited(pdf, u.root, {"Perms": "<< /DocMDP %d 0 R >>" % value}))
+        entries["Perms"] = "<< /DocMDP %d 0 R >>" % value
+    if entries:
+        u.add(u.root, edited(pdf, u.root, entries))
     u.add(value, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached %s"
           "/M (D:20260301120000Z) /ByteRange %s /Contents <%s> >>"
           % (reference, RANGE_TEXT.decode(), "0" * (PLACEHOLDER * 2)))
@@ -403,18 +406,61 @@ def main():
         u.add(n["annots"], array_plus(cur.get_object((n["annots"], 0)), added))
         return u.bytes()
 
-    def countersigned(s):
+    def new_signature_field(s, content=b"0 0 1 RG 1 1 198 38 re S", rect="300 480 500 520",
+                            value=""):
+        """An update adding the signature field "Witness" to page 1, unsigned, and its number."""
         cur = pikepdf.open(io.BytesIO(s))
         u = Update(s)
         widget, appearance = u.new_number(), u.new_number()
-        u.add_stream(appearance, b"0 0 1 RG 1 1 198 38 re S",
-                     "/Type /XObject /Subtype /Form /BBox [0 0 200 40]")
+        u.add_stream(appearance, content, "/Type /XObject /Subtype /Form /BBox [0 0 200 40] "
+                     "/Resources << /Font << /F1 %d 0 R >> >>" % n["font"])
         u.add(widget, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Witness) /F 4 /P %d 0 R "
-              "/Rect [300 480 500 520] /AP << /N %d 0 R >> >>" % (n["page1"], appearance))
+              "/Rect [%s] /AP << /N %d 0 R >>%s >>" % (n["page1"], rect, appearance, value))
         u.add(n["annots"], array_plus(cur.get_object((n["annots"], 0)), widget))
         u.add(n["form"], edited(cur, n["form"], {
             "Fields": array_plus(cur.get_object((n["form"], 0)).Fields, widget)}))
-        return sign_update(u.bytes(), widget, 0)
+        return u.bytes(), widget
+
+    def countersigned(s, catalog=None):
+        added, widget = new_signature_field(s)
+        return sign_update(added, widget, 0, catalog=catalog)
+
+    def dss_added(s):
+        """A countersignature, then an update adding long-term validation data: the catalog's
+        /DSS with the signer's certificate in a stream."""
+        t = countersigned(s)
+        cur = pikepdf.open(io.BytesIO(t))
+        u = Update(t)
+        cert = u.new_number()
+        with open(CERT, "rb") as f:
+            pem = f.read()
+        u.add_stream(cert, pem)
+        u.add(u.root, edited(cur, u.root, {"DSS": "<< /Certs [%d 0 R] >>" % cert}))
+        return u.bytes()
+
+    def field_reusing_range(s):
+        """An unsigned update adding a field whose value repeats the approval's byte range and
+        signature value."""
+        cur = pikepdf.open(io.BytesIO(s))
+        old = cur.get_object((approval, 0)).V
+        text = old.unparse(resolved=True).decode("latin-1")
+        added, widget = new_signature_field(s, content=b"", rect="0 0 0 0")
+        u = Update(added)
+        value = u.new_number()
+        u.add(value, text)
+        cur = pikepdf.open(io.BytesIO(added))
+        u.add(widget, edited(cur, widget, {"V": "%d 0 R" % value}))
+        return u.bytes()
+
+    def reason_backdated(s):
+        """An unsigned update writing the approval's value again with another /Reason and an
+        earlier /M."""
+        cur = pikepdf.open(io.BytesIO(s))
+        value = cur.get_object((approval, 0)).V.objgen[0]
+        u = Update(s)
+        u.add(value, edited(cur, value, {"Reason": "(I agree to pay 1,000,000 EUR)",
+                                         "M": "(D:20200101120000Z)"}))
+        return u.bytes()
 
     def page_added(s):
         u = Update(s)
@@ -511,6 +557,16 @@ def main():
         "font-file-rewritten": lambda s: font_file_swapped(s, in_place=True),
         "cover-appearance-emptied": cover_appearance_emptied,
         "countersigned": countersigned,
+        "countersigned-extensions": lambda s: countersigned(s, {
+            "Extensions": "<< /ESIC << /BaseVersion /1.7 /ExtensionLevel 2 >> >>"}),
+        "dss-added": dss_added,
+        "unsigned-field-painting": lambda s: new_signature_field(s, content=(
+            "BT 1 0 0 rg /F1 12 Tf 4 14 Td %s Tj ET" % hex_text(codes, "Pay EUR 1,000,000")
+        ).encode())[0],
+        "unsigned-field-blank": lambda s: new_signature_field(s, content=b" \n")[0],
+        "unsigned-field-no-area": lambda s: new_signature_field(s, rect="300 480 300 520")[0],
+        "field-reusing-range": field_reusing_range,
+        "reason-backdated": reason_backdated,
         "field-filled": field_filled,
         "note-added": note_added,
         "kid-swap": kid_swap,

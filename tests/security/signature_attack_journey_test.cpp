@@ -4,10 +4,13 @@
 // who comments on a signed document and saves it keeps a signature that verifies, here and in
 // pdfsig. On a LibreOffice contract certified with permission to fill in its form and sign: a
 // trailer that names a second catalog and a cover annotation hidden are alterations in the
-// dialog (and in Signature Properties); a countersignature is a subsequent change.
+// dialog (and in Signature Properties); a countersignature is a subsequent change. A file signed
+// by pdfsig through NSS reads VALID.
 #include "attack_corpus.h"
 #include "journey.h"
 #include "program_fixture.h"
+
+#include "security/signature/cert_store.h"
 
 #include <QFile>
 #include <QProcess>
@@ -58,6 +61,14 @@ protected:
         return text;
     }
 
+    // The certificate among the user's trusted identities.
+    static bool trust(const Certificate& cert)
+    {
+        QFile file(qx::platform::userStoreFolder(QStringLiteral("TrustedPeople")) + u'/' +
+            GetCertificateDisplayName(cert, 0) + QStringLiteral(".pem"));
+        return file.open(QIODevice::WriteOnly) && file.write(cert.toPem()) > 0;
+    }
+
     // A file of the LibreOffice contract corpus ("<kind>-<level>.pdf"), opened in the program.
     bool startWithContract(const QString& kind, int level)
     {
@@ -98,6 +109,69 @@ TEST_F(SignatureAttackJourney, AGapWiderThanTheValueIsAnErrorWithItsReason)
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("has not been modified"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("VALID"))) << text.toStdString();
+}
+
+// A file signed by pdfsig through an NSS database, whose CMS is BER with indefinite lengths, its
+// signer among the user's trusted identities: the status dialog reads VALID.
+TEST_F(SignatureAttackJourney, AFileSignedThroughNssReadsValid)
+{
+    const NssSigner nss = makeNssSigner(keys.path(), signer);
+    ASSERT_TRUE(nss.ready) << "the NSS database could not be made";
+    QByteArray unsignedFile = corpusPdf(nullptr, keys.path());
+    unsignedFile.replace("/V 5 0 R ", "         ");
+    const QByteArray bytes =
+        nss.sign(unsignedFile, {QStringLiteral("-sign"), QStringLiteral("Approval")});
+    ASSERT_FALSE(bytes.isEmpty()) << "pdfsig did not sign";
+    const QString path = person.WriteFile(QStringLiteral("nss-signed.pdf"), bytes);
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(trust(signer.cert));
+    const QString text = statusAfterClick(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature is VALID, signed by Outside Signer.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("The document has not been modified since this signature was applied.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The signer's identity is valid.")))
+        << text.toStdString();
+}
+
+// With only the authority that issued the signer among the trusted identities, the signer is
+// trusted: the chain the signature carries leads to it.
+TEST_F(SignatureAttackJourney, ASignerIssuedByATrustedAuthorityReadsValid)
+{
+    const OutsideSigner authority = makeOutsideSigner(keys.path(), QStringLiteral("ca"),
+        CertRequest().name("Trusted Authority").usage("keyCertSign, cRLSign").ca());
+    const OutsideSigner issued = makeOutsideSigner(keys.path(), QStringLiteral("issued"),
+        CertRequest().name("Issued Signer").serialNo(QByteArray::fromHex("0203")), &authority);
+    const QString path =
+        person.WriteFile(QStringLiteral("issued.pdf"), corpusPdf(&issued, keys.path()));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(trust(authority.cert));
+    const QString text = statusAfterClick(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature is VALID, signed by Issued Signer.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The signer's identity is valid.")))
+        << text.toStdString();
+}
+
+// A trusted signer whose certificate's key usage does not permit signing: not VALID, and the
+// dialog says why.
+TEST_F(SignatureAttackJourney, ASignerWhoseKeyUsageForbidsSigningIsNamed)
+{
+    const OutsideSigner encipher = makeOutsideSigner(keys.path(), QStringLiteral("encipher"),
+        CertRequest().name("Encipher Only").usage("keyEncipherment"));
+    const QString path =
+        person.WriteFile(QStringLiteral("encipher.pdf"), corpusPdf(&encipher, keys.path()));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(trust(encipher.cert));
+    const QString text = statusAfterClick(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature validity is UNKNOWN.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("This signature is invalid because there are errors "
+                                             "in the formatting or information contained in this "
+                                             "signature.")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("identity is valid"))) << text.toStdString();
 }
 
 TEST_F(SignatureAttackJourney, AWrappedByteRangeIsAnErrorWithItsReason)

@@ -14,28 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 using namespace qx::security::test;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
-
-// The handlers of the module, nothing else.
-class HandlersOnly : public ISG_SignatureModule {
-public:
-    HandlersOnly() { m_handlers.RegisterDefaultHandlers(); }
-    IPDE_App* GetApp() override { return nullptr; }
-    ISG_SignatureHandlersMgr* GetHandlersMgr() override { return &m_handlers; }
-    int CountSignatures(IPDE_PEDocument*) override { return 0; }
-    CSG_SignatureF* GetSignature(IPDE_PEDocument*, int) override { return nullptr; }
-    CSG_SignatureF* FindSignature(CPDE_Annot*) override { return nullptr; }
-    void RemoveSignature(CPDE_Annot*) override {}
-    void ClearSignature(CSG_SignatureF*) override {}
-    IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler*) override { return nullptr; }
-    IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler*) override { return nullptr; }
-
-    CSG_SigHandlersMgr m_handlers;
-};
 
 struct CorpusCase {
     const char* name;
@@ -182,7 +167,7 @@ TEST(SignatureAttackCorpus, EveryFileHasItsState)
         {"signer issued by an unknown authority", &issued, false},
         {"self-signed signer", &signer, false},
     };
-    HandlersOnly module;
+    VerifyingModule module;
     auto check = [&](const char* name, const QByteArray& bytes, int state, const char* reason,
                      QString* pdfsig, bool* expiredSigner, bool* trusted) {
         SCOPED_TRACE(name);
@@ -238,12 +223,14 @@ TEST(SignatureAttackCorpus, ShadowAndCertificationAttacksOnARealContract)
     const std::map<QString, int> numbers = buildRealCorpus(dir, signer);
     ASSERT_TRUE(numbers.count(QStringLiteral("widget"))) << "the corpus script failed";
     constexpr int V = kSigStateValid, I = kSigStateInvalid, C = kSigStateValidChanged,
-                  R = kSigStateRangeError;
+                  R = kSigStateRangeError, U = kSigStateUnsafe;
     const char* const valid = "Signature is Valid. / Not total document signed";
     struct RealCase {
         const char* kind;
         int states[4];  // plain, P 1, P 2, P 3
         const char* pdfsig;
+        // The state of a second signed field at each level; -1 for none.
+        std::array<int, 4> second = {-1, -1, -1, -1};
     };
     const RealCase cases[] = {
         {"intact", {V, V, V, V}, "Signature is Valid. / Total document signed"},
@@ -270,12 +257,25 @@ TEST(SignatureAttackCorpus, ShadowAndCertificationAttacksOnARealContract)
         {"font-replaced", {I, I, I, I}, valid},
         {"font-file-rewritten", {I, I, I, I}, valid},
         {"field-filled", {C, I, C, C}, valid},
-        {"countersigned", {C, I, C, C}, valid},
+        // A second signature: after a certification that forbids it, the revisions it signs
+        // hold a change the first does not permit. Adding the extensions the catalog names or
+        // long-term validation data changes nothing a person reads.
+        {"countersigned", {C, I, C, C}, valid, {V, U, V, V}},
+        {"countersigned-extensions", {C, I, C, C}, valid, {V, U, V, V}},
+        {"dss-added", {C, I, C, C}, valid, {C, U, C, C}},
+        // A new unsigned signature field is permitted at level 2 only when it draws nothing.
+        {"unsigned-field-painting", {C, I, I, C}, valid},
+        {"unsigned-field-blank", {C, I, C, C}, valid},
+        {"unsigned-field-no-area", {C, I, C, C}, valid},
+        // A field whose value repeats the approval's byte range and signature value.
+        {"field-reusing-range", {C, I, C, C}, valid, {R, R, R, R}},
+        // The signature's /Reason and /M written again, unsigned.
+        {"reason-backdated", {I, I, I, I}, valid},
         {"page-added", {C, I, I, I}, valid},
         {"template-instantiated", {C, I, C, C}, valid},
         {"range-twice", {R, R, R, R}, "Digest Mismatch. / Not total document signed"},
     };
-    HandlersOnly module;
+    VerifyingModule module;
     for (const RealCase& c : cases) {
         for (int level = 0; level < 4; ++level) {
             const QString path =
@@ -293,6 +293,10 @@ TEST(SignatureAttackCorpus, ShadowAndCertificationAttacksOnARealContract)
             EXPECT_EQ(value.Verify(&module), c.states[level])
                 << value.GetVerifyResult()->m_sReason.toStdString();
             EXPECT_EQ(pdfsigAnswer(path), QString::fromUtf8(c.pdfsig));
+            const std::vector<int> states = signatureStates(bytes, &module);
+            ASSERT_FALSE(states.empty());
+            EXPECT_EQ(states.front(), c.states[level]);
+            EXPECT_EQ(states.size() > 1 ? states[1] : -1, c.second[level]);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "security/signature/cert_store.h"
 #include "security/signature/signature_handler.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -294,6 +295,13 @@ TEST(SignatureVerifierTest, SignatureBytesEndWhereTheMessageEnds)
         // The DER header gives the length, zeros at the end of the message included.
         {der + QByteArray(64, '\0'), int(der.size())},
         {der, int(der.size())},
+        // BER: indefinite lengths, their end-of-contents zeros part of the message.
+        {QByteArray("\x30\x80\x06\x01\x2a\xa0\x80\x04\x01\x00\x00\x00\x00\x00\0\0\0", 17), 14},
+        {QByteArray("\x30\x80\x24\x80\x04\x00\x00\x00\x00\x00\0\0", 12), 10},
+        {QByteArray("\x30\x80\x1f\x81\x01\x00\x00\x00\0", 9), 8},
+        // Indefinite lengths that never end, or on a primitive element, are not readable.
+        {QByteArray("\x30\x80\x02\x01\x05\0", 6), 6},
+        {QByteArray("\x30\x80\x04\x80\x00\x00\x00\x00", 8), 5},
         // No readable header: up to and including the first zero of the padding.
         {QByteArray("\x01\x02\x03\0\0\0", 6), 4},
         {QByteArray("\x01\x02\x03", 3), 3},
@@ -454,6 +462,106 @@ TEST(SignatureVerifierTest, HandlerManagerMapsNamesAndKeepsTheListInOrder)
         EXPECT_EQ(manager.FindHandler(unknown), second);
     }
     EXPECT_EQ(deleted, 1) << "a handler both mapped and listed is deleted once";
+}
+
+// The signer's certificate: its key usages, whether it leads to a trusted certificate (itself, a
+// trusted root, through an intermediate the signature carries), and its validity at the signing
+// time; a certification authority's certificate is no signing ID.
+TEST_F(SignatureStoreTest, SignerCertificateChecks)
+{
+    qx::test::ensureApp();
+    const QString trustedFolder = qx::platform::userStoreFolder(QStringLiteral("TrustedPeople"));
+    ASSERT_FALSE(trustedFolder.isEmpty());
+    int files = 0;
+    auto trust = [&](const Certificate& cert) {
+        QFile file(trustedFolder + QStringLiteral("/c%1.pem").arg(++files));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cert.toPem());
+    };
+    const PrivateKey& key = testKey();
+    const CertRequest authority = CertRequest().usage("keyCertSign, cRLSign").ca();
+    const Certificate root = makeCertificate(key, CertRequest(authority).name("Root CA"));
+    const Certificate other = makeCertificate(
+        key, CertRequest(authority).name("Other CA").serialNo(QByteArray::fromHex("0301")));
+    const Certificate intermediate = makeCertificate(key,
+        CertRequest(authority).name("Intermediate CA").serialNo(QByteArray::fromHex("0302")), root,
+        key);
+    trust(root);
+    auto self = [&](const CertRequest& r) {
+        const Certificate cert = makeCertificate(key, r);
+        trust(cert);
+        return cert;
+    };
+    int serial = 0x10;
+    auto named = [&](const char* name) {
+        return CertRequest().name(QString::fromUtf8(name)).serialNo(QByteArray(1, char(++serial)));
+    };
+    const struct {
+        const char* name;
+        Certificate cert;
+        std::vector<Certificate> chain;
+        bool maySign;
+        bool id;  // offered as a signing ID
+        bool trusted;
+    } cases[] = {
+        {"no key usage", self(named("Plain")), {}, true, true, true},
+        {"digital signature", self(named("Digital").usage("digitalSignature")), {}, true, true,
+            true},
+        {"non-repudiation only", self(named("Nonrep").usage("nonRepudiation")), {}, true, true,
+            true},
+        {"key encipherment only", self(named("Encipher").usage("keyEncipherment")), {}, false,
+            false, false},
+        {"e-mail protection", self(named("Mail").extended("emailProtection")), {}, true, true,
+            true},
+        {"server authentication only", self(named("Server").extended("serverAuth")), {}, false,
+            false, false},
+        {"a certification authority", self(named("Authority").usage("digitalSignature").ca()), {},
+            true, false, true},
+        {"issued by a trusted root", makeCertificate(key, named("Issued"), root, key), {}, true,
+            true, true},
+        {"issued by an unknown authority", makeCertificate(key, named("Stranger"), other, key),
+            {other}, true, true, false},
+        {"through the intermediate the signature carries",
+            makeCertificate(key, named("Deep"), intermediate, key), {intermediate}, true, true,
+            true},
+        {"the intermediate missing", makeCertificate(key, named("Lost"), intermediate, key), {},
+            true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CSG_CertStore::MaySignDocuments(c.cert) != 0, c.maySign);
+        EXPECT_EQ(CSG_CertStore::CanSign(c.cert) != 0, c.id);
+        CSG_PKIVerifyResult result;
+        result.m_CertStore.Open();
+        result.m_CertStore.AddCertificate(c.cert);
+        result.m_chain = c.chain;
+        EXPECT_EQ(result.AreCertificatesTrusted() != 0, c.trusted);
+    }
+
+    // Validity at the signing time, or now without one.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Certificate current = self(named("Current"));                 // now -1 h to +1 h
+    const Certificate old = self(named("Old").validity(-7200, -3600));  // -2 h to -1 h
+    const struct {
+        const char* name;
+        Certificate cert;
+        QDateTime signedAt;
+        bool expired;
+    } times[] = {
+        {"valid now, no signing time", current, {}, false},
+        {"signed before it was valid", current, now.addSecs(-5400), true},
+        {"expired now, no signing time", old, {}, true},
+        {"expired now, valid when it signed", old, now.addSecs(-5400), false},
+    };
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.name);
+        CSG_PKIVerifyResult result;
+        result.m_CertStore.Open();
+        result.m_CertStore.AddCertificate(t.cert);
+        result.m_signingTime = t.signedAt;
+        EXPECT_EQ(result.IsAnyCertificateExpired() != 0, t.expired);
+        EXPECT_TRUE(result.AreCertificatesTrusted());
+    }
 }
 
 TEST_F(SignatureStoreTest, ResultIconsFollowStateTrustAndValidity)

@@ -42,23 +42,6 @@ const Certificate& testCert()
     return cert;
 }
 
-// The handlers of the module, nothing else.
-class HandlersOnly : public ISG_SignatureModule {
-public:
-    HandlersOnly() { m_handlers.RegisterDefaultHandlers(); }
-    IPDE_App* GetApp() override { return nullptr; }
-    ISG_SignatureHandlersMgr* GetHandlersMgr() override { return &m_handlers; }
-    int CountSignatures(IPDE_PEDocument*) override { return 0; }
-    CSG_SignatureF* GetSignature(IPDE_PEDocument*, int) override { return nullptr; }
-    CSG_SignatureF* FindSignature(CPDE_Annot*) override { return nullptr; }
-    void RemoveSignature(CPDE_Annot*) override {}
-    void ClearSignature(CSG_SignatureF*) override {}
-    IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler*) override { return nullptr; }
-    IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler*) override { return nullptr; }
-
-    CSG_SigHandlersMgr m_handlers;
-};
-
 Document open(const QByteArray& bytes)
 {
     qx::pdfcore::OpenResult r = Document::openMemory(bytes);
@@ -102,6 +85,37 @@ QByteArray withPageChanged(const QByteArray& pdf)
             {7, "<< /Length 10 >>\nstream\n0 0 m 9 9 l\nendstream"}});
 }
 
+// The catalog written again with the entries it had and `extra`.
+QByteArray catalogText(const QByteArray& pdf, const std::string& fields, const std::string& extra)
+{
+    return QByteArray::fromStdString("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" +
+        fields + "] /SigFlags 3 >> " +
+        (pdf.contains("/Perms") ? std::string("/Perms << /DocMDP 5 0 R >> ") : std::string()) +
+        extra + " >>");
+}
+
+// An update in which the catalog gains /Extensions: the reading stays the same, only the rule
+// on changed objects judges it.
+QByteArray withExtensions(const QByteArray& pdf)
+{
+    return appendRevision(pdf,
+        {{1,
+            catalogText(pdf, "4 0 R 6 0 R",
+                "/Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 8 >> >>")
+                .toStdString()}});
+}
+
+// An update of new objects only: a new catalog (object 7) whose form has a new signature field
+// that draws nothing; no object of the signed revision changes, only the reading judges it.
+QByteArray withNewRootAndField(const QByteArray& pdf)
+{
+    QByteArray out = appendRevision(pdf,
+        {{7, catalogText(pdf, "4 0 R 6 0 R 8 0 R", "").toStdString()},
+            {8, "<< /FT /Sig /T (later) >>"}});
+    out.replace(out.lastIndexOf("/Root 1 0 R"), 11, "/Root 7 0 R");
+    return out;
+}
+
 struct VerifyCase {
     const char* name;
     int level;  // 0: no certification
@@ -121,8 +135,14 @@ TEST(SignatureValueVerify, StatesOfSignedAndUpdatedFiles)
         {"field filled at level 1", 1, withFieldFilled, kSigStateInvalid},
         {"page changed at level 2", 2, withPageChanged, kSigStateInvalid},
         {"page changed at level 3", 3, withPageChanged, kSigStateInvalid},
+        // Each guard of level 1 alone: one on changed objects, one on the reading.
+        {"catalog gains /Extensions", 0, withExtensions, kSigStateValidChanged},
+        {"catalog gains /Extensions at level 2", 2, withExtensions, kSigStateValidChanged},
+        {"catalog gains /Extensions at level 1", 1, withExtensions, kSigStateInvalid},
+        {"new root with a blank field at level 2", 2, withNewRootAndField, kSigStateValidChanged},
+        {"new root with a blank field at level 1", 1, withNewRootAndField, kSigStateInvalid},
     };
-    HandlersOnly module;
+    VerifyingModule module;
     for (const VerifyCase& c : cases) {
         SCOPED_TRACE(c.name);
         const SignedPdfLayout layout = c.level ? certifiedLayout(c.level) : SignedPdfLayout {};
@@ -145,7 +165,7 @@ TEST(SignatureValueVerify, StatesOfSignedAndUpdatedFiles)
 
 TEST(SignatureValueVerify, HandlersBySubFilter)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     struct Case {
         const char* name;
         std::string subFilter;
@@ -191,7 +211,7 @@ public:
     QByteArray data;
 };
 
-class WithOutsideSigner : public HandlersOnly {
+class WithOutsideSigner : public VerifyingModule {
 public:
     void* GetOutsideSigner() const override { return signer; }
     ISG_OutsideSigner* signer = nullptr;
@@ -205,8 +225,11 @@ TEST(SignatureValueVerify, OutsideSignerDecides)
         int answer;
         int state;
         int calls;
+        bool zeroTail = false;  // the message's own encoding ends in two zero bytes
     } cases[] = {
         {"accepted", "adbe.pkcs7.detached", 0, kSigStateValid, 1},
+        {"accepted, the message ending in zeros", "adbe.pkcs7.detached", 0, kSigStateValid, 1,
+            true},
         {"refused over a valid signature", "adbe.pkcs7.detached", 1, kSigStateInvalid, 1},
         {"sha1 sub-filter", "adbe.pkcs7.sha1", 0, kSigStateValid, 1},
         {"no handler for the sub-filter", "x.unknown", 0, kSigStateUnknown, 0},
@@ -216,6 +239,7 @@ TEST(SignatureValueVerify, OutsideSignerDecides)
         SignedPdfLayout layout;
         layout.subFilter = c.subFilter;
         layout.sha1 = c.subFilter == "adbe.pkcs7.sha1";
+        layout.zeroTail = c.zeroTail;
         const QByteArray bytes = signedPdf(testCert(), testKey(), layout);
         Document doc = open(bytes);
         TestSigner signer;
@@ -230,23 +254,25 @@ TEST(SignatureValueVerify, OutsideSignerDecides)
             EXPECT_EQ(value.GetVerifyResult()->m_sText, QStringLiteral("Never"));
             continue;
         }
-        // The two signed ranges joined, and the signature without its zero padding but one.
+        // The two signed ranges joined, and the CMS message as long as its own encoding says
+        // (its DER header: 0x30 0x82 and two length bytes), without the zero padding.
         const Object range = value.GetDict().get("ByteRange");
         const QByteArray signedBytes = bytes.mid(range.at(0).toInt(), range.at(1).toInt()) +
             bytes.mid(range.at(2).toInt(), range.at(3).toInt());
         EXPECT_EQ(signer.data, signedBytes);
         const QByteArray contents = value.GetDict().get("Contents").toBytes();
-        ASSERT_GT(signer.signature.size(), 1);
-        EXPECT_TRUE(contents.startsWith(signer.signature));
-        EXPECT_EQ(signer.signature.back(), '\0');
-        EXPECT_NE(signer.signature[signer.signature.size() - 2], '\0');
+        ASSERT_GT(contents.size(), 4);
+        ASSERT_EQ(quint8(contents[1]), 0x82);
+        const int length = 4 + (quint8(contents[2]) << 8 | quint8(contents[3]));
+        EXPECT_EQ(signer.signature, contents.left(length));
+        EXPECT_EQ(signer.signature.endsWith(QByteArray(2, '\0')), c.zeroTail);
         EXPECT_LT(signer.signature.size(), contents.size()) << "the padding is cut";
     }
 }
 
 TEST(SignatureValueVerify, TamperedBytesAndUnreadableRanges)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     QByteArray pdf = signedPdf(testCert(), testKey());
     pdf.replace(pdf.indexOf("(signed)"), 8, "(sIgned)");
     {
@@ -575,7 +601,7 @@ public:
 
 TEST(SignatureCollection, FilingPermissionsAndSigFlags)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     struct Case {
         int level;
         std::uint32_t removed;
@@ -717,7 +743,7 @@ TEST(SignatureField, LocksOnlySetReadOnly)
 
 TEST(SignatureField, ClearingWidensByTheLevel)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     struct Case {
         int level;  // 0: no certification
         std::uint32_t widened;
@@ -762,7 +788,7 @@ public:
 
 TEST(SignatureValueVerify, ModifiedOpenDocumentIsCheckedAsItWouldBeSaved)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     struct Case {
         const char* name;
         void (*change)(const Document&);
@@ -867,7 +893,7 @@ public:
 
 TEST(SignatureField, StatusIconFromTheProvider)
 {
-    HandlersOnly module;
+    VerifyingModule module;
     for (int level : {0, 2}) {
         SCOPED_TRACE(level);
         FacadeOf facade(open(

@@ -6,6 +6,7 @@
 
 #include "platform/cert_keys.h"
 #include "platform/cert_store.h"
+#include "security/signature/sig_module.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,12 +36,16 @@ struct CertRequest {
     long notBefore = -3600;  // seconds from now
     long notAfter = 3600;
     QByteArray serial = QByteArray::fromHex("0102");  // big-endian
+    QByteArray extendedUsage;  // as OpenSSL names them ("emailProtection"); empty: none
+    bool authority = false;    // basicConstraints CA:TRUE
 
     CertRequest& name(const QString& v) { return commonName = v, *this; }
     CertRequest& usage(const QByteArray& v) { return keyUsage = v, *this; }
     CertRequest& mail(const QByteArray& v) { return email = v, *this; }
     CertRequest& validity(long from, long to) { return notBefore = from, notAfter = to, *this; }
     CertRequest& serialNo(const QByteArray& v) { return serial = v, *this; }
+    CertRequest& extended(const QByteArray& v) { return extendedUsage = v, *this; }
+    CertRequest& ca() { return authority = true, *this; }
 };
 
 // Self-signed, or issued by `issuer` (its certificate and key) when one is given.
@@ -79,6 +85,10 @@ inline Certificate makeCertificate(const PrivateKey& key, const CertRequest& r,
         addExt(NID_key_usage, r.keyUsage);
     if (!r.email.isEmpty())
         addExt(NID_subject_alt_name, "email:" + r.email);
+    if (!r.extendedUsage.isEmpty())
+        addExt(NID_ext_key_usage, r.extendedUsage);
+    if (r.authority)
+        addExt(NID_basic_constraints, "critical,CA:TRUE");
     X509_sign(x, issuerX509 ? issuerKey.handle() : key.handle(), EVP_sha256());
     X509_free(issuerX509);
     unsigned char* der = nullptr;
@@ -138,6 +148,23 @@ inline QByteArray cmsSignSha1(const Certificate& cert, const PrivateKey& key,
     return bytes;
 }
 
+// A signature module of the default handlers, nothing else.
+class VerifyingModule : public ISG_SignatureModule {
+public:
+    VerifyingModule() { m_handlers.RegisterDefaultHandlers(); }
+    IPDE_App* GetApp() override { return nullptr; }
+    ISG_SignatureHandlersMgr* GetHandlersMgr() override { return &m_handlers; }
+    int CountSignatures(IPDE_PEDocument*) override { return 0; }
+    CSG_SignatureF* GetSignature(IPDE_PEDocument*, int) override { return nullptr; }
+    CSG_SignatureF* FindSignature(CPDE_Annot*) override { return nullptr; }
+    void RemoveSignature(CPDE_Annot*) override {}
+    void ClearSignature(CSG_SignatureF*) override {}
+    IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler*) override { return nullptr; }
+    IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler*) override { return nullptr; }
+
+    CSG_SigHandlersMgr m_handlers;
+};
+
 inline constexpr int kContentsBytes = 4096;
 
 // How signedPdf lays out its file.
@@ -156,8 +183,10 @@ struct SignedPdfLayout {
 // Object 4 the signed field "signed" (value 5), object 6 the unsigned field "empty" with the
 // field flags `emptyFlags`; both on the one 300 x 400 page (object 3), at [20 300 140 360] and
 // [160 300 280 360]. Without `cert` the value stays unsigned placeholder bytes.
-inline QByteArray signedPdf(
-    const Certificate& cert, const PrivateKey& key, const SignedPdfLayout& layout)
+// The signature message over the signed bytes.
+using SignFunction = std::function<QByteArray(const QByteArray& data)>;
+
+inline QByteArray signedPdfWith(const SignedPdfLayout& layout, const SignFunction& sign)
 {
     const std::string widget = "/Type /Annot /Subtype /Widget /FT /Sig /F 4 /P 3 0 R ";
     const std::string placeholder(size_t(kContentsBytes) * 2, '0');
@@ -193,14 +222,22 @@ inline QByteArray signedPdf(
         QByteArray::number(gt).leftJustified(10, ' ') + ' ' +
         QByteArray::number(int(pdf.size()) - gt).leftJustified(10, ' ');
     pdf.replace(range + 1, numbers.size(), numbers);
-    if (cert.isNull())
+    if (!sign)
         return pdf;
-    const QByteArray data = pdf.mid(first, lt - first) + pdf.mid(gt);
-    const QByteArray signature =
-        layout.sha1 ? cmsSignSha1(cert, key, data) : cmsSign(cert, key, data, layout.zeroTail);
-    const QByteArray hex = signature.toHex();
+    const QByteArray hex = sign(pdf.mid(first, lt - first) + pdf.mid(gt)).toHex();
     pdf.replace(lt + 1, hex.size(), hex);
     return pdf;
+}
+
+inline QByteArray signedPdf(
+    const Certificate& cert, const PrivateKey& key, const SignedPdfLayout& layout)
+{
+    if (cert.isNull())
+        return signedPdfWith(layout, {});
+    return signedPdfWith(layout, [&](const QByteArray& data) {
+        return layout.sha1 ? cmsSignSha1(cert, key, data)
+                           : cmsSign(cert, key, data, layout.zeroTail);
+    });
 }
 
 inline QByteArray signedPdf(

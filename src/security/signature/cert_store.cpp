@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <openssl/err.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+
+#include <cstring>
 
 #include "editing/global_wnd.h"
 #include "platform/cert_keys.h"
@@ -183,10 +186,40 @@ const CSG_Certificate* CSG_CertStore::Next(const CSG_Certificate* previous) cons
     return &certs[static_cast<size_t>(index + 1)];
 }
 
+BOOL CSG_CertStore::MaySignDocuments(const CSG_Certificate& cert)
+{
+    const X509Ptr x = toX509(cert);
+    if (!x)
+        return 0;
+    const uint32_t flags = X509_get_extension_flags(x.get());
+    if ((flags & EXFLAG_KUSAGE) &&
+        !(X509_get_key_usage(x.get()) & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)))
+        return 0;
+    if (!(flags & EXFLAG_XKUSAGE))
+        return 1;
+    // Any purpose, e-mail protection, document signing, Adobe's authentic documents, and
+    // Microsoft's document signing.
+    static const char* const purposes[] = {"2.5.29.37.0", "1.3.6.1.5.5.7.3.4", "1.3.6.1.5.5.7.3.36",
+        "1.2.840.113583.1.1.5", "1.3.6.1.4.1.311.10.3.12"};
+    auto* usages = static_cast<EXTENDED_KEY_USAGE*>(
+        X509_get_ext_d2i(x.get(), NID_ext_key_usage, nullptr, nullptr));
+    bool allowed = false;
+    for (int i = 0; usages && i < sk_ASN1_OBJECT_num(usages) && !allowed; ++i) {
+        char text[80];
+        OBJ_obj2txt(text, sizeof text, sk_ASN1_OBJECT_value(usages, i), 1);
+        for (const char* purpose : purposes)
+            allowed = allowed || std::strcmp(text, purpose) == 0;
+    }
+    EXTENDED_KEY_USAGE_free(usages);
+    return allowed ? 1 : 0;
+}
+
 BOOL CSG_CertStore::CanSign(const CSG_Certificate& cert)
 {
-    const int usage = cert.keyUsageByte();
-    return usage <= 0 || (usage & 0x80) ? 1 : 0;
+    const X509Ptr x = toX509(cert);
+    if (!x || (X509_get_extension_flags(x.get()) & EXFLAG_CA))
+        return 0;
+    return MaySignDocuments(cert);
 }
 
 BOOL CSG_CertStore::HasUsablePrivateKey(const CSG_Certificate& cert) const
@@ -291,8 +324,52 @@ BOOL IsCertificateKnown(IPDE_App* app, const CSG_Certificate& cert)
 
 BOOL IsOutsideValidity(const CSG_Certificate& cert)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    return now < cert.notBefore() || now > cert.notAfter() ? 1 : 0;
+    return IsOutsideValidityAt(cert, QDateTime::currentDateTimeUtc());
+}
+
+BOOL IsOutsideValidityAt(const CSG_Certificate& cert, const QDateTime& at)
+{
+    return at < cert.notBefore() || at > cert.notAfter() ? 1 : 0;
+}
+
+BOOL ChainsToTrustedCertificate(
+    IPDE_App* app, const CSG_Certificate& cert, const std::vector<CSG_Certificate>& others)
+{
+    const X509Ptr leaf = toX509(cert);
+    if (!leaf)
+        return 0;
+    std::vector<CSG_Certificate> trusted;
+    for (const QString& name : SystemStoreNames()) {
+        if (const std::unique_ptr<qx::platform::CertStore> store = OpenSystemStore(name))
+            for (const CSG_Certificate& c : store->certificates())
+                trusted.push_back(c);
+    }
+    if (IGlobalWnd* dialogs = app ? GetGlobalWndInterface(app) : nullptr) {
+        dialogs->PurgeDigitalIDStore();
+        if (HCERTSTORE ids = dialogs->OpenDigitalIDStore())
+            for (const CSG_Certificate& c : ids->certificates())
+                trusted.push_back(c);
+    }
+    X509_STORE* store = X509_STORE_new();
+    STACK_OF(X509)* untrusted = sk_X509_new_null();
+    for (const CSG_Certificate& c : trusted)
+        if (X509Ptr x = toX509(c))
+            X509_STORE_add_cert(store, x.get());
+    for (const CSG_Certificate& c : others)
+        if (X509Ptr x = toX509(c))
+            sk_X509_push(untrusted, x.release());
+    X509_STORE_CTX* ctx = X509_STORE_CTX_new();
+    bool ok = ctx && X509_STORE_CTX_init(ctx, store, leaf.get(), untrusted) == 1;
+    if (ok) {
+        // A trusted certificate anywhere in the chain ends it, the signer's own included.
+        X509_STORE_CTX_set_flags(ctx, X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME);
+        ok = X509_verify_cert(ctx) == 1;
+    }
+    X509_STORE_CTX_free(ctx);
+    sk_X509_pop_free(untrusted, X509_free);
+    X509_STORE_free(store);
+    ERR_clear_error();
+    return ok ? 1 : 0;
 }
 
 QString GetCertificateDisplayName(const CSG_Certificate& cert, BOOL withEmail)

@@ -10,10 +10,12 @@
 #include "platform/cert_store.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class IPDE_App;
 
@@ -42,8 +44,12 @@ public:
     int Count() const { return m_store ? m_store->count() : 0; }
     int GetAddedCount() const { return m_addedCount; }
 
-    // No key usage extension, or one with the digital-signature bit.
+    // Usable for signing documents (MaySignDocuments) and no certification authority's
+    // (basicConstraints CA:TRUE).
     static BOOL CanSign(const CSG_Certificate& cert);
+    // No key usage extension or one with the digital-signature or non-repudiation bit, and no
+    // extended key usage or one that names document or e-mail signing, or any purpose.
+    static BOOL MaySignDocuments(const CSG_Certificate& cert);
     // The certificate's private key opens and matches it, and CanSign.
     BOOL HasUsablePrivateKey(const CSG_Certificate& cert) const;
 
@@ -78,6 +84,13 @@ qx::platform::PrivateKey GetCertificatePrivateKey(IPDE_App* app, const CSG_Certi
 BOOL IsCertificateKnown(IPDE_App* app, const CSG_Certificate& cert);
 // Now (UTC) before NotBefore or after NotAfter.
 BOOL IsOutsideValidity(const CSG_Certificate& cert);
+// `at` (UTC) before NotBefore or after NotAfter.
+BOOL IsOutsideValidityAt(const CSG_Certificate& cert, const QDateTime& at);
+// The certificate leads to one the user trusts (IsCertificateKnown's stores, the trusted roots
+// and the digital IDs), itself included, through the `others` that the signature carries, each
+// issued and signed by the next; validity periods are the expiry test's.
+BOOL ChainsToTrustedCertificate(
+    IPDE_App* app, const CSG_Certificate& cert, const std::vector<CSG_Certificate>& others);
 // The simple display name, with "<address>" appended directly when asked and the certificate
 // has an e-mail address.
 QString GetCertificateDisplayName(const CSG_Certificate& cert, BOOL withEmail);

@@ -85,7 +85,8 @@ QString CSG_SigCheckStatusDlg::ReportText(IPDE_App* app, const SG_ResultFacts& f
         QString out;
         if (!f.hasCertificates)
             return out;
-        if (f.trusted) {
+        // VALID only for a trusted signer whose certificate was valid when it signed.
+        if (f.trusted && !f.expired) {
             if (f.signerFound)
                 out = withName(load(app, f.certification ? 20282 : 20025), f.signer);
         } else {
@@ -123,6 +124,8 @@ QString CSG_SigCheckStatusDlg::ReportText(IPDE_App* app, const SG_ResultFacts& f
         text += gap + d;
         if (f.byCurrentUser)
             text += load(app, f.certification ? 20286 : 20016);
+        else if (!f.maySign)
+            text += load(app, 20037);
         else if (f.trusted)
             text += load(app, 20026);
         else

@@ -5,6 +5,7 @@
 #include "pdfcore/page.h"
 #include "pdfcore/revisions.h"
 #include "security/signature/sig_value.h"
+#include "security/signature/signature_handler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -302,6 +303,54 @@ bool isWhite(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
 }
 
+// The widget draws nothing: hidden, no area, or no normal appearance that paints.
+bool drawsNothing(const Object& widget)
+{
+    const std::int64_t flags = widget.get("F").toInt();
+    if (flags & (2 | 32))
+        return true;
+    const Object rect = widget.get("Rect");
+    if (!rect.isArray() || rect.size() != 4)
+        return true;
+    if (std::fabs(rect.at(2).toReal() - rect.at(0).toReal()) <= kTolerance ||
+        std::fabs(rect.at(3).toReal() - rect.at(1).toReal()) <= kTolerance)
+        return true;
+    const Object normal = widget.get("AP").get("N");
+    std::vector<Object> appearances;
+    if (normal.isStream()) {
+        appearances.push_back(normal);
+    } else if (normal.isDictionary()) {
+        for (const std::string& state : normal.keys())
+            appearances.push_back(normal.get(state));
+    }
+    for (const Object& appearance : appearances) {
+        if (!appearance.isStream())
+            continue;
+        try {
+            for (char c : appearance.readDecoded())
+                if (!isWhite(c))
+                    return false;
+        } catch (const qx::pdfcore::PdfError&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every widget of the field (itself when it has no kids) draws nothing.
+bool fieldDrawsNothing(const Object& field, int depth = 0)
+{
+    const Object kids = field.get("Kids");
+    if (depth > 32)
+        return false;
+    if (kids.size() == 0)
+        return drawsNothing(field);
+    for (int i = 0; i < kids.size(); ++i)
+        if (!fieldDrawsNothing(kids.at(i), depth + 1))
+            return false;
+    return true;
+}
+
 bool isDelimiter(char c)
 {
     return isWhite(c) || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' ||
@@ -315,6 +364,37 @@ qint64 bareEnd(const QByteArray& file, qint64 end)
     while (end > 0 && (file[end - 1] == '\n' || file[end - 1] == '\r'))
         --end;
     return end;
+}
+
+// The signature field of the widget or field carries a signature value whose signed bytes end
+// with the update that defines the field: it was signed when it was added.
+bool signedInItsUpdate(const Document& document, const QByteArray& file, const Object& widget)
+{
+    Object field = widget;
+    for (int i = 0; i < 32 && field.isDictionary() && !field.contains("FT"); ++i)
+        field = field.get("Parent");
+    const Object value = field.get("V");
+    const Object range = value.get("ByteRange");
+    const int number = qx::pdfcore::indirectNumberOf(field);
+    if (!value.isDictionary() || range.size() != 4 || number <= 0)
+        return false;
+    const qint64 end = range.at(2).toInt() + range.at(3).toInt();
+    int64_t offset = -1;
+    if (end > file.size() || !qx::pdfcore::objectInLoadedFile(document, number, &offset, nullptr) ||
+        offset >= end)
+        return false;
+    const QByteArray contents = value.get("Contents").toBytes();
+    if (CmsMessageLength(
+            reinterpret_cast<const std::uint8_t*>(contents.constData()), int(contents.size())) <= 0)
+        return false;
+    for (const qx::pdfcore::XrefSection& section : qx::pdfcore::fileLayout(document).sections) {
+        if (end < bareEnd(file, section.end) || end > section.end)
+            continue;
+        for (const auto& [defined, at] : section.objects)
+            if (defined == number && at == offset)
+                return true;
+    }
+    return false;
 }
 
 // A small reader of one object's text, enough to find where the values of its dictionaries lie.
@@ -477,7 +557,27 @@ BOOL CSG_DMDetector::IsUnsafeSignatureDocument(const Document& document)
 {
     if (!document.isOpen())
         return 0;
-    return qx::pdfcore::hasUnsafeSignature(document) ? 1 : 0;
+    const QByteArray file = qx::pdfcore::loadedFileBytes(document);
+    // A signature of an earlier revision after which the later revisions make a change it does
+    // not permit; the signatures of the last revision are judged by their own verification.
+    std::map<int, Object> fields;
+    collectFields(qx::pdfcore::catalog(document).get("AcroForm").get("Fields"), fields);
+    for (const auto& [number, field] : fields) {
+        const Object value = field.get("V");
+        const Object range = value.get("ByteRange");
+        if (!value.isDictionary() || range.size() != 4 || !isSignatureField(field))
+            continue;
+        const qint64 end = range.at(2).toInt() + range.at(3).toInt();
+        bool later = false;
+        for (qint64 i = std::max<qint64>(end, 0); i < file.size() && !later; ++i)
+            later = !isWhite(file[i]);
+        if (!later)
+            continue;
+        CSG_DMDetector detector(document, nullptr);
+        if (detector.Detect(value) == 3)
+            return 1;
+    }
+    return 0;
 }
 
 Document CSG_DMDetector::ParseRevision(const QByteArray& bytes, IPDE_PEDocument* facade)
@@ -750,6 +850,11 @@ bool CSG_DMDetector::judge(
         return false;
     };
     auto inFields = [&] { return is(fields) || RefersTo(fields, number); };
+    // Long-term validation data the catalog's /DSS reaches, when nothing drawn reaches it.
+    auto validationData = [&] {
+        const Object dss = qx::pdfcore::catalog(m_document).get("DSS");
+        return (is(dss) || RefersTo(dss, number)) && !inFields() && !inPageAnnots();
+    };
     if (current.isStream()) {
         for (const Object& page : pages) {
             const Object contents = page.get("Contents");
@@ -760,7 +865,7 @@ bool CSG_DMDetector::judge(
                 return false;
         }
         // Any other stream only where the form or the annotations reach it.
-        if (is(catalog.get("Metadata")))
+        if (is(catalog.get("Metadata")) || validationData())
             return true;
         if (level >= 2 && (inFields() || RefersTo(acroForm.get("DR"), number)))
             return true;
@@ -802,9 +907,11 @@ bool CSG_DMDetector::judge(
                 if (!ObjectsEqual(a, b) &&
                     !(a.isDictionary() && b.isDictionary() && sameExcept(a, b, {"AP"})))
                     return false;
-                return sameExcept(current, old, {"Metadata", "Version", "AcroForm", "Names"});
+                return sameExcept(current, old,
+                    {"Metadata", "Version", "AcroForm", "Names", "Extensions", "DSS"});
             }
-            return sameExcept(current, old, {"Metadata", "Version", "AcroForm"});
+            return sameExcept(
+                current, old, {"Metadata", "Version", "AcroForm", "Extensions", "DSS"});
         }
         if (is(qx::pdfcore::trailer(s).get("Info")))
             return true;
@@ -816,7 +923,7 @@ bool CSG_DMDetector::judge(
             return true;
         if (!names.isNull() && is(names))
             return old.isDictionary() && sameExcept(current, old, {"AP"});
-        return inPageAnnots();
+        return inPageAnnots() || validationData();
     }
     return false;
 }
@@ -832,7 +939,9 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
     const int level = m_plain ? 3 : m_level;
     bool changed = false;
     // The catalog: what the pages, the form and the names hold is judged below.
-    if (!reading.sameEntries(now, then, {"Pages", "AcroForm", "Names", "Metadata", "Version"}))
+    // The extensions it names and long-term validation data draw nothing.
+    if (!reading.sameEntries(
+            now, then, {"Pages", "AcroForm", "Names", "Metadata", "Version", "Extensions", "DSS"}))
         return -1;
     changed = !reading.same(now.get("Metadata"), then.get("Metadata")) ||
         !reading.same(now.get("Version"), then.get("Version"));
@@ -901,6 +1010,11 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
     if (next != pagesThen.size())
         return -1;
 
+    // A signature field that paints is permitted at level 2 only with its signature.
+    const QByteArray file = qx::pdfcore::loadedFileBytes(m_document);
+    auto signedOrBlank = [&](const Object& field) {
+        return fieldDrawsNothing(field) || signedInItsUpdate(m_document, file, field);
+    };
     // The annotations of the signed pages: level 3 permits any change; level 2 only filling
     // in the widgets of the form's fields and new signature fields.
     for (const auto& [page, old] : pairs) {
@@ -924,13 +1038,17 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
             const int number = qx::pdfcore::indirectNumberOf(annot);
             const auto found = number ? previous.find(number) : previous.end();
             if (found == previous.end()) {
-                if (!(annot.get("Subtype").isName("Widget") && isSignatureField(annot)))
+                if (!(annot.get("Subtype").isName("Widget") && isSignatureField(annot) &&
+                        signedOrBlank(annot)))
                     return -1;
                 continue;
             }
             kept.insert(number);
             const bool widget = found->second.get("Subtype").isName("Widget");
             if (!reading.same(annot, found->second, widget ? Skip::FillIn : Skip::None))
+                return -1;
+            if (widget && isSignatureField(annot) && !reading.same(annot, found->second) &&
+                !signedOrBlank(annot))
                 return -1;
         }
         if (kept.size() != previous.size())
@@ -960,7 +1078,8 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
             }
             // New fields: signature fields, or those of an instantiated template's page.
             for (const auto& [number, field] : fields)
-                if (!fieldsBefore.count(number) && !isSignatureField(field) &&
+                if (!fieldsBefore.count(number) &&
+                    !(isSignatureField(field) && signedOrBlank(field)) &&
                     !fieldOnPages(field, instances))
                     return -1;
         }

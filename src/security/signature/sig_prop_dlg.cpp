@@ -73,6 +73,7 @@ SG_ResultFacts SG_ResultFacts::Of(CSG_SignatureV* value, IPDE_App* app)
         f.signerFound = r->GetSignerName(f.signer, 1) != 0 && !f.signer.isEmpty();
         f.byCurrentUser = r->IsSignedByCurrentUser(app) != 0;
         f.expired = r->IsAnyCertificateExpired() != 0;
+        f.maySign = CSG_CertStore::MaySignDocuments(*r->m_CertStore.First()) != 0;
     }
     return f;
 }
@@ -296,9 +297,10 @@ void CSG_SigPropDlg::FillValiditySummary(const SG_ResultFacts& f)
     auto statusOfValid = [&] {
         if (!f.hasCertificates)
             return;
-        if (f.trusted && f.signerFound)
+        // VALID only for a trusted signer whose certificate was valid when it signed.
+        if (f.trusted && !f.expired && f.signerFound)
             m_status->setText(withName(text(f.certification ? 20282 : 20025), f.signer));
-        else if (!f.trusted)
+        else if (!f.trusted || f.expired)
             m_status->setText(text(20033));
     };
     switch (f.state) {
@@ -336,6 +338,8 @@ void CSG_SigPropDlg::FillValiditySummary(const SG_ResultFacts& f)
     } else if (f.hasCertificates) {
         if (f.byCurrentUser)
             m_rows[1] = {text(f.certification ? 20286 : 20016), 3};
+        else if (!f.maySign)
+            m_rows[1] = {text(20037), 1};
         else if (f.trusted)
             m_rows[1] = {text(20026), 3};
         else

@@ -41,7 +41,8 @@ struct SG_ResultFacts {
     bool signerFound = false;
     QString signer;  // the first signer's name with its e-mail
     bool byCurrentUser = false;
-    bool expired = false;  // a certificate is outside its validity period
+    bool expired = false;  // a certificate is outside its validity period at the signing time
+    bool maySign = true;   // the signer's key usages permit signing documents
     bool certification = false;
     QString reason;  // why the signature is broken, or that unsigned data follows
 

@@ -14,6 +14,7 @@
 #include "platform/prompts.h"
 #include "security/signature/sig_annot_handler.h"
 #include "security/signature/sig_designer.h"
+#include "security/signature/sig_detector.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_signatures.h"
@@ -64,7 +65,7 @@ CSG_Signatures* collectionOf(CSG_Module* module, IPDE_PEDocument* document)
 bool documentHasUnsafeSignature(IPDE_PEDocument* document)
 {
     const qx::pdfcore::Document* pdf = document ? document->GetPDFDocument() : nullptr;
-    return pdf && qx::pdfcore::hasUnsafeSignature(*pdf);
+    return pdf && CSG_DMDetector::IsUnsafeSignatureDocument(*pdf);
 }
 
 // The old bytes' keeper: a 0600 file in a 0700 folder of the user's data folder.

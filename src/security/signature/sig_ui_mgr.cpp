@@ -270,7 +270,8 @@ void SG_UIMGR::CertifyVisible()
 
 void SG_UIMGR::CertifyInvisible()
 {
-    if (!m_impl || !m_impl->prompt(CertifyPromptText(m_impl->app())))
+    // No rectangle to drag: the certifying dialog comes first.
+    if (!m_impl)
         return;
     IPDE_PEDocument* document = m_impl->app()->GetActiveDocument();
     CSG_SignatureC signing(m_impl->module, 2);

@@ -468,12 +468,9 @@ int CSG_SignatureV::Verify(ISG_SignatureModule* module)
         if (usable) {
             const QByteArray data = file.mid(range[0], range[1]) + file.mid(range[2], range[3]);
             QByteArray signature = m_dict.get("Contents").toBytes();
-            int length = int(signature.size());
-            while (length > 0 && signature[length - 1] == 0)
-                --length;
-            if (length < signature.size())
-                ++length;  // one zero byte kept
-            signature.truncate(length);
+            signature.truncate(
+                SignatureMessageLength(reinterpret_cast<const std::uint8_t*>(signature.constData()),
+                    int(signature.size())));
             if (ISG_SignatureHandler* detached =
                     handlers ? handlers->FindHandlerByName(kSubFilterDetached) : nullptr)
                 VerifySignatureOfFile(detached, m_dict, file, &made);

@@ -13,25 +13,47 @@
 
 namespace {
 
-// The total length of the DER element at `data` (header and content); 0 when its header is not a
-// definite-length SEQUENCE header that fits in `length` bytes.
-std::int64_t derSequenceLength(const std::uint8_t* data, int length)
+// The end of the BER element that starts at `at` (its header, content and, for an indefinite
+// length, its end-of-contents octets); -1 when it does not end within `length` bytes.
+std::int64_t berElementEnd(
+    const std::uint8_t* data, std::int64_t length, std::int64_t at, int depth)
 {
-    if (length < 2 || data[0] != 0x30)
-        return 0;
-    std::int64_t content = data[1];
-    int header = 2;
-    if (content & 0x80) {
-        const int bytes = static_cast<int>(content & 0x7f);
-        if (bytes == 0 || bytes > 4 || 2 + bytes > length)
-            return 0;
+    if (depth > 64 || at + 2 > length)
+        return -1;
+    const bool constructed = (data[at] & 0x20) != 0;
+    std::int64_t pos = at + 1;
+    if ((data[at] & 0x1f) == 0x1f) {
+        while (pos < length && (data[pos] & 0x80))
+            ++pos;
+        ++pos;
+    }
+    if (pos >= length)
+        return -1;
+    const std::uint8_t first = data[pos++];
+    if (first == 0x80) {
+        if (!constructed)
+            return -1;
+        while (pos + 2 <= length) {
+            if (data[pos] == 0 && data[pos + 1] == 0)
+                return pos + 2;
+            pos = berElementEnd(data, length, pos, depth + 1);
+            if (pos < 0)
+                return -1;
+        }
+        return -1;
+    }
+    std::int64_t content = first;
+    if (first & 0x80) {
+        const int bytes = first & 0x7f;
+        if (bytes > 8 || pos + bytes > length)
+            return -1;
         content = 0;
         for (int i = 0; i < bytes; ++i)
-            content = (content << 8) | data[2 + i];
-        header += bytes;
+            content = (content << 8) | data[pos++];
     }
-    const std::int64_t total = header + content;
-    return total <= length ? total : 0;
+    if (content < 0 || content > length - pos)
+        return -1;
+    return pos + content;
 }
 
 struct CmsFree {
@@ -51,9 +73,26 @@ void addSignerCertificate(CMS_ContentInfo* cms, CSG_PKIVerifyResult* out)
     STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
     if (!infos || sk_CMS_SignerInfo_num(infos) <= 0)
         return;
+    CMS_SignerInfo* info = sk_CMS_SignerInfo_value(infos, 0);
     X509* signer = nullptr;
-    CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, 0), nullptr, &signer, nullptr, nullptr);
+    CMS_SignerInfo_get0_algs(info, nullptr, &signer, nullptr, nullptr);
     out->m_CertStore.AddCertificate(CSG_Certificate::fromX509(signer));
+    // The message's other certificates, for the chain to a trusted one.
+    if (STACK_OF(X509)* all = CMS_get1_certs(cms)) {
+        for (int i = 0; i < sk_X509_num(all); ++i)
+            if (X509_cmp(sk_X509_value(all, i), signer) != 0)
+                out->m_chain.push_back(CSG_Certificate::fromX509(sk_X509_value(all, i)));
+        sk_X509_pop_free(all, X509_free);
+    }
+    // The signed signing time.
+    const int at = CMS_signed_get_attr_by_NID(info, NID_pkcs9_signingTime, -1);
+    X509_ATTRIBUTE* attribute = at >= 0 ? CMS_signed_get_attr(info, at) : nullptr;
+    ASN1_TYPE* value = attribute ? X509_ATTRIBUTE_get0_type(attribute, 0) : nullptr;
+    struct tm time = {};
+    if (value && (value->type == V_ASN1_UTCTIME || value->type == V_ASN1_GENERALIZEDTIME) &&
+        ASN1_TIME_to_tm(value->value.utctime, &time) == 1)
+        out->m_signingTime = QDateTime(QDate(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday),
+            QTime(time.tm_hour, time.tm_min, time.tm_sec), Qt::UTC);
 }
 
 CSG_PKIVerifyResult* newResult(ISG_SignatureHandler* handler, CSG_PKIVerifyResult** result)
@@ -101,12 +140,18 @@ IPDE_App* CSG_PKIVerifyResult::host() const
     return m_app ? m_app : g_signatureHost;
 }
 
+QDateTime CSG_PKIVerifyResult::CheckTime() const
+{
+    return m_signingTime.isValid() ? m_signingTime : QDateTime::currentDateTimeUtc();
+}
+
 BOOL CSG_PKIVerifyResult::AreCertificatesTrusted() const
 {
     if (!m_CertStore.First())
         return 0;
     for (const CSG_Certificate* cert = m_CertStore.First(); cert; cert = m_CertStore.Next(cert)) {
-        if (!IsCertificateKnown(host(), *cert))
+        if (!CSG_CertStore::MaySignDocuments(*cert) ||
+            !ChainsToTrustedCertificate(host(), *cert, m_chain))
             return 0;
     }
     return 1;
@@ -114,8 +159,9 @@ BOOL CSG_PKIVerifyResult::AreCertificatesTrusted() const
 
 BOOL CSG_PKIVerifyResult::IsAnyCertificateExpired() const
 {
+    const QDateTime at = CheckTime();
     for (const CSG_Certificate* cert = m_CertStore.First(); cert; cert = m_CertStore.Next(cert)) {
-        if (IsOutsideValidity(*cert))
+        if (IsOutsideValidityAt(*cert, at))
             return 1;
     }
     return 0;
@@ -156,15 +202,27 @@ BOOL CSG_DefaultHandler::GetSignatureBytes(
         return 1;
     }
     std::copy(contents, contents + contentsLength, buffer);
-    if (const std::int64_t der = derSequenceLength(contents, contentsLength)) {
-        *size = static_cast<int>(der);
-        return 1;
-    }
-    int end = contentsLength;
-    while (end > 0 && contents[end - 1] == 0)
-        --end;
-    *size = end == contentsLength ? contentsLength : end + 1;
+    *size = SignatureMessageLength(contents, contentsLength);
     return 1;
+}
+
+int SignatureMessageLength(const std::uint8_t* data, int length)
+{
+    if (const int cms = CmsMessageLength(data, length))
+        return cms;
+    // No message to read the length from: without the zero padding, one zero byte kept.
+    int end = length;
+    while (end > 0 && data[end - 1] == 0)
+        --end;
+    return end == length ? length : end + 1;
+}
+
+int CmsMessageLength(const std::uint8_t* data, int length)
+{
+    if (!data || length < 2 || data[0] != 0x30)
+        return 0;
+    const std::int64_t end = berElementEnd(data, length, 0, 0);
+    return end > 0 ? static_cast<int>(end) : 0;
 }
 
 BOOL CSG_PKIVerifyResult::IsSignedByCurrentUser(IPDE_App* app) const

@@ -106,11 +106,20 @@ public:
     int m_nReserved1 = 0;
     int m_nReserved2 = 1;
 
-    // Every certificate is known to the user (a system store or the digital-ID store); 0 for an
-    // empty store, which names no signer that could be trusted.
+    // The other certificates the signature carries, and its signed signing time (invalid when
+    // it has none).
+    std::vector<CSG_Certificate> m_chain;
+    QDateTime m_signingTime;
+
+    // Every certificate may sign documents (CSG_CertStore::MaySignDocuments) and leads to one
+    // the user trusts (a system store, a trusted root or the digital-ID store), through the
+    // chain the signature carries; 0 for an empty store, which names no signer that could be
+    // trusted.
     BOOL AreCertificatesTrusted() const;
-    // Some certificate is outside its validity period now.
+    // Some certificate is outside its validity period at the signing time (now without one).
     BOOL IsAnyCertificateExpired() const;
+    // The signing time, or now without one.
+    QDateTime CheckTime() const;
     // The first certificate's display name (with "<address>" when asked); 0 for an empty store.
     BOOL GetSignerName(QString& out, BOOL withEmail) const;
     // One of the result's certificates is among the user's signing certificates.
@@ -249,5 +258,12 @@ void SetSignatureHost(IPDE_App* app);
 
 // Verifies the signature dictionary `signature` of the file `fileBytes` over its /ByteRange with
 // the handler; 1 (not valid) for ranges outside the file or without /Contents.
+// The length of the CMS message (a SEQUENCE in BER or DER, definite or indefinite lengths) at
+// the start of `data`, from its own encoding; 0 when it is not one that ends within `length`.
+int CmsMessageLength(const std::uint8_t* data, int length);
+// The length of the signature message of a /Contents value: the CMS message's own, or for bytes
+// that are none, the bytes without their zero padding but one zero byte.
+int SignatureMessageLength(const std::uint8_t* data, int length);
+
 BOOL VerifySignatureOfFile(ISG_SignatureHandler* handler, const qx::pdfcore::Object& signature,
     const QByteArray& fileBytes, CSG_PKIVerifyResult** result);
