@@ -19,7 +19,6 @@
 #include "view/doc_view.h"
 #include "view/page_view.h"
 #include "viewer/platform_handler.h"
-#include "widgets/edit_keys.h"
 #include "widgets/font_map.h"
 #include "widgets/spell_check.h"
 
@@ -45,27 +44,6 @@ constexpr unsigned kVkUp = 38;
 constexpr unsigned kVkRight = 39;
 constexpr unsigned kVkDown = 40;
 constexpr unsigned kVkDelete = 46;
-
-// Keys whose character the page window does not pass on.
-int controlChar(unsigned key, bool ctrl)
-{
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Z:
-        return ctrl ? 26 : -1;
-    default:
-        return -1;
-    }
-}
 
 bool shiftHeld()
 {
@@ -803,13 +781,13 @@ BOOL CPDE_CE_EditToolHandler::OnKeyDown(unsigned key, unsigned flags)
     const bool shift = shiftHeld();
     const bool ctrl = ctrlHeld();
     // The page window passes only printable characters on: the others come as keys.
-    const int ch = controlChar(key, ctrl);
-    if (ch >= 0)
-        return HandleChar(unsigned(ch), shift, ctrl, altHeld());
+    const qx::contentedit::EditKey edit = qx::contentedit::EditKeyFromQt(key, ctrl);
+    if (edit.character >= 0)
+        return HandleChar(unsigned(edit.character), shift, ctrl, altHeld());
     if (m_tracking || !m_pageView || !m_richEdit || !m_richEdit->GetCombination())
         return 0;
     IFX_EditCombiation* chain = m_richEdit->GetCombination();
-    const unsigned vk = PWL_WidgetKeyFromQt(key);
+    const unsigned vk = edit.code;
     if (m_boxDragging) {
         if (vk >= kVkLeft && vk <= kVkDown)
             MoveBoxByArrow(vk, shift);

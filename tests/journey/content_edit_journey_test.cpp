@@ -3,7 +3,8 @@
 // format toolbar's font and size boxes; text typed at the end of a line of a LibreOffice letter
 // in its font; condensed text keeps its scaling through an edit and the find box finds the
 // edited words; an image selected with the "Add Image" tool, deleted and
-// the file saved with Ctrl+S.
+// the file saved with Ctrl+S; every printable key on a selected scan leaves it, Delete and
+// Backspace delete it.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
@@ -22,7 +23,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -324,6 +327,85 @@ TEST_F(ContentEditJourney, ADeletedImageLeavesTheSavedPagesResources)
         EXPECT_GT(qRed(red), 200) << tool;
         EXPECT_LT(qGreen(red), 60) << tool;
     }
+}
+
+// The images drawn on the first page of the document.
+int pageImages(IPDE_PEDocument* doc)
+{
+    int images = 0;
+    const qx::pdfcore::PageObjectList list =
+        qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 0);
+    for (const auto& o : list.objects())
+        images += o->type() == qx::pdfcore::PageObjectType::Image;
+    return images;
+}
+
+// A page scan as img2pdf makes it: a 300 x 400 px grey JPEG with dark bars for lines of text,
+// the whole 216 x 288 pt page; empty when img2pdf is missing.
+QString scannedPage(const QString& folder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("img2pdf")).isEmpty())
+        return {};
+    QImage scan(300, 400, QImage::Format_RGB32);
+    scan.fill(QColor(235, 235, 230));
+    QPainter painter(&scan);
+    for (int line = 0; line < 12; ++line)
+        painter.fillRect(30, 40 + line * 26, 240 - (line % 3) * 40, 10, QColor(30, 30, 30));
+    painter.end();
+    const QString jpeg = folder + QStringLiteral("/scan.jpg");
+    const QString pdf = folder + QStringLiteral("/scan.pdf");
+    if (!scan.save(jpeg, "JPEG", 85))
+        return {};
+    if (QProcess::execute(QStringLiteral("img2pdf"),
+            {QStringLiteral("--pagesize"), QStringLiteral("216ptx288pt"), jpeg,
+                QStringLiteral("-o"), pdf}) != 0)
+        return {};
+    return pdf;
+}
+
+TEST_F(ContentEditJourney, PrintableKeysLeaveASelectedScanAndDeleteOrBackspaceRemoveIt)
+{
+    const QString path = scannedPage(program.Folder());
+    if (path.isEmpty())
+        GTEST_SKIP() << "img2pdf is missing (scripts/setup.sh)";
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_EQ(pageImages(doc), 1);
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const QImage before = person.GrabPage();
+
+    // Every printable key, "." (Qt's code of the edit's Delete) among them.
+    ASSERT_TRUE(person.ClickPage(0, 108, 262));
+    person.Settle();
+    const QImage selected = person.GrabPage();
+    for (char16_t c = 0x20; c <= 0x7E; ++c) {
+        person.Type(QString(QChar(c)));
+        ASSERT_EQ(pageImages(doc), 1) << "after " << char(c);
+    }
+    person.Settle();
+    EXPECT_LT(qx::test::pictureDifference(selected, person.GrabPage()), 0.001);
+    EXPECT_FALSE(doc->IsModified());
+
+    // Delete and Backspace remove it; Ctrl+Z brings it back.
+    for (const int key : {int(Qt::Key_Delete), int(Qt::Key_Backspace)}) {
+        ASSERT_TRUE(person.ClickPage(0, 108, 262));
+        person.Key(key);
+        person.Settle();
+        EXPECT_EQ(pageImages(doc), 0) << key;
+        EXPECT_GT(qx::test::pictureDifference(before, person.GrabPage()), 0.01) << key;
+        person.Key(Qt::Key_Z, Qt::ControlModifier);
+        person.Settle();
+        ASSERT_EQ(pageImages(doc), 1) << key;
+    }
+
+    // Deleted and saved: the file has no image left and reads elsewhere.
+    ASSERT_TRUE(person.ClickPage(0, 108, 262));
+    person.Key(Qt::Key_Delete);
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_TRUE(xobjectNames(path).empty());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
 TEST_F(ContentEditJourney, TheFormatToolbarShowsTheFontAndSizeOfTheTextClickedInto)
