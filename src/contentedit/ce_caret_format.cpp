@@ -302,9 +302,13 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, ch
     if (index < 0) {
         index = fontMap->GetFontIndex(name, 1, current.styleFlags, 1, 0, 0);
     } else {
+        // The font lists name a document's font by its display name ("...(Embedded)").
         std::string mapped;
         fontMap->GetFontFaceName(mapped, index);
-        if (QString::fromStdString(mapped) != current.fontName)
+        const QByteArray shown =
+            qx::contentedit::FontDisplayName(fontMap->GetPDFFontObject(index, QString(), 0));
+        if (QString::fromStdString(mapped) != current.fontName &&
+            (shown.isEmpty() || QString::fromUtf8(shown) != current.fontName))
             index = fontMap->GetFontIndex(name, 1, current.styleFlags, 1, 0, 0);
     }
     result.fontIndex = index;
@@ -453,6 +457,9 @@ void CPDE_CE_ParaRichEdit::InsertFormattedText(
         p.wAlpha = 255;
         return p;
     };
+    // Each character in the caret's font when that font shows it: a stand-in taken for one
+    // character does not carry over to the next.
+    FormatInfo run = format;
     for (int i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c == kTab)
@@ -467,11 +474,12 @@ void CPDE_CE_ParaRichEdit::InsertFormattedText(
             format.fontSize = 9;
             format.horzScale = 100;
             refresh(false);
+            run = format;
             continue;
         }
         if (IsSkippedControlChar(c))
             continue;
-        format = ChooseFontForChar(format, c, m_fontMap, SystemFonts(), format.styleFlags);
+        format = ChooseFontForChar(run, c, m_fontMap, SystemFonts(), run.styleFlags);
         const CFVT_WordProps p = wordProps(false);
         m_combination->InsertWord(c, format.charset, &p, true, 1);
     }

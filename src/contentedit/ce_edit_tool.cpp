@@ -926,8 +926,14 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
                 chain->Delete();
             }
             m_richEdit->SkipLeadingSpace(chain->GetFocusIndex());
-            const CFVT_WordProps props = TypingWordProps(false);
-            chain->InsertWord(char16_t(ch), m_format.charset, &props, true, 1);
+            CFVT_WordProps props = TypingWordProps(false);
+            int charset = m_format.charset;
+            if (m_spaceStandIn >= 0) {
+                props.nFontIndex = m_spaceStandIn;
+                props.nWordStyle |= kVT_StyleNoMetrics;
+                charset = m_spaceStandInCharset;
+            }
+            chain->InsertWord(char16_t(ch), charset, &props, true, 1);
             if (overtype)
                 chain->EndBatch();
         }

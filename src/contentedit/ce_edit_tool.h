@@ -187,6 +187,9 @@ protected:
     QPointer<QWidget> m_editWindow;  // the page window of the edit; gone with its document
     int m_tracking = 0;
     FormatInfo m_format;
+    // The font of a typed space the text's font cannot show (-1: none) and its charset.
+    int m_spaceStandIn = -1;
+    int m_spaceStandInCharset = 0;
     // The typing settings read at the last typed or pasted text.
     qx::contentedit::TypingSettings m_typingSettings;
     CPDE_CE_ImageEditToolHandler* m_imageDelegate = nullptr;

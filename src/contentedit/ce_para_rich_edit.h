@@ -72,6 +72,7 @@ struct CPDE_CE_LineCursor {
     qx::pdfcore::Rect prevLineBox;
     qx::pdfcore::Rect lineBox;
     float prevFontSize = 0;
+    float prevScale = 100;  // percent
     int prevFontIndex = -1;
     bool prevType3OrEmbedded = false;
     int prevColor = 0;

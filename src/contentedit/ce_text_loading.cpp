@@ -529,7 +529,9 @@ void CPDE_CE_ParaRichEdit::InsertSeparator(
     props.fFontSize = size;
     props.dwWordColor = color;
     props.nWordStyle = kMarkerStyle;
-    props.fHorzScale = 1;
+    // A space at a line join is as wide as the text's own, for when the lines are joined; at a
+    // line end it hangs past the line (the engine does not count it).
+    props.fHorzScale = text == QStringLiteral(" ") ? cursor.prevScale : 1;
     props.fExtraSpace = 0;
     props.fVertOffset = vertOffset;
     props.nCarriedIndex = -1;
@@ -772,6 +774,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
             edit->InsertWord(c, charset, &props, false, 0, 0);
 
             cursor.prevFontSize = size;
+            cursor.prevScale = scale;
             cursor.prevChar = c;
             cursor.prevFontIndex = fontIndex;
             cursor.insertedOnLine = true;

@@ -467,10 +467,12 @@ TEST(ProgramContentEditText, LoadingKeepsTheLayoutOfThePageText)
         const std::vector<Word> words = wordsOf(edit);
         EXPECT_EQ(sectionsOf(words), c.sections) << edit->GetText().toStdString();
         if (c.sections == 1) {
-            // The joins of the lines are separator spaces of 1 percent.
+            // The joins of the lines are stand-in spaces as wide as the text's own (they hang
+            // past a line's end and keep the words apart once the lines are joined).
             int separators = 0;
             for (const Word& w : words)
-                separators += w.ch == u' ' && w.props.fHorzScale == 1;
+                separators +=
+                    w.ch == u' ' && (w.props.nWordStyle & 0x100) && w.props.fHorzScale == 100;
             EXPECT_EQ(separators, 2);
         }
         loaded.rich->FinishEdit(false);
