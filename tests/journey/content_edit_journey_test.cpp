@@ -4,7 +4,9 @@
 // in its font; condensed text keeps its scaling through an edit and the find box finds the
 // edited words; an image selected with the "Add Image" tool, deleted and
 // the file saved with Ctrl+S; every printable key on a selected scan leaves it, Delete and
-// Backspace delete it.
+// Backspace delete it; an added picture stays on the page and a replaced one keeps its aspect;
+// lines re-flowed by an edit on pages of several producers keep their words apart and the other
+// lines in place.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -676,6 +679,70 @@ INSTANTIATE_TEST_SUITE_P(Producers, ContentEditReflowJourney,
     [](const ::testing::TestParamInfo<ReflowCase>& info) {
         return std::string(info.param.producer) + (info.param.deleting ? "Deleting" : "Typing");
     });
+
+// The page's image objects' boxes (page space).
+std::vector<qx::pdfcore::Rect> imageBoxes(IPDE_PEDocument* doc)
+{
+    std::vector<qx::pdfcore::Rect> boxes;
+    const qx::pdfcore::PageObjectList list =
+        qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 0);
+    for (const auto& o : list.objects())
+        if (o->type() == qx::pdfcore::PageObjectType::Image)
+            boxes.push_back(o->bounds());
+    return boxes;
+}
+
+TEST_F(ContentEditJourney, AnAddedImageStaysOnThePageAndAReplacedOneKeepsItsAspect)
+{
+    const QString path = person.WriteFile(QStringLiteral("images.pdf"), contentPdf());
+    // A square picture of 300 x 300 px.
+    QImage square(300, 300, QImage::Format_RGB32);
+    square.fill(QColor(20, 40, 200));
+    const QString picture = program.Folder() + QStringLiteral("/square.png");
+    ASSERT_TRUE(square.save(picture));
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+
+    // Placed by a click near the page's right edge: it is moved in, not cut off.
+    program.Prompter().answerOpenFile({picture});
+    ASSERT_TRUE(person.Click(QStringLiteral("Add Image")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 380, 390));
+    person.Settle();
+    std::vector<qx::pdfcore::Rect> boxes = imageBoxes(doc);
+    ASSERT_EQ(boxes.size(), 3u);
+    const qx::pdfcore::Rect added = boxes.back();
+    EXPECT_GE(added.x0, -0.01f);
+    EXPECT_GE(added.y0, -0.01f);
+    EXPECT_LE(added.x1, 400.01f);
+    EXPECT_LE(added.y1, 400.01f);
+    EXPECT_NEAR(added.width(), added.height(), 0.1);
+    EXPECT_GT(added.width(), 100);
+
+    // The red 100 x 80 picture replaced by the square: 80 x 80, centred in the old frame.
+    ASSERT_TRUE(person.ClickPage(0, 50, 210));
+    person.Settle();
+    program.Prompter().answerOpenFile({picture});
+    bool shown = false;
+    person.WhenMenuShown([&](QMenu* menu) {
+        shown = true;
+        EXPECT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Replace Image"))));
+    });
+    ASSERT_TRUE(person.ClickPage(0, 50, 210, Qt::RightButton));
+    person.Settle();
+    ASSERT_TRUE(shown);
+    boxes = imageBoxes(doc);
+    ASSERT_EQ(boxes.size(), 3u);
+    const qx::pdfcore::Rect replaced = boxes.front();
+    EXPECT_NEAR(replaced.x0, 50, 0.1);
+    EXPECT_NEAR(replaced.x1, 130, 0.1);
+    EXPECT_NEAR(replaced.y0, 200, 0.1);
+    EXPECT_NEAR(replaced.y1, 280, 0.1);
+
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    expectReadElsewhere(path);
+}
 
 TEST_F(ContentEditJourney, TheFormatToolbarShowsTheFontAndSizeOfTheTextClickedInto)
 {
