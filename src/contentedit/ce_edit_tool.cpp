@@ -722,6 +722,44 @@ BOOL CPDE_CE_EditToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags, con
     return 1;
 }
 
+namespace {
+
+// The range without the punctuation at its ends ("reader," gives "reader"); a range of
+// punctuation only stays as it is.
+void TrimPunctuation(IFX_Edit* edit, CFVT_WordRange& range)
+{
+    IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
+    if (!it)
+        return;
+    const CFVT_WordPlace saved = it->GetAt();
+    auto punctuation = [&](const CFVT_WordPlace& place) {
+        it->SetAt(place);
+        CFVT_WordData word;
+        if (!it->GetWord(word))
+            return false;
+        const QChar c(word.Word);
+        return c.isPunct() || c.isSymbol();
+    };
+    CFVT_WordRange trimmed = range;
+    while (trimmed.EndPos.WordCmp(trimmed.BeginPos) > 0 && punctuation(trimmed.EndPos) &&
+        it->PrevWord())
+        trimmed.EndPos = it->GetAt();
+    for (;;) {
+        it->SetAt(trimmed.BeginPos);
+        if (!it->NextWord() || it->GetAt().WordCmp(trimmed.EndPos) > 0)
+            break;
+        const CFVT_WordPlace first = it->GetAt();
+        if (!punctuation(first))
+            break;
+        trimmed.BeginPos = first;
+    }
+    if (trimmed.EndPos.WordCmp(trimmed.BeginPos) > 0)
+        range = trimmed;
+    it->SetAt(saved);
+}
+
+}  // namespace
+
 BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
     if (m_app)
@@ -742,6 +780,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
             before.nWordIndex -= 1;
             range = GetWordRangeAtPlace(edit, before, true, false);
         }
+        TrimPunctuation(edit, range);
         edit->SetSel(
             edit->WordPlaceToWordIndex(range.BeginPos), edit->WordPlaceToWordIndex(range.EndPos));
         if (IFX_EditCombiation* chain = m_richEdit->GetCombination())

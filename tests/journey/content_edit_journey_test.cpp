@@ -744,6 +744,41 @@ TEST_F(ContentEditJourney, AnAddedImageStaysOnThePageAndAReplacedOneKeepsItsAspe
     expectReadElsewhere(path);
 }
 
+TEST_F(ContentEditJourney, ADoubleClickedWordIsReplacedWithoutItsCommaInTheRunsFont)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = libreOfficeLetter(program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no letter";
+    const std::vector<BoxWord> before = boxWords(path);
+    ASSERT_GT(before.size(), 2u);
+    ASSERT_EQ(before[1].text, QStringLiteral("reader,"));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const float height = 841.89f;
+    const BoxWord& word = before[1];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = height - float(word.y0 + word.y1) / 2;
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QStringLiteral("friend"));
+    ASSERT_TRUE(person.ClickPage(0, 400, height - 200));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    QStringList texts = textsOf(boxWords(path));
+    EXPECT_EQ(texts.join(u' ').toStdString(),
+        textsOf(before)
+            .join(u' ')
+            .replace(QStringLiteral("reader,"), QStringLiteral("friend,"))
+            .toStdString());
+    for (const QString& font : fontsOf(path))
+        EXPECT_TRUE(font.startsWith(QStringLiteral("DejaVuSerif"))) << font.toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
 TEST_F(ContentEditJourney, TheFormatToolbarShowsTheFontAndSizeOfTheTextClickedInto)
 {
     const QString path = person.WriteFile(QStringLiteral("text.pdf"), contentPdf());
