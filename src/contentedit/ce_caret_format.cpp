@@ -14,6 +14,8 @@
 #include "richtext/unicode_props.h"
 #include "widgets/font_map.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <utility>
 
@@ -334,8 +336,18 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, ch
             if (tag)
                 base = base.mid(7);
             if (systemFonts) {
+                // The family of a PostScript name with its style ("DejaVuSerif-Bold",
+                // "Arial,Italic"): the style comes from the format's flags.
+                QString name = QString::fromLatin1(base);
                 QString face;
-                systemFonts->NormalizeFontName(face, QString::fromLatin1(base));
+                systemFonts->NormalizeFontName(face, name);
+                const qsizetype cut = name.indexOf(QRegularExpression(QStringLiteral("[-,]")));
+                if (face == name && cut > 0) {
+                    QString family;
+                    systemFonts->NormalizeFontName(family, name.left(cut));
+                    if (family != name.left(cut))
+                        face = family;
+                }
                 if (!face.isEmpty())
                     return face.toStdString();
             }

@@ -779,6 +779,58 @@ TEST_F(ContentEditJourney, ADoubleClickedWordIsReplacedWithoutItsCommaInTheRunsF
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
+TEST_F(ContentEditJourney, AWordReplacedInABoldOrItalicRunKeepsTheRunsFamilyAndStyle)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    // Letters the runs do not have ("q", "x", "z"), so that the installed faces serve them.
+    const QString path = officePdf(program.Folder(), QStringLiteral("runs"),
+        QStringLiteral("<html><body style=\"font-family:'DejaVu Serif';font-size:12pt\"><p>Plain "
+                       "words <b>bold words here</b> and <i>italic words here</i> end.</p>"
+                       "</body></html>"));
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no file";
+    const QStringList fontsBefore = fontsOf(path);
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const float height = 841.89f;
+    std::vector<BoxWord> words = boxWords(path);
+    QStringList expected = textsOf(words);
+    // The second "words" (bold), then the third (italic).
+    int replaced = 0;
+    for (qsizetype i = 2; i < qsizetype(words.size()) && replaced < 2; ++i) {
+        if (words[size_t(i)].text != QStringLiteral("words"))
+            continue;
+        const BoxWord& word = words[size_t(i)];
+        const float x = float(word.x0 + word.x1) / 2;
+        const float y = height - float(word.y0 + word.y1) / 2;
+        ASSERT_TRUE(person.ClickPage(0, x, y));
+        ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+        person.Type(QStringLiteral("quiz"));
+        ASSERT_TRUE(person.ClickPage(0, 400, height - 300));
+        person.Settle();
+        expected[i] = QStringLiteral("quiz");
+        ++replaced;
+    }
+    ASSERT_EQ(replaced, 2);
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_EQ(textsOf(boxWords(path)).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    // Each run's family and style: DejaVu Serif, its Bold and its Italic, all embedded.
+    const QStringList fonts = fontsOf(path);
+    for (const QString& font : fonts)
+        EXPECT_TRUE(font.startsWith(QStringLiteral("DejaVuSerif"))) << font.toStdString();
+    for (const QString& font : fontsBefore)
+        EXPECT_TRUE(fonts.contains(font)) << font.toStdString();
+    QProcess list;
+    list.start(QStringLiteral("pdffonts"), {path});
+    list.waitForFinished(30000);
+    for (const QString& row : QString::fromUtf8(list.readAllStandardOutput()).split(u'\n').mid(2))
+        if (!row.trimmed().isEmpty())
+            EXPECT_TRUE(row.contains(QStringLiteral(" yes yes "))) << row.toStdString();
+}
+
 TEST_F(ContentEditJourney, TheFormatToolbarShowsTheFontAndSizeOfTheTextClickedInto)
 {
     const QString path = person.WriteFile(QStringLiteral("text.pdf"), contentPdf());
