@@ -179,6 +179,35 @@ void CPDE_CE_EditToolHandler::EndEditGroups(bool documentGroup)
     undo->EndGroup(doc, 0);
 }
 
+std::pair<int, int> CPDE_CE_EditToolHandler::TypingCaret() const
+{
+    IFX_EditCombiation* chain = m_richEdit ? m_richEdit->GetCombination() : nullptr;
+    IFX_Edit* edit = chain ? chain->GetEdit(unsigned(chain->GetFocusIndex())) : nullptr;
+    return edit ? std::pair<int, int> {chain->GetFocusIndex(), edit->GetCaret()}
+                : std::pair<int, int> {-1, -1};
+}
+
+void CPDE_CE_EditToolHandler::JoinTypingGroup(
+    bool letter, const std::pair<int, int>& caretBefore, IPDE_PEDocument* doc, IPDE_Undo* undo)
+{
+    IPDE_UndoItem* last = m_undoGroups.empty() ? nullptr : m_undoGroups.back();
+    const bool continues = letter && last && m_typingGroup && undo && doc &&
+        m_undoGroups.size() >= 2 && m_undoGroups[m_undoGroups.size() - 2] == m_typingGroup &&
+        caretBefore == m_typingCaret && caretBefore.first >= 0;
+    if (continues) {
+        // The letter's steps join the word's group; its own group leaves the undo stack.
+        auto* group = static_cast<CPDE_GroupUndoItem*>(last);
+        auto* word = static_cast<CPDE_GroupUndoItem*>(m_typingGroup);
+        for (IPDE_UndoItem* item : group->TakeItems())
+            word->AddItem(item);
+        m_undoGroups.pop_back();
+        undo->RemoveItem(doc, group);
+    } else {
+        m_typingGroup = letter ? last : nullptr;
+    }
+    m_typingCaret = m_typingGroup ? TypingCaret() : std::pair<int, int> {-1, -1};
+}
+
 void CPDE_CE_EditToolHandler::SetCurrentParagraph(int index)
 {
     if (index < 0 || size_t(index) >= m_paragraphs.size())
@@ -385,6 +414,7 @@ int CPDE_CE_EditToolHandler::FinishContentEdit(int flag)
         m_richEdit.reset();
         m_undoItems.clear();
         m_undoGroups.clear();
+        m_typingGroup = nullptr;
         m_currentBox = nullptr;
         m_currentParagraphId = -1;
         m_pageView = nullptr;
@@ -405,6 +435,7 @@ int CPDE_CE_EditToolHandler::FinishContentEdit(int flag)
     }
     m_undoItems.clear();
     m_undoGroups.clear();
+    m_typingGroup = nullptr;
     if (m_app)
         m_app->WriteLog(QStringLiteral("EditTool::FinishContentEdit"));
     if (m_richEdit) {
@@ -936,6 +967,8 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
         }
     } else {
         const bool selected = m_richEdit->HasSelection();
+        const std::pair<int, int> caretBefore = TypingCaret();
+        bool wordLetter = false;
         std::vector<std::pair<int, bool>> fonts;
         m_richEdit->CollectCaretFonts(fonts);
         PrepareTypingFormat(char16_t(ch));
@@ -960,6 +993,7 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
         } else if (ch != 0) {
             // Overtyping deletes and inserts as one step of the chain.
             const bool overtype = m_platformHandler && m_platformHandler->IsInsertKeyToggled();
+            wordLetter = !selected && !overtype && QChar(char16_t(ch)).isLetterOrNumber();
             if (overtype) {
                 chain->BeginBatch(3);
                 chain->Delete();
@@ -978,7 +1012,10 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
         }
         SetFormatInfoFormTexts(chain->GetFocusIndex());
         EndEditGroups(true);
+        JoinTypingGroup(wordLetter, caretBefore, doc, undo);
     }
+    if (ctrl && !alt)
+        m_typingGroup = nullptr;
     SyncParagraphFrames(true);
     RefreshPageView(m_pageView, true);
     SetCurrentParagraph(chain->GetFocusIndex());
