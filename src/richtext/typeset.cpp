@@ -395,8 +395,8 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
     float lineWidth = 0, maxWidth = 0, ascent = 0, descent = 0, depth = -1e11f, height = 0;
     float lastDescent = 0;
     int lineStart = 0, wordsInLine = 0, breaks = 0, linesStored = 0;
-    // The width of the stand-in spaces (no metrics) that end the line so far: they hang past the
-    // line's end and are not part of its width.
+    // The width of the stand-in spaces and kept-break markers (no metrics) that end the line so
+    // far: they hang past the line's end and are not part of its width.
     float hang = 0;
     struct Saved {
         int index = 0;
@@ -459,7 +459,8 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                 (x + lineWidth + extra + styleWidth) - limit <= 0.01f || VT_IsSpaceWord(w.Word);
             if (fits && !(softReturn && isMarker(*v) && wordsInLine > 1)) {
                 lineWidth = x + lineWidth + extra;
-                hang = skipMetrics && VT_IsSpaceWord(w.Word) ? hang + x + extra : 0;
+                hang =
+                    skipMetrics && (VT_IsSpaceWord(w.Word) || isMarker(w)) ? hang + x + extra : 0;
                 ++i;
                 maxWidth = std::max(lineWidth - hang, maxWidth);
             } else {

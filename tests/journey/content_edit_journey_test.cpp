@@ -744,6 +744,85 @@ TEST_F(ContentEditJourney, AnAddedImageStaysOnThePageAndAReplacedOneKeepsItsAspe
     expectReadElsewhere(path);
 }
 
+// pdfTeX's way with ragged lines: Courier 10, each line one TJ set flush right against x 372
+// (`right`) or centred on x 222, words 6 pt apart.
+QByteArray texAlignedPage(bool right)
+{
+    const std::vector<QStringList> lines = wrapped(40);
+    std::string content = "BT /F1 10 Tf 1 0 0 1 72 710 Tm [(Heading)-1000(above)]TJ ET\n";
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const double width = double(lines[l].join(u' ').size()) * 6;
+        const double x = right ? 372 - width : 222 - width / 2;
+        content += "BT /F1 10 Tf 1 0 0 1 " + std::to_string(x) + " " +
+            std::to_string(680 - 12 * int(l)) + " Tm [";
+        for (int i = 0; i < lines[l].size(); ++i)
+            content +=
+                (i ? std::string("-600") : std::string()) + "(" + lines[l][i].toStdString() + ")";
+        content += "]TJ ET\n";
+    }
+    return qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R "
+        ">> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    });
+}
+
+// A letter typed into a word of a right-aligned or centred paragraph: the line grows from its
+// right edge or its centre, the words keep their order and every other line stays.
+class ContentEditAlignedJourney : public ContentEditJourney,
+                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContentEditAlignedJourney, TheLineGrowsFromItsEdgeAndTheOthersStay)
+{
+    const bool right = GetParam();
+    {
+        const QString path =
+            person.WriteFile(right ? QStringLiteral("right.pdf") : QStringLiteral("centred.pdf"),
+                texAlignedPage(right));
+        const std::vector<BoxWord> before = boxWords(path);
+        // The fifth word of the paragraph's first line ("books").
+        const qsizetype at = 6;
+        ASSERT_EQ(before[size_t(at)].text, QStringLiteral("books"));
+        const BoxWord edited = before[size_t(at)];
+        ASSERT_TRUE(person.Start({path}));
+        ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+        person.Settle();
+        ASSERT_TRUE(
+            person.ClickPage(0, float(edited.x1 - 1), float(792 - (edited.y0 + edited.y1) / 2)));
+        person.Type(QStringLiteral("s"));
+        ASSERT_TRUE(person.ClickPage(0, 400, 772));
+        person.Settle();
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+        const std::vector<BoxWord> after = boxWords(path);
+        QStringList expected = textsOf(before);
+        expected[at] = QStringLiteral("bookss");
+        ASSERT_EQ(textsOf(after).join(u' ').toStdString(), expected.join(u' ').toStdString());
+        for (size_t i = 0; i < after.size(); ++i) {
+            const bool firstLine = std::abs(before[i].y1 - edited.y1) < 0.1;
+            // On the edited line: right-aligned, the words up to the edit move one letter to
+            // the left; centred, those move half a letter left and the others half right.
+            double moved = 0;
+            if (firstLine && before[i].text != QStringLiteral("Heading") &&
+                before[i].text != QStringLiteral("above"))
+                moved = right ? (qsizetype(i) <= at ? -6 : 0) : (qsizetype(i) <= at ? -3 : 3);
+            EXPECT_NEAR(after[i].x0, before[i].x0 + moved, 0.1) << after[i].text.toStdString();
+            EXPECT_NEAR(after[i].y1, before[i].y1, 0.1) << after[i].text.toStdString();
+        }
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ContentEditAlignedJourney, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& info) {
+        return std::string(info.param ? "RightAligned" : "Centred");
+    });
+
 TEST_F(ContentEditJourney, ADoubleClickedWordIsReplacedWithoutItsCommaInTheRunsFont)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
