@@ -14,6 +14,8 @@
 #include "richtext/unicode_props.h"
 #include "widgets/font_map.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <utility>
 
@@ -302,9 +304,13 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, ch
     if (index < 0) {
         index = fontMap->GetFontIndex(name, 1, current.styleFlags, 1, 0, 0);
     } else {
+        // The font lists name a document's font by its display name ("...(Embedded)").
         std::string mapped;
         fontMap->GetFontFaceName(mapped, index);
-        if (QString::fromStdString(mapped) != current.fontName)
+        const QByteArray shown =
+            qx::contentedit::FontDisplayName(fontMap->GetPDFFontObject(index, QString(), 0));
+        if (QString::fromStdString(mapped) != current.fontName &&
+            (shown.isEmpty() || QString::fromUtf8(shown) != current.fontName))
             index = fontMap->GetFontIndex(name, 1, current.styleFlags, 1, 0, 0);
     }
     result.fontIndex = index;
@@ -330,8 +336,18 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, ch
             if (tag)
                 base = base.mid(7);
             if (systemFonts) {
+                // The family of a PostScript name with its style ("DejaVuSerif-Bold",
+                // "Arial,Italic"): the style comes from the format's flags.
+                QString name = QString::fromLatin1(base);
                 QString face;
-                systemFonts->NormalizeFontName(face, QString::fromLatin1(base));
+                systemFonts->NormalizeFontName(face, name);
+                const qsizetype cut = name.indexOf(QRegularExpression(QStringLiteral("[-,]")));
+                if (face == name && cut > 0) {
+                    QString family;
+                    systemFonts->NormalizeFontName(family, name.left(cut));
+                    if (family != name.left(cut))
+                        face = family;
+                }
                 if (!face.isEmpty())
                     return face.toStdString();
             }
@@ -453,6 +469,9 @@ void CPDE_CE_ParaRichEdit::InsertFormattedText(
         p.wAlpha = 255;
         return p;
     };
+    // Each character in the caret's font when that font shows it: a stand-in taken for one
+    // character does not carry over to the next.
+    FormatInfo run = format;
     for (int i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c == kTab)
@@ -467,11 +486,12 @@ void CPDE_CE_ParaRichEdit::InsertFormattedText(
             format.fontSize = 9;
             format.horzScale = 100;
             refresh(false);
+            run = format;
             continue;
         }
         if (IsSkippedControlChar(c))
             continue;
-        format = ChooseFontForChar(format, c, m_fontMap, SystemFonts(), format.styleFlags);
+        format = ChooseFontForChar(run, c, m_fontMap, SystemFonts(), run.styleFlags);
         const CFVT_WordProps p = wordProps(false);
         m_combination->InsertWord(c, format.charset, &p, true, 1);
     }

@@ -19,7 +19,6 @@
 #include "view/doc_view.h"
 #include "view/page_view.h"
 #include "viewer/platform_handler.h"
-#include "widgets/edit_keys.h"
 #include "widgets/font_map.h"
 #include "widgets/spell_check.h"
 
@@ -45,27 +44,6 @@ constexpr unsigned kVkUp = 38;
 constexpr unsigned kVkRight = 39;
 constexpr unsigned kVkDown = 40;
 constexpr unsigned kVkDelete = 46;
-
-// Keys whose character the page window does not pass on.
-int controlChar(unsigned key, bool ctrl)
-{
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Z:
-        return ctrl ? 26 : -1;
-    default:
-        return -1;
-    }
-}
 
 bool shiftHeld()
 {
@@ -199,6 +177,35 @@ void CPDE_CE_EditToolHandler::EndEditGroups(bool documentGroup)
             m_undoGroups.pop_back();
     }
     undo->EndGroup(doc, 0);
+}
+
+std::pair<int, int> CPDE_CE_EditToolHandler::TypingCaret() const
+{
+    IFX_EditCombiation* chain = m_richEdit ? m_richEdit->GetCombination() : nullptr;
+    IFX_Edit* edit = chain ? chain->GetEdit(unsigned(chain->GetFocusIndex())) : nullptr;
+    return edit ? std::pair<int, int> {chain->GetFocusIndex(), edit->GetCaret()}
+                : std::pair<int, int> {-1, -1};
+}
+
+void CPDE_CE_EditToolHandler::JoinTypingGroup(
+    bool letter, const std::pair<int, int>& caretBefore, IPDE_PEDocument* doc, IPDE_Undo* undo)
+{
+    IPDE_UndoItem* last = m_undoGroups.empty() ? nullptr : m_undoGroups.back();
+    const bool continues = letter && last && m_typingGroup && undo && doc &&
+        m_undoGroups.size() >= 2 && m_undoGroups[m_undoGroups.size() - 2] == m_typingGroup &&
+        caretBefore == m_typingCaret && caretBefore.first >= 0;
+    if (continues) {
+        // The letter's steps join the word's group; its own group leaves the undo stack.
+        auto* group = static_cast<CPDE_GroupUndoItem*>(last);
+        auto* word = static_cast<CPDE_GroupUndoItem*>(m_typingGroup);
+        for (IPDE_UndoItem* item : group->TakeItems())
+            word->AddItem(item);
+        m_undoGroups.pop_back();
+        undo->RemoveItem(doc, group);
+    } else {
+        m_typingGroup = letter ? last : nullptr;
+    }
+    m_typingCaret = m_typingGroup ? TypingCaret() : std::pair<int, int> {-1, -1};
 }
 
 void CPDE_CE_EditToolHandler::SetCurrentParagraph(int index)
@@ -407,6 +414,7 @@ int CPDE_CE_EditToolHandler::FinishContentEdit(int flag)
         m_richEdit.reset();
         m_undoItems.clear();
         m_undoGroups.clear();
+        m_typingGroup = nullptr;
         m_currentBox = nullptr;
         m_currentParagraphId = -1;
         m_pageView = nullptr;
@@ -427,6 +435,7 @@ int CPDE_CE_EditToolHandler::FinishContentEdit(int flag)
     }
     m_undoItems.clear();
     m_undoGroups.clear();
+    m_typingGroup = nullptr;
     if (m_app)
         m_app->WriteLog(QStringLiteral("EditTool::FinishContentEdit"));
     if (m_richEdit) {
@@ -744,6 +753,44 @@ BOOL CPDE_CE_EditToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags, con
     return 1;
 }
 
+namespace {
+
+// The range without the punctuation at its ends ("reader," gives "reader"); a range of
+// punctuation only stays as it is.
+void TrimPunctuation(IFX_Edit* edit, CFVT_WordRange& range)
+{
+    IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
+    if (!it)
+        return;
+    const CFVT_WordPlace saved = it->GetAt();
+    auto punctuation = [&](const CFVT_WordPlace& place) {
+        it->SetAt(place);
+        CFVT_WordData word;
+        if (!it->GetWord(word))
+            return false;
+        const QChar c(word.Word);
+        return c.isPunct() || c.isSymbol();
+    };
+    CFVT_WordRange trimmed = range;
+    while (trimmed.EndPos.WordCmp(trimmed.BeginPos) > 0 && punctuation(trimmed.EndPos) &&
+        it->PrevWord())
+        trimmed.EndPos = it->GetAt();
+    for (;;) {
+        it->SetAt(trimmed.BeginPos);
+        if (!it->NextWord() || it->GetAt().WordCmp(trimmed.EndPos) > 0)
+            break;
+        const CFVT_WordPlace first = it->GetAt();
+        if (!punctuation(first))
+            break;
+        trimmed.BeginPos = first;
+    }
+    if (trimmed.EndPos.WordCmp(trimmed.BeginPos) > 0)
+        range = trimmed;
+    it->SetAt(saved);
+}
+
+}  // namespace
+
 BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
     if (m_app)
@@ -764,6 +811,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
             before.nWordIndex -= 1;
             range = GetWordRangeAtPlace(edit, before, true, false);
         }
+        TrimPunctuation(edit, range);
         edit->SetSel(
             edit->WordPlaceToWordIndex(range.BeginPos), edit->WordPlaceToWordIndex(range.EndPos));
         if (IFX_EditCombiation* chain = m_richEdit->GetCombination())
@@ -803,13 +851,13 @@ BOOL CPDE_CE_EditToolHandler::OnKeyDown(unsigned key, unsigned flags)
     const bool shift = shiftHeld();
     const bool ctrl = ctrlHeld();
     // The page window passes only printable characters on: the others come as keys.
-    const int ch = controlChar(key, ctrl);
-    if (ch >= 0)
-        return HandleChar(unsigned(ch), shift, ctrl, altHeld());
+    const qx::contentedit::EditKey edit = qx::contentedit::EditKeyFromQt(key, ctrl);
+    if (edit.character >= 0)
+        return HandleChar(unsigned(edit.character), shift, ctrl, altHeld());
     if (m_tracking || !m_pageView || !m_richEdit || !m_richEdit->GetCombination())
         return 0;
     IFX_EditCombiation* chain = m_richEdit->GetCombination();
-    const unsigned vk = PWL_WidgetKeyFromQt(key);
+    const unsigned vk = edit.code;
     if (m_boxDragging) {
         if (vk >= kVkLeft && vk <= kVkDown)
             MoveBoxByArrow(vk, shift);
@@ -919,6 +967,8 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
         }
     } else {
         const bool selected = m_richEdit->HasSelection();
+        const std::pair<int, int> caretBefore = TypingCaret();
+        bool wordLetter = false;
         std::vector<std::pair<int, bool>> fonts;
         m_richEdit->CollectCaretFonts(fonts);
         PrepareTypingFormat(char16_t(ch));
@@ -943,19 +993,29 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
         } else if (ch != 0) {
             // Overtyping deletes and inserts as one step of the chain.
             const bool overtype = m_platformHandler && m_platformHandler->IsInsertKeyToggled();
+            wordLetter = !selected && !overtype && QChar(char16_t(ch)).isLetterOrNumber();
             if (overtype) {
                 chain->BeginBatch(3);
                 chain->Delete();
             }
             m_richEdit->SkipLeadingSpace(chain->GetFocusIndex());
-            const CFVT_WordProps props = TypingWordProps(false);
-            chain->InsertWord(char16_t(ch), m_format.charset, &props, true, 1);
+            CFVT_WordProps props = TypingWordProps(false);
+            int charset = m_format.charset;
+            if (m_spaceStandIn >= 0) {
+                props.nFontIndex = m_spaceStandIn;
+                props.nWordStyle |= kVT_StyleNoMetrics;
+                charset = m_spaceStandInCharset;
+            }
+            chain->InsertWord(char16_t(ch), charset, &props, true, 1);
             if (overtype)
                 chain->EndBatch();
         }
         SetFormatInfoFormTexts(chain->GetFocusIndex());
         EndEditGroups(true);
+        JoinTypingGroup(wordLetter, caretBefore, doc, undo);
     }
+    if (ctrl && !alt)
+        m_typingGroup = nullptr;
     SyncParagraphFrames(true);
     RefreshPageView(m_pageView, true);
     SetCurrentParagraph(chain->GetFocusIndex());

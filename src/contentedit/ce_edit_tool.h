@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CPDE_CE_ImageEditToolHandler;
@@ -27,6 +28,8 @@ class IFX_Edit;
 class IFX_EditCombiation;
 class IPDE_FormatTools;
 class IPDE_Module;
+class IPDE_PEDocument;
+class IPDE_Undo;
 class IPDE_PageView;
 class IPDE_PlatformHandler;
 class IPDE_SysFont;
@@ -178,6 +181,12 @@ protected:
     // Superscript and subscript share the script value (0 normal, 1 super, 2 sub).
     void ChangeScript(int script);
     BOOL HandleChar(unsigned ch, bool shift, bool ctrl, bool alt);
+    // The focused edit's index and caret; (-1, -1) without an edit.
+    std::pair<int, int> TypingCaret() const;
+    // After a typed character: a letter typed where the word's last one left the caret joins
+    // that word's undo group.
+    void JoinTypingGroup(
+        bool letter, const std::pair<int, int>& caretBefore, IPDE_PEDocument* doc, IPDE_Undo* undo);
 
     // The document of the open content edit is still open.
     bool EditDocumentAlive() const;
@@ -187,6 +196,9 @@ protected:
     QPointer<QWidget> m_editWindow;  // the page window of the edit; gone with its document
     int m_tracking = 0;
     FormatInfo m_format;
+    // The font of a typed space the text's font cannot show (-1: none) and its charset.
+    int m_spaceStandIn = -1;
+    int m_spaceStandInCharset = 0;
     // The typing settings read at the last typed or pasted text.
     qx::contentedit::TypingSettings m_typingSettings;
     CPDE_CE_ImageEditToolHandler* m_imageDelegate = nullptr;
@@ -211,6 +223,10 @@ protected:
     QPoint m_dragStart;
     std::vector<IPDE_UndoItem*> m_undoItems;
     std::vector<IPDE_UndoItem*> m_undoGroups;
+    // The undo group of the word being typed and the caret (edit, place) its last letter left;
+    // a letter typed there joins the group.
+    IPDE_UndoItem* m_typingGroup = nullptr;
+    std::pair<int, int> m_typingCaret {-1, -1};
     QString m_editGroupName = QStringLiteral("Edit Text");
     QString m_resizeName = QStringLiteral("Resize Para");
 };

@@ -539,7 +539,18 @@ void CPDE_CE_EditToolHandler::PrepareTypingFormat(char16_t ch)
         m_format.bold = t->IsBold() ? 1 : 0;
         m_format.italic = t->IsItalic() ? 1 : 0;
     }
-    m_format = m_richEdit->ChooseFontForChar(m_format, ch, m_fontMap, m_systemFonts, previousStyle);
+    const FormatInfo chosen =
+        m_richEdit->ChooseFontForChar(m_format, ch, m_fontMap, m_systemFonts, previousStyle);
+    // A space the text's font cannot show gets a stand-in of its own, as loading gives one, and
+    // leaves the format (and the next letters' font) as it was.
+    m_spaceStandIn = -1;
+    if (VT_IsSpaceWord(ch) && m_format.fontIndex >= 0 && chosen.fontIndex >= 0 &&
+        chosen.fontIndex != m_format.fontIndex) {
+        m_spaceStandIn = chosen.fontIndex;
+        m_spaceStandInCharset = chosen.charset;
+    } else {
+        m_format = chosen;
+    }
 }
 
 CFVT_WordProps CPDE_CE_EditToolHandler::TypingWordProps(bool sectionBreak) const

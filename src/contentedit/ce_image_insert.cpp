@@ -3,6 +3,7 @@
 
 #include "contentedit/ce_image_tool_internal.h"
 #include "contentedit/ce_page_object_commit.h"
+#include "contentedit/ce_utils.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 using qx::pdfcore::PageObject;
 using qx::pdfcore::PageObjectType;
@@ -137,8 +139,18 @@ void CPDE_CE_ImageEditToolHandler::AddImageToPos(
     std::unique_ptr<PageObject> object = BuildImage(doc, m_imagePath, &w, &h, true);
     if (!object)
         return;
-    const float a = width == -1 ? float(w) : float(width);
-    const float d = height == -1 ? float(h) : float(height);
+    float a = width == -1 ? float(w) : float(width);
+    float d = height == -1 ? float(h) : float(height);
+    // The picture stays on the page: made smaller (its aspect kept) when larger than the page,
+    // moved in from an edge it would cross.
+    const qx::pdfcore::Rect box = qx::contentedit::CorePageBox(page);
+    if (!box.isEmpty() && a > 0 && d > 0) {
+        const float fit = std::min({1.0f, box.width() / a, box.height() / d});
+        a *= fit;
+        d *= fit;
+        x = std::clamp(x, box.x0, box.x1 - a);
+        y = std::clamp(y, box.y0 + d, box.y1);
+    }
     object->ctm = {a, 0, 0, d, x, y - d};
     PageObject* placed = object.get();
     list->objects().push_back(std::move(object));
@@ -170,12 +182,26 @@ void CPDE_CE_ImageEditToolHandler::DoRepalceImage(IPDE_PageView* pv)
     QString path;
     if (!ChooseImageFile(path))
         return;
-    std::unique_ptr<PageObject> image = BuildImage(doc, path, nullptr, nullptr, true);
+    int w = 0;
+    int h = 0;
+    std::unique_ptr<PageObject> image = BuildImage(doc, path, &w, &h, true);
     if (!image)
         return;
-    // The new picture takes the old one's matrix, clip and states.
+    // The new picture takes the old one's matrix, clip and states, its own aspect kept: as large
+    // as fits in the old frame, centred in it.
     auto replacement = std::make_unique<qx::pdfcore::ImageObject>(
         *static_cast<const qx::pdfcore::ImageObject*>(old));
+    const qx::pdfcore::Matrix& frame = old->ctm;
+    const float frameWidth = std::hypot(frame.a, frame.b);
+    const float frameHeight = std::hypot(frame.c, frame.d);
+    if (w > 0 && h > 0 && frameWidth > 0 && frameHeight > 0) {
+        const float aspect = float(w) / float(h);
+        const float frameAspect = frameWidth / frameHeight;
+        const float sx = frameAspect > aspect ? aspect / frameAspect : 1.0f;
+        const float sy = frameAspect > aspect ? 1.0f : frameAspect / aspect;
+        replacement->ctm =
+            qx::pdfcore::Matrix::concat({sx, 0, 0, sy, (1 - sx) / 2, (1 - sy) / 2}, frame);
+    }
     replacement->xobject = static_cast<qx::pdfcore::ImageObject*>(image.get())->xobject;
     replacement->name = "Im";
     replacement->inlineImage.reset();

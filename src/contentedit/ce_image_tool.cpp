@@ -4,6 +4,7 @@
 
 #include "contentedit/ce_image_tool_internal.h"
 #include "contentedit/ce_page_object_commit.h"
+#include "contentedit/ce_utils.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -153,7 +154,6 @@ using namespace qx::contentedit::image;
 namespace {
 
 constexpr std::uint32_t kPermissionModify = 8;
-constexpr unsigned kVkDelete = 46;
 constexpr unsigned kMkControl = 0x8;  // the mouse flags' Ctrl
 
 // Menu commands.
@@ -628,12 +628,11 @@ BOOL CPDE_CE_ImageEditToolHandler::OnKeyDown(unsigned key, unsigned flags)
 {
     (void)flags;
     DropStaleNodes();
-    if ((key == kVkDelete || key == unsigned(Qt::Key_Delete)) && m_pressPoint == QPoint(-1, -1) &&
-        m_pageView) {
+    const qx::contentedit::EditKey edit = qx::contentedit::EditKeyFromQt(key, CtrlHeld());
+    if (edit.deletes() && m_pressPoint == QPoint(-1, -1) && m_pageView)
         DoDelete(DocumentOf(m_pageView), nullptr);
-    } else if (key == unsigned(Qt::Key_Z) && CtrlHeld()) {
+    else if (edit.character == 26)
         OnChar(26, 0);
-    }
     return 1;
 }
 

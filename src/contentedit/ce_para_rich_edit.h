@@ -72,6 +72,10 @@ struct CPDE_CE_LineCursor {
     qx::pdfcore::Rect prevLineBox;
     qx::pdfcore::Rect lineBox;
     float prevFontSize = 0;
+    float prevScale = 100;  // percent
+    // The lines' common edge: 0 none (left or justified), 1 centred, 2 right-aligned; such lines
+    // keep their breaks and start without the offset of their left edge.
+    int alignment = 0;
     int prevFontIndex = -1;
     bool prevType3OrEmbedded = false;
     int prevColor = 0;

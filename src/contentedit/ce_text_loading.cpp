@@ -483,6 +483,35 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     if (!edit || arrs.objects.empty() || arrs.lines.empty())
         return;
     CPDE_CE_LineCursor cursor;
+    // Lines of different left edges sharing their right edge or their centre, by the advances
+    // of their characters (ink boxes differ from letter to letter).
+    std::vector<Rect> boxes;
+    for (const std::vector<int>& line : arrs.lines) {
+        Rect box {1e9f, 0, -1e9f, 0};
+        for (const int index : line) {
+            const TextObject* object = arrs.objects[size_t(index)];
+            const int count = int(object->chars.size());
+            if (count == 0)
+                continue;
+            box.x0 = std::min(box.x0, CharOrigin(object, 0).x);
+            box.x1 =
+                std::max(box.x1, CharOrigin(object, count - 1).x + CharAdvance(object, count - 1));
+        }
+        if (box.x1 > box.x0)
+            boxes.push_back(box);
+    }
+    if (boxes.size() >= 2) {
+        bool right = true;
+        bool centred = true;
+        bool ragged = false;
+        for (const Rect& b : boxes) {
+            right = right && std::abs(b.x1 - boxes[0].x1) < 0.5f;
+            centred = centred && std::abs(b.x0 + b.x1 - boxes[0].x0 - boxes[0].x1) < 1.0f;
+            ragged = ragged || std::abs(b.x0 - boxes[0].x0) > 1.0f;
+        }
+        if (ragged)
+            cursor.alignment = right ? 2 : (centred ? 1 : 0);
+    }
     auto firstFull = arrs.fullBoxes.find(0);
     if (firstFull != arrs.fullBoxes.end())
         cursor.lastObjectBox = firstFull->second;
@@ -500,6 +529,28 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     plate.y1 = std::max(plate.y1, content.y1);
     plate.y0 = std::min(plate.y0, content.y0 - 0.1f);
     plate.x1 = std::max(plate.x1, content.x1 + 0.1f);
+    if (cursor.alignment != 0) {
+        // The lines grow from their common edge, as far as the page lets them.
+        float x0 = boxes[0].x0;
+        float x1 = boxes[0].x1;
+        for (const Rect& b : boxes) {
+            x0 = std::min(x0, b.x0);
+            x1 = std::max(x1, b.x1);
+        }
+        if (cursor.alignment == 2) {
+            plate.x1 = x1;
+            plate.x0 = std::min(x0, setup.pageBox.x0);
+        } else {
+            const float centre = (x0 + x1) / 2;
+            const float half = std::max(
+                (x1 - x0) / 2, std::min(centre - setup.pageBox.x0, setup.pageBox.x1 - centre));
+            plate.x0 = centre - half;
+            plate.x1 = centre + half;
+        }
+        edit->SelectAll();
+        edit->SetRichTextAlignment(cursor.alignment);
+        edit->SelectNone();
+    }
     edit->SetPlateRect(plate, false, 0);
     arrs.plateRect = plate;
     edit->ResetUndo();
@@ -529,7 +580,9 @@ void CPDE_CE_ParaRichEdit::InsertSeparator(
     props.fFontSize = size;
     props.dwWordColor = color;
     props.nWordStyle = kMarkerStyle;
-    props.fHorzScale = 1;
+    // A space at a line join is as wide as the text's own, for when the lines are joined; at a
+    // line end it hangs past the line (the engine does not count it).
+    props.fHorzScale = text == QStringLiteral(" ") ? cursor.prevScale : 1;
     props.fExtraSpace = 0;
     props.fVertOffset = vertOffset;
     props.nCarriedIndex = -1;
@@ -631,7 +684,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
         cursor.objectBox = full != arrs.fullBoxes.end() ? full->second : object->bounds();
         if (k == 0 || !cursor.insertedOnLine) {
             cursor.prevCharBox = {};
-            cursor.offsetX = cursor.objectBox.x0 - plate.x0;
+            cursor.offsetX = cursor.alignment != 0 ? 0.0f : cursor.objectBox.x0 - plate.x0;
         }
         cursor.offsetY =
             (firstLine ? plate.y1 : cursor.prevLineBox.y0) - lineAscent - cursor.objectBox.y0;
@@ -685,8 +738,9 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
                     if (c != u' ' && cursor.prevChar != u' ' && !IsCJKCharacter(c) &&
                         !IsCJKCharacter(cursor.prevChar) && !joinSeparator)
                         InsertSeparator(edit, QStringLiteral(" "), cursor, charset, color);
-                    if (plate.x1 + 2 > lastLineCharBox.x1 + words.first &&
-                        plate.x1 + 2 > cursor.prevLineBox.x1 + words.first) {
+                    if (cursor.alignment != 0 ||
+                        (plate.x1 + 2 > lastLineCharBox.x1 + words.first &&
+                            plate.x1 + 2 > cursor.prevLineBox.x1 + words.first)) {
                         // A line ended early on the page: its break is kept.
                         InsertMarker(edit, cursor);
                         cursor.markerInserted = true;
@@ -772,6 +826,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
             edit->InsertWord(c, charset, &props, false, 0, 0);
 
             cursor.prevFontSize = size;
+            cursor.prevScale = scale;
             cursor.prevChar = c;
             cursor.prevFontIndex = fontIndex;
             cursor.insertedOnLine = true;

@@ -11,6 +11,8 @@
 #include "pdfcore/page_objects.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
+#include "widgets/edit_ctrl.h"
+#include "widgets/edit_keys.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -21,6 +23,34 @@
 using qx::pdfcore::Rect;
 
 namespace qx::contentedit {
+
+EditKey EditKeyFromQt(unsigned key, bool ctrl)
+{
+    EditKey out;
+    switch (key) {
+    case Qt::Key_Backtab:
+        out.character = 9;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        out.character = 13;
+        break;
+    case Qt::Key_Z:
+        out.character = ctrl ? 26 : -1;
+        break;
+    default:
+        out.character = PWL_ControlCharFromQt(key, ctrl);
+        break;
+    }
+    if (out.character < 0)
+        out.code = PWL_WidgetKeyFromQt(key);
+    return out;
+}
+
+bool EditKey::deletes() const
+{
+    return code == PWL_VK_DELETE || character == 8;
+}
 
 void BuildParaEditSetups(IPDE_App* app, IPDE_PEDocument* doc, void* systemHandler,
     IPDE_SysFont* systemFonts, int flag, const std::vector<CPDE_CE_ParaHit>& hits,

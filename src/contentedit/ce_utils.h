@@ -85,6 +85,17 @@ BOOL InvalidateRectPair(
     IPDE_PageView* view, const qx::pdfcore::Rect& a, const qx::pdfcore::Rect& b);
 void DrawSelectionFrame(QPainter* dc, const QColor& color, const QRect& rect, bool handles);
 
+// A key of the page window as both content-editing tools read it: the control character it
+// stands for (Backspace 8, Tab and Backtab 9, Return and Enter 13, Escape 27, Ctrl+Z 26; -1 for
+// other keys) and the edit's key code (PWL_WidgetKeyFromQt: arrows, Home, End, Insert, Delete;
+// 0 for the punctuation keys, which arrive as characters).
+struct EditKey {
+    int character = -1;
+    unsigned code = 0;
+    bool deletes() const;  // Delete or Backspace
+};
+EditKey EditKeyFromQt(unsigned key, bool ctrl);
+
 void GetEditMenuText(IPDE_App* app, int kind, QString& out);
 void ReleaseFontListItems(QComboBox* combo);
 

@@ -395,9 +395,12 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
     float lineWidth = 0, maxWidth = 0, ascent = 0, descent = 0, depth = -1e11f, height = 0;
     float lastDescent = 0;
     int lineStart = 0, wordsInLine = 0, breaks = 0, linesStored = 0;
+    // The width of the stand-in spaces and kept-break markers (no metrics) that end the line so
+    // far: they hang past the line's end and are not part of its width.
+    float hang = 0;
     struct Saved {
         int index = 0;
-        float width = 0, ascent = 0, depth = 0, descent = 0;
+        float width = 0, ascent = 0, depth = 0, descent = 0, hang = 0;
     } saved;
     BreakState st;
 
@@ -425,7 +428,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
             const bool skipMetrics = noMetrics(w);
             const CFVT_WordInfo* v = CheckWordBreak(*pSection, i, st, wordsInLine);
             if (st.breakBefore) {
-                saved = {i, lineWidth, ascent, depth, descent};
+                saved = {i, lineWidth, ascent, depth, descent, hang};
                 if (wordsInLine >= 1)
                     ++breaks;
                 st.breakBefore = false;
@@ -456,8 +459,10 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                 (x + lineWidth + extra + styleWidth) - limit <= 0.01f || VT_IsSpaceWord(w.Word);
             if (fits && !(softReturn && isMarker(*v) && wordsInLine > 1)) {
                 lineWidth = x + lineWidth + extra;
+                hang =
+                    skipMetrics && (VT_IsSpaceWord(w.Word) || isMarker(w)) ? hang + x + extra : 0;
                 ++i;
-                maxWidth = std::max(lineWidth, maxWidth);
+                maxWidth = std::max(lineWidth - hang, maxWidth);
             } else {
                 if (breaks > 0) {
                     i = saved.index;
@@ -465,16 +470,18 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                     ascent = saved.ascent;
                     depth = saved.depth;
                     descent = saved.descent;
+                    hang = saved.hang;
                 }
                 if (wordsInLine == 1) {
                     ++i;
                     lineWidth = x;
+                    hang = 0;
                     depth = std::max(offset - lastDescent, depth);
                 }
-                storeLine(lineStart, i - 1, lineWidth + styleWidth);
+                storeLine(lineStart, i - 1, lineWidth - hang + styleWidth);
                 height += leading + ascent + depth;
-                maxWidth = std::max(lineWidth, maxWidth);
-                ascent = descent = lineWidth = 0;
+                maxWidth = std::max(lineWidth - hang, maxWidth);
+                ascent = descent = lineWidth = hang = 0;
                 wordsInLine = breaks = 0;
                 depth = -1e11f;
                 lineStart = i;
@@ -482,9 +489,9 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
             depth = std::max(offset - lastDescent, depth);
         }
         if (lineStart <= count - 1) {
-            storeLine(lineStart, count - 1, lineWidth);
+            storeLine(lineStart, count - 1, lineWidth - hang);
             height += leading + ascent + depth;
-            maxWidth = std::max(lineWidth, maxWidth);
+            maxWidth = std::max(lineWidth - hang, maxWidth);
         }
     }
     if (typeset)

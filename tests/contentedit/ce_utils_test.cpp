@@ -1,5 +1,5 @@
 // The content editor's shared routines: font names and styles, simulated bold, unit names, the
-// clipped-away test and the selection frame.
+// clipped-away test, the selection frame and the keys both tools read.
 #include "contentedit/ce_utils.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "pdfcore/font.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
+#include "widgets/edit_ctrl.h"
 
 namespace {
 
@@ -255,6 +256,38 @@ TEST(ContentEditDrawing, SelectionFrameWithHandles)
         DrawSelectionFrame(&p, Qt::red, QRect(10, 10, 30, 20), false);
     }
     EXPECT_EQ(plain.pixel(25, 11), qRgb(0, 0, 0)) << "no handles";
+}
+
+TEST(ContentEditKeys, OnlyDeleteAndBackspaceDeleteAndPunctuationIsNoEditKey)
+{
+    // Every printable key: no control character, no edit key that deletes (Qt's "." is the
+    // edit's Delete code, "%" to "(" its Home, End and arrows).
+    for (unsigned key = 0x20; key <= 0x7E; ++key)
+        for (const bool ctrl : {false, true}) {
+            const EditKey k = EditKeyFromQt(key, ctrl);
+            EXPECT_FALSE(k.deletes()) << key;
+            EXPECT_EQ(k.character, key == unsigned(Qt::Key_Z) && ctrl ? 26 : -1) << key;
+            EXPECT_FALSE(k.code >= PWL_VK_END && k.code <= PWL_VK_DELETE) << key;
+        }
+    const struct {
+        int key;
+        bool ctrl;
+        int character;
+        unsigned code;
+        bool deletes;
+    } cases[] = {{Qt::Key_Delete, false, -1, PWL_VK_DELETE, true},
+        {Qt::Key_Backspace, false, 8, 0, true}, {Qt::Key_Tab, false, 9, 0, false},
+        {Qt::Key_Backtab, false, 9, 0, false}, {Qt::Key_Return, true, 13, 0, false},
+        {Qt::Key_Enter, false, 13, 0, false}, {Qt::Key_Escape, false, 27, 0, false},
+        {Qt::Key_Left, false, -1, PWL_VK_LEFT, false}, {Qt::Key_End, true, -1, PWL_VK_END, false},
+        {Qt::Key_Insert, false, -1, PWL_VK_INSERT, false},
+        {Qt::Key_F5, false, -1, unsigned(Qt::Key_F5), false}};
+    for (const auto& c : cases) {
+        const EditKey k = EditKeyFromQt(unsigned(c.key), c.ctrl);
+        EXPECT_EQ(k.character, c.character) << c.key;
+        EXPECT_EQ(k.code, c.code) << c.key;
+        EXPECT_EQ(k.deletes(), c.deletes) << c.key;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // format toolbar's font and size boxes; text typed at the end of a line of a LibreOffice letter
 // in its font; condensed text keeps its scaling through an edit and the find box finds the
 // edited words; an image selected with the "Add Image" tool, deleted and
-// the file saved with Ctrl+S.
+// the file saved with Ctrl+S; every printable key on a selected scan leaves it, Delete and
+// Backspace delete it; an added picture stays on the page and a replaced one keeps its aspect;
+// lines re-flowed by an edit on pages of several producers keep their words apart and the other
+// lines in place.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
@@ -22,9 +25,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
 
@@ -151,17 +158,14 @@ TEST_F(ContentEditJourney, AParagraphEnteredASecondTimeShowsItsTextAsWritten)
     expectReadElsewhere(path);
 }
 
-// A one-page A4 letter written by LibreOffice: a paragraph of DejaVu Serif 12 over two lines,
-// "Dear reader, this letter has one paragraph" and "that runs over two lines of text." (the
-// first line's top 28 points below the page's top edge); empty when LibreOffice is missing.
-QString libreOfficeLetter(const QString& folder)
+// The PDF LibreOffice writes of an HTML page (A4) as `name`.pdf in the folder; empty when
+// LibreOffice is missing or fails.
+QString officePdf(const QString& folder, const QString& name, const QString& page)
 {
-    QFile html(folder + QStringLiteral("/letter.html"));
+    QFile html(folder + QStringLiteral("/") + name + QStringLiteral(".html"));
     if (!html.open(QIODevice::WriteOnly))
         return {};
-    html.write("<html><body><p style=\"font-family:'DejaVu Serif';font-size:12pt\">Dear reader, "
-               "this letter has one paragraph<br>that runs over two lines of text.</p></body>"
-               "</html>");
+    html.write(page.toUtf8());
     html.close();
     QProcess office;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -173,8 +177,19 @@ QString libreOfficeLetter(const QString& folder)
             html.fileName(), QStringLiteral("--outdir"), folder});
     if (!office.waitForFinished(120000) || office.exitCode() != 0)
         return {};
-    const QString pdf = folder + QStringLiteral("/letter.pdf");
+    const QString pdf = folder + QStringLiteral("/") + name + QStringLiteral(".pdf");
     return QFileInfo::exists(pdf) ? pdf : QString();
+}
+
+// A one-page A4 letter written by LibreOffice: a paragraph of DejaVu Serif 12 over two lines,
+// "Dear reader, this letter has one paragraph" and "that runs over two lines of text." (the
+// first line's top 28 points below the page's top edge); empty when LibreOffice is missing.
+QString libreOfficeLetter(const QString& folder)
+{
+    return officePdf(folder, QStringLiteral("letter"),
+        QStringLiteral("<html><body><p style=\"font-family:'DejaVu Serif';font-size:12pt\">Dear "
+                       "reader, this letter has one paragraph<br>that runs over two lines of "
+                       "text.</p></body></html>"));
 }
 
 // The fonts pdffonts lists in the file, by name without a subset tag.
@@ -324,6 +339,575 @@ TEST_F(ContentEditJourney, ADeletedImageLeavesTheSavedPagesResources)
         EXPECT_GT(qRed(red), 200) << tool;
         EXPECT_LT(qGreen(red), 60) << tool;
     }
+}
+
+// The images drawn on the first page of the document.
+int pageImages(IPDE_PEDocument* doc)
+{
+    int images = 0;
+    const qx::pdfcore::PageObjectList list =
+        qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 0);
+    for (const auto& o : list.objects())
+        images += o->type() == qx::pdfcore::PageObjectType::Image;
+    return images;
+}
+
+// A page scan as img2pdf makes it: a 300 x 400 px grey JPEG with dark bars for lines of text,
+// the whole 216 x 288 pt page; empty when img2pdf is missing.
+QString scannedPage(const QString& folder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("img2pdf")).isEmpty())
+        return {};
+    QImage scan(300, 400, QImage::Format_RGB32);
+    scan.fill(QColor(235, 235, 230));
+    QPainter painter(&scan);
+    for (int line = 0; line < 12; ++line)
+        painter.fillRect(30, 40 + line * 26, 240 - (line % 3) * 40, 10, QColor(30, 30, 30));
+    painter.end();
+    const QString jpeg = folder + QStringLiteral("/scan.jpg");
+    const QString pdf = folder + QStringLiteral("/scan.pdf");
+    if (!scan.save(jpeg, "JPEG", 85))
+        return {};
+    if (QProcess::execute(QStringLiteral("img2pdf"),
+            {QStringLiteral("--pagesize"), QStringLiteral("216ptx288pt"), jpeg,
+                QStringLiteral("-o"), pdf}) != 0)
+        return {};
+    return pdf;
+}
+
+TEST_F(ContentEditJourney, PrintableKeysLeaveASelectedScanAndDeleteOrBackspaceRemoveIt)
+{
+    const QString path = scannedPage(program.Folder());
+    if (path.isEmpty())
+        GTEST_SKIP() << "img2pdf is missing (scripts/setup.sh)";
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_EQ(pageImages(doc), 1);
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const QImage before = person.GrabPage();
+
+    // Every printable key, "." (Qt's code of the edit's Delete) among them.
+    ASSERT_TRUE(person.ClickPage(0, 108, 262));
+    person.Settle();
+    const QImage selected = person.GrabPage();
+    for (char16_t c = 0x20; c <= 0x7E; ++c) {
+        person.Type(QString(QChar(c)));
+        ASSERT_EQ(pageImages(doc), 1) << "after " << char(c);
+    }
+    person.Settle();
+    EXPECT_LT(qx::test::pictureDifference(selected, person.GrabPage()), 0.001);
+    EXPECT_FALSE(doc->IsModified());
+
+    // Delete and Backspace remove it; Ctrl+Z brings it back.
+    for (const int key : {int(Qt::Key_Delete), int(Qt::Key_Backspace)}) {
+        ASSERT_TRUE(person.ClickPage(0, 108, 262));
+        person.Key(key);
+        person.Settle();
+        EXPECT_EQ(pageImages(doc), 0) << key;
+        EXPECT_GT(qx::test::pictureDifference(before, person.GrabPage()), 0.01) << key;
+        person.Key(Qt::Key_Z, Qt::ControlModifier);
+        person.Settle();
+        ASSERT_EQ(pageImages(doc), 1) << key;
+    }
+
+    // Deleted and saved: the file has no image left and reads elsewhere.
+    ASSERT_TRUE(person.ClickPage(0, 108, 262));
+    person.Key(Qt::Key_Delete);
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_TRUE(xobjectNames(path).empty());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+// The words pdftotext -bbox finds on the first page, in its reading order (y from the top).
+struct BoxWord {
+    QString text;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+std::vector<BoxWord> boxWords(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"),
+        {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+            QStringLiteral("1"), path, QStringLiteral("-")});
+    std::vector<BoxWord> words;
+    if (!tool.waitForFinished(30000))
+        return words;
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+            m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+QStringList textsOf(const std::vector<BoxWord>& words)
+{
+    QStringList texts;
+    for (const BoxWord& w : words)
+        texts << w.text;
+    return texts;
+}
+
+// The words of the re-flowed paragraph, a heading above it and a line below it.
+const QString kHeading = QStringLiteral("Heading above");
+const QString kBelow = QStringLiteral("Another paragraph below");
+const QString kParagraph = QStringLiteral(
+    "The library keeps its books for a whole year and should tell the department that the "
+    "delay and the fine are waived for as long as the libraries with copies agree to lend them "
+    "again next spring when the reading room opens");
+
+// The paragraph's words broken into lines of at most `chars` characters.
+std::vector<QStringList> wrapped(int chars)
+{
+    std::vector<QStringList> lines(1);
+    int used = 0;
+    for (const QString& w : kParagraph.split(u' ')) {
+        if (!lines.back().isEmpty() && used + 1 + w.size() > chars) {
+            lines.emplace_back();
+            used = 0;
+        }
+        used += int(lines.back().isEmpty() ? 0 : 1) + int(w.size());
+        lines.back() << w;
+    }
+    return lines;
+}
+
+// pdfTeX's way: Courier 10 (every glyph 6 pt wide), the paragraph justified to 300 pt with each
+// line one TJ whose word spaces are kerns (no space characters), lines 12 pt apart.
+QByteArray texPage()
+{
+    const std::vector<QStringList> lines = wrapped(50);
+    std::string content = "BT /F1 10 Tf 1 0 0 1 72 710 Tm [(Heading)-1000(above)]TJ ET\n";
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const QStringList& line = lines[l];
+        const int chars = int(line.join(QString()).size());
+        const double gap = l + 1 < lines.size() ? (300 - chars * 6.0) / double(line.size() - 1) : 6;
+        content += "BT /F1 10 Tf 1 0 0 1 72 " + std::to_string(680 - 12 * int(l)) + " Tm [";
+        for (int i = 0; i < line.size(); ++i)
+            content += (i ? std::to_string(int(std::lround(-gap * 100))) : std::string()) + "(" +
+                line[i].toStdString() + ")";
+        content += "]TJ ET\n";
+    }
+    content += "BT /F1 10 Tf 1 0 0 1 72 " + std::to_string(680 - 12 * int(lines.size()) - 24) +
+        " Tm [(Another)-600(paragraph)-600(below)]TJ ET\n";
+    return qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R "
+        ">> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    });
+}
+
+// The files of each producer in `folder`: its path, empty when the producer is missing.
+QString producerFile(const QString& producer, const QString& folder)
+{
+    const QString tex = folder + QStringLiteral("/tex.pdf");
+    {
+        QFile f(tex);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(texPage());
+    }
+    if (producer == QStringLiteral("pdfTeX"))
+        return tex;
+    if (producer == QStringLiteral("Ghostscript")) {
+        const QString out = folder + QStringLiteral("/gs.pdf");
+        if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty() ||
+            QProcess::execute(QStringLiteral("gs"),
+                {QStringLiteral("-q"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                    QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
+                    QStringLiteral("-sOutputFile=") + out, tex}) != 0)
+            return {};
+        return out;
+    }
+    if (producer == QStringLiteral("cairo")) {
+        // Each line a text element of DejaVu Sans Mono 10 (a glyph 6.02 px wide), lines 12 px
+        // apart, justified to 300 px by placing each word.
+        QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"612\" "
+                                     "height=\"792\" font-family=\"DejaVu Sans Mono\" "
+                                     "font-size=\"10\"><text x=\"72\" y=\"82\">%1</text>")
+                          .arg(kHeading);
+        const std::vector<QStringList> lines = wrapped(50);
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const QStringList& line = lines[l];
+            const double glyph = 10 * 1233 / 2048.0;
+            const double gap = l + 1 < lines.size()
+                ? (300 - double(line.join(QString()).size()) * glyph) / double(line.size() - 1)
+                : glyph;
+            svg += QStringLiteral("<text y=\"%1\">").arg(112 + 12 * int(l));
+            double x = 72;
+            for (const QString& w : line) {
+                svg += QStringLiteral("<tspan x=\"%1\">%2</tspan>").arg(x, 0, 'f', 2).arg(w);
+                x += double(w.size()) * glyph + gap;
+            }
+            svg += QStringLiteral("</text>");
+        }
+        svg += QStringLiteral("<text x=\"72\" y=\"%1\">%2</text></svg>")
+                   .arg(112 + 12 * int(lines.size()) + 24)
+                   .arg(kBelow);
+        const QString in = folder + QStringLiteral("/page.svg");
+        const QString out = folder + QStringLiteral("/cairo.pdf");
+        QFile f(in);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(svg.toUtf8());
+        f.close();
+        if (QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")).isEmpty() ||
+            QProcess::execute(QStringLiteral("rsvg-convert"),
+                {QStringLiteral("-f"), QStringLiteral("pdf"), QStringLiteral("-o"), out, in}) != 0)
+            return {};
+        return out;
+    }
+    // LibreOffice: the paragraph justified in DejaVu Serif 12 on an A4 page.
+    const QString html =
+        QStringLiteral("<html><body style=\"font-family:'DejaVu Serif';font-size:12pt\"><p>%1</p>"
+                       "<p style=\"text-align:justify\">%2 %2</p><p>%3</p></body></html>")
+            .arg(kHeading, kParagraph, kBelow);
+    return officePdf(folder, QStringLiteral("office"), html);
+}
+
+struct ReflowCase {
+    const char* producer;
+    bool deleting;  // else a word typed at the first line's end
+    double pageHeight;
+};
+
+class ContentEditReflowJourney : public ContentEditJourney,
+                                 public ::testing::WithParamInterface<ReflowCase> {};
+
+// A word deleted from a paragraph's first line, or one typed at its end, re-flows the lines
+// after it: every word keeps a space to the next, lines before the edit and the other
+// paragraphs keep their places, and the re-flowed words stay on the paragraph's lines.
+TEST_P(ContentEditReflowJourney, KeepsWordsApartAndLeavesOtherLinesWhereTheyWere)
+{
+    const ReflowCase c = GetParam();
+    const QString path = producerFile(QString::fromLatin1(c.producer), program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << c.producer << " is missing (scripts/setup.sh)";
+    const std::vector<BoxWord> before = boxWords(path);
+    const QStringList fontsBefore = fontsOf(path);
+    // The paragraph: from its first word to the line below.
+    const QStringList texts = textsOf(before);
+    const qsizetype first = texts.indexOf(QStringLiteral("The"));
+    const qsizetype end = texts.indexOf(QStringLiteral("Another"));
+    ASSERT_GT(first, 0) << texts.join(u' ').toStdString();
+    ASSERT_GT(end, first);
+    std::vector<double> lineY;
+    for (qsizetype i = first; i < end; ++i)
+        if (lineY.empty() || std::abs(before[size_t(i)].y1 - lineY.back()) > 1)
+            lineY.push_back(before[size_t(i)].y1);
+    ASSERT_GE(lineY.size(), 3u);
+    // The word edited: the second one, or the first line's last one.
+    qsizetype at = first + 1;
+    if (!c.deleting)
+        while (at + 1 < end && std::abs(before[size_t(at + 1)].y1 - lineY[0]) < 1)
+            ++at;
+    const BoxWord edited = before[size_t(at)];
+    QStringList expected = texts;
+    if (c.deleting)
+        expected.removeAt(at);
+    else
+        expected.insert(at + 1, QStringLiteral("more"));
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    // Into the word just before its end: the caret goes behind its last letter.
+    ASSERT_TRUE(person.ClickPage(
+        0, float(edited.x1 - 1), float(c.pageHeight - (edited.y0 + edited.y1) / 2)));
+    if (c.deleting)
+        for (int i = 0; i <= edited.text.size(); ++i)
+            person.Key(Qt::Key_Backspace);
+    else
+        person.Type(QStringLiteral(" more"));
+    ASSERT_TRUE(person.ClickPage(0, 400, float(c.pageHeight - 20)));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    const std::vector<BoxWord> after = boxWords(path);
+    // The words, in order, none glued to or split from another.
+    ASSERT_EQ(textsOf(after).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    const qsizetype editEnd = end + (c.deleting ? -1 : 1);
+    for (qsizetype i = 0; i < qsizetype(after.size()); ++i) {
+        const BoxWord& w = after[size_t(i)];
+        // Before the edit nothing moved; after it, the paragraph's words stay on its lines and
+        // the words below it stay where they were.
+        const bool moved = i >= first && i < editEnd && i > at - (c.deleting ? 1 : 0);
+        if (!moved) {
+            const BoxWord& old = before[size_t(i < editEnd ? i : i - editEnd + end)];
+            EXPECT_NEAR(w.x0, old.x0, 0.1) << w.text.toStdString();
+            EXPECT_NEAR(w.y1, old.y1, 0.1) << w.text.toStdString();
+        } else {
+            bool onLine = false;
+            for (const double y : lineY)
+                onLine = onLine || std::abs(w.y1 - y) <= 0.1;
+            EXPECT_TRUE(onLine) << w.text.toStdString() << " at " << w.y1;
+        }
+        // A word after another on its line keeps about a space's width from it.
+        if (i > first && i < editEnd) {
+            const BoxWord& p = after[size_t(i - 1)];
+            const double size = w.y1 - w.y0;
+            if (std::abs(p.y1 - w.y1) <= 0.1) {
+                EXPECT_GT(w.x0 - p.x1, 0.2 * size)
+                    << p.text.toStdString() << " " << w.text.toStdString();
+                EXPECT_LT(w.x0 - p.x1, 1.2 * size)
+                    << p.text.toStdString() << " " << w.text.toStdString();
+            }
+        }
+    }
+    // The text keeps its own fonts: no stand-in font is written.
+    for (const QString& font : fontsOf(path))
+        EXPECT_TRUE(fontsBefore.contains(font)) << font.toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, ContentEditReflowJourney,
+    ::testing::Values(ReflowCase {"pdfTeX", true, 792}, ReflowCase {"pdfTeX", false, 792},
+        ReflowCase {"Ghostscript", true, 792}, ReflowCase {"Ghostscript", false, 792},
+        ReflowCase {"cairo", true, 594}, ReflowCase {"cairo", false, 594},
+        ReflowCase {"LibreOffice", true, 841.89}, ReflowCase {"LibreOffice", false, 841.89}),
+    [](const ::testing::TestParamInfo<ReflowCase>& info) {
+        return std::string(info.param.producer) + (info.param.deleting ? "Deleting" : "Typing");
+    });
+
+// The page's image objects' boxes (page space).
+std::vector<qx::pdfcore::Rect> imageBoxes(IPDE_PEDocument* doc)
+{
+    std::vector<qx::pdfcore::Rect> boxes;
+    const qx::pdfcore::PageObjectList list =
+        qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 0);
+    for (const auto& o : list.objects())
+        if (o->type() == qx::pdfcore::PageObjectType::Image)
+            boxes.push_back(o->bounds());
+    return boxes;
+}
+
+TEST_F(ContentEditJourney, AnAddedImageStaysOnThePageAndAReplacedOneKeepsItsAspect)
+{
+    const QString path = person.WriteFile(QStringLiteral("images.pdf"), contentPdf());
+    // A square picture of 300 x 300 px.
+    QImage square(300, 300, QImage::Format_RGB32);
+    square.fill(QColor(20, 40, 200));
+    const QString picture = program.Folder() + QStringLiteral("/square.png");
+    ASSERT_TRUE(square.save(picture));
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+
+    // Placed by a click near the page's right edge: it is moved in, not cut off.
+    program.Prompter().answerOpenFile({picture});
+    ASSERT_TRUE(person.Click(QStringLiteral("Add Image")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 380, 390));
+    person.Settle();
+    std::vector<qx::pdfcore::Rect> boxes = imageBoxes(doc);
+    ASSERT_EQ(boxes.size(), 3u);
+    const qx::pdfcore::Rect added = boxes.back();
+    EXPECT_GE(added.x0, -0.01f);
+    EXPECT_GE(added.y0, -0.01f);
+    EXPECT_LE(added.x1, 400.01f);
+    EXPECT_LE(added.y1, 400.01f);
+    EXPECT_NEAR(added.width(), added.height(), 0.1);
+    EXPECT_GT(added.width(), 100);
+
+    // The red 100 x 80 picture replaced by the square: 80 x 80, centred in the old frame.
+    ASSERT_TRUE(person.ClickPage(0, 50, 210));
+    person.Settle();
+    program.Prompter().answerOpenFile({picture});
+    bool shown = false;
+    person.WhenMenuShown([&](QMenu* menu) {
+        shown = true;
+        EXPECT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Replace Image"))));
+    });
+    ASSERT_TRUE(person.ClickPage(0, 50, 210, Qt::RightButton));
+    person.Settle();
+    ASSERT_TRUE(shown);
+    boxes = imageBoxes(doc);
+    ASSERT_EQ(boxes.size(), 3u);
+    const qx::pdfcore::Rect replaced = boxes.front();
+    EXPECT_NEAR(replaced.x0, 50, 0.1);
+    EXPECT_NEAR(replaced.x1, 130, 0.1);
+    EXPECT_NEAR(replaced.y0, 200, 0.1);
+    EXPECT_NEAR(replaced.y1, 280, 0.1);
+
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    expectReadElsewhere(path);
+}
+
+// pdfTeX's way with ragged lines: Courier 10, each line one TJ set flush right against x 372
+// (`right`) or centred on x 222, words 6 pt apart.
+QByteArray texAlignedPage(bool right)
+{
+    const std::vector<QStringList> lines = wrapped(40);
+    std::string content = "BT /F1 10 Tf 1 0 0 1 72 710 Tm [(Heading)-1000(above)]TJ ET\n";
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const double width = double(lines[l].join(u' ').size()) * 6;
+        const double x = right ? 372 - width : 222 - width / 2;
+        content += "BT /F1 10 Tf 1 0 0 1 " + std::to_string(x) + " " +
+            std::to_string(680 - 12 * int(l)) + " Tm [";
+        for (int i = 0; i < lines[l].size(); ++i)
+            content +=
+                (i ? std::string("-600") : std::string()) + "(" + lines[l][i].toStdString() + ")";
+        content += "]TJ ET\n";
+    }
+    return qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R "
+        ">> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    });
+}
+
+// A letter typed into a word of a right-aligned or centred paragraph: the line grows from its
+// right edge or its centre, the words keep their order and every other line stays.
+class ContentEditAlignedJourney : public ContentEditJourney,
+                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContentEditAlignedJourney, TheLineGrowsFromItsEdgeAndTheOthersStay)
+{
+    const bool right = GetParam();
+    {
+        const QString path =
+            person.WriteFile(right ? QStringLiteral("right.pdf") : QStringLiteral("centred.pdf"),
+                texAlignedPage(right));
+        const std::vector<BoxWord> before = boxWords(path);
+        // The fifth word of the paragraph's first line ("books").
+        const qsizetype at = 6;
+        ASSERT_EQ(before[size_t(at)].text, QStringLiteral("books"));
+        const BoxWord edited = before[size_t(at)];
+        ASSERT_TRUE(person.Start({path}));
+        ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+        person.Settle();
+        ASSERT_TRUE(
+            person.ClickPage(0, float(edited.x1 - 1), float(792 - (edited.y0 + edited.y1) / 2)));
+        person.Type(QStringLiteral("s"));
+        ASSERT_TRUE(person.ClickPage(0, 400, 772));
+        person.Settle();
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+        const std::vector<BoxWord> after = boxWords(path);
+        QStringList expected = textsOf(before);
+        expected[at] = QStringLiteral("bookss");
+        ASSERT_EQ(textsOf(after).join(u' ').toStdString(), expected.join(u' ').toStdString());
+        for (size_t i = 0; i < after.size(); ++i) {
+            const bool firstLine = std::abs(before[i].y1 - edited.y1) < 0.1;
+            // On the edited line: right-aligned, the words up to the edit move one letter to
+            // the left; centred, those move half a letter left and the others half right.
+            double moved = 0;
+            if (firstLine && before[i].text != QStringLiteral("Heading") &&
+                before[i].text != QStringLiteral("above"))
+                moved = right ? (qsizetype(i) <= at ? -6 : 0) : (qsizetype(i) <= at ? -3 : 3);
+            EXPECT_NEAR(after[i].x0, before[i].x0 + moved, 0.1) << after[i].text.toStdString();
+            EXPECT_NEAR(after[i].y1, before[i].y1, 0.1) << after[i].text.toStdString();
+        }
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ContentEditAlignedJourney, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& info) {
+        return std::string(info.param ? "RightAligned" : "Centred");
+    });
+
+TEST_F(ContentEditJourney, ADoubleClickedWordIsReplacedWithoutItsCommaInTheRunsFont)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = libreOfficeLetter(program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no letter";
+    const std::vector<BoxWord> before = boxWords(path);
+    ASSERT_GT(before.size(), 2u);
+    ASSERT_EQ(before[1].text, QStringLiteral("reader,"));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const float height = 841.89f;
+    const BoxWord& word = before[1];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = height - float(word.y0 + word.y1) / 2;
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QStringLiteral("friend"));
+    ASSERT_TRUE(person.ClickPage(0, 400, height - 200));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    QStringList texts = textsOf(boxWords(path));
+    EXPECT_EQ(texts.join(u' ').toStdString(),
+        textsOf(before)
+            .join(u' ')
+            .replace(QStringLiteral("reader,"), QStringLiteral("friend,"))
+            .toStdString());
+    for (const QString& font : fontsOf(path))
+        EXPECT_TRUE(font.startsWith(QStringLiteral("DejaVuSerif"))) << font.toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+TEST_F(ContentEditJourney, AWordReplacedInABoldOrItalicRunKeepsTheRunsFamilyAndStyle)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    // Letters the runs do not have ("q", "x", "z"), so that the installed faces serve them.
+    const QString path = officePdf(program.Folder(), QStringLiteral("runs"),
+        QStringLiteral("<html><body style=\"font-family:'DejaVu Serif';font-size:12pt\"><p>Plain "
+                       "words <b>bold words here</b> and <i>italic words here</i> end.</p>"
+                       "</body></html>"));
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no file";
+    const QStringList fontsBefore = fontsOf(path);
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const float height = 841.89f;
+    std::vector<BoxWord> words = boxWords(path);
+    QStringList expected = textsOf(words);
+    // The second "words" (bold), then the third (italic).
+    int replaced = 0;
+    for (qsizetype i = 2; i < qsizetype(words.size()) && replaced < 2; ++i) {
+        if (words[size_t(i)].text != QStringLiteral("words"))
+            continue;
+        const BoxWord& word = words[size_t(i)];
+        const float x = float(word.x0 + word.x1) / 2;
+        const float y = height - float(word.y0 + word.y1) / 2;
+        ASSERT_TRUE(person.ClickPage(0, x, y));
+        ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+        person.Type(QStringLiteral("quiz"));
+        ASSERT_TRUE(person.ClickPage(0, 400, height - 300));
+        person.Settle();
+        expected[i] = QStringLiteral("quiz");
+        ++replaced;
+    }
+    ASSERT_EQ(replaced, 2);
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_EQ(textsOf(boxWords(path)).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    // Each run's family and style: DejaVu Serif, its Bold and its Italic, all embedded.
+    const QStringList fonts = fontsOf(path);
+    for (const QString& font : fonts)
+        EXPECT_TRUE(font.startsWith(QStringLiteral("DejaVuSerif"))) << font.toStdString();
+    for (const QString& font : fontsBefore)
+        EXPECT_TRUE(fonts.contains(font)) << font.toStdString();
+    QProcess list;
+    list.start(QStringLiteral("pdffonts"), {path});
+    list.waitForFinished(30000);
+    for (const QString& row : QString::fromUtf8(list.readAllStandardOutput()).split(u'\n').mid(2))
+        if (!row.trimmed().isEmpty())
+            EXPECT_TRUE(row.contains(QStringLiteral(" yes yes "))) << row.toStdString();
 }
 
 TEST_F(ContentEditJourney, TheFormatToolbarShowsTheFontAndSizeOfTheTextClickedInto)

@@ -650,7 +650,9 @@ TEST(ProgramContentEditImage, JpegKeepsItsDataAndRefusedOrCancelledFiles)
     EXPECT_FALSE(tool->HasThumbnail());
     EXPECT_EQ(program.Host()->GetCurrentTool(), static_cast<IPDE_Tool*>(tool));
 
-    // "JPG" in capitals; at (100, 700) the picture hangs down one pixel per point.
+    // "JPG" in capitals; at (100, 700) the picture hangs down from the point, one pixel per
+    // point, as far as the page lets it: 1000 px are wider than the page's 612 points, so it
+    // is made the page's width (its aspect kept) and moved in to its left edge.
     program.Prompter().answerOpenFile({jpeg});
     tool->GetImageSource();
     ASSERT_TRUE(tool->HasThumbnail());
@@ -658,7 +660,7 @@ TEST(ProgramContentEditImage, JpegKeepsItsDataAndRefusedOrCancelledFiles)
     tool->AddImageToPos(pv, 100, 700, -1, -1);
     ASSERT_EQ(images(program, 0).size(), 1u);
     ImageObject* image = images(program, 0).front();
-    EXPECT_EQ(image->ctm, (qx::pdfcore::Matrix {1000, 0, 0, 500, 100, 200}));
+    EXPECT_EQ(image->ctm, (qx::pdfcore::Matrix {612, 0, 0, 306, 0, 394}));
     QFile file(jpeg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(image->xobject.readRaw(), file.readAll());
@@ -703,14 +705,15 @@ TEST(ProgramContentEditImage, JpegKeepsItsDataAndRefusedOrCancelledFiles)
     EXPECT_FALSE(tool->HasThumbnail());
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes + 1);
 
-    // Replacing keeps matrix and clip; the step is one undo step.
+    // Replacing keeps the frame and clip, the square picture centred in the 2:1 frame; the
+    // step is one undo step.
     tool->SelectObjects(pv, {image});
     tool->SetCropMode(0);
     const QString small = writeImage(program, QStringLiteral("small.png"), 8, 8);
     program.Prompter().answerOpenFile({small});
     tool->DoRepalceImage(pv);
     ImageObject* replaced = images(program, 0).front();
-    EXPECT_EQ(replaced->ctm, (qx::pdfcore::Matrix {1000, 0, 0, 500, 100, 200}));
+    EXPECT_EQ(replaced->ctm, (qx::pdfcore::Matrix {306, 0, 0, 306, 153, 394}));
     EXPECT_EQ(replaced->xobject.get("Width").toInt(), 8);
     EXPECT_TRUE(replaced->xobject.isIndirect());
     EXPECT_EQ(tool->SelectedObjects(pv), std::vector<PageObject*>({replaced}));

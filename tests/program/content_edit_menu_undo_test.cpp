@@ -100,15 +100,13 @@ TEST_F(MenuProgram, ASuggestionIsUndoneAndRedoneAsOneStepOfTheWholeWord)
     EXPECT_EQ(Text(), replaced);
     Undo();
     EXPECT_EQ(Text(), typed);
-    // Further undo steps take the typing away, character by character.
-    for (int i = 0; i < 5 && Text() != original; ++i)
-        Undo();
+    // Further undo steps take the typing away: the word, then its space.
+    Undo();
+    EXPECT_EQ(Text(), "Helo" + original);
+    Undo();
     EXPECT_EQ(Text(), original);
 
     // The replacement written back reaches the page.
-    Redo();
-    Redo();
-    Redo();
     Redo();
     Redo();
     ASSERT_EQ(Text(), typed);
@@ -120,6 +118,32 @@ TEST_F(MenuProgram, ASuggestionIsUndoneAndRedoneAsOneStepOfTheWholeWord)
     EXPECT_TRUE(PdfText(saved).startsWith(suggestion + QStringLiteral(" Body line one")))
         << PdfText(saved).toStdString();
     ExpectCleanFile(saved);
+}
+
+TEST_F(MenuProgram, TypingIsUndoneAndRedoneAWordAtATime)
+{
+    Start();
+    edit->SetCaret(0);
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("ab cd"));
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(Text(), "ab cd" + original);
+    const std::string steps[] = {"ab " + original, "ab" + original, original};
+    for (const std::string& step : steps) {
+        Undo();
+        EXPECT_EQ(Text(), step);
+    }
+    Redo();
+    EXPECT_EQ(Text(), "ab" + original);
+    Redo();
+    Redo();
+    EXPECT_EQ(Text(), "ab cd" + original);
+    // A letter typed after the caret moved starts a word of its own.
+    program.Key(Qt::Key_Left);
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("x"));
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(Text(), "ab cxd" + original);
+    Undo();
+    EXPECT_EQ(Text(), "ab cd" + original);
 }
 
 TEST_F(MenuProgram, PasteFromTheEditMenuBreaksTheSectionOnceDropsTabsAndUndoesAsOneStep)

@@ -224,6 +224,27 @@ TEST(ProgramContentEditText, ClickTypeMoveAndClickOutsideLeavesThePageAsBefore)
     }
 }
 
+TEST(ProgramContentEditText, DoubleClickLeavesThePunctuationAroundAWordOut)
+{
+    ProgramFixture program;
+    const QString path = writePdf(program, line(40, 300, 12, "Dear reader, \\(this\\) is it."));
+    CPDE_CE_EditToolHandler* tool = startEditTool(program, path);
+    ASSERT_NE(tool, nullptr);
+    program.Click(program.ClientPoint(0, 45, 303));
+    ASSERT_TRUE(tool->m_bStartEditing);
+    IFX_Edit* edit = tool->RichEdit()->GetFocusedEdit();
+    ASSERT_NE(edit, nullptr);
+    // Helvetica 12: "reader" from x 69.3 to 104.0, "this" from 114.7 to 133.4.
+    const struct {
+        float x;
+        const char* word;
+    } cases[] = {{86.7f, "reader"}, {124, "this"}, {45, "Dear"}};
+    for (const auto& c : cases) {
+        program.DoubleClick(program.ClientPoint(0, c.x, 303));
+        EXPECT_EQ(PlainText(edit->GetSelText()), QString::fromLatin1(c.word)) << c.x;
+    }
+}
+
 TEST(ProgramContentEditText, DoubleClickSelectsTheWordAndCtrlZWithoutAnEditUndoes)
 {
     ProgramFixture program;
@@ -467,10 +488,12 @@ TEST(ProgramContentEditText, LoadingKeepsTheLayoutOfThePageText)
         const std::vector<Word> words = wordsOf(edit);
         EXPECT_EQ(sectionsOf(words), c.sections) << edit->GetText().toStdString();
         if (c.sections == 1) {
-            // The joins of the lines are separator spaces of 1 percent.
+            // The joins of the lines are stand-in spaces as wide as the text's own (they hang
+            // past a line's end and keep the words apart once the lines are joined).
             int separators = 0;
             for (const Word& w : words)
-                separators += w.ch == u' ' && w.props.fHorzScale == 1;
+                separators +=
+                    w.ch == u' ' && (w.props.nWordStyle & 0x100) && w.props.fHorzScale == 100;
             EXPECT_EQ(separators, 2);
         }
         loaded.rich->FinishEdit(false);
