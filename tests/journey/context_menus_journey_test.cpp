@@ -1,6 +1,6 @@
 // The context menus a person opens with a right click on each kind of comment and form field:
 // every entry has a text of its own, none shows the name of a program function in place of its
-// text, and a comment's menu is there for every kind.
+// text, a comment's menu is there for every kind, and its Properties entry shows the properties.
 #include "journey.h"
 #include "pdf_objects.h"
 
@@ -99,8 +99,8 @@ TEST_F(ContextMenusJourney, EveryCommentAndFieldMenuNamesItsEntries)
     const struct {
         const char* what;
         float x, y;
-    } comments[] = {{"Square", 21, 260}, {"Circle", 130, 241}, {"Line", 230, 260}, {"Ink", 50, 219},
-        {"Highlight", 130, 190}, {"Text", 200, 190}, {"FreeText", 90, 90}};
+    } comments[] = {{"Square", 20.5f, 260}, {"Circle", 130, 241}, {"Line", 230, 260},
+        {"Ink", 50, 219}, {"Highlight", 130, 190}, {"Text", 200, 190}, {"FreeText", 90, 90}};
     for (const auto& c : comments) {
         SCOPED_TRACE(c.what);
         bool shown = false;
@@ -108,6 +108,9 @@ TEST_F(ContextMenusJourney, EveryCommentAndFieldMenuNamesItsEntries)
         EXPECT_TRUE(shown) << "no menu on the " << c.what;
         EXPECT_FALSE(labels.isEmpty());
         ExpectRealTexts(labels, c.what);
+        // The comment's own menu, not the page's.
+        EXPECT_TRUE(labels.contains(QStringLiteral("&Properties")))
+            << labels.join(u'|').toStdString();
         ASSERT_TRUE(person.ClickPage(0, 290, 10));
     }
     // Fields: the menu of the field being filled, when it has one.
@@ -125,6 +128,20 @@ TEST_F(ContextMenusJourney, EveryCommentAndFieldMenuNamesItsEntries)
         EXPECT_TRUE(shown || !f.edits) << "no menu in the " << f.what;
         ExpectRealTexts(labels, f.what);
         ASSERT_TRUE(person.ClickPage(0, 290, 10));
+    }
+    // An entry does what it says: Properties shows the comment's properties.
+    {
+        QWidget* before = person.WindowWith(QStringLiteral("Opacity"));
+        bool chosen = false;
+        person.WhenMenuShown([&](QMenu* menu) {
+            chosen = person.ClickOn(person.FindIn(menu, QStringLiteral("Properties")));
+        });
+        ASSERT_TRUE(person.ClickPage(0, 130, 241, Qt::RightButton));
+        person.Settle();
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(before, nullptr);
+        EXPECT_NE(person.WindowWith(QStringLiteral("Opacity")), nullptr)
+            << "Properties showed no properties";
     }
 }
 
