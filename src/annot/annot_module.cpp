@@ -20,6 +20,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -437,6 +438,20 @@ void* GetBaseAnnotFormatPanel(IPDE_App* app)
 {
     (void)app;
     return nullptr;
+}
+
+QString LoadPopupMenuText(IPDE_App* app, int index)
+{
+    // "Undo", "Redo", "Cu&t", "&Copy", "P&aste", "&Delete", "&Select All".
+    static constexpr int kTexts[] = {19745, 19746, 19747, 19748, 19749, 19750, 19792};
+    IPDE_Annot* annots = GetBaseAnnotInterface(app);
+    if (!annots || index < 0 || index >= int(std::size(kTexts)))
+        return {};
+    QString key;
+    annots->GetPopupMenuStringKey(&key, 0, index);
+    QString out;
+    app->LoadString(out, nullptr, key.toUtf8(), kTexts[index]);
+    return out;
 }
 
 void GetDestPageIndex(IPDE_PEDocument* document, const qx::pdfcore::Object& dest, int* out)

@@ -84,6 +84,11 @@ IPDE_Module* CreateBaseAnnotModule(PDE_HINSTANCE instance, IPDE_App* app);
 IPDE_Annot* GetBaseAnnotInterface(IPDE_App* app);
 // Always null: the host never runs a ribbon.
 void* GetBaseAnnotFormatPanel(IPDE_App* app);
+// The text of item `index` of a page widget's context menu (0 undo, 1 redo, 2 cut, 3 copy,
+// 4 paste, 5 delete, 6 select all): the language file's entry under the module's menu-string key
+// (`IPDE_Annot::GetPopupMenuStringKey`), else the program's string table. Empty for other
+// items and without the module: the widget then shows its own text.
+QString LoadPopupMenuText(IPDE_App* app, int index);
 
 // The page index a destination array names: its first element as a number, or the index of the
 // page object it refers to. `out` is left unchanged when neither can be had.

@@ -319,10 +319,8 @@ void GetEditMenuText(IPDE_App* app, int kind, QString& out)
             undo->GetRedoTextFor(out, doc);
         return;
     }
-    if (kind >= 2 && kind <= 6) {
-        if (IPDE_Annot* annot = GetBaseAnnotInterface(app))
-            annot->GetPopupMenuStringKey(&out, kind, 0);
-    }
+    if (kind >= 2 && kind <= 6)
+        out = LoadPopupMenuText(app, kind);
 }
 
 void ReleaseFontListItems(QComboBox* combo)

@@ -3,6 +3,7 @@
 #include "annot/annot.h"
 #include "annot/note/annot_clipboard.h"
 #include "document/core_annot.h"
+#include "forms/form_filler.h"
 #include "forms/inter_form.h"
 #include "forms/module.h"
 #include "forms/widget.h"
@@ -357,6 +358,10 @@ BOOL CBF_AnnotHandler::HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const
 {
     if (annot && annot->GetKindName() == "Signature" && m_signature)
         return m_signature->HitTest(pageView, annot, point);
+    // An open drop-down list owns the points it covers.
+    if (auto* filler = dynamic_cast<CFFL_IFormFiller*>(m_filler); filler &&
+        route(annot, true) == Route::Filler && filler->PopupOwnerAt(pageView, annot, point))
+        return 0;
     return IPDE_AnnotHandler::HitTest(pageView, annot, point);
 }
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace qx::forms {
 
@@ -676,13 +677,32 @@ void BuildListBoxAppearance(const BuildContext& context, bool shared)
     edit->Initialize();
     std::set<int> fonts;
     StreamText items;
-    float y = client.y1;
-    for (int i = std::max(0, look.field->topVisibleIndex()); i < look.field->countOptions(); ++i) {
+    const int count = look.field->countOptions();
+    std::vector<float> heights;
+    for (int i = 0; i < count; ++i) {
+        setEditText(edit.get(), look.field->optionLabel(i));
+        const Rect content = edit->GetContentRect();
+        heights.push_back(content.y1 - content.y0);
+    }
+    // From the top item down; when the items from there leave the box's foot empty, the list
+    // shows its end at the foot and the items above it, as the list scrolled to its end does.
+    int top = std::clamp(look.field->topVisibleIndex(), 0, std::max(0, count - 1));
+    float below = 0;
+    for (int i = top; i < count; ++i)
+        below += heights[size_t(i)] > 0 ? heights[size_t(i)] : 1;
+    const float height = client.y1 - client.y0;
+    bool fromFoot = false;
+    while (top > 0 && below < height) {
+        --top;
+        below += heights[size_t(top)] > 0 ? heights[size_t(top)] : 1;
+        fromFoot = true;
+    }
+    float y = fromFoot && below > height ? client.y0 + below : client.y1;
+    for (int i = top; i < count; ++i) {
         if (y < client.y0)
             break;
         setEditText(edit.get(), look.field->optionLabel(i));
-        const Rect content = edit->GetContentRect();
-        const float h = content.y1 - content.y0;
+        const float h = heights[size_t(i)];
         const QByteArray text = BuildEditAppStream(edit.get(), {0, y}, nullptr, true, 0, &fonts);
         if (look.field->isOptionSelected(i)) {
             items << "q\n"

@@ -285,6 +285,21 @@ BOOL CFFL_ComboBox::OnSetFocus(CPDE_Annot* annot)
     return answer;
 }
 
+bool CFFL_ComboBox::IsPopupOpen(IPDE_PageView* pageView)
+{
+    CPWL_ComboBox* combo = GetComboBox(pageView);
+    return combo && combo->IsPopup();
+}
+
+void CFFL_ComboBox::ClosePopup(IPDE_PageView* pageView)
+{
+    if (CPWL_ComboBox* combo = GetComboBox(pageView); combo && combo->IsPopup()) {
+        InvalidateViewBox(pageView);
+        combo->SetPopup(false);
+        InvalidateViewBox(pageView);
+    }
+}
+
 // ---- Edit commands ----
 
 CPWL_Edit* CFFL_ComboBox::editForCommand()

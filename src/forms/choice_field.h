@@ -47,6 +47,8 @@ public:
     CPWL_Wnd* NewPDFWindow(const PWL_CREATEPARAM& cp, IPDE_PageView* pageView) override;
     BOOL OnChar(CPDE_Annot* annot, unsigned ch, unsigned flags) override;
     BOOL OnSetFocus(CPDE_Annot* annot) override;
+    bool IsPopupOpen(IPDE_PageView* pageView) override;
+    void ClosePopup(IPDE_PageView* pageView) override;
 
     BOOL CanSelectAll() override;
     BOOL CanDelete() override;

@@ -528,10 +528,7 @@ PWL_Matrix CFFL_FormFiller::GetWindowMatrix(void* attachedData)
 QString CFFL_FormFiller::LoadPopupMenuString(CPWL_Wnd* edit, std::int32_t index)
 {
     (void)edit;
-    QString out;
-    if (IPDE_Annot* annots = GetBaseAnnotInterface(m_app))
-        annots->GetPopupMenuStringKey(&out, 0, index);
-    return out;
+    return LoadPopupMenuText(m_app, index);
 }
 
 bool CFFL_FormFiller::CanUndo(CPWL_Wnd* edit)

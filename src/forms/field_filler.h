@@ -107,6 +107,13 @@ public:
         (void)pageView;
         return 0;
     }
+    // Whether the field's drop-down list is open in the page view; ClosePopup closes it.
+    virtual bool IsPopupOpen(IPDE_PageView* pageView)
+    {
+        (void)pageView;
+        return false;
+    }
+    virtual void ClosePopup(IPDE_PageView* pageView) { (void)pageView; }
     virtual PWL_CREATEPARAM GetCreateParam();
     virtual CPWL_Wnd* NewPDFWindow(const PWL_CREATEPARAM& cp, IPDE_PageView* pageView) = 0;
     virtual IntRect GetFocusBox(IPDE_PageView* pageView);

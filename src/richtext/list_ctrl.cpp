@@ -172,14 +172,25 @@ float CFX_List::GetFirstHeight() const
 int CFX_List::FindNext(int index, char16_t c) const
 {
     const int count = GetCount();
-    const char16_t wanted = ToUpperASCII(c);
+    const QChar wanted = QChar(c).toCaseFolded();
     int at = index;
     for (int step = 0; step < count; ++step) {
         at = at + 1 >= count ? 0 : at + 1;
-        if (ToUpperASCII(m_aListItems[std::size_t(at)]->GetFirstChar()) == wanted)
+        if (QChar(m_aListItems[std::size_t(at)]->GetFirstChar()).toCaseFolded() == wanted)
             return at;
     }
-    return at;
+    return index;
+}
+
+int CFX_List::FindPrefix(int index, const QString& prefix) const
+{
+    const int count = GetCount();
+    for (int step = 0; step < count && !prefix.isEmpty(); ++step) {
+        const int at = (std::max(index, 0) + step) % count;
+        if (GetItemText(at).startsWith(prefix, Qt::CaseInsensitive))
+            return at;
+    }
+    return -1;
 }
 
 int CFX_List::GetFirstSelected() const
@@ -613,10 +624,27 @@ void CFX_ListCtrl::OnVK(int index, bool shift, bool ctrl)
 
 bool CFX_ListCtrl::OnChar(char16_t c, bool shift, bool ctrl)
 {
+    // Characters typed in quick succession make a prefix; the same character again steps to
+    // the next item starting with it.
+    constexpr qint64 kTypeAheadMs = 1000;
+    if (!m_typedAt.isValid() || m_typedAt.elapsed() > kTypeAheadMs)
+        m_typed.clear();
+    m_typedAt.start();
+    m_typed += QChar(c);
     const int start = GetLastSelected();
-    const int found = FindNext(start, c);
-    if (found == start)
+    const QString folded = m_typed.toCaseFolded();
+    const bool repeated = folded.count(folded.front()) == folded.size();
+    int found = repeated ? -1 : FindPrefix(start, m_typed);
+    if (found < 0) {
+        // A character that continues no item's text starts a prefix of its own.
+        m_typed = QString(QChar(c));
+        found = FindNext(start, c);
+        if (found == start)
+            return false;
+    }
+    if (found < 0)
         return false;
-    OnVK(found, shift, ctrl);
+    if (found != start)
+        OnVK(found, shift, ctrl);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "richtext/vt_types.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <vector>
@@ -180,6 +181,9 @@ public:
     bool IsMultipleSel() const override { return m_bMultiple; }
     bool IsValid(int index) const override { return index >= 0 && index < GetCount(); }
     int FindNext(int index, char16_t c) const override;
+    // The first item from `index` on (round the end) whose text starts with `prefix`, any case;
+    // -1 when none does.
+    int FindPrefix(int index, const QString& prefix) const;
     int GetFirstSelected() const override;
     void SetItemsDirectionRTL(int direction, bool wholeText, bool paint) override;
     void SetItemsAlignment(int alignment) override;
@@ -278,4 +282,7 @@ private:
     int m_nFootIndex = -1;
     bool m_bCtrlSel = false;
     int m_nCaretIndex = -1;
+    // The type-ahead prefix and when its last character came.
+    QString m_typed;
+    QElapsedTimer m_typedAt;
 };

@@ -4,6 +4,7 @@
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
+#include "editing/undo.h"
 #include "host/preferences.h"
 #include "host/reader_interform.h"
 #include "pdfcore/metadata.h"
@@ -325,11 +326,15 @@ void CPE_ShellPdfDocument::ImportFormData(const QString& path, BOOL xfdf)
     if (path.isEmpty() || !form)
         return;
     m_document->SetFormDataPath(path);
-    if (xfdf)
-        form->ImportFromXFDF(path);
-    else
-        form->ImportFromFDF(path);
-    form->ImportComments(path);
+    const bool values = (xfdf ? form->ImportFromXFDF(path) : form->ImportFromFDF(path)) != 0;
+    const bool comments = form->ImportComments(path) > 0;
+    // What came in is not in the file yet: the document is modified, so that closing asks, and
+    // the steps before the import are no longer undone (as the import-data action does).
+    if (values || comments) {
+        facade->SetModified();
+        if (IPDE_Undo* undo = GetUndoInterface(facade->GetApp()))
+            undo->ClearUndo(facade);
+    }
 }
 
 BOOL CPE_ShellPdfDocument::OnAttachCoreDocument(

@@ -715,15 +715,24 @@ void CPE_Preview::onPageReadInPart(int page, const QString& message)
 
 // ---- Window events ----
 
-void CPE_Preview::resizeEvent(QResizeEvent*)
+void CPE_Preview::resizeEvent(QResizeEvent* event)
 {
     QAccessibleEvent moved(this, QAccessible::LocationChanged);
     QAccessible::updateAccessibility(&moved);
     if (!m_viewer)
         return;
+    const int top = mapTo(window(), QPoint(0, 0)).y();
     m_viewer->SetViewSize(width(), height());
     if (m_positioned)
         UpdateScrollBars();
+    // A bar shown or hidden above the window moves its top edge and keeps its bottom: the
+    // pages scroll along, so that they stay where they are on screen.
+    const QSize old = event ? event->oldSize() : QSize();
+    const int dy = top - m_topInWindow;
+    if (m_positioned && old.isValid() && old.width() == width() && dy != 0 &&
+        old.height() - height() == dy)
+        ScrollBy(0, dy, 0);
+    m_topInWindow = top;
 }
 
 void CPE_Preview::focusInEvent(QFocusEvent* event)

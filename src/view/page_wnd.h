@@ -453,6 +453,8 @@ private:
 
     // Display state.
     BOOL m_positioned = 0;
+    // The window's top edge in its top-level window at its last resize.
+    int m_topInWindow = 0;
     int m_transitionState = 1;
     BOOL m_rendering = 0;
     BOOL m_historyPending = 0;

@@ -321,7 +321,9 @@ bool CPWL_ComboBox::OnKeyDown(std::uint32_t key)
 {
     if (!m_pList || !m_pEdit)
         return false;
-    m_nSelectItem = -1;
+    // Typed text leaves the list's choice; a key that moves nothing keeps it.
+    if (HasFlag(PCBS_ALLOWCUSTOMTEXT))
+        m_nSelectItem = -1;
     if (key == PWL_VK_UP || key == PWL_VK_DOWN) {
         const std::int32_t sel = m_pList->GetCurSel();
         const bool moves = key == PWL_VK_UP ? sel > 0 : sel < m_pList->GetCount() - 1;
@@ -341,9 +343,10 @@ bool CPWL_ComboBox::OnChar(std::uint32_t ch)
 {
     if (!m_pList || !m_pEdit)
         return false;
-    m_nSelectItem = -1;
-    if (HasFlag(PCBS_ALLOWCUSTOMTEXT))
+    if (HasFlag(PCBS_ALLOWCUSTOMTEXT)) {
+        m_nSelectItem = -1;
         return m_pEdit->OnChar(ch);
+    }
     if (AskPopupExit())
         return false;
     bool exit = false;

@@ -59,6 +59,10 @@ TEST_F(FormsJourney, AnFdfChosenInFileOpenFillsTheOpenFormAndIsSavedWithIt)
     EXPECT_TRUE(person.MainWindow()->windowTitle().startsWith(QStringLiteral("form.pdf")))
         << "the open form took the data: " << person.MainWindow()->windowTitle().toStdString();
     EXPECT_EQ(qx::test::PageAnnotsOf(*ActiveDocument()->GetPDFDocument(), 0, "Square").size(), 1u);
+    // What came in is not saved yet: the document is modified, so that closing would ask.
+    EXPECT_TRUE(ActiveDocument()->IsModified());
+    EXPECT_TRUE(person.MainWindow()->windowTitle().contains(QLatin1Char('*')))
+        << person.MainWindow()->windowTitle().toStdString();
     qx::pdfcore::OpenResult saved = SaveAndRead(form);
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(qx::test::FormFieldValue(saved.document, "first"), QStringLiteral("Ada"));
@@ -136,6 +140,7 @@ TEST_F(FormsJourney, AnXfdfOnTheCommandLineOpensItsPdfWithItsValuesAndComments)
     ASSERT_TRUE(person.WaitUntil([&] { return ActiveDocument() != nullptr; }));
     EXPECT_TRUE(person.MainWindow()->windowTitle().startsWith(QStringLiteral("form.pdf")))
         << person.MainWindow()->windowTitle().toStdString();
+    EXPECT_TRUE(ActiveDocument()->IsModified()) << "the data is not in the file yet";
     qx::pdfcore::OpenResult saved = SaveAndRead(form);
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(qx::test::FormFieldValue(saved.document, "first"), QStringLiteral("Grace"));

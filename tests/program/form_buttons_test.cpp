@@ -160,6 +160,12 @@ TEST(ProgramFormButtons, CheckBoxAndRadioButtonsToggleUndoAndSave)
     EXPECT_EQ(s.doc->GetFocusAnnot(), agree);
     s.program.Key(Qt::Key_Space);
     EXPECT_TRUE(agree->IsChecked());
+    // Letters, digits and Enter leave the focused box as it is.
+    for (int key : {Qt::Key_X, Qt::Key_A, Qt::Key_1, Qt::Key_Return}) {
+        s.program.Key(key);
+        EXPECT_TRUE(agree->IsChecked()) << key;
+        EXPECT_EQ(s.doc->GetFocusAnnot(), agree);
+    }
 
     // The second radio button turns the first off; undo turns the first back on.
     ASSERT_TRUE(red->IsChecked());
@@ -171,6 +177,15 @@ TEST(ProgramFormButtons, CheckBoxAndRadioButtonsToggleUndoAndSave)
     EXPECT_FALSE(blue->IsChecked());
     // A click on the radio button that is on leaves it on.
     s.click(30, 300);
+    EXPECT_TRUE(red->IsChecked());
+    s.click(70, 300);
+    EXPECT_TRUE(blue->IsChecked());
+    // A letter on a focused radio button that is off does not pick it; Space does.
+    s.program.Key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(s.doc->GetFocusAnnot(), red);
+    s.program.Key(Qt::Key_R);
+    EXPECT_FALSE(red->IsChecked());
+    s.program.Key(Qt::Key_Space);
     EXPECT_TRUE(red->IsChecked());
     s.click(70, 300);
     EXPECT_TRUE(blue->IsChecked());

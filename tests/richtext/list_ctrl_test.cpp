@@ -191,7 +191,34 @@ TEST_F(ListModelTest, TypedCharactersFindTheNextItemIgnoringCase)
         EXPECT_EQ(list->GetSelect(), s.select);
         EXPECT_EQ(selected(*list), std::set<int> {s.select});
     }
-    EXPECT_EQ(list->FindNext(-1, u'q'), 2);
+    // A character no item starts with finds nothing, also with nothing chosen.
+    EXPECT_EQ(list->FindNext(-1, u'q'), -1);
+    EXPECT_EQ(list->FindNext(1, u'q'), 1);
+}
+
+// Characters typed one after another make a prefix: the first item from the chosen one on that
+// starts with it, in any case and script; a character that continues no item's text keeps the
+// choice, or starts a prefix of its own when an item starts with it.
+TEST_F(ListModelTest, TypedCharactersInARowFindTheFirstItemWithThatPrefix)
+{
+    const struct {
+        int chosen;
+        const char16_t* typed;
+        int select;
+    } cases[] = {{-1, u"d", 0}, {-1, u"de", 1}, {-1, u"deu", 1}, {2, u"dz", 0}, {2, u"dez", 1},
+        {-1, u"z", -1}, {-1, u"zd", 0}, {0, u"fr", 2}, {1, u"р", 3}, {-1, u"РО", 3}, {-1, u"ё", 4},
+        {-1, u"ёЛ", 4}, {-1, u"م", 5}, {3, u"مص", 5}, {4, u"x", 4}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        ListPtr list =
+            makeList({"Dänemark", "Deutschland", "France", "Россия", "Ёлка", "مصر"}, false);
+        if (c.chosen >= 0)
+            list->Select(c.chosen);
+        for (QChar ch : typed)
+            list->OnChar(ch.unicode(), false, false);
+        EXPECT_EQ(list->GetSelect(), c.select);
+    }
 }
 
 TEST_F(ListModelTest, EmptyForgetsTheSelectionForTheRefill)

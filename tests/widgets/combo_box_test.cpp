@@ -254,8 +254,13 @@ TEST_F(ComboBoxTest, ALetterSelectsTheNextItemUnlessCustomTextIsAllowed)
     EXPECT_TRUE(combo->OnChar('b'));
     EXPECT_EQ(combo->GetText(), QStringLiteral("blueberry"));
     EXPECT_EQ(combo->GetSelect(), 2);
+    // A letter no item starts with, and a key that moves nothing, keep the choice the box
+    // shows: it is what the field takes.
     EXPECT_FALSE(combo->OnChar('z'));
     EXPECT_EQ(combo->GetText(), QStringLiteral("blueberry"));
+    EXPECT_EQ(combo->GetSelect(), 2);
+    EXPECT_FALSE(combo->OnKeyDown(PWL_VK_HOME));
+    EXPECT_EQ(combo->GetSelect(), 2);
 
     make(PCBS_ALLOWCUSTOMTEXT);
     combo->SetSelect(0);

@@ -243,12 +243,7 @@ PWL_Matrix CPDE_DrawingAnnotLineAnnotHandler::GetWindowMatrix(void* attachedData
 QString CPDE_DrawingAnnotLineAnnotHandler::LoadPopupMenuString(CPWL_Wnd* edit, std::int32_t index)
 {
     (void)edit;
-    QString out;
-    if (!m_editedLine)
-        return out;
-    if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
-        base->GetPopupMenuStringKey(&out, 0, index);
-    return out;
+    return m_editedLine ? LoadPopupMenuText(m_app, index) : QString();
 }
 
 void CPDE_DrawingAnnotLineAnnotHandler::OnAddUndo(CPWL_EditCtrl* edit)

@@ -885,10 +885,7 @@ PWL_Matrix CPDE_FreeTextAnnotEdit::GetWindowMatrix(void* attachedData)
 QString CPDE_FreeTextAnnotEdit::LoadPopupMenuString(CPWL_Wnd* edit, std::int32_t index)
 {
     (void)edit;
-    QString out;
-    if (IPDE_Annot* base = GetBaseAnnotInterface(app()))
-        base->GetPopupMenuStringKey(&out, 0, index);
-    return out;
+    return LoadPopupMenuText(app(), index);
 }
 
 bool CPDE_FreeTextAnnotEdit::CanUndo(CPWL_Wnd* edit)

@@ -929,11 +929,13 @@ BOOL CPDE_MarkupAnnot::GetRichContents(QString* out)
 {
     if (!m_pMarkupAnnot)
         return 1;
-    if (!m_pMarkupAnnot->dictionary().contains("RC"))
-        UpdateRichContents();
+    // Without "RC" the rich text is made from the contents, and not written: a comment whose
+    // text is not edited keeps its keys.
     const Object rc = m_pMarkupAnnot->dictionary().get("RC");
     QString text;
-    if (rc.isStream())
+    if (!m_pMarkupAnnot->dictionary().contains("RC"))
+        text = BuildRichContents();
+    else if (rc.isStream())
         text = QString::fromUtf8(rc.readDecoded());
     else if (rc.isString())
         text = rc.toText();
@@ -949,8 +951,14 @@ void CPDE_MarkupAnnot::SetRichContents(const QString& text)
 
 void CPDE_MarkupAnnot::UpdateRichContents()
 {
+    if (m_pMarkupAnnot)
+        SetRichContents(BuildRichContents());
+}
+
+QString CPDE_MarkupAnnot::BuildRichContents()
+{
     if (!m_pMarkupAnnot)
-        return;
+        return {};
     pugi::xml_document xml;
     pugi::xml_node body = xml.append_child("body");
     body.append_attribute("xmlns") = "http://www.w3.org/1999/xhtml";
@@ -989,16 +997,23 @@ void CPDE_MarkupAnnot::UpdateRichContents()
     char rgb[8];
     std::snprintf(rgb, sizeof rgb, "%02X%02X%02X", unsigned(color & 0xff),
         unsigned((color >> 8) & 0xff), unsigned((color >> 16) & 0xff));
-    const std::string style = "line-height:" + qx::pdfcore::formatG(GetTextLeading()) +
-        "pt,font-size:" + qx::pdfcore::formatG(GetTextFontSize()) +
-        "pt;font-style:" + (italic ? "italic" : "normal") +
+    // The sizes in their stored form, the font size following the leading; an automatic size
+    // (0) is never written: it is left to the default appearance.
+    std::string sizes;
+    if (const float leading = GetTextLeading(); leading > 0) {
+        sizes = "line-height:" + qx::pdfcore::formatG(leading) + "pt";
+        if (const float size = GetTextFontSize(); size > 0)
+            sizes += ",font-size:" + qx::pdfcore::formatG(size) + "pt";
+    }
+    const std::string style = (sizes.empty() ? std::string() : sizes + ";") +
+        "font-style:" + (italic ? "italic" : "normal") +
         ";font-weight:" + (bold ? "bold" : "normal") + ";color:#" + rgb +
         ";font-family:" + QString::fromLocal8Bit(fontName).toStdString();
     span.append_attribute("style") = style.c_str();
 
     std::ostringstream text;
     xml.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    SetRichContents(QStringLiteral("<?xml version=\"1.0\"?>") + QString::fromStdString(text.str()));
+    return QStringLiteral("<?xml version=\"1.0\"?>") + QString::fromStdString(text.str());
 }
 
 QByteArray* CPDE_MarkupAnnot::GetFontName(QByteArray* out)

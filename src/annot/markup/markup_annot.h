@@ -160,6 +160,9 @@ public:
     virtual BOOL GetRichContents(QString* out);
     virtual void SetRichContents(const QString& text);
     virtual void UpdateRichContents();
+    // The rich text of the contents in the comment's text style (what UpdateRichContents
+    // writes as "RC").
+    QString BuildRichContents();
     virtual QByteArray* GetFontName(QByteArray* out);
     virtual BOOL GetAppearanceFontStyle(QByteArray* fontName, BOOL* bold, BOOL* italic);
     virtual float GetTextLeading();

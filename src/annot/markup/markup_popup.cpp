@@ -13,6 +13,7 @@
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
+#include <cmath>
 #include <deque>
 
 using qx::pdfcore::IntRect;
@@ -221,6 +222,23 @@ void CPDE_MarkupAnnotPopup::ResetRect()
     Rect rect;
     ScreenRectToPageRect(view, device.x0, device.y0, device.x1, device.y1, &rect, kNoteScale);
     SetPopupRect(rect);
+}
+
+Rect CPDE_MarkupAnnotPopup::GetShownRect(IPDE_PageView* view)
+{
+    const Rect stored = GetPopupRect();
+    if (std::fabs(stored.x1 - stored.x0) >= 1 && std::fabs(stored.y1 - stored.y0) >= 1)
+        return stored;
+    if (!view) {
+        IPDE_DocView* docView = m_document ? m_document->GetCurrentDocView() : nullptr;
+        view = docView && m_page ? docView->GetPageView(m_page->GetPageIndex()) : nullptr;
+    }
+    IntRect device;
+    if (!defaultDeviceRect(view, &device))
+        return stored;
+    Rect rect;
+    ScreenRectToPageRect(view, device.x0, device.y0, device.x1, device.y1, &rect, kNoteScale);
+    return rect;
 }
 
 Rect CPDE_MarkupAnnotPopup::GetDefaultRect()
@@ -513,7 +531,7 @@ void CPDE_MarkupAnnotPopup::fillRootItem(IPDE_PageView* view, CPDE_MarkupAnnot* 
     qx::pdfcore::Point center;
     annot->GetCenter(&center);
     UpdateNoteRect(center.x, center.y, view);
-    SetNoteRect(GetPopupRect(), view);
+    SetNoteRect(GetShownRect(view), view);
     UpdateNoteDate(view);
 }
 
@@ -833,6 +851,10 @@ void CPDE_MarkupAnnotPopupNotify::OnContentsChanged(IPWL_NoteItem* item)
     if (plain.isEmpty() && oldPlain.isEmpty())
         return;
     if (rich == oldRich)
+        return;
+    // The same text in a comment without rich text: nothing was edited, nothing is written.
+    if (plain == oldPlain && !annot->GetAnnotDict().get("RC").isString() &&
+        !annot->GetAnnotDict().get("RC").isStream())
         return;
     CPDE_DateTime oldDate;
     annot->GetModificationDate(oldDate);

@@ -80,6 +80,9 @@ public:
     BOOL IsOpen() const { return m_open; }
     void MoveToPage(IPDE_PEPage* source, IPDE_PEPage* target);
     void ResetRect();
+    // Where the pop-up shows: its "Rect", or without one (none, or of no size) the place and
+    // size ResetRect would give it, not stored.
+    Rect GetShownRect(IPDE_PageView* view);
     Rect GetDefaultRect();
     // The page's object of the pop-up dictionary, loaded onto the page when missing.
     CPDE_Annot* GetPopupAnnot();

@@ -746,10 +746,7 @@ PWL_Matrix CPopup_Note_Frame::GetWindowMatrix(void*)
 
 QString CPopup_Note_Frame::LoadPopupMenuString(CPWL_Wnd*, std::int32_t index)
 {
-    QString out;
-    if (IPDE_Annot* annot = GetBaseAnnotInterface(m_app))
-        annot->GetPopupMenuStringKey(&out, 0, index);
-    return out;
+    return LoadPopupMenuText(m_app, index);
 }
 
 bool CPopup_Note_Frame::CanUndo(CPWL_Wnd* edit)
@@ -1130,6 +1127,14 @@ void CPopup_Note_Frame::keyPressEvent(QKeyEvent* event)
 {
     if (!m_note || m_captured)
         return;
+    // Escape closes the pop-up as its close button does; the page takes the keys again.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        QWidget* page = parentWidget();
+        ShowNote(false);
+        if (page)
+            page->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The widget has key codes of its own and takes Backspace and Return as characters.
     const auto key = std::uint32_t(event->key());
     const int ch = PWL_ControlCharFromQt(key, event->modifiers() & Qt::ControlModifier);

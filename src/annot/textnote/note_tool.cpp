@@ -22,7 +22,7 @@ using qx::pdfcore::Rect;
 namespace {
 
 constexpr std::uint32_t kPermissionAnnots = 32;
-constexpr int kNoteSize = 20;
+constexpr int kNoteSize = int(CPDE_TextAnnot::kIconSize);
 constexpr int kNoteFlags = 28;  // Print, NoZoom, NoRotate
 constexpr unsigned kCtrlZ = 26;
 constexpr unsigned kFlagShift = 0x4;

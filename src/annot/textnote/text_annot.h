@@ -14,6 +14,9 @@ class CPDE_TextAnnot : public CPDE_MarkupAnnot {
 public:
     using CPDE_MarkupAnnot::CPDE_MarkupAnnot;
 
+    // The width and height of the note icon, as the note tool makes it.
+    static constexpr float kIconSize = 20;
+
     QByteArray GetSubtype() override { return QByteArrayLiteral("Text"); }
     QString GetMarkupTypeName() override { return QStringLiteral("Text"); }
     void ExportToXfdf(pugi::xml_node element) override;

@@ -22,18 +22,20 @@ CPDE_Annot* CPDE_TextAnnotAnnotHandler::CreateAnnotObject(
 
 void CPDE_TextAnnotAnnotHandler::DrawInCurrentView(const PDE_AnnotDrawArgs& args)
 {
-    // A note of no width or height is widened a little so that its icon can be drawn.
+    // A note of (almost) no width or height, as office suites write them, takes the icon's
+    // size from its top left corner, as other readers draw it; its appearance is built at that
+    // size, so that a save keeps what is drawn.
     if (auto* note = dynamic_cast<CPDE_TextAnnot*>(args.annot)) {
+        constexpr float kIcon = CPDE_TextAnnot::kIconSize;
         CPDE_Annot::Rect r = note->GetRect();
-        if (r.x1 - r.x0 < 0.01f || r.y1 - r.y0 < 0.01f) {
-            if (r.x1 - r.x0 < 0.01f) {
-                r.x0 -= 0.02f;
-                r.x1 += 0.02f;
-            }
-            if (r.y1 - r.y0 < 0.01f) {
-                r.y0 -= 0.02f;
-                r.y1 += 0.02f;
-            }
+        const float w = r.x1 - r.x0;
+        const float h = r.y1 - r.y0;
+        const bool degenerate = w < 1 || h < 1;
+        if ((w < kIcon / 2 || h < kIcon / 2) && (degenerate || !note->HasAppearance())) {
+            if (w < kIcon)
+                r.x1 = r.x0 + kIcon;
+            if (h < kIcon)
+                r.y0 = r.y1 - kIcon;
             note->SetRect(r);
             note->UpdateAppearance();
         }

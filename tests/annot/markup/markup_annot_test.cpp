@@ -217,10 +217,10 @@ TEST_F(MarkupAnnotTest, ReadsLineEndingsColoursAndTexts)
     EXPECT_EQ(a->GetDefaultAppearance(&da), 0);
     EXPECT_TRUE(da.GetString().isEmpty());
     EXPECT_TRUE(a->GetFontName(&s)->isEmpty());
-    // Without "RC" the rich contents are generated from the plain contents.
+    // Without "RC" the rich contents are generated from the plain contents, not stored.
     EXPECT_EQ(a->GetRichContents(&rich), 1);
     EXPECT_TRUE(rich.contains(QStringLiteral("font-family:Helvetica"))) << rich.toStdString();
-    EXPECT_TRUE(a->GetAnnotDict().contains("RC"));
+    EXPECT_FALSE(a->GetAnnotDict().contains("RC"));
     // A new object on a dictionary without /Type adds it.
     EXPECT_TRUE(a->GetAnnotDict().get("Type").isName("Annot"));
 }

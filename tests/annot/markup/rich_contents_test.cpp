@@ -61,12 +61,12 @@ TEST_F(RichContentsTest, GeneratedBodyCarriesNamespacesContentsAndStyle)
     const QString text = rich(a);
     EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\"?><body")))
         << text.toStdString();
-    for (const char* piece : {"xmlns=\"http://www.w3.org/1999/xhtml\"",
-             "xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"",
-             "xfa:APIVersion=\"Acroform:2.7.0.0\"", "xfa:spec=\"2.1\"",
-             "<p dir=\"ltr\" style=\"text-align:left\">", ">Hello</span>",
-             "style=\"line-height:0pt,font-size:0pt;font-style:normal;font-weight:normal;"
-             "color:#000000;font-family:Helvetica\""}) {
+    for (const char* piece :
+        {"xmlns=\"http://www.w3.org/1999/xhtml\"",
+            "xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"",
+            "xfa:APIVersion=\"Acroform:2.7.0.0\"", "xfa:spec=\"2.1\"",
+            "<p dir=\"ltr\" style=\"text-align:left\">", ">Hello</span>",
+            "style=\"font-style:normal;font-weight:normal;color:#000000;font-family:Helvetica\""}) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(piece)) ||
             text.contains(QString::fromLatin1(piece).replace(
                 QStringLiteral("<p dir=\"ltr\" style=\"text-align:left\">"),
@@ -74,10 +74,16 @@ TEST_F(RichContentsTest, GeneratedBodyCarriesNamespacesContentsAndStyle)
             << piece << "\n"
             << text.toStdString();
     }
-    // Stored: the next read answers the same text without generating again.
-    EXPECT_TRUE(a->GetAnnotDict().contains("RC"));
+    // A read writes nothing: the comment keeps its keys and the next read follows the
+    // contents. UpdateRichContents stores the text, which then stays as it is.
+    EXPECT_FALSE(a->GetAnnotDict().contains("RC"));
     a->SetContents(QStringLiteral("Changed"));
-    EXPECT_EQ(rich(a), text);
+    EXPECT_TRUE(rich(a).contains(QStringLiteral(">Changed</span>")));
+    a->UpdateRichContents();
+    EXPECT_TRUE(a->GetAnnotDict().contains("RC"));
+    const QString stored = rich(a);
+    a->SetContents(QStringLiteral("Again"));
+    EXPECT_EQ(rich(a), stored);
 }
 
 TEST_F(RichContentsTest, StyleFromDefaultAppearance)
@@ -90,10 +96,12 @@ TEST_F(RichContentsTest, StyleFromDefaultAppearance)
         {"/Helv 12 Tf 14 Tl 0 g",
             "line-height:14pt,font-size:12pt;font-style:normal;font-weight:normal;color:#000000;"
             "font-family:Helv"},
-        {"/Helv 10.5 Tf 1 0 0 rg", "font-size:10.5pt;"},
+        {"/Helv 10.5 Tf 11 Tl 1 0 0 rg", "line-height:11pt,font-size:10.5pt;"},
         {"/Helv 10 Tf 0 0 1 rg", "color:#0000FF;"},
         {"/Times#20Roman 8 Tf", "font-family:Times Roman"},
-        {"0 g", "font-size:0pt;"},
+        // An automatic size (0) is left out, never written as a zero size.
+        {"0 g", "<span style=\"font-style:normal;"},
+        {"/Helv 0 Tf 12 Tl 0 g", "<span style=\"line-height:12pt;font-style:normal;"},
     };
     for (const auto& c : cases) {
         CPDE_MarkupAnnot* a = single(std::string("/DA (") + c.da + ")");
