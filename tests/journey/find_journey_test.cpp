@@ -194,11 +194,23 @@ TEST_F(FindJourney, TheOptionsMenuMakesTheSearchMatchCaseAndWholeWords)
     });
     ASSERT_TRUE(person.Click(QStringLiteral("Find Option")));
     FindFromPage(QStringLiteral("fox"));
-    // Whole words: "foxes" is passed over; the lone "fox" is found.
+    // Whole words: "foxes" is passed over; the lone "fox" at the line's end is the one match,
+    // found again after the wrap.
+    auto selectedLeft = [this] {
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        IReader_TextSelectTool* tool = doc ? doc->GetTextSelectTool() : nullptr;
+        CFX_RectArray rects;
+        if (tool)
+            tool->GetPageSelectionRects(0, rects);
+        return rects.empty() ? -1.f : rects.front().x0;
+    };
+    const float lone = selectedLeft();
+    EXPECT_GT(lone, 120);
     person.Key(Qt::Key_Return);
     ASSERT_TRUE(SearchDone());
     EXPECT_EQ(Selected(), QStringLiteral("fox"));
-    EXPECT_EQ(NotFoundCount(), 1);
+    EXPECT_EQ(selectedLeft(), lone);
+    EXPECT_EQ(NotFoundCount(), 0);
 }
 
 TEST_F(FindJourney, ALongSearchShowsItsProgressAndCancelStopsIt)
@@ -265,10 +277,61 @@ TEST_F(FindJourney, AWordHyphenatedAtALineEndIsFoundOnceWithBothParts)
     EXPECT_EQ(Selected(), QStringLiteral("hyphenation"));
     EXPECT_EQ(selectedLines(), (std::vector<int> {1, 2}));
     EXPECT_EQ(NotFoundCount(), 0);
-    // Each once: the next Enter finds no more.
+    // Each once: the next Enter wraps around to the first.
     person.Key(Qt::Key_Return);
     ASSERT_TRUE(SearchDone());
-    EXPECT_EQ(NotFoundCount(), 1);
+    EXPECT_EQ(Selected(), QStringLiteral("hyphenation"));
+    EXPECT_EQ(selectedLines(), (std::vector<int> {0, 1}));
+    EXPECT_EQ(NotFoundCount(), 0);
+}
+
+TEST_F(FindJourney, EveryHitIsScrolledWhollyIntoViewAndTheLastWrapsToTheFirst)
+{
+    // Tall pages: a hit at the top of page 1, one near the foot of page 2.
+    const QString path = person.WriteFile(QStringLiteral("tall.pdf"),
+        ProgramFixture::PdfBytesOf(
+            {"BT /F1 20 Tf 40 1900 Td (fox one) Tj ET", "BT /F1 20 Tf 40 60 Td (fox two) Tj ET"},
+            "[0 0 300 2000]"));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Actual Size")));
+    person.Settle();
+    const QRect shown = person.PageWindow()->rect();
+    auto inView = [&](int page, float y) {
+        return shown.contains(program.ClientPoint(page, 42, y)) &&
+            shown.contains(program.ClientPoint(page, 80, y + 16));
+    };
+    FindFromPage(QStringLiteral("fox"));
+    EXPECT_EQ(program.PageIndex(), 0);
+    EXPECT_TRUE(inView(0, 1898));
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(program.PageIndex(), 1);
+    EXPECT_TRUE(inView(1, 58)) << "the hit near the page's foot is out of sight";
+    // Past the last hit: the first again, no "Not Found".
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(program.PageIndex(), 0);
+    EXPECT_TRUE(inView(0, 1898));
+    EXPECT_EQ(Selected(), QStringLiteral("fox"));
+    EXPECT_EQ(NotFoundCount(), 0);
+}
+
+TEST_F(FindJourney, TheOnlyHitIsFoundAgainOnEachEnter)
+{
+    ASSERT_TRUE(StartOn({QStringLiteral("one fox only"), QStringLiteral("nothing")}));
+    FindFromPage(QStringLiteral("fox"));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Selected(), QStringLiteral("fox"));
+        EXPECT_EQ(program.PageIndex(), 0);
+        person.Key(Qt::Key_Return);
+        ASSERT_TRUE(SearchDone());
+        person.Settle();
+    }
+    EXPECT_EQ(Selected(), QStringLiteral("fox"));
+    EXPECT_EQ(NotFoundCount(), 0);
 }
 
 TEST_F(FindJourney, NoMatchSaysNotFound)

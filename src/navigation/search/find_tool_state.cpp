@@ -53,6 +53,23 @@ std::int64_t nowMs()
 }
 
 // A PDF rectangle array, its corners in order.
+// Centres the view on the rectangles of a match on `page` unless they are all in sight.
+void showWholly(IPDE_DocView* view, int page, const CFX_RectArray& rects)
+{
+    IPDE_PageView* pv = view ? view->GetPageView(page) : nullptr;
+    if (!pv || rects.empty())
+        return;
+    qx::pdfcore::Rect all = rects.front();
+    for (const auto& r : rects)
+        all = all.united(r);
+    qx::pdfcore::Rect visible;
+    pv->GetVisiblePageRect(visible);
+    if (all.x0 >= visible.x0 && all.x1 <= visible.x1 && all.y0 >= visible.y0 &&
+        all.y1 <= visible.y1)
+        return;
+    view->CenterOnPagePoint(page, (all.x0 + all.x1) / 2, (all.y0 + all.y1) / 2);
+}
+
 qx::pdfcore::Rect rectOf(const qx::pdfcore::Object& array)
 {
     if (array.size() < 4)
@@ -611,7 +628,10 @@ void CFindToolState::Step()
                                 .arg(m_doc->GetPageCount()));
         m_progress->SetPos(m_pagesVisited * 100);
     }
-    if (m_pagesVisited == m_pageCount && m_bookmarksVisited == m_bookmarkCount) {
+    // A full round without a match ends the search; after a match the round goes on to the
+    // page it started on once more, so the search wraps around to the first match.
+    const int round = m_foundOnce ? m_pageCount + 1 : m_pageCount;
+    if (m_pagesVisited >= round && m_bookmarksVisited >= m_bookmarkCount) {
         m_result.store(m_foundOnce ? kResultNoFurther : kResultNothing);
         m_pagesVisited = m_bookmarksVisited = m_foundKind = 0;
         m_pace.store(2);
@@ -619,6 +639,7 @@ void CFindToolState::Step()
     }
     const bool found = m_direction == kForward ? StepForward() : StepBackward();
     if (found) {
+        m_pagesVisited = 0;
         m_pace.store(2);
         m_result.store(kResultFound);
     }
@@ -739,6 +760,11 @@ void CFindToolState::ShowMatch()
         // After the selection, which may scroll by the page's place before the move.
         if (m_startPage != m_currentPage)
             view->GoToPage(m_currentPage);
+        if (m_textPage && first >= 0) {
+            CFX_RectArray rects;
+            m_textPage->GetMatchRects(rects);
+            showWholly(view, m_currentPage, rects);
+        }
         break;
     }
     case kFoundFormField: {
