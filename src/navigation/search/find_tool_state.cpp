@@ -568,13 +568,8 @@ bool CFindToolState::StepForward()
     return false;
 }
 
-bool CFindToolState::StepBackward()
+bool CFindToolState::stepBackwardInPage()
 {
-    if (m_stage == 0)
-        m_stage = 2;
-    if (m_pageSetupNeeded)
-        SetUpPage();
-    m_textPending = 0;
     if (m_stage == 2 && m_commentFinder && !m_commentMatches.empty()) {
         --m_commentIndex;
         if (m_commentIndex < 0) {
@@ -597,6 +592,21 @@ bool CFindToolState::StepBackward()
         m_foundKind = kFoundPageText;
         return true;
     }
+    return false;
+}
+
+bool CFindToolState::StepBackward()
+{
+    if (m_stage == 0)
+        m_stage = 2;
+    // A bookmark match shown before its page was set up (the forward round came back to the
+    // first page): backward goes on among the bookmarks, the page's content comes later.
+    const bool fromBookmark = m_stage == 1 && m_pageSetupNeeded;
+    if (m_pageSetupNeeded && !fromBookmark)
+        SetUpPage();
+    m_textPending = 0;
+    if (!fromBookmark && stepBackwardInPage())
+        return true;
     m_stage = m_currentPage == 0 ? 1 : 2;
     if (!m_bookmarkFinder) {
         m_stage = 2;

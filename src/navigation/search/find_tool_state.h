@@ -173,6 +173,8 @@ private:
     void Step();
     bool StepForward();
     bool StepBackward();
+    // The comments, fields and text of the current page, backward; true at a match.
+    bool stepBackwardInPage();
     void MovePage(int delta);
     void ShowMatch();
     void ShowNotFound();
