@@ -517,6 +517,8 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
     if (!handler) {
         const WriteResult result = runWriter(target, shownPath, 0, progress.get(), nullptr);
         if (result != WriteResult::Done) {
+            // The progress goes before the message says why.
+            progress.reset();
             failedSave(result);
             return 0;
         }
@@ -524,6 +526,7 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
     }
 
     if (!handler->PrepareSave(facade)) {
+        progress.reset();
         failedSave(WriteResult::Failed);
         return 0;
     }
@@ -547,6 +550,7 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
         handler->EndStreamedSave(facade, target, 0);
     }
     if (!ok) {
+        progress.reset();
         failedSave(result == WriteResult::Done ? WriteResult::Failed : result);
         return 0;
     }
