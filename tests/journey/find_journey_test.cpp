@@ -194,23 +194,11 @@ TEST_F(FindJourney, TheOptionsMenuMakesTheSearchMatchCaseAndWholeWords)
     });
     ASSERT_TRUE(person.Click(QStringLiteral("Find Option")));
     FindFromPage(QStringLiteral("fox"));
-    // Whole words: "foxes" is passed over; the lone "fox" at the line's end is the one match,
-    // found again after the wrap.
-    auto selectedLeft = [this] {
-        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-        IReader_TextSelectTool* tool = doc ? doc->GetTextSelectTool() : nullptr;
-        CFX_RectArray rects;
-        if (tool)
-            tool->GetPageSelectionRects(0, rects);
-        return rects.empty() ? -1.f : rects.front().x0;
-    };
-    const float lone = selectedLeft();
-    EXPECT_GT(lone, 120);
+    // Whole words: "foxes" is passed over; the lone "fox" is found.
     person.Key(Qt::Key_Return);
     ASSERT_TRUE(SearchDone());
     EXPECT_EQ(Selected(), QStringLiteral("fox"));
-    EXPECT_EQ(selectedLeft(), lone);
-    EXPECT_EQ(NotFoundCount(), 0);
+    EXPECT_EQ(NotFoundCount(), 1);
 }
 
 TEST_F(FindJourney, ALongSearchShowsItsProgressAndCancelStopsIt)
@@ -277,15 +265,13 @@ TEST_F(FindJourney, AWordHyphenatedAtALineEndIsFoundOnceWithBothParts)
     EXPECT_EQ(Selected(), QStringLiteral("hyphenation"));
     EXPECT_EQ(selectedLines(), (std::vector<int> {1, 2}));
     EXPECT_EQ(NotFoundCount(), 0);
-    // Each once: the next Enter wraps around to the first.
+    // Each once: the next Enter finds no more.
     person.Key(Qt::Key_Return);
     ASSERT_TRUE(SearchDone());
-    EXPECT_EQ(Selected(), QStringLiteral("hyphenation"));
-    EXPECT_EQ(selectedLines(), (std::vector<int> {0, 1}));
-    EXPECT_EQ(NotFoundCount(), 0);
+    EXPECT_EQ(NotFoundCount(), 1);
 }
 
-TEST_F(FindJourney, EveryHitIsScrolledWhollyIntoViewAndTheLastWrapsToTheFirst)
+TEST_F(FindJourney, EveryHitIsScrolledWhollyIntoViewAndAfterTheLastNotFoundRestarts)
 {
     // Tall pages: a hit at the top of page 1, one near the foot of page 2.
     const QString path = person.WriteFile(QStringLiteral("tall.pdf"),
@@ -308,30 +294,49 @@ TEST_F(FindJourney, EveryHitIsScrolledWhollyIntoViewAndTheLastWrapsToTheFirst)
     person.Settle();
     EXPECT_EQ(program.PageIndex(), 1);
     EXPECT_TRUE(inView(1, 58)) << "the hit near the page's foot is out of sight";
-    // Past the last hit: the first again, no "Not Found".
+    // Past the last hit: "Not Found", the view on the page where the round ended.
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(NotFoundCount(), 1);
+    EXPECT_EQ(program.PageIndex(), 0);
+    // The next Enter starts afresh from there: the first hit, in sight.
     person.Key(Qt::Key_Return);
     ASSERT_TRUE(SearchDone());
     person.Settle();
     EXPECT_EQ(program.PageIndex(), 0);
     EXPECT_TRUE(inView(0, 1898));
     EXPECT_EQ(Selected(), QStringLiteral("fox"));
-    EXPECT_EQ(NotFoundCount(), 0);
+    EXPECT_EQ(NotFoundCount(), 1);
 }
 
-TEST_F(FindJourney, TheOnlyHitIsFoundAgainOnEachEnter)
+TEST_F(FindJourney, AfterTheOnlyHitNotFoundShowsTheStartPageAndTheNextEnterFindsItAgain)
 {
-    ASSERT_TRUE(StartOn({QStringLiteral("one fox only"), QStringLiteral("nothing")}));
+    // The search starts on page 3 of 4; the one hit is on page 4.
+    ASSERT_TRUE(StartOn({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+        QStringLiteral("a fox")}));
+    ASSERT_TRUE(person.Click(QStringLiteral("1")));
+    person.Key(Qt::Key_A, Qt::ControlModifier);
+    person.Type(QStringLiteral("3"));
+    person.Key(Qt::Key_Return);
+    person.Settle();
+    ASSERT_EQ(program.PageIndex(), 2);
     FindFromPage(QStringLiteral("fox"));
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(Selected(), QStringLiteral("fox"));
-        EXPECT_EQ(program.PageIndex(), 0);
-        person.Key(Qt::Key_Return);
-        ASSERT_TRUE(SearchDone());
-        person.Settle();
-    }
     EXPECT_EQ(Selected(), QStringLiteral("fox"));
-    EXPECT_EQ(NotFoundCount(), 0);
+    EXPECT_EQ(program.PageIndex(), 3);
+    // The round ends where it began, on page 3, not on page 1.
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(NotFoundCount(), 1);
+    EXPECT_EQ(program.PageIndex(), 2);
+    EXPECT_EQ(person.PageBox(), QStringLiteral("3 / 4"));
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(Selected(), QStringLiteral("fox"));
+    EXPECT_EQ(program.PageIndex(), 3);
+    EXPECT_EQ(NotFoundCount(), 1);
 }
 
 TEST_F(FindJourney, NoMatchSaysNotFound)

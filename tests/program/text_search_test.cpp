@@ -158,7 +158,7 @@ protected:
     ProgramFixture program;
 };
 
-TEST_F(TextSearchTest, FindNextWalksTheMatchesAcrossPagesAndWrapsAfterTheLast)
+TEST_F(TextSearchTest, FindNextWalksTheMatchesAcrossPagesAndRestartsAfterNotFound)
 {
     ASSERT_TRUE(OpenText({"alpha beta", "gamma Delta delta", "delta end", "last"}));
     ASSERT_NE(Record(), nullptr);
@@ -176,14 +176,15 @@ TEST_F(TextSearchTest, FindNextWalksTheMatchesAcrossPagesAndWrapsAfterTheLast)
         EXPECT_EQ(Selected(), QString::fromLatin1(step.selected));
     }
     EXPECT_EQ(NotFoundCount(), 0);
-    // Past the last match the search goes round to the first, without "Not Found".
-    for (const auto& step : walk) {
-        Next();
-        EXPECT_EQ(Record()->Result(), qx::navigation::kResultFound);
-        EXPECT_EQ(program.PageIndex(), step.page);
-        EXPECT_EQ(Selected(), QString::fromLatin1(step.selected));
-    }
-    EXPECT_EQ(NotFoundCount(), 0);
+    Next();
+    EXPECT_EQ(NotFoundCount(), 1);
+    EXPECT_EQ(program.Prompter().last().caption, QStringLiteral("QuorixPDF"));
+    // The round ended on the page where the search stopped; the next click starts there.
+    const int shown = program.PageIndex();
+    Next();
+    EXPECT_EQ(Record()->Result(), qx::navigation::kResultFound);
+    EXPECT_EQ(program.PageIndex(), shown == 0 ? 1 : shown);
+    EXPECT_EQ(NotFoundCount(), 1);
 }
 
 TEST_F(TextSearchTest, FindPreviousGoesBackFromTheCurrentMatch)
@@ -221,11 +222,9 @@ TEST_F(TextSearchTest, BookmarksTextFieldsAndCommentsComeInPageOrderAndBackwardR
     }
     IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
     EXPECT_EQ(doc->CountSelectedAnnots(), 1);  // the comment, selected and focused
-    // Round again to the first: the bookmark.
     Next();
-    EXPECT_EQ(s->Result(), kResultFound);
-    EXPECT_EQ(s->FoundKind(), kFoundBookmark);
-    EXPECT_EQ(NotFoundCount(), 0);
+    EXPECT_EQ(s->Result(), kResultNoFurther);
+    EXPECT_EQ(NotFoundCount(), 1);
 
     // A fresh backward round meets them in the reverse order.
     for (auto it = std::rbegin(order); it != std::rend(order); ++it) {
@@ -362,10 +361,8 @@ TEST_F(TextSearchTest, OptionsMenuChangesWhatIsFoundAndKeepsItsChoice)
         QStringLiteral("Whole word only"));
     Next();  // the changed option restarts from the page shown; "deltas" is no whole word
     EXPECT_EQ(program.PageIndex(), 1);
-    Next();  // the one match again, after going round
-    EXPECT_EQ(program.PageIndex(), 1);
-    EXPECT_EQ(Selected(), QStringLiteral("delta"));
-    EXPECT_EQ(NotFoundCount(), 0);
+    Next();
+    EXPECT_EQ(NotFoundCount(), 1);
 
     // The choice survives a restart of the program; the module writes all five options.
     program.Stop();

@@ -52,7 +52,6 @@ std::int64_t nowMs()
     return g_clock ? g_clock() : steadyMs();
 }
 
-// A PDF rectangle array, its corners in order.
 // Centres the view on the rectangles of a match on `page` unless they are all in sight.
 void showWholly(IPDE_DocView* view, int page, const CFX_RectArray& rects)
 {
@@ -70,6 +69,7 @@ void showWholly(IPDE_DocView* view, int page, const CFX_RectArray& rects)
     view->CenterOnPagePoint(page, (all.x0 + all.x1) / 2, (all.y0 + all.y1) / 2);
 }
 
+// A PDF rectangle array, its corners in order.
 qx::pdfcore::Rect rectOf(const qx::pdfcore::Object& array)
 {
     if (array.size() < 4)
@@ -568,8 +568,13 @@ bool CFindToolState::StepForward()
     return false;
 }
 
-bool CFindToolState::stepBackwardInPage()
+bool CFindToolState::StepBackward()
 {
+    if (m_stage == 0)
+        m_stage = 2;
+    if (m_pageSetupNeeded)
+        SetUpPage();
+    m_textPending = 0;
     if (m_stage == 2 && m_commentFinder && !m_commentMatches.empty()) {
         --m_commentIndex;
         if (m_commentIndex < 0) {
@@ -592,21 +597,6 @@ bool CFindToolState::stepBackwardInPage()
         m_foundKind = kFoundPageText;
         return true;
     }
-    return false;
-}
-
-bool CFindToolState::StepBackward()
-{
-    if (m_stage == 0)
-        m_stage = 2;
-    // A bookmark match shown before its page was set up (the forward round came back to the
-    // first page): backward goes on among the bookmarks, the page's content comes later.
-    const bool fromBookmark = m_stage == 1 && m_pageSetupNeeded;
-    if (m_pageSetupNeeded && !fromBookmark)
-        SetUpPage();
-    m_textPending = 0;
-    if (!fromBookmark && stepBackwardInPage())
-        return true;
     m_stage = m_currentPage == 0 ? 1 : 2;
     if (!m_bookmarkFinder) {
         m_stage = 2;
@@ -638,10 +628,7 @@ void CFindToolState::Step()
                                 .arg(m_doc->GetPageCount()));
         m_progress->SetPos(m_pagesVisited * 100);
     }
-    // A full round without a match ends the search; after a match the round goes on to the
-    // page it started on once more, so the search wraps around to the first match.
-    const int round = m_foundOnce ? m_pageCount + 1 : m_pageCount;
-    if (m_pagesVisited >= round && m_bookmarksVisited >= m_bookmarkCount) {
+    if (m_pagesVisited == m_pageCount && m_bookmarksVisited == m_bookmarkCount) {
         m_result.store(m_foundOnce ? kResultNoFurther : kResultNothing);
         m_pagesVisited = m_bookmarksVisited = m_foundKind = 0;
         m_pace.store(2);
@@ -649,7 +636,6 @@ void CFindToolState::Step()
     }
     const bool found = m_direction == kForward ? StepForward() : StepBackward();
     if (found) {
-        m_pagesVisited = 0;
         m_pace.store(2);
         m_result.store(kResultFound);
     }

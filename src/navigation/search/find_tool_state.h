@@ -173,8 +173,6 @@ private:
     void Step();
     bool StepForward();
     bool StepBackward();
-    // The comments, fields and text of the current page, backward; true at a match.
-    bool stepBackwardInPage();
     void MovePage(int delta);
     void ShowMatch();
     void ShowNotFound();
