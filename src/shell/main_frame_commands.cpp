@@ -16,7 +16,6 @@
 #include "shell/tool_rebar.h"
 #include "shell/web_links.h"
 #include "ui/accelerator.h"
-#include "ui/menu_bar.h"
 #include "ui/task_pane.h"
 #include "ui/tool_pane.h"
 #include "ui/toolbar_impl.h"
@@ -718,11 +717,7 @@ bool CMainFrame::RunFrameCommand(int id)
             m_toolBarSet->DockVisibleBarsAtTop(this);
         return true;
     case kCmdPreferences:
-        return true;
     case kCmdMenuBar:
-        // F9 hides and shows the menu bar; the key and the page menu still reach it hidden.
-        if (m_menuBar && !m_fullScreen)
-            m_menuBar->ShowControlBar(m_menuBar->isHidden() ? 1 : 0, 0, 0);
         return true;
     case kCmdUserGuide:
         openMakerPage("/pdf-editor/user-guide.html");
@@ -881,8 +876,7 @@ bool CMainFrame::UpdateFrameCommand(int id, qx::view::PDE_CmdUI& ui) const
         ui.Enable(!m_fullScreen);
         return true;
     case kCmdMenuBar:
-        ui.Enable(!m_fullScreen);
-        ui.SetCheck(m_menuBar && !m_menuBar->isHidden());
+        ui.SetCheck(false);
         return true;
     case kCmdSetDefaultViewer: {
         CPE_App* app = CPE_App::Get();
