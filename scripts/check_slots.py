@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Lists the silent slots of src and fails on one that scripts/empty_slots.txt does not explain.
 
-A silent slot is a virtual operation declared with an inline do-nothing body (its statements
-only mark parameters unused and return a constant) that code in src calls (through `.`, `->` or
-`::`, in a file that, or whose own header, names the class or a class derived from it) and that no class deriving from
-its class declares again. Such a call compiles and does
-nothing; each one must be listed in scripts/empty_slots.txt as `Class::Operation: reason`, a
-reason that says why it has no behaviour here (a "gap:" or "pending:" reason fails)
-(lines starting with # are comments). A listed slot that is no longer silent fails too, so the
-list stays true.
+A silent slot is a virtual operation whose own body does nothing (its statements only mark
+parameters unused and return a constant), inline or defined out of line, that code in src calls
+(through `.`, `->` or `::`, in a file that, or whose own header, names the class or a class
+derived from it) and that no class deriving from its class gives a body that does something. An
+override that does nothing as well (an empty body, or the slot's own constant) is no
+implementation: it leaves the slot silent. Such a call compiles and does nothing; each one must be
+listed in scripts/empty_slots.txt as `Class::Operation: reason`, a reason that says why it has no
+behaviour here (a reason starting "gap:" or "pending:", in any case, fails) (lines starting with #
+are comments). A listed slot that is no longer silent fails too, so the list stays true.
 
 Usage: check_slots.py [root] [--list]   (root defaults to the repository holding this script;
 --list prints every silent slot and exits 0)
@@ -122,22 +123,40 @@ def base_names(bases):
     return out
 
 
-def is_do_nothing(body):
+def answer(body):
+    """The constant a do-nothing body returns ("" when it returns nothing), else None."""
     inner = UNUSED_RE.sub("", body[1:-1]).strip()
     if not inner:
-        return True
+        return ""
     m = re.match(r"^return\s*(.*?)\s*;$", inner, re.S)
-    return bool(m) and bool(CONSTANT_RE.match(" ".join(m.group(1).split())))
+    value = " ".join(m.group(1).split()) if m else None
+    return value if value is not None and (not value or CONSTANT_RE.match(value)) else None
+
+
+def is_do_nothing(body):
+    return answer(body) is not None
 
 
 class Index:
     def __init__(self):
         self.bases = {}  # class -> set of base names
         self.declared = {}  # class -> set of operation names it declares
-        self.slots = {}  # (class, operation) -> "file:line"
+        self.virtual = {}  # class -> operations it declares virtual, override or final
+        self.bodies = {}  # (class, operation) -> [declarations with behaviour, do-nothing bodies]
+        self.empty = {}  # (class, operation) -> "file:line" of its first do-nothing body
+        self.answers = {}  # (class, operation) -> the constants its do-nothing bodies return
+        self.pure = set()  # (class, operation) declared = 0
         self.calls = {}  # operation name -> files that call it through . -> ::
         self.words = {}  # file -> identifiers it names
         self.aliases = {}  # alias -> class name
+
+    def count(self, cls, op, value, where=None):
+        """Counts a body of the operation: value is the constant it answers, None when it acts."""
+        counts = self.bodies.setdefault((cls, op), [0, 0])
+        counts[0 if value is None else 1] += 1
+        if value is not None:
+            self.empty.setdefault((cls, op), where)
+            self.answers.setdefault((cls, op), set()).add(value)
 
     def add_file(self, path, shown):
         with open(path, encoding="utf-8", errors="replace") as f:
@@ -153,9 +172,14 @@ class Index:
         for m in CLASS_RE.finditer(text):
             open_at = m.end() - 1
             spans.append((open_at, match_close(text, open_at, "{", "}"), m.group(2), m.group(3)))
+        outside = list(text)
         for open_at, close_at, name, bases in spans:
+            for k in range(open_at, min(close_at, len(outside))):
+                if outside[k] != "\n":
+                    outside[k] = " "
             self.bases.setdefault(name, set()).update(base_names(bases))
             declared = self.declared.setdefault(name, set())
+            virtual = self.virtual.setdefault(name, set())
             inner = [(a, b) for a, b, _, _ in spans if open_at < a < close_at]
             body = text[open_at + 1:close_at - 1]
             offset = open_at + 1
@@ -185,19 +209,51 @@ class Index:
                 head = masked[max(0, masked.rfind(";", 0, m.start()) + 1,
                                   masked.rfind("}", 0, m.start()) + 1,
                                   masked.rfind("{", 0, m.start()) + 1):m.start()]
+                specifiers = masked[after_paren:after_paren + tail.start(1)] if tail else ""
+                if re.search(r"\bvirtual\b", head) or re.search(r"\b(override|final)\b",
+                                                                 specifiers):
+                    virtual.add(op)
                 if tail and tail.group(1) == "{":
                     brace = after_paren + tail.start(1)
                     end = match_close(masked, brace, "{", "}")
-                    if re.search(r"\bvirtual\b", head) and is_do_nothing(masked[brace:end]):
-                        line = text.count("\n", 0, offset + m.start()) + 1
-                        self.slots.setdefault((name, op), f"{shown}:{line}")
+                    line = text.count("\n", 0, offset + m.start()) + 1
+                    self.count(name, op, answer(masked[brace:end]), f"{shown}:{line}")
                     pos = end
-
-    def derived_declares(self, cls, op):
-        for other, bases in self.bases.items():
-            if other == cls:
+                elif tail and re.match(r"=\s*0", tail.group(1)):
+                    self.pure.add((name, op))
+                elif tail and tail.group(1) == ";":
+                    # Defined elsewhere; an out-of-line do-nothing body is counted against it.
+                    self.count(name, op, None)
+        # Out-of-line definitions: Class::Operation(...) [specifiers] { body }.
+        outside = "".join(outside)
+        for m in re.finditer(r"\b(\w+)\s*::\s*(~?\w+)\s*\(", outside):
+            cls, op = m.group(1), m.group(2)
+            if op in KEYWORDS or op == cls or op.startswith("~"):
                 continue
-            if cls in self.ancestors(other) and op in self.declared.get(other, ()):
+            after_paren = match_close(outside, m.end() - 1, "(", ")")
+            tail = re.match(r"\s*(?:const\b\s*|noexcept\b\s*|override\b\s*|final\b\s*)*\{",
+                            outside[after_paren:])
+            if not tail:
+                continue
+            brace = after_paren + tail.end() - 1
+            value = answer(outside[brace:match_close(outside, brace, "{", "}")])
+            if value is not None:
+                line = text.count("\n", 0, m.start()) + 1
+                self.count(cls, op, value, f"{shown}:{line}")
+                self.bodies[(cls, op)][0] -= 1  # the declaration counted as behaviour
+
+    def has_behaviour(self, cls, op):
+        behaviour, _ = self.bodies.get((cls, op), (0, 0))
+        return behaviour > 0
+
+    def derived_implements(self, cls, op):
+        """Whether a class deriving from cls gives the operation a behaviour of its own: a body
+        that acts or answers another constant than the slot's."""
+        own = self.answers.get((cls, op), set())
+        for other in self.bases:
+            if other == cls or cls not in self.ancestors(other):
+                continue
+            if self.has_behaviour(other, op) or self.answers.get((other, op), set()) - own:
                 return True
         return False
 
@@ -228,9 +284,18 @@ class Index:
         return words
 
     def silent(self):
+        """Each called virtual operation whose own body does nothing, where no class deriving from
+        its class gives it a body that does something (an override that does nothing too counts
+        as none)."""
         found = {}
-        for (cls, op), where in sorted(self.slots.items()):
-            if self.called(cls, op) and not self.derived_declares(cls, op):
+        for (cls, op), where in sorted(self.empty.items()):
+            if (cls, op) in self.pure or self.has_behaviour(cls, op):
+                continue
+            if op not in self.virtual.get(cls, ()):
+                continue
+            if any(op in self.declared.get(c, ()) for c in self.ancestors(cls)):
+                continue  # an override: its slot is the base's operation
+            if self.called(cls, op) and not self.derived_implements(cls, op):
                 found[f"{cls}::{op}"] = where
         return found
 
@@ -252,7 +317,7 @@ def read_list(path):
                 name = f"{name}::{op.strip()}"
             if not reason.strip():
                 faults.append(f"scripts/empty_slots.txt:{number}: {name.strip()} has no reason")
-            elif re.match(r"\s*(gap|pending)\s*:", reason):
+            elif re.match(r"\s*(gap|pending)\s*:", reason, re.I):
                 # A behaviour the program lacks is built in the real class, not listed.
                 faults.append(f"scripts/empty_slots.txt:{number}: {name.strip()} is marked as a "
                               "gap: implement it; only a slot with no counterpart here is listed")

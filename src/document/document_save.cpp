@@ -202,16 +202,26 @@ void CPE_Document::SetSaveAsDialog(SaveAsDialog dialog)
 
 namespace {
 
-// Where a PDF is saved: the program's dialog when one is installed, else the save prompt.
+// The folder a save dialog for the document's file starts in: the file's own folder; empty
+// for a document without a file on disk.
+QString startFolderOf(const QString& documentPath)
+{
+    const QFileInfo file(documentPath);
+    return file.isAbsolute() && file.dir().exists() ? file.absolutePath() : QString();
+}
+
+// Where a PDF is saved: the program's dialog when one is installed, else the save prompt; both
+// start in `folder` when one is given.
 qx::platform::FileDialogResult askSaveAs(
-    const QString& windowsFilter, const QString& fileName, QWidget* parent)
+    const QString& windowsFilter, const QString& fileName, const QString& folder, QWidget* parent)
 {
     if (saveAsDialog())
-        if (std::optional<qx::platform::FileDialogResult> chosen =
-                saveAsDialog()(fileName, windowsFilter, parent))
+        if (std::optional<qx::platform::FileDialogResult> chosen = saveAsDialog()(
+                folder.isEmpty() ? fileName : folder + u'/' + fileName, windowsFilter, parent))
             return *chosen;
     qx::platform::FileDialogRequest request;
     request.filter = qx::platform::qtFilterFromWindows(windowsFilter);
+    request.folder = folder;
     request.fileName = fileName;
     request.defaultSuffix = QStringLiteral("pdf");
     return qx::platform::saveFileDialog(request, parent);
@@ -249,7 +259,7 @@ QString CPE_Document::AskPdfSavePath()
     const qx::platform::FileDialogResult result =
         askSaveAs(pdfFilter("PDF %1 (*.pdf)|*.pdf|%2 (*.*)|*.*|"),
             QFileInfo(m_noLock ? m_userPath : m_path).completeBaseName() + QStringLiteral(".pdf"),
-            nullptr);
+            startFolderOf(m_noLock ? m_userPath : m_path), nullptr);
     return result.accepted ? result.file() : QString();
 }
 
@@ -512,6 +522,8 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
     if (!handler) {
         const WriteResult result = runWriter(target, shownPath, 0, progress.get(), nullptr);
         if (result != WriteResult::Done) {
+            // The progress goes before the message says why.
+            progress.reset();
             failedSave(result);
             return 0;
         }
@@ -519,6 +531,7 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
     }
 
     if (!handler->PrepareSave(facade)) {
+        progress.reset();
         failedSave(WriteResult::Failed);
         return 0;
     }
@@ -542,6 +555,7 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
         handler->EndStreamedSave(facade, target, 0);
     }
     if (!ok) {
+        progress.reset();
         failedSave(result == WriteResult::Done ? WriteResult::Failed : result);
         return 0;
     }
@@ -837,7 +851,8 @@ BOOL CPE_Document::DoSaveAs(BOOL showProgress)
     IPE_HostDocuments* docList = qx::host::HostDocuments(GetApp());
     const qx::platform::FileDialogResult chosen =
         askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
-            QFileInfo(GetDisplayPath(1, 1)).completeBaseName(), shell.ActiveViewWindow());
+            QFileInfo(GetDisplayPath(1, 1)).completeBaseName(), startFolderOf(GetDisplayPath(1, 1)),
+            shell.ActiveViewWindow());
     if (!chosen.accepted)
         return 0;
     if (docList && docList->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()))
@@ -865,7 +880,7 @@ void CPE_Document::OnFileSaveAs(BOOL showProgress)
     const qx::platform::FileDialogResult chosen =
         askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
             QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf"),
-            shell.ActiveViewWindow());
+            startFolderOf(GetDisplayPath(1, 0)), shell.ActiveViewWindow());
     if (!chosen.accepted)
         return;
     if (docList && docList->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()) == 1)
@@ -886,6 +901,7 @@ void CPE_Document::OnFileSaveCopy(BOOL showProgress)
     request.filter =
         qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|%2(*.*)|*.*|"));
     request.fileName = QFileInfo(GetDisplayPath(1, 0)).completeBaseName() + QStringLiteral(".pdf");
+    request.folder = startFolderOf(GetDisplayPath(1, 0));
     const qx::platform::FileDialogResult chosen =
         qx::platform::saveFileDialog(request, documentShell().ActiveViewWindow());
     // The document stays bound to its own file: later edits and saves go there, not to the copy.

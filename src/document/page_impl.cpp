@@ -12,6 +12,7 @@
 #include "pdfcore/boundary.h"
 #include "pdfcore/object_identity.h"
 #include "pdfcore/page.h"
+#include "viewer/text_page.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -132,6 +133,20 @@ CPE_CorePage* CPE_PageImpl::LoadPage()
         m_doc->ReportDamagedPage();
     }
     return m_page;
+}
+
+IReader_TextPage* CPE_PageImpl::GetTextPage()
+{
+    // A facade renumbered by a page move makes the text of its new place.
+    if (m_textPage && m_textPageIndex == m_pageIndex)
+        return m_textPage.get();
+    qx::pdfcore::Document* pdf = m_doc ? m_doc->GetPDFDocument() : nullptr;
+    if (!pdf || !GetPDFPage())
+        return nullptr;
+    ParsePage();
+    m_textPage.reset(CreateTextPage(*pdf, m_pageIndex));
+    m_textPageIndex = m_pageIndex;
+    return m_textPage.get();
 }
 
 BOOL CPE_PageImpl::ParsePage()

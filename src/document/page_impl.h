@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -81,7 +82,8 @@ public:
     int AddHighlightRects(const std::vector<qx::pdfcore::Rect>& rects, BOOL draw) override;
     void ClearHighlightRects() override;
     int GetHighlightRects(std::vector<qx::pdfcore::Rect>& out) override;
-    IReader_TextPage* GetTextPage() override { return nullptr; }
+    // The page's text, made once for its place in the document; null when the page cannot load.
+    IReader_TextPage* GetTextPage() override;
     CReader_Annot* GetActiveAnnot() override;
     IPDE_PageView* GetPageViewByWnd(PDE_HWND pageWindow) override;
 
@@ -92,7 +94,6 @@ public:
         IPDE_PageView* pv, IPDE_DocView* docView = nullptr, PDE_HWND pageWindow = nullptr);
     void RemovePageView(IPDE_PageView* pv);
     void SetPageIndex(int index) { m_pageIndex = index; }
-    void RebuildTextPage() {}
     void ReorderAnnotList();
     // Both modified flags off (the document's ClearModified).
     // Nonzero, and new for each time, while the page tells the handlers of its annotations
@@ -138,6 +139,8 @@ private:
     int m_highestTabOrder = 0;
     int m_lowestTabOrder = 0;
     std::vector<qx::pdfcore::Rect> m_highlights;
+    std::unique_ptr<IReader_TextPage> m_textPage;
+    int m_textPageIndex = -1;             // the page index m_textPage was made for
     CPE_CorePage* m_lightPage = nullptr;  // owned
     // identityKey() of each annotation's dictionary to its place in m_annots; empty when stale.
     std::map<std::pair<int, std::uintptr_t>, size_t> m_dictIndex;

@@ -1,5 +1,6 @@
 #include "pages/po_mgr.h"
 
+#include "document/clipboard_documents.h"
 #include "document/content_provider.h"
 #include "editing/undo.h"
 #include "host/app.h"
@@ -121,10 +122,35 @@ BOOL CPDE_POMgr::InsertBlankPages(int pageIndex)
 
 BOOL CPDE_POMgr::InsertPagesFromClipboard(int pageIndex)
 {
-    // Nothing inserts the clipboard's contents yet; the insertion dialog would answer OK having
-    // inserted nothing, so no dialog is shown.
-    (void)pageIndex;
-    return 0;
+    if (!m_app || !m_app->GetActiveDocument())
+        return 0;
+    std::vector<Document> sources = qx::document::ClipboardDocuments();
+    if (sources.empty())
+        return 0;
+    CPDE_POInsertDlg dlg(m_app, pageIndex, 1);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    IPDE_PEDocument* doc = dlg.GetDocument();
+    if (!doc)
+        return 0;
+    // The documents one after another at the place chosen.
+    int at = dlg.InsertIndex();
+    for (Document& source : sources) {
+        PDE_PageList all;
+        int count = 0;
+        try {
+            count = source.pageCount();
+        } catch (const qx::pdfcore::PdfError&) {
+            count = 0;
+        }
+        for (int i = 0; i < count; ++i)
+            all.push_back(static_cast<std::uint16_t>(i));
+        if (count > 0 && doc->InsertPagesFromDocument(at, &source, all, 1, 0, QString()))
+            at += count;
+    }
+    doc->SetModified();
+    doc->ClearSelectedAnnots();
+    return 1;
 }
 
 void CPDE_POMgr::DeletePagesDirect(IPDE_PEDocument* doc, const PageList& pages)

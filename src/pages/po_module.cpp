@@ -1,5 +1,6 @@
 #include "pages/po_module.h"
 
+#include "document/clipboard_documents.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "pages/po_crop_tool.h"
@@ -216,8 +217,8 @@ BOOL UpdatePageCommand(void* data)
     const int command = d->command;
     if (!doc)
         return command == 9;
-    // Inserting from the clipboard stays off until the clipboard's contents can become a page.
-    if (command == 14)
+    // Inserting from the clipboard needs PDF pages on it.
+    if (command == 14 && !qx::document::ClipboardHoldsDocuments())
         return 0;
     if (doc->IsSearchRunning())
         return 0;

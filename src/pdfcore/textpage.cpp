@@ -10,6 +10,10 @@
 
 #include <QChar>
 
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/object_internal.h"
@@ -123,6 +127,78 @@ inline fz_point mapPoint(fz_point p, const fz_matrix& m)
     return {p.x * m.a + p.y * m.c + m.e, p.x * m.b + p.y * m.d + m.f};
 }
 
+bool isStrongRtl(char32_t c)
+{
+    const UCharDirection d = u_charDirection(UChar32(c));
+    return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+// MuPDF lists a line's characters in the order they stand on the page (left to right); a line
+// with right-to-left letters is put into reading order by the inverse of the Unicode
+// bidirectional algorithm, a mirrored character (a bracket) turned back.
+void toReadingOrder(std::vector<TextChar>& chars, std::size_t first, std::size_t end)
+{
+    int rtl = 0, ltr = 0;
+    for (std::size_t i = first; i < end; ++i) {
+        if (isStrongRtl(chars[i].unicode))
+            ++rtl;
+        else if (u_charDirection(UChar32(chars[i].unicode)) == U_LEFT_TO_RIGHT)
+            ++ltr;
+    }
+    if (rtl == 0)
+        return;
+    std::u16string text;
+    std::vector<int32_t> owner;  // UTF-16 unit -> character
+    for (std::size_t i = first; i < end; ++i) {
+        const UChar32 c = chars[i].unicode <= 0x10FFFF ? UChar32(chars[i].unicode) : 0xFFFD;
+        if (c > 0xFFFF) {
+            text.push_back(char16_t(U16_LEAD(c)));
+            text.push_back(char16_t(U16_TRAIL(c)));
+        } else {
+            text.push_back(char16_t(c));
+        }
+        owner.resize(text.size(), int32_t(i - first));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(int32_t(text.size()), 0, &status);
+    if (U_FAILURE(status))
+        return;
+    ubidi_setReorderingMode(bidi, UBIDI_REORDER_INVERSE_NUMBERS_AS_L);
+    const UBiDiLevel level = rtl >= ltr ? 1 : 0;
+    ubidi_setPara(bidi, text.data(), int32_t(text.size()), level, nullptr, &status);
+    std::vector<int32_t> map(text.size());
+    if (U_SUCCESS(status))
+        ubidi_getVisualMap(bidi, map.data(), &status);
+    if (U_FAILURE(status)) {
+        ubidi_close(bidi);
+        return;
+    }
+    // The reordered text with mirrored characters turned back, unit for unit as the map.
+    std::u16string written(text.size(), u'\0');
+    const int32_t length = ubidi_writeReordered(
+        bidi, written.data(), int32_t(written.size()), UBIDI_DO_MIRRORING, &status);
+    const bool mirrored = U_SUCCESS(status) && length == int32_t(map.size());
+    ubidi_close(bidi);
+    std::vector<TextChar> ordered;
+    ordered.reserve(end - first);
+    int32_t lastOwner = -1;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const int32_t source = map[i];
+        if (source < 0 || owner[std::size_t(source)] == lastOwner)
+            continue;
+        const std::size_t k = first + std::size_t(owner[std::size_t(source)]);
+        lastOwner = owner[std::size_t(source)];
+        TextChar c = chars[k];
+        if (mirrored && c.unicode <= 0xFFFF && char32_t(written[i]) != c.unicode &&
+            u_isMirrored(UChar32(c.unicode)))
+            c.unicode = char32_t(written[i]);
+        ordered.push_back(std::move(c));
+    }
+    if (ordered.size() != end - first)
+        return;
+    std::move(ordered.begin(), ordered.end(), chars.begin() + std::ptrdiff_t(first));
+}
+
 // Characters of structured text, their boxes mapped by `toUser`.
 TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
 {
@@ -151,6 +227,7 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
                 dir = {dir.x / length, dir.y / length};
             else
                 dir = {1, 0};
+            const std::size_t lineStart = chars.size();
             for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next) {
                 TextChar& c = chars.emplace_back();
                 c.unicode = char32_t(ch->c);
@@ -188,6 +265,8 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
                 c.line = line;
                 c.block = blockIndex;
             }
+            if (ln->wmode == 0)
+                toReadingOrder(chars, lineStart, chars.size());
         }
     }
     return TextPage::fromChars(std::move(chars));

@@ -1,5 +1,7 @@
 #include "shell/main_frame.h"
 #include "pdfcore/bitmap_qimage.h"
+#include "pdfcore/boundary.h"
+#include "pdfcore/navigation.h"
 
 #include "platform/local_socket.h"
 
@@ -1043,7 +1045,16 @@ void CMainFrame::PlaceStartPage()
 void CMainFrame::UpdatePageIndicator(int page, int count)
 {
     if (m_toolPane) {
-        m_toolPane->SetPageIndicator(page, count);
+        // The page's label, when the document's labels are other than the page numbers.
+        QString label;
+        CPE_ChildFrame* frame = ActiveChildFrame();
+        CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+        IPDE_PEDocument* doc = view ? view->GetDocFacade() : nullptr;
+        qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+        if (pdf && page > 0 && page <= count && !doc->IsPageLabelsPlain())
+            label = qx::pdfcore::coreCall(
+                QString(), [&] { return qx::pdfcore::pageLabel(*pdf, page - 1); });
+        m_toolPane->SetPageIndicator(page, count, label);
         m_toolPane->UpdateStates();
     }
 }

@@ -161,6 +161,11 @@ CPDF_DlgZoomToPage::CPDF_DlgZoomToPage(double zoom, QWidget* parent)
     m_combo->setObjectName(QStringLiteral("zoomCombo"));
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
+    // The editable box keeps Enter from the dialog: Enter in it is OK.
+    connect(m_combo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (isVisible())
+            accept();
+    });
     QDialogButtonBox* buttons = qx::shell::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "ui/goto_page_box.h"
 
+#include <algorithm>
+
 #include "host/lang.h"
 #include "ui/tool_pane_host.h"
 
@@ -59,12 +61,21 @@ void CPE_MainToolPaneGotoPageDlg::EnableUI(BOOL enable)
         m_edit->setEnabled(enable != 0);
 }
 
-void CPE_MainToolPaneGotoPageDlg::SetPageText(int current, int count)
+void CPE_MainToolPaneGotoPageDlg::SetPageText(int current, int count, const QString& pageLabel)
 {
     if (!m_edit)
         return;
-    m_edit->setText(QString::number(current));
-    m_count->setText(QStringLiteral(" / %1").arg(count));
+    const bool labelled = !pageLabel.isEmpty() && pageLabel != QString::number(current);
+    m_edit->setText(labelled ? pageLabel : QString::number(current));
+    m_edit->setCursorPosition(0);
+    m_count->setText(labelled ? QStringLiteral(" (%1 / %2)").arg(current).arg(count)
+                              : QStringLiteral(" / %1").arg(count));
+    // The label grows with its text; the box grows with it.
+    const QRect base = qx::ui::MapDialogRect(QRect(28, 3, 29, 9));
+    m_count->resize(std::max(base.width(), m_count->sizeHint().width()), base.height());
+    const int right = m_count->geometry().right() + 1;
+    if (right > width())
+        resize(right, height());
 }
 
 bool CPE_MainToolPaneGotoPageDlg::eventFilter(QObject* watched, QEvent* e)

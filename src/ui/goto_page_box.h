@@ -21,8 +21,9 @@ public:
     BOOL Create(QWidget* parent);
 
     void EnableUI(BOOL enable) override;
-    // Field := current ("%d"), label := " / count".
-    void SetPageText(int current, int count);
+    // Field := current ("%d"), label := " / count". With a page label other than the number, the
+    // field shows the label and the label " (current / count)"; typing still takes numbers.
+    void SetPageText(int current, int count, const QString& pageLabel = QString());
 
     QLineEdit* Edit() const { return m_edit; }
     QLabel* CountLabel() const { return m_count; }

@@ -901,8 +901,8 @@ void CPE_MainToolPane::GetFindText(QString& out)
         m_findBox->GetText(out);
 }
 
-void CPE_MainToolPane::SetPageIndicator(int current, int count)
+void CPE_MainToolPane::SetPageIndicator(int current, int count, const QString& pageLabel)
 {
     if (m_gotoBox)
-        m_gotoBox->SetPageText(current, count);
+        m_gotoBox->SetPageText(current, count, pageLabel);
 }

@@ -152,7 +152,7 @@ public:
     void ShowToolButton(const QByteArray& groupName, const QByteArray& buttonName, BOOL show);
     // The text of the find box; `out` unchanged when the box is missing or disabled.
     void GetFindText(QString& out);
-    void SetPageIndicator(int current, int count);
+    void SetPageIndicator(int current, int count, const QString& pageLabel = QString());
     void UpdateStates();
 
     // The pane of the process (set by creation), and the label font shared by all buttons.

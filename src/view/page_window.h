@@ -25,6 +25,8 @@ inline constexpr int kTimerHandNext = 11;
 inline constexpr int kTimerHandPrev = 12;
 inline constexpr int kTimerRecalcSizes = 14;
 inline constexpr int kTimerHover = 15;
+// Repeats the last mouse move while a tracking tool holds the pointer outside the window.
+inline constexpr int kTimerDragScroll = 16;
 
 // The fixed zoom steps; the first and last are the zoom limits.
 inline constexpr std::array<double, 19> kZoomSteps = {0.0833, 0.125, 0.25, 0.3333, 0.5, 0.6667,

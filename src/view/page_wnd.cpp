@@ -578,6 +578,12 @@ void CPE_Preview::OnTimerTick(int id)
         stopTimer(id);
         recalcSizesStep();
         break;
+    case kTimerDragScroll:
+        if (m_input && m_input->IsToolTracking() && !ClientRect().contains(m_lastPointer))
+            m_input->RepeatLastMove();
+        else
+            stopTimer(id);
+        break;
     case kTimerHover:
         stopTimer(id);
         if (IPDE_App* app = GetApp())

@@ -494,6 +494,7 @@ private:
     Qt::KeyboardModifiers m_inputModifiers;
     Qt::MouseButtons m_inputButtons;
     QPoint m_lastPointer;  // client point of the last mouse move
+    static constexpr int kDragScrollMs = 50;
 
     // Text links, and the text pages made here when the document keeps none.
     IReader_TextPage* textPageOf(int page);

@@ -94,6 +94,11 @@ void CPE_Preview::OnPointerPosition(const QPoint& pt)
 {
     if (m_container)
         m_container->DrawRulerMarks(0, pt.x(), pt.y());
+    // A drag held outside the window goes on scrolling while the pointer rests.
+    if (!ClientRect().contains(pt) && m_input && m_input->IsToolTracking())
+        startTimerOnce(kTimerDragScroll, kDragScrollMs);
+    else
+        stopTimer(kTimerDragScroll);
 }
 
 bool CPE_Preview::OfferToCaptureHandler(

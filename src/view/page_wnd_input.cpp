@@ -336,8 +336,16 @@ void CPE_PageWndInput::ForgetObject(void* object)
         ClearHoverRecord();
 }
 
+bool CPE_PageWndInput::IsToolTracking()
+{
+    IPDE_Tool* tool = currentTool();
+    return tool && tool->IsTracking();
+}
+
 void CPE_PageWndInput::OnMouseMove(unsigned flags, const QPoint& pt)
 {
+    m_lastMoveFlags = flags;
+    m_lastMovePoint = pt;
     m_mouseTracked = true;
     m_host->OnPointerPosition(pt);
     IPDE_PageView* at = m_host->PageViewAtPoint(pt);

@@ -238,6 +238,8 @@ public:
     void OnRButtonUp(unsigned flags, const QPoint& pt);
     void OnRButtonDblClk(unsigned flags, const QPoint& pt);
     void OnMouseMove(unsigned flags, const QPoint& pt);
+    // The last mouse move once more (the pointer held still while the view scrolls under it).
+    void RepeatLastMove() { OnMouseMove(m_lastMoveFlags, m_lastMovePoint); }
     void OnMouseLeave();
     // The point is in screen coordinates.
     BOOL OnMouseWheel(unsigned flags, short delta, const QPoint& screenPt);
@@ -273,6 +275,8 @@ public:
     bool IsLeftDown() const { return m_leftDown; }
     bool IsRightDown() const { return m_rightDown; }
     IPDE_PageView* GetPressedView() const { return m_pressedView; }
+    // Whether the current tool tracks a press (a drag in progress).
+    bool IsToolTracking();
     IPDE_PageView* GetRightPressedView() const { return m_rightPressedView; }
     bool IsSpaceHeld() const { return m_spaceHeld; }
     QPoint GetPressPoint() const { return m_pressPoint; }
@@ -297,6 +301,8 @@ private:
     IPE_PageWndInputHost* m_host;
     QPoint m_pressPoint;
     bool m_leftDown = false;
+    unsigned m_lastMoveFlags = 0;
+    QPoint m_lastMovePoint;
     bool m_rightDown = false;
     bool m_inButtonUp = false;
     IPDE_PageView* m_pressedView = nullptr;

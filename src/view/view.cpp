@@ -429,9 +429,16 @@ void CPE_View::UpdatePageNumberBox(int page)
     if (!doc || doc->GetCurrentDocView() != m_docView)
         return;
     IPE_ViewFrame* frame = MainFrame() ? MainFrame() : GetChildFrame();
-    if (frame)
-        frame->SetPageNumberBoxText(
-            QString::asprintf("%s", QByteArray::number(page + 1).constData()));
+    if (!frame)
+        return;
+    // The page's label ("%s"); the number when the document has none for it.
+    qx::pdfcore::Document* pdf = doc->GetPDFDocument();
+    QString label = pdf
+        ? qx::pdfcore::coreCall(QString(), [&] { return qx::pdfcore::pageLabel(*pdf, page); })
+        : QString();
+    if (label.isEmpty())
+        label = QString::number(page + 1);
+    frame->SetPageNumberBoxText(QString::asprintf("%s", label.toUtf8().constData()));
 }
 
 BOOL CPE_View::HandleKey(int qtKey, Qt::KeyboardModifiers modifiers)

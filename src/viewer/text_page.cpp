@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "pdfcore/page.h"
 
@@ -517,6 +518,99 @@ int CPDE_TextPageImpl::GetCaretAtPoint(float x, float y, CPDE_TextCaret& caret)
     const Rect& b = m_chars[std::size_t(index)].box;
     const int lead = (b.width() <= 0 || b.height() <= 0 || x <= (b.x0 + b.x1) / 2) ? 1 : 0;
     return GetCaretAtIndex(index, caret, lead, x, y);
+}
+
+int CPDE_TextPageImpl::readingCaret(int index, int end, CPDE_TextCaret& out)
+{
+    // GetCaretAtIndex takes the visual edge (1 left) and turns it for right-to-left letters.
+    const int left = isRtl(index) ? end : 1 - end;
+    return GetCaretAtIndex(index, out, left, -1, -1);
+}
+
+int CPDE_TextPageImpl::GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret)
+{
+    if (GetCaretAtPoint(x, y, caret))
+        return 1;
+    struct Line {
+        Rect box;
+        int first = -1, last = -1;  // visible characters in reading order
+        int block = -1;
+        bool upright = true;
+    };
+    std::vector<Line> lines;
+    const auto& core = m_core.chars();
+    for (int i = 0; i < CountChars(); ++i) {
+        const Char& c = m_chars[std::size_t(i)];
+        if (c.textObject < 0 || c.box.isEmpty())
+            continue;
+        if (lines.empty() || lines.back().first < 0 ||
+            m_chars[std::size_t(lines.back().first)].line != c.line) {
+            Line line;
+            line.box = c.box;
+            line.first = i;
+            line.block = c.core >= 0 ? core[std::size_t(c.core)].block : -1;
+            line.upright = c.orientation == 0 || c.orientation == 2;
+            lines.push_back(line);
+        } else {
+            lines.back().box = lines.back().box.united(c.box);
+        }
+        if (!isBlank(i) || lines.back().last < 0)
+            lines.back().last = i;
+    }
+    if (lines.empty())
+        return 0;
+    const auto horizontalGap = [x](const Rect& r) {
+        return x < r.x0 ? r.x0 - x : (x > r.x1 ? x - r.x1 : 0.f);
+    };
+    // A line level with the point: its character nearest along the line.
+    const Line* level = nullptr;
+    for (const Line& l : lines)
+        if (l.upright && y >= l.box.y0 && y <= l.box.y1 &&
+            (!level || horizontalGap(l.box) < horizontalGap(level->box)))
+            level = &l;
+    if (level) {
+        int best = level->first;
+        float bestGap = std::numeric_limits<float>::max();
+        for (int i = level->first; i <= level->last; ++i) {
+            const Char& c = m_chars[std::size_t(i)];
+            if (c.textObject < 0 || c.box.isEmpty())
+                continue;
+            const float gap = horizontalGap(c.box);
+            if (gap < bestGap) {
+                bestGap = gap;
+                best = i;
+            }
+        }
+        const Rect& b = m_chars[std::size_t(best)].box;
+        return GetCaretAtIndex(best, caret, x <= (b.x0 + b.x1) / 2 ? 1 : 0, -1, -1);
+    }
+    // The paragraphs of the point's column: those whose width spans its x (all when none does).
+    std::map<int, Rect> blocks;
+    for (const Line& l : lines) {
+        auto [it, added] = blocks.emplace(l.block, l.box);
+        if (!added)
+            it->second = it->second.united(l.box);
+    }
+    bool anyColumn = false;
+    for (const auto& [block, box] : blocks)
+        anyColumn = anyColumn || horizontalGap(box) == 0;
+    const Line* above = nullptr;
+    const Line* below = nullptr;
+    for (const Line& l : lines) {
+        if (anyColumn && horizontalGap(blocks[l.block]) > 0)
+            continue;
+        if (l.box.y0 > y &&
+            (!above || l.box.y0 < above->box.y0 ||
+                (l.box.y0 == above->box.y0 && l.first > above->first)))
+            above = &l;
+        if (l.box.y1 < y && (!below || l.box.y1 > below->box.y1))
+            below = &l;
+    }
+    if (above)
+        return readingCaret(above->last, 1, caret);
+    if (below)
+        return readingCaret(below->first, 0, caret);
+    return 0;
 }
 
 int CPDE_TextPageImpl::trailingCaret(int index, CPDE_TextCaret& out)

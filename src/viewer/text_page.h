@@ -79,6 +79,11 @@ public:
     virtual QString GetWordAtPos(float x, float y, int& offset) = 0;
     virtual int GetLineRange(int index, int& start, int& end) = 0;
     virtual int GetCaretAtPoint(float x, float y, CPDE_TextCaret& caret) = 0;
+    // The caret nearest to a point anywhere on the page, in reading order: on a character as
+    // GetCaretAtPoint; in the blank space beside a line, that line's nearer end; between or
+    // below lines, the end of the nearest line above in the column (a paragraph's end below its
+    // last line); above all text, the start of the first line below. 0 without text.
+    virtual int GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret) = 0;
     virtual int GetCaretAtIndex(
         int index, CPDE_TextCaret& caret, int leading, float x, float y) = 0;
     virtual int GetNextCharCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out) = 0;
@@ -136,6 +141,7 @@ public:
     QString GetWordAtPos(float x, float y, int& offset) override;
     int GetLineRange(int index, int& start, int& end) override;
     int GetCaretAtPoint(float x, float y, CPDE_TextCaret& caret) override;
+    int GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret) override;
     int GetCaretAtIndex(int index, CPDE_TextCaret& caret, int leading, float x, float y) override;
     int GetNextCharCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out) override;
     int GetPrevCharCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out) override;
@@ -180,6 +186,8 @@ private:
     bool isHyphenOrDash(int index) const;
     int lineOf(int index, int& start, int& end);
     int trailingCaret(int index, CPDE_TextCaret& out);
+    // The caret before (end 0) or after (end 1) character `index` in reading order.
+    int readingCaret(int index, int end, CPDE_TextCaret& out);
     int leadingCaret(int index, CPDE_TextCaret& out);
     int plainFind(bool forward);
     void setMatch(int first, int last);

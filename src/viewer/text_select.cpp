@@ -324,7 +324,7 @@ void CPDE_TextSelectTool::fullReset()
     m_selectAll = m_caretShown = m_rectMoved = false;
     m_dragOrigin = m_dragPoint = {};
     m_focus = m_anchor = CPDE_TextCaret {};
-    m_focusPage = m_anchorPage = -1;
+    m_focusPage = m_anchorPage = m_pressPage = -1;
     m_mode = 0;
     m_cursor = 0;
 }
@@ -444,6 +444,7 @@ void CPDE_TextSelectTool::OnLButtonDown(ITextSelectPageView* view, int x, int y,
             m_dblClkTime = 0;
         } else {
             m_mode = 1;
+            m_pressPage = caretNear(view, x, y, m_pressCaret) >= 0 ? page : -1;
             setCursor(2);
             view->SetCapture(true);
         }
@@ -508,22 +509,26 @@ void CPDE_TextSelectTool::OnMouseMove(ITextSelectPageView* view, int x, int y)
         return;
     }
     case 1:
-        setCursor(2);
-        return;
+        // A drag that starts inside the selection selects afresh from the press.
+        if ((QPoint(x, y) - m_dragOrigin).manhattanLength() < kDragStart || m_pressPage < 0) {
+            setCursor(2);
+            return;
+        }
+        clearDocumentSelection();
+        m_focus = m_anchor = m_pressCaret;
+        m_focusPage = m_anchorPage = m_pressPage;
+        m_mode = 2;
+        setCursor(1);
+        m_current = view;
+        [[fallthrough]];
     case 2: {
         if (!sel)
             return;
         float px = 0, py = 0;
         view->DevicePointToPage(x, y, &px, &py);
+        // The caret nearest the pointer in reading order, whatever path the drag took.
         CPDE_TextCaret caret;
-        bool found = sel->m_page->GetCaretAtPoint(px, py, caret) != 0;
-        if (!found) {
-            const auto segments = sel->m_page->GetBoundedSegments(pageBox8(view, x, y));
-            if (!segments.empty()) {
-                const int last = segments.back().end() - 1;
-                found = sel->m_page->GetCaretAtIndex(last, caret, 0, -1, -1) != 0;
-            }
-        }
+        const bool found = sel->m_page->GetCaretNearPoint(px, py, caret) != 0;
         if (found &&
             (caret.index != m_focus.index || caret.leading != m_focus.leading ||
                 page != m_focusPage)) {

@@ -117,6 +117,10 @@ private:
     std::map<int, std::unique_ptr<CPDE_TextPageSelector>> m_records;
     std::vector<int> m_pages;
     QPoint m_dragOrigin, m_dragPoint;
+    // Where a press inside the selection was: a drag from there selects anew.
+    CPDE_TextCaret m_pressCaret;
+    int m_pressPage = -1;
+    static constexpr int kDragStart = 4;  // pixels a press moves before it is a drag
     int m_mode = 0;
     bool m_busy = false;
     bool m_rectMoved = false;

@@ -13,6 +13,7 @@
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "page_organizer_fixture.h"
+#include "viewer/text_page.h"
 
 namespace {
 
@@ -197,6 +198,28 @@ TEST_F(PageOpsTest, MoveKeepsFacadesWithTheirPages)
     EXPECT_FALSE(doc->MovePages(0, {}));
     EXPECT_FALSE(doc->MovePages(6, {1}));
     expectQpdfClean(*doc->GetPDFDocument());
+}
+
+TEST_F(PageOpsTest, EachPageKeepsOneTextPageThatFollowsItsPlace)
+{
+    CPE_DocumentImpl* doc = open(MiniPdf::withPages(3));
+    auto textOf = [&](int index) {
+        IReader_TextPage* text = doc->GetTextPage(index);
+        return text ? text->GetText(0, text->CountChars()).trimmed() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(textOf(0), QStringLiteral("Page 1"));
+    EXPECT_EQ(textOf(2), QStringLiteral("Page 3"));
+    // Made once: the page and the document hand out the same one.
+    IReader_TextPage* first = doc->GetTextPage(0);
+    EXPECT_EQ(doc->GetTextPage(0), first);
+    EXPECT_EQ(doc->GetPage(0)->GetTextPage(), first);
+    EXPECT_EQ(doc->GetTextPage(-1), nullptr);
+    EXPECT_EQ(doc->GetTextPage(3), nullptr);
+    // After a move each index reads the page now there.
+    ASSERT_TRUE(doc->MovePages(0, {2}));
+    EXPECT_EQ(textOf(0), QStringLiteral("Page 3"));
+    EXPECT_EQ(textOf(1), QStringLiteral("Page 1"));
+    EXPECT_EQ(textOf(2), QStringLiteral("Page 2"));
 }
 
 TEST_F(PageOpsTest, DeleteDropsTheFacadesOfTheRange)

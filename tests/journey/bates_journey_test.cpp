@@ -5,7 +5,10 @@
 // the folder holds the three numbered files and Bates.log.
 #include "journey.h"
 
+#include "host/app_impl.h"
+#include "host/pe_document.h"
 #include "pdfcore/save.h"
+#include "pdfcore/textpage.h"
 #include "platform/prompts.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +131,14 @@ TEST_F(BatesJourney, ThreeFilesAreNumberedOnIntoTheTargetFolderWithALog)
     const QString last = textOf(out + QStringLiteral("/000006-000009.pdf"));
     for (const char* number : {"000006", "000009"})
         EXPECT_TRUE(last.contains(QLatin1String(number))) << number;
-    // The file open in the window is not one of the batch and stays as it was.
+    // The file open in the window is not one of the batch and stays as it was: unmarked, no
+    // number on its page.
     EXPECT_EQ(person.TabTitles(), QStringList {QStringLiteral("letter.pdf")});
+    IPDE_PEDocument* open = program.Host()->GetActiveDocument();
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->IsModified());
+    const qx::pdfcore::TextPage shown = qx::pdfcore::TextPage::load(*open->GetPDFDocument(), 0);
+    EXPECT_FALSE(shown.text().contains(QLatin1String("00000"))) << shown.text().toStdString();
 }
 
 TEST_F(BatesJourney, NumberingIntoTheSourceFilesIsAskedFirst)

@@ -341,6 +341,36 @@ TEST_F(CommentToolsJourney, TheShapeNoteAndTextToolsOfTheCommentRow)
         }
 }
 
+TEST_F(CommentToolsJourney, ATypewriterLeftEmptyStaysAsAddedAndUndoTakesItAway)
+{
+    commentRow();
+    ASSERT_TRUE(reach(QStringLiteral("Typewriter")));
+    ASSERT_TRUE(person.Click(QStringLiteral("Typewriter")));
+    ASSERT_TRUE(person.ClickPage(0, 160, 25));
+    person.Settle();
+    // Nothing typed; Escape ends the editing.
+    person.Key(Qt::Key_Escape);
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsModified());
+    Object annots = saveAndReadBack();
+    std::vector<Object> typed = ofSubtype(annots, "FreeText");
+    ASSERT_EQ(typed.size(), 1u) << "the empty typewriter is kept as it was added";
+    EXPECT_TRUE(typed[0].get("IT").isName("FreeTextTypewriter"));
+    EXPECT_TRUE(typed[0].get("Contents").toText().isEmpty());
+    EXPECT_TRUE(typed[0].get("AP").get("N").isStream());
+    // Undo takes back the ended edit, then the "Add text" step, which takes it away.
+    person.Key(Qt::Key_Z, Qt::ControlModifier);
+    person.Settle();
+    EXPECT_TRUE(
+        person.MenuEntries({QStringLiteral("Edit")}).contains(QStringLiteral("Undo Add text")));
+    person.Key(Qt::Key_Z, Qt::ControlModifier);
+    person.Settle();
+    annots = saveAndReadBack();
+    EXPECT_TRUE(ofSubtype(annots, "FreeText").empty());
+}
+
 TEST_F(CommentToolsJourney, MovingResizingAndDeletingShowOnThePageAtOnceWithUndoAndRedo)
 {
     commentRow();

@@ -271,6 +271,74 @@ TEST_F(FindJourney, AWordHyphenatedAtALineEndIsFoundOnceWithBothParts)
     EXPECT_EQ(NotFoundCount(), 1);
 }
 
+TEST_F(FindJourney, EveryHitIsScrolledWhollyIntoViewAndAfterTheLastNotFoundRestarts)
+{
+    // Tall pages: a hit at the top of page 1, one near the foot of page 2.
+    const QString path = person.WriteFile(QStringLiteral("tall.pdf"),
+        ProgramFixture::PdfBytesOf(
+            {"BT /F1 20 Tf 40 1900 Td (fox one) Tj ET", "BT /F1 20 Tf 40 60 Td (fox two) Tj ET"},
+            "[0 0 300 2000]"));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Actual Size")));
+    person.Settle();
+    const QRect shown = person.PageWindow()->rect();
+    auto inView = [&](int page, float y) {
+        return shown.contains(program.ClientPoint(page, 42, y)) &&
+            shown.contains(program.ClientPoint(page, 80, y + 16));
+    };
+    FindFromPage(QStringLiteral("fox"));
+    EXPECT_EQ(program.PageIndex(), 0);
+    EXPECT_TRUE(inView(0, 1898));
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(program.PageIndex(), 1);
+    EXPECT_TRUE(inView(1, 58)) << "the hit near the page's foot is out of sight";
+    // Past the last hit: "Not Found", the view on the page where the round ended.
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(NotFoundCount(), 1);
+    EXPECT_EQ(program.PageIndex(), 0);
+    // The next Enter starts afresh from there: the first hit, in sight.
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(program.PageIndex(), 0);
+    EXPECT_TRUE(inView(0, 1898));
+    EXPECT_EQ(Selected(), QStringLiteral("fox"));
+    EXPECT_EQ(NotFoundCount(), 1);
+}
+
+TEST_F(FindJourney, AfterTheOnlyHitNotFoundShowsTheStartPageAndTheNextEnterFindsItAgain)
+{
+    // The search starts on page 3 of 4; the one hit is on page 4.
+    ASSERT_TRUE(StartOn({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+        QStringLiteral("a fox")}));
+    ASSERT_TRUE(person.Click(QStringLiteral("1")));
+    person.Key(Qt::Key_A, Qt::ControlModifier);
+    person.Type(QStringLiteral("3"));
+    person.Key(Qt::Key_Return);
+    person.Settle();
+    ASSERT_EQ(program.PageIndex(), 2);
+    FindFromPage(QStringLiteral("fox"));
+    EXPECT_EQ(Selected(), QStringLiteral("fox"));
+    EXPECT_EQ(program.PageIndex(), 3);
+    // The round ends where it began, on page 3, not on page 1.
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(NotFoundCount(), 1);
+    EXPECT_EQ(program.PageIndex(), 2);
+    EXPECT_EQ(person.PageBox(), QStringLiteral("3 / 4"));
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(Selected(), QStringLiteral("fox"));
+    EXPECT_EQ(program.PageIndex(), 3);
+    EXPECT_EQ(NotFoundCount(), 1);
+}
+
 TEST_F(FindJourney, NoMatchSaysNotFound)
 {
     ASSERT_TRUE(StartOn({QStringLiteral("alpha"), QStringLiteral("beta")}));

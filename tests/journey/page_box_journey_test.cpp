@@ -1,10 +1,12 @@
 // The page box as a person reads it after every kind of jump: a link click, a bookmark click,
 // the view history, the page box itself, the Go To Page dialog and the page keys. It shows the
-// target page right away, without a scroll.
+// target page right away, without a scroll, and a page's label where the document labels its
+// pages other than by number.
 #include "bookmark_outline.h"
 #include "journey.h"
 
 #include "pdfcore/document.h"
+#include "pdfcore/navigation.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
@@ -161,6 +163,41 @@ TEST_F(PageBoxJourney, FollowsThePageBoxTheDialogAndThePageKeys)
         person.Key(k.key, k.modifiers);
         person.Settle();
         EXPECT_EQ(Box(), QString::fromLatin1(k.box)) << k.key;
+    }
+}
+
+TEST(PageLabelBoxJourney, ShowsEachPagesLabelBesideItsNumberAndTakesTypedNumbers)
+{
+    ProgramFixture program;
+    Journey person {program};
+    // Six pages: i-iii, then 1-2, then "A-1".
+    qx::pdfcore::OpenResult opened = Document::openMemory(ProgramFixture::PdfBytes(6));
+    ASSERT_TRUE(opened);
+    qx::pdfcore::setPageLabelRanges(opened.document,
+        {{0, qx::pdfcore::PageLabelStyle::LowerRoman, {}, 1},
+            {3, qx::pdfcore::PageLabelStyle::Decimal, {}, 1},
+            {5, qx::pdfcore::PageLabelStyle::Decimal, QStringLiteral("A-"), 1}});
+    const QString path = person.WriteFile(
+        QStringLiteral("labels.pdf"), qx::pdfcore::saveToMemory(opened.document, {}));
+    ASSERT_TRUE(person.Start({path}));
+    EXPECT_EQ(person.PageBox(), QStringLiteral("i (1 / 6)"));
+    // A number typed into the box is a page number, not a label.
+    ASSERT_TRUE(person.Click(QStringLiteral("i")));
+    person.Key(Qt::Key_A, Qt::ControlModifier);
+    person.Type(QStringLiteral("4"));
+    person.Key(Qt::Key_Return);
+    person.Settle();
+    EXPECT_EQ(program.PageIndex(), 3);
+    EXPECT_EQ(person.PageBox(), QStringLiteral("1 (4 / 6)"));
+    ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
+    const struct {
+        int key;
+        const char* box;
+    } keys[] = {{Qt::Key_End, "A-1 (6 / 6)"}, {Qt::Key_Home, "i (1 / 6)"}};
+    for (const auto& k : keys) {
+        person.Key(k.key);
+        person.Settle();
+        EXPECT_EQ(person.PageBox(), QString::fromLatin1(k.box)) << k.key;
     }
 }
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
@@ -169,6 +171,33 @@ protected:
     QString path;
     qx::pdfcore::OpenResult saved;
 };
+
+TEST_F(PageCommandsJourney, SwapAndTheInsertionsAreGreyUntilAThumbnailHasTheFocus)
+{
+    StartOn(3);
+    ASSERT_NE(Thumbnails(), nullptr);
+    // Whether the panel's menu offers each entry, as it shows.
+    auto offered = [this] {
+        std::map<QString, bool> out;
+        person.WhenMenuShown([&](QMenu* menu) {
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions())
+                out[Journey::Plain(a->text())] = a->isEnabled();
+            menu->close();
+        });
+        EXPECT_TRUE(person.Click(QStringLiteral("Page commands")));
+        person.Settle();
+        return out;
+    };
+    std::map<QString, bool> shown = offered();
+    for (const char* entry : {"Swap", "Insert From File", "Insert Blank Page"})
+        EXPECT_FALSE(shown[QString::fromLatin1(entry)]) << entry;
+    EXPECT_TRUE(shown[QStringLiteral("Rotate")]);
+    SelectThumbnails({2});
+    shown = offered();
+    for (const char* entry : {"Swap", "Insert From File", "Insert Blank Page"})
+        EXPECT_TRUE(shown[QString::fromLatin1(entry)]) << entry;
+}
 
 TEST_F(PageCommandsJourney, InsertFromFileAddsTheFilesPagesAfterTheLastPage)
 {

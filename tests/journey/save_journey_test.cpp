@@ -66,12 +66,19 @@ TEST_F(SaveJourney, SaveAsSaveAsACopyAndASecondSaveEachWriteWhereThePersonExpect
     })) << Caption().toStdString();
     EXPECT_EQ(Value(as, "first"), QStringLiteral("one"));
     EXPECT_EQ(Value(form, "first"), QString()) << "the first file stays as it was";
+    // The dialog started in the document's folder, with the document's name.
+    const auto asked = program.Prompter().records(qx::platform::PromptKind::SaveFile);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().folder, QFileInfo(form).absolutePath());
+    EXPECT_EQ(asked.back().fileName, QStringLiteral("form.pdf"));
 
     Fill(305, QStringLiteral("two"));
     program.Prompter().answerSaveFile(copy);
     ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As a Copy...")}));
     ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(copy); }));
     person.Settle();
+    EXPECT_EQ(program.Prompter().records(qx::platform::PromptKind::SaveFile).back().folder,
+        QFileInfo(as).absolutePath());
     EXPECT_TRUE(Caption().startsWith(QStringLiteral("renamed.pdf")))
         << "the document stays on its own file: " << Caption().toStdString();
     EXPECT_EQ(Value(copy, "second"), QStringLiteral("two"));

@@ -2,7 +2,8 @@
 // comment Properties' opacity box takes a typed percentage, its thickness box a typed width and
 // Up and Down; the last tool and the window's
 // place and size (maximized too) come back at the next start; a document tab row too long for
-// the window gets arrows; opening a folder or an unreadable file says what is wrong.
+// the window gets arrows; opening a folder or an unreadable file says what is wrong; Enter in
+// the Zoom To dialog's box is OK; Save As starts in the document's folder.
 #include "journey.h"
 
 #include "host/app_impl.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -306,6 +308,30 @@ TEST_F(SmallFaultsJourney, OpeningAFolderOrAnUnreadableFileSaysWhatIsWrong)
         EXPECT_FALSE(told[0].text.contains(QStringLiteral("in use by another application")));
     }
     ::chmod(QFile::encodeName(locked).constData(), 0600);
+}
+
+TEST_F(SmallFaultsJourney, EnterInTheZoomToBoxZoomsAndClosesTheDialog)
+{
+    ASSERT_TRUE(person.Start({program.MakePdf(1)}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Actual Size")));
+    person.Settle();
+    const int actual = program.ClientPoint(0, 100, 0).x() - program.ClientPoint(0, 0, 0).x();
+    bool shown = false;
+    QPointer<QWidget> dialog;
+    person.WhenWindowShown([&](QWidget* window) {
+        shown = true;
+        dialog = window;
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Type(QStringLiteral("150"));
+        person.Key(Qt::Key_Return);
+    });
+    ASSERT_TRUE(person.ChooseMenu(
+        {QStringLiteral("View"), QStringLiteral("Zoom"), QStringLiteral("Zoom To...")}));
+    person.Settle();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "Enter left the dialog open";
+    const int zoomed = program.ClientPoint(0, 100, 0).x() - program.ClientPoint(0, 0, 0).x();
+    EXPECT_NEAR(double(zoomed) / actual, 1.5, 0.03);
 }
 
 }  // namespace

@@ -1,11 +1,21 @@
 // Selecting text as a person does with the Select Text tool: the pointer over text, a click
 // that leaves a caret, a drag past the bottom of the window that scrolls on and selects across
-// pages, and Alt-drag's rubber band.
+// pages, Alt-drag's rubber band, a drag that ends in blank space, a drag from inside the
+// selection, and Arabic copied and found in reading order.
 #include "journey.h"
 
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "platform/prompts.h"
+#include "viewer/text_select.h"
+
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +109,24 @@ TEST_F(TextSelectJourney, ADragPastTheBottomOfTheWindowScrollsAndSelectsAcrossPa
     EXPECT_GE(copied.count(QStringLiteral("alpha")), 2) << copied.toStdString();
 }
 
+TEST_F(TextSelectJourney, APointerHeldStillBelowTheWindowKeepsScrolling)
+{
+    QWidget* window = person.PageWindow();
+    ASSERT_EQ(person.PageBox(), QStringLiteral("1 / 4"));
+    ASSERT_TRUE(person.PressAt(window, At(0, 42, 306)));
+    const QPoint below(window->width() / 2, window->height() + 6);
+    // One move out, then the pointer rests there with the button held.
+    ASSERT_TRUE(person.MoveHeldTo(window, below));
+    EXPECT_TRUE(person.WaitUntil([&] { return person.PageBoxNumber() >= 2; }))
+        << "the view stopped scrolling while the pointer rested";
+    ASSERT_TRUE(person.ReleaseAt(window, below));
+    person.Settle();
+    const int page = program.PageIndex();
+    // After the release nothing scrolls on.
+    person.Settle();
+    EXPECT_EQ(program.PageIndex(), page);
+}
+
 TEST_F(TextSelectJourney, AnAltDragShowsARubberBandWhileItMovesAndNoneAfter)
 {
     QWidget* window = person.PageWindow();
@@ -118,6 +146,120 @@ TEST_F(TextSelectJourney, AnAltDragShowsARubberBandWhileItMovesAndNoneAfter)
     person.Key(Qt::Key_C, Qt::ControlModifier);
     person.Settle();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("gamma")));
+}
+
+TEST_F(TextSelectJourney, ADragEndingInBlankSpaceCopiesUpToTheNearestTextWhateverThePath)
+{
+    QWidget* window = person.PageWindow();
+    // The title "alpha beta gamma delta" (Helvetica 20 at 40, 300) ends near x 250; "Page 1"
+    // (Helvetica 12 at 40, 40) is the page's last line.
+    struct Case {
+        const char* where;
+        QPointF end;  // page point
+        QString copied;
+    };
+    const Case cases[] = {
+        {"right of the title", {290, 306}, QStringLiteral("alpha beta gamma delta")},
+        {"right of the last line", {200, 44}, QStringLiteral("alpha beta gamma delta\r\nPage 1")},
+        {"below the last line", {60, 10}, QStringLiteral("alpha beta gamma delta\r\nPage 1")},
+    };
+    const std::vector<std::vector<QPointF>> paths = {{}, {{150, 380}, {290, 200}}, {{60, 44}}};
+    for (const Case& c : cases) {
+        for (std::size_t p = 0; p < paths.size(); ++p) {
+            SCOPED_TRACE(std::string(c.where) + ", path " + std::to_string(p));
+            ASSERT_TRUE(person.PressAt(window, At(0, 41, 306)));
+            for (const QPointF& via : paths[p])
+                ASSERT_TRUE(person.MoveHeldTo(window, At(0, float(via.x()), float(via.y()))));
+            const QPoint end = At(0, float(c.end.x()), float(c.end.y()));
+            ASSERT_TRUE(person.MoveHeldTo(window, end));
+            ASSERT_TRUE(person.ReleaseAt(window, end));
+            person.Settle();
+            person.Key(Qt::Key_C, Qt::ControlModifier);
+            person.Settle();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied)
+                << QGuiApplication::clipboard()->text().toStdString();
+            // A click away takes the selection off for the next drag.
+            ASSERT_TRUE(person.ClickAt(window, At(0, 250, 150)));
+            person.Settle();
+        }
+    }
+}
+
+TEST_F(TextSelectJourney, ADragFromInsideTheSelectionSelectsAnew)
+{
+    QWidget* window = person.PageWindow();
+    ASSERT_TRUE(person.DragAt(window, At(0, 41, 306), At(0, 290, 306)));
+    person.Settle();
+    // From inside "beta" (x about 92-132) to inside "delta".
+    ASSERT_TRUE(person.DragAt(window, At(0, 113, 306), At(0, 216, 306)));
+    person.Settle();
+    person.Key(Qt::Key_C, Qt::ControlModifier);
+    person.Settle();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("ta gamma"))) << copied.toStdString();
+    EXPECT_FALSE(copied.contains(QStringLiteral("alpha"))) << copied.toStdString();
+}
+
+// An Arabic paragraph written by LibreOffice (its glyphs as they stand on the page, right to
+// left); empty when LibreOffice could not write it.
+QString arabicPdf(const QString& folder, const QString& text)
+{
+    QFile html(folder + QStringLiteral("/arabic.html"));
+    if (!html.open(QIODevice::WriteOnly))
+        return {};
+    html.write("<html><head><meta charset=\"utf-8\"></head><body><p dir=\"rtl\" "
+               "style=\"font-size:20pt\">" +
+        text.toUtf8() + "</p></body></html>");
+    html.close();
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), folder);
+    office.setProcessEnvironment(environment);
+    office.start(QStringLiteral("soffice"),
+        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
+            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
+            html.fileName(), QStringLiteral("--outdir"), folder});
+    if (!office.waitForFinished(120000) || office.exitCode() != 0)
+        return {};
+    const QString pdf = folder + QStringLiteral("/arabic.pdf");
+    return QFileInfo::exists(pdf) ? pdf : QString();
+}
+
+TEST(ArabicJourney, ArabicIsCopiedAndFoundInReadingOrderWithItsSpaces)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    ProgramFixture program;
+    Journey person {program};
+    const QString text =
+        QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+                       "\u0627\u0644\u062C\u0645\u064A\u0644");
+    const QString path = arabicPdf(program.Folder(), text);
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no Arabic page";
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Select text")));
+    ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
+    person.Key(Qt::Key_A, Qt::ControlModifier);
+    person.Key(Qt::Key_C, Qt::ControlModifier);
+    person.Settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), text)
+        << QGuiApplication::clipboard()->text().toStdString();
+
+    // The middle word as typed is found.
+    ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
+    person.Key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
+    const QString word = text.section(QLatin1Char(' '), 1, 1);
+    person.Type(word);
+    person.Key(Qt::Key_Return);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([doc] { return !doc->IsSearchRunning(); }));
+    person.Settle();
+    IReader_TextSelectTool* tool = doc->GetTextSelectTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetSelectedText().trimmed(), word);
+    for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
+        EXPECT_NE(r.text, QStringLiteral("Not Found"));
 }
 
 }  // namespace

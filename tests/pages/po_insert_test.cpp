@@ -8,8 +8,10 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 
+#include "dialog_script.h"
 #include "po_test_app.h"
 #include "qx_test_app.h"
 
@@ -18,7 +20,13 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -105,6 +113,82 @@ TEST(ClipboardPages, StayOffWhileNothingInsertsTheClipboard)
     EXPECT_EQ(mgr.InsertPagesFromClipboard(0), 0);
     EXPECT_EQ(prompter.count(), 0);
     EXPECT_EQ(doc.calls, 0);
+}
+
+// `pages` blank pages, saved.
+QByteArray blankPdf(int pages)
+{
+    qx::pdfcore::Document doc = qx::pdfcore::Document::createBlank();
+    for (int i = 0; i < pages; ++i) {
+        qx::pdfcore::insertBlankPage(doc, i, {0, 0, 300, 400});
+        qx::pdfcore::Object page = qx::pdfcore::pageDictionary(doc, i);
+        page.set("Resources", qx::pdfcore::Object::newDictionary(doc));
+        page.set("Type", qx::pdfcore::Object::name("Page"));
+    }
+    return qx::pdfcore::saveToMemory(doc, {});
+}
+
+TEST(ClipboardPages, APdfOnTheClipboardGoesInWhereTheDialogSays)
+{
+    qx::test::ensureApp();
+    QTemporaryDir dir;
+    const QString copied = dir.filePath(QStringLiteral("copied.PDF"));
+    QFile file(copied);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(blankPdf(3));
+    file.close();
+    // A file manager's copy of the file (with a text file beside it), then PDF data itself.
+    auto asUrls = [&] {
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt"))),
+            QUrl::fromLocalFile(copied)});
+        return mime;
+    };
+    auto asData = [] {
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("application/pdf"), blankPdf(2));
+        return mime;
+    };
+    const struct {
+        std::function<QMimeData*()> put;
+        int pages;
+    } cases[] = {{asUrls, 3}, {asData, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages);
+        QGuiApplication::clipboard()->setMimeData(c.put());
+        InsertingDoc doc;
+        qx::test::POTestApp app;
+        app.doc = &doc;
+        CPDE_POMgr mgr(&app);
+        PageCommandData data {&app, &mgr, 14};
+        EXPECT_EQ(UpdatePageCommand(&data), 1);
+        qx::test::DialogScript script;
+        QString caption;
+        script.steps.push_back([&](QDialog* d) {
+            caption = d->windowTitle();
+            auto* dlg = static_cast<CPDE_POInsertDlg*>(d);
+            dlg->PositionGroup()->button(3)->click();  // after the last page
+            dlg->accept();
+        });
+        EXPECT_EQ(mgr.InsertPagesFromClipboard(4), 1);
+        EXPECT_EQ(caption, QStringLiteral("From Clipboard"));
+        EXPECT_EQ(doc.calls, 1);
+        EXPECT_EQ(doc.at, 10);
+        EXPECT_EQ(doc.sourcePages, c.pages);
+        EXPECT_EQ(doc.listed.size(), size_t(c.pages));
+        EXPECT_TRUE(doc.modified);
+    }
+    // Cancelled: nothing goes in.
+    QGuiApplication::clipboard()->setMimeData(asData());
+    InsertingDoc doc;
+    qx::test::POTestApp app;
+    app.doc = &doc;
+    CPDE_POMgr mgr(&app);
+    qx::test::DialogScript script;
+    EXPECT_EQ(mgr.InsertPagesFromClipboard(0), 0);
+    EXPECT_EQ(script.shown.size(), 1);
+    EXPECT_EQ(doc.calls, 0);
+    EXPECT_FALSE(doc.modified);
 }
 
 }  // namespace

@@ -122,6 +122,54 @@ TEST(TextPage, CharactersLinesAndWords)
         EXPECT_GT(page.chars()[size_t(i)].box.x0, page.chars()[size_t(i - 1)].box.x0);
 }
 
+TEST(TextPage, RightToLeftLinesReadInLogicalOrderWithTheirSpaces)
+{
+    // Letters A-E stand for the Arabic letters of "مرحبا" (meem, reh, hah, beh, alef); a line holds
+    // them as they stand on the page, left to right, the way a PDF writer shapes them.
+    const QString word = QStringLiteral("\u0645\u0631\u062D\u0628\u0627");
+    struct Case {
+        const char* shown;  // the string shown, left to right
+        QString read;       // the page text in reading order
+    };
+    const Case cases[] = {
+        {"EDCBA", word},
+        {"EDCBA EDCBA", word + QLatin1Char(' ') + word},
+        {"12 EDCBA", word + QStringLiteral(" 12")},
+        {"Hello EDCBA world", QStringLiteral("Hello ") + word + QStringLiteral(" world")},
+        {"(EDCBA)", QLatin1Char('(') + word + QLatin1Char(')')},
+        {"Plain text", QStringLiteral("Plain text")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        test::MiniPdf pdf;
+        pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
+                " /Resources << /Font << /F1 5 0 R >> >> >>");
+        // Letters A-E become the codes 1-5; brackets are escaped.
+        std::string shown;
+        for (const char* p = c.shown; *p; ++p) {
+            if (*p >= 'A' && *p <= 'E')
+                shown += "\\00" + std::to_string(*p - 'A' + 1);
+            else if (*p == '(' || *p == ')')
+                shown += std::string("\\") + *p;
+            else
+                shown += *p;
+        }
+        pdf.addStream("BT /F1 20 Tf 20 150 Td (" + shown + ") Tj ET");
+        pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences"
+                " [1 /uni0645 /uni0631 /uni062D /uni0628 /uni0627] >> >>");
+        OpenResult r = Document::openMemory(pdf.bytes());
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const TextPage page = TextPage::load(r.document, 0);
+        EXPECT_EQ(page.text(), c.read) << page.text().toStdString();
+        ASSERT_EQ(page.lines().size(), 1u);
+        // As typed, the word is found.
+        SearchOptions options;
+        const bool arabic = c.read.contains(word);
+        EXPECT_EQ(page.findAll(word, options).size(), std::size_t(arabic ? c.read.count(word) : 0));
+    }
+}
+
 TEST(TextPage, PagesReadOneAfterAnotherKeepTheirOwnCharacters)
 {
     // 40 lines of 60 characters, then a page of two: the second load takes the first page's

@@ -81,6 +81,8 @@ class CheckSlotsTest(unittest.TestCase):
             ("IPDE_PEDocument::IsSecured:\n", 1, "has no reason"),
             ("IPDE_PEDocument::IsSecured: gap: the host leaves it out\n", 1, "marked as a gap"),
             ("IPDE_PEDocument::IsSecured: pending: built elsewhere\n", 1, "marked as a gap"),
+            ("IPDE_PEDocument::IsSecured: Gap: the host leaves it out\n", 1, "marked as a gap"),
+            ("IPDE_PEDocument::IsSecured:  PENDING : built elsewhere\n", 1, "marked as a gap"),
             ("IPDE_PEDocument::IsSecured: no security handler in this host\n", 0, "each with"),
         ]
         for listed, code, said in cases:
@@ -99,6 +101,42 @@ class CheckSlotsTest(unittest.TestCase):
         result = self.run_check(self.make_tree(files, "IPDE_PEDocument::IsSecured: pending\n"))
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("no longer a silent slot", result.stdout)
+
+    def test_override_that_does_nothing_leaves_the_slot_silent(self):
+        # (override added to the impl, out-of-line body in its .cpp, slot silent)
+        cases = [
+            ("    bool IsSecured() override { return false; }\n", "", True),
+            ("    bool IsSecured() override;\n",
+             "bool CPE_DocumentImpl::IsSecured() { return false; }\n", True),
+            ("    bool IsSecured() override;\n",
+             "bool CPE_DocumentImpl::IsSecured() const { return m_secured; }\n", False),
+            ("    bool IsSecured() override;\n", "", False),
+            # Another constant than the slot's is an answer of its own.
+            ("    bool IsSecured() override { return true; }\n", "", False),
+            ("    bool IsSecured() override { return m_locked; }\n", "", False),
+        ]
+        for override, body, silent in cases:
+            with self.subTest(override=override, body=body):
+                files = self.base()
+                files["src/document/document_impl.h"] = IMPL.replace(
+                    "    void Invalidate(int page) override;\n",
+                    "    void Invalidate(int page) override;\n" + override)
+                files["src/document/document_impl.cpp"] = \
+                    '#include "document/document_impl.h"\n' + body
+                listing = subprocess.run([sys.executable, CHECK, self.make_tree(files), "--list"],
+                                         capture_output=True, text=True).stdout
+                self.assertEqual("IPDE_PEDocument::IsSecured" in listing, silent, listing)
+                self.assertEqual(len(listing.splitlines()), 1 if silent else 0, listing)
+
+    def test_out_of_line_do_nothing_slot_is_silent(self):
+        files = self.base()
+        files["src/host/pe_document.h"] = FACADE.replace(
+            "    virtual bool IsSecured() { return false; }\n", "    virtual bool IsSecured();\n")
+        files["src/host/pe_document.cpp"] = '#include "host/pe_document.h"\n' \
+            "bool IPDE_PEDocument::IsSecured()\n{\n    return false;\n}\n"
+        listing = subprocess.run([sys.executable, CHECK, self.make_tree(files), "--list"],
+                                 capture_output=True, text=True).stdout
+        self.assertIn("src/host/pe_document.cpp:2: IPDE_PEDocument::IsSecured", listing)
 
     def test_slot_whose_calls_never_name_its_class_is_not_silent(self):
         files = self.base()

@@ -149,6 +149,58 @@ TEST(TextSelectTest, DragFromPage2To5SelectsThePagesBetweenWhole)
     EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("efghabcdefghabcdefghabc"));
 }
 
+TEST(TextSelectTest, ADragEndsAtTheCharacterNearestThePointerWhateverItsPath)
+{
+    // Line 0 "Hello world" spans x 10-120 at y 100-112; line 1 "ab" x 10-30 at y 80-92.
+    const QString both = QStringLiteral("Hello world\r\nab");
+    const QString first = QStringLiteral("Hello world");
+    struct Case {
+        const char* where;
+        QPoint end;
+        QString copied;
+    };
+    const Case cases[] = {
+        {"right of the short last line", {200, 86}, both},
+        {"right of the first line", {200, 106}, first},
+        {"below the last line", {100, 40}, both},
+        {"between the lines", {200, 96}, first},
+        {"left of the last line", {2, 86}, first + QStringLiteral("\r\n")},
+    };
+    // Three ways there: straight, over the page's top, and along the second line.
+    const std::vector<std::vector<QPoint>> paths = {
+        {}, {{150, 190}, {290, 150}}, {{xOf(1), 86}, {xOf(0), 86}, {250, 60}}};
+    for (const Case& c : cases) {
+        for (std::size_t p = 0; p < paths.size(); ++p) {
+            SCOPED_TRACE(std::string(c.where) + ", path " + std::to_string(p));
+            Engine e(Pages {{U"Hello world", U"ab"}});
+            e.tool.OnLButtonDown(e.view(0), xOf(0), kLineY, false);
+            for (const QPoint& via : paths[p])
+                e.tool.OnMouseMove(e.view(0), via.x(), via.y());
+            e.tool.OnMouseMove(e.view(0), c.end.x(), c.end.y());
+            e.tool.OnLButtonUp(e.view(0), c.end.x(), c.end.y());
+            EXPECT_EQ(e.tool.GetSelectedText(), c.copied) << e.tool.GetSelectedText().toStdString();
+        }
+    }
+}
+
+TEST(TextSelectTest, ADragThatStartsInsideTheSelectionSelectsAfresh)
+{
+    Engine e(Pages {{U"Hello world"}});
+    e.tool.OnLButtonDown(e.view(0), xOf(0), kLineY, false);
+    e.tool.OnMouseMove(e.view(0), xOf(5), kLineY);
+    e.tool.OnLButtonUp(e.view(0), xOf(5), kLineY);
+    ASSERT_EQ(e.tool.GetSelectedText(), QStringLiteral("Hello"));
+    e.doc.tick += 5000;
+    // Pressed on "l" inside "Hello", a small wobble keeps it; the drag then selects from there.
+    e.tool.OnLButtonDown(e.view(0), xOf(2), kLineY, false);
+    e.tool.OnMouseMove(e.view(0), xOf(2) + 1, kLineY);
+    EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("Hello"));
+    e.tool.OnMouseMove(e.view(0), xOf(8), kLineY);
+    e.tool.OnLButtonUp(e.view(0), xOf(8), kLineY);
+    EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("llo wo"));
+    EXPECT_TRUE(e.doc.textSelected);
+}
+
 TEST(TextSelectTest, ClickDoubleClickAndTripleClick)
 {
     Engine e(Pages {{U"Hello world", U"second"}});

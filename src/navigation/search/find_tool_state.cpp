@@ -52,6 +52,23 @@ std::int64_t nowMs()
     return g_clock ? g_clock() : steadyMs();
 }
 
+// Centres the view on the rectangles of a match on `page` unless they are all in sight.
+void showWholly(IPDE_DocView* view, int page, const CFX_RectArray& rects)
+{
+    IPDE_PageView* pv = view ? view->GetPageView(page) : nullptr;
+    if (!pv || rects.empty())
+        return;
+    qx::pdfcore::Rect all = rects.front();
+    for (const auto& r : rects)
+        all = all.united(r);
+    qx::pdfcore::Rect visible;
+    pv->GetVisiblePageRect(visible);
+    if (all.x0 >= visible.x0 && all.x1 <= visible.x1 && all.y0 >= visible.y0 &&
+        all.y1 <= visible.y1)
+        return;
+    view->CenterOnPagePoint(page, (all.x0 + all.x1) / 2, (all.y0 + all.y1) / 2);
+}
+
 // A PDF rectangle array, its corners in order.
 qx::pdfcore::Rect rectOf(const qx::pdfcore::Object& array)
 {
@@ -739,6 +756,11 @@ void CFindToolState::ShowMatch()
         // After the selection, which may scroll by the page's place before the move.
         if (m_startPage != m_currentPage)
             view->GoToPage(m_currentPage);
+        if (m_textPage && first >= 0) {
+            CFX_RectArray rects;
+            m_textPage->GetMatchRects(rects);
+            showWholly(view, m_currentPage, rects);
+        }
         break;
     }
     case kFoundFormField: {

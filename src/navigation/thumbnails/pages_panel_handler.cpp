@@ -101,8 +101,11 @@ void CPDE_PagesPanelView::UpdateBand()
 {
     m_zoomOut->setEnabled(m_thumbs->IsCommandEnabled(CPDE_ThumbView::kCmdZoomOut));
     m_zoomIn->setEnabled(m_thumbs->IsCommandEnabled(CPDE_ThumbView::kCmdZoomIn));
-    for (QAction* action : m_menu->actions())
-        action->setEnabled(m_thumbs->IsCommandEnabled(action->data().toInt()));
+    // An entry that would do nothing (Swap or an insertion without a focused page) is grey.
+    for (QAction* action : m_menu->actions()) {
+        const int command = action->data().toInt();
+        action->setEnabled(m_thumbs->IsCommandEnabled(command) && m_thumbs->commandReady(command));
+    }
 }
 
 void CPDE_PagesPanelView::paintEvent(QPaintEvent* event)

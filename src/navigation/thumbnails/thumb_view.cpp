@@ -1,5 +1,6 @@
 #include "navigation/thumbnails/thumb_view.h"
 
+#include "document/clipboard_documents.h"
 #include "document/core_entry.h"
 #include "host/app.h"
 #include "host/page_organize_mgr.h"
@@ -15,11 +16,8 @@
 #include "viewer/page_viewer.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -570,12 +568,6 @@ private:
     IReader_PrintMgr* m_mgr;
 };
 
-bool ClipboardOffersTextOrImage()
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && (data->hasText() || data->hasImage());
-}
-
 }  // namespace
 
 IReader_PageOrganizeMgr* CPDE_ThumbView::organizer() const
@@ -629,7 +621,7 @@ bool CPDE_ThumbView::IsCommandEnabled(int id) const
         return doc && doc->CheckPermission(4) && qx::view::HasPrintServices();
     }
     case kCmdInsertFromClipboard:
-        return editing && ClipboardOffersTextOrImage();
+        return editing && qx::document::ClipboardHoldsDocuments();
     case kCmdInsertBlank:
         return true;
     case kCmdExtract:

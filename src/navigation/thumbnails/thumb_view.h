@@ -118,6 +118,9 @@ public:
     static bool IsViewCommand(int id);
     // The command-update answer of the view's commands (false for other ids).
     bool IsCommandEnabled(int id) const;
+    // Precondition of a command beyond its enabling rule (a focused page for Swap and the
+    // insertions).
+    bool commandReady(int id) const;
     // The page the focus swaps with: from the selection a neighbour of the focus, else the
     // nearest (the earlier on ties); without one the next page (the previous for the last).
     int SwapPartner() const;
@@ -156,8 +159,6 @@ private:
     friend class CPP_ViewerEventHandler;
 
     IPDE_PEDocument* document() const;
-    // Precondition of a command beyond its enabling rule.
-    bool commandReady(int id) const;
     IReader_PageOrganizeMgr* organizer() const;
     void printSelection();
     void scrollTo(int y);
