@@ -861,6 +861,110 @@ void forgetDeletedPages(
         pdf_delete_object(ctx, doc, num);
 }
 
+// A place for a page in the page tree: the node, its /Kids and the position there.
+struct PageSlot {
+    pdf_obj* node;
+    pdf_obj* kids;
+    int position;
+    pdf_obj* page;  // the kid there (a reference)
+};
+
+// The page slots under `node` in order, into `out` (which has room for `limit`).
+void collectSlots(fz_context* ctx, pdf_obj* node, pdf_cycle_list* up, std::vector<PageSlot>& out,
+    size_t limit, int depth)
+{
+    pdf_cycle_list here;
+    if (depth > 64 || pdf_cycle(ctx, &here, up, node))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "page tree too deep or cyclic");
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    const int n = pdf_array_len(ctx, kids);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* kid = pdf_array_get(ctx, kids, i);
+        if (pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)))) {
+            collectSlots(ctx, kid, &here, out, limit, depth + 1);
+        } else {
+            if (out.size() >= limit)
+                fz_throw(ctx, FZ_ERROR_GENERIC, "more pages than counted");
+            out.push_back({node, kids, i, kid});
+        }
+    }
+}
+
+// Takes pages first..first+count-1 out of the page tree in one pass: each node holding some
+// loses them from its /Kids, the counts above it drop, and nodes left empty go. False (nothing
+// changed) when the tree is not as MuPDF numbers it; then MuPDF's own removal is to be used.
+bool removePageRange(fz_context* ctx, detail::DocCore& core, int first, int count)
+{
+    pdf_document* doc = core.doc;
+    const int total = pdf_count_pages(ctx, doc);
+    std::vector<PageSlot> places;
+    places.reserve(size_t(total));
+    pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+    collectSlots(ctx, root, nullptr, places, size_t(total), 0);
+    if (places.size() != size_t(total))
+        return false;
+    for (int i = 0; i < total; ++i)
+        if (pdf_to_num(ctx, detail::lookupPageObject(ctx, core, i)) !=
+                pdf_to_num(ctx, places[size_t(i)].page) ||
+            !pdf_is_indirect(ctx, places[size_t(i)].node))
+            return false;
+    // The nodes that lose kids, each with the positions it loses (ascending).
+    std::vector<std::pair<pdf_obj*, std::vector<int>>> nodes;
+    for (int i = first; i < first + count; ++i) {
+        const PageSlot& p = places[size_t(i)];
+        if (nodes.empty() || pdf_to_num(ctx, nodes.back().first) != pdf_to_num(ctx, p.node))
+            nodes.push_back({p.node, {}});
+        nodes.back().second.push_back(p.position);
+    }
+    core.pageTree.forget(ctx);
+    std::vector<pdf_obj*> kept;
+    for (auto& [node, gone] : nodes) {
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        const int length = pdf_array_len(ctx, kids);
+        kept.clear();
+        kept.reserve(size_t(length));
+        size_t g = 0;
+        for (int k = 0; k < length; ++k) {
+            if (g < gone.size() && gone[g] == k)
+                ++g;
+            else
+                kept.push_back(pdf_keep_obj(ctx, pdf_array_get(ctx, kids, k)));
+        }
+        fz_try(ctx)
+        {
+            for (int k = length - 1; k >= 0; --k)
+                pdf_array_delete(ctx, kids, k);
+            for (pdf_obj* kid : kept)
+                pdf_array_push(ctx, kids, kid);
+        }
+        fz_always(ctx)
+        {
+            for (pdf_obj* kid : kept)
+                pdf_drop_obj(ctx, kid);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+        const int removed = static_cast<int>(gone.size());
+        for (pdf_obj* n = node; pdf_is_dict(ctx, n); n = pdf_dict_get(ctx, n, PDF_NAME(Parent)))
+            pdf_dict_put_int(
+                ctx, n, PDF_NAME(Count), pdf_dict_get_int(ctx, n, PDF_NAME(Count)) - removed);
+        // A node left without kids leaves its parent, and so on up.
+        for (pdf_obj* n = node; pdf_array_len(ctx, pdf_dict_get(ctx, n, PDF_NAME(Kids))) == 0;) {
+            pdf_obj* parent = pdf_dict_get(ctx, n, PDF_NAME(Parent));
+            if (!pdf_is_dict(ctx, parent))
+                break;
+            pdf_obj* up = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
+            const int num = pdf_to_num(ctx, n);
+            for (int k = pdf_array_len(ctx, up) - 1; k >= 0; --k)
+                if (pdf_to_num(ctx, pdf_array_get(ctx, up, k)) == num)
+                    pdf_array_delete(ctx, up, k);
+            n = parent;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 void deletePage(const Document& document, int index)
@@ -888,8 +992,10 @@ void deletePages(const Document& document, int first, int count)
                 gone.insert(page.pages.begin(), page.pages.end());
                 parts.insert(page.parts.begin(), page.parts.end());
             }
-            l.core().pageTree.forget(ctx);
-            pdf_delete_page_range(ctx, doc, first, first + count);
+            if (!removePageRange(ctx, l.core(), first, count)) {
+                l.core().pageTree.forget(ctx);
+                pdf_delete_page_range(ctx, doc, first, first + count);
+            }
             forgetDeletedPages(ctx, doc, std::move(gone), std::move(parts));
         },
         Status::Damaged);
@@ -1006,39 +1112,6 @@ void insertPages(const Document& document, int index, const std::vector<Object>&
         },
         Status::Damaged);
 }
-
-namespace {
-
-// A place for a page in the page tree: the node, its /Kids and the position there.
-struct PageSlot {
-    pdf_obj* node;
-    pdf_obj* kids;
-    int position;
-    pdf_obj* page;  // the kid there (a reference)
-};
-
-// The page slots under `node` in order, into `out` (which has room for `limit`).
-void collectSlots(fz_context* ctx, pdf_obj* node, pdf_cycle_list* up, std::vector<PageSlot>& out,
-    size_t limit, int depth)
-{
-    pdf_cycle_list here;
-    if (depth > 64 || pdf_cycle(ctx, &here, up, node))
-        fz_throw(ctx, FZ_ERROR_GENERIC, "page tree too deep or cyclic");
-    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-    const int n = pdf_array_len(ctx, kids);
-    for (int i = 0; i < n; ++i) {
-        pdf_obj* kid = pdf_array_get(ctx, kids, i);
-        if (pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)))) {
-            collectSlots(ctx, kid, &here, out, limit, depth + 1);
-        } else {
-            if (out.size() >= limit)
-                fz_throw(ctx, FZ_ERROR_GENERIC, "more pages than counted");
-            out.push_back({node, kids, i, kid});
-        }
-    }
-}
-
-}  // namespace
 
 void reorderPages(const Document& document, const std::vector<int>& order)
 {
