@@ -234,6 +234,7 @@ int CPE_PageOrganizerMgr::Init(const Document& other, int newTarget)
     if (other.isNull())
         return 0;
     copier_.reset();
+    replacingPages_.clear();
     other_ = other;
     newTarget_ = newTarget;
     if (newTarget && !PrepareNewTarget())
@@ -243,6 +244,12 @@ int CPE_PageOrganizerMgr::Init(const Document& other, int newTarget)
 
 void CPE_PageOrganizerMgr::ReleaseMap()
 {
+    // The links of replacing pages, once every page of the run is in place.
+    if (copier_ && !replacingPages_.empty() && !(other_ == target_))
+        try {
+            keepLinks(*copier_, other_, replacingPages_);
+        } catch (const PdfError&) {}
+    replacingPages_.clear();
     copier_.reset();
 }
 
@@ -615,6 +622,7 @@ Object CPE_PageOrganizerMgr::ReplacePage(int targetIndex, int sourceIndex)
         if (!CopyPage(source, page))
             return {};
         FixAnnots(page);
+        replacingPages_.push_back(source);
         carryOptionalContent(other_, *copier_);
         return page;
     } catch (const PdfError&) {

@@ -30,6 +30,7 @@ public:
     // a null document needs no initialisation (0). With `newTarget` the other document is made a
     // fresh, empty destination; 0 when that fails.
     int Init(const qx::pdfcore::Document& other, int newTarget);
+    // Ends the run: the links of the pages replaced lead to the copies of their pages.
     void ReleaseMap();
 
     // Told of every widget the operations take out of the target (deleted or replaced pages).
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<qx::document::PageCopier> copier_;
     std::vector<qx::pdfcore::Object> clashingFields_;
     std::vector<qx::pdfcore::Object> pageControls_;
+    std::vector<qx::pdfcore::Object> replacingPages_;  // sources of ReplacePage since Init
     std::function<void(const qx::pdfcore::Object&)> widgetRemoved_;
     int hasClashingFields_ = 0;
     qx::pdfcore::Object pendingPage_;

@@ -190,13 +190,17 @@ void write(const QString& path, const QByteArray& bytes)
 }
 
 // The links of a result lead where they did: to the page with the tag they name when that page
-// is in the file, else nowhere; none leads to a page that is not there.
-void expectLinksKept(const Reading& r)
+// is in the file, else nowhere; none leads to a page that is not there. A page replaced keeps
+// its place and the links to it: `replaced` gives the tag of the page now in its place.
+void expectLinksKept(const Reading& r, const std::map<std::string, std::string>& replaced = {})
 {
     const std::set<std::string> present(r.tags.begin(), r.tags.end());
     int resolved = 0;
     for (const auto& [wanted, reached] : r.links) {
-        if (present.count(wanted)) {
+        const auto instead = replaced.find(wanted);
+        if (instead != replaced.end()) {
+            EXPECT_EQ(reached, instead->second);
+        } else if (present.count(wanted)) {
             EXPECT_EQ(reached, wanted);
             ++resolved;
         } else {
@@ -244,6 +248,8 @@ protected:
             const char* name;
             std::function<pc::Document(CPE_DocumentImpl*)> run;  // the result to save
             QStringList peer;                                    // qpdf --pages for the same work
+            bool replaces = false;  // pages 1 and 2 by pages 3 and 4 of `b`; they keep their
+                                    // labels and the links to them
         };
         const std::vector<Case> cases {
             {"extract the first half",
@@ -279,6 +285,13 @@ protected:
                     return *doc->GetPDFDocument();
                 },
                 {a, QStringLiteral("1-2"), b, a, QStringLiteral("3-z")}},
+            {"replace the first two pages by pages of the file",
+                [&](CPE_DocumentImpl* doc) {
+                    pc::OpenResult other = pc::Document::open(b);
+                    EXPECT_TRUE(doc->ReplacePages(0, &other.document, {2, 3}));
+                    return *doc->GetPDFDocument();
+                },
+                {b, QStringLiteral("3-4"), a, QStringLiteral("3-z")}, true},
             {"move the first two pages to the end",
                 [&](CPE_DocumentImpl* doc) {
                     EXPECT_TRUE(doc->MovePages(n, {0, 1}));
@@ -292,6 +305,7 @@ protected:
                 },
                 {a, QStringLiteral("z,2-r2,1")}},
         };
+        const Reading original = read(a);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             CPE_DocumentImpl* doc = open(a);
@@ -303,8 +317,13 @@ protected:
             const Reading ours = read(out);
             const Reading peer = qpdfPages(c.peer);
             EXPECT_EQ(ours.tags, peer.tags);
-            EXPECT_EQ(ours.labels, peer.labels);
-            expectLinksKept(ours);
+            if (!c.replaces)
+                EXPECT_EQ(ours.labels, peer.labels);
+            std::map<std::string, std::string> replaced;
+            if (c.replaces)
+                for (size_t i : {0, 1})
+                    replaced[original.tags.at(i)] = ours.tags.at(i);
+            expectLinksKept(ours, replaced);
         }
     }
 
