@@ -489,38 +489,59 @@ std::vector<Object> CPE_PageOrganizerMgr::CopyPages(
     return copies;
 }
 
+namespace {
+
+// The page dictionaries of the listed pages, up to the first not in the document (the page
+// tree's index answers each look-up).
+std::vector<Object> listedPages(const Document& doc, const std::vector<uint16_t>& pages)
+{
+    const int n = doc.pageCount();
+    std::vector<Object> out;
+    out.reserve(pages.size());
+    for (uint16_t p : pages) {
+        if (p >= n)
+            break;
+        out.push_back(qx::pdfcore::pageDictionary(doc, p));
+    }
+    return out;
+}
+
+// The labels of the first `count` listed pages of `doc` (empty labels when it has none).
+std::vector<qx::pdfcore::PageLabelRange> listedLabels(
+    const std::vector<qx::pdfcore::PageLabelRange>& ranges, const std::vector<uint16_t>& pages,
+    size_t count)
+{
+    std::vector<qx::pdfcore::PageLabelRange> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(qx::pdfcore::labelOfPage(ranges, pages[i]));
+    return out;
+}
+
+}  // namespace
+
 int CPE_PageOrganizerMgr::InsertPages(int targetIndex, const std::vector<uint16_t>& sourcePages)
 {
     if (target_.isNull() || other_.isNull() || sourcePages.empty())
         return 0;
     try {
-        const int n = other_.pageCount();
         if (targetIndex < 0 || targetIndex > target_.pageCount())
             return 0;
-        const std::vector<Object> all = qx::pdfcore::pageDictionaries(other_);
-        std::vector<Object> sources;
-        for (uint16_t p : sourcePages) {
-            if (p >= n)
-                break;
-            sources.push_back(all[p]);
-        }
+        const std::vector<Object> sources = listedPages(other_, sourcePages);
         std::vector<Object> copies = CopyPages(target_, other_, sources);
         if (copies.empty())
             return 0;
         const int before = target_.pageCount();
         std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(target_, before);
-        std::vector<qx::pdfcore::PageLabelRange> sourceLabels = labelsOf(other_, n);
+        const auto sourceRanges = qx::pdfcore::pageLabelRanges(other_);
         qx::pdfcore::insertPages(target_, targetIndex, copies);
         if (!(other_ == target_))
             keepLinks(*copier_, other_, sources);
         carryOptionalContent(other_, *copier_);
-        if (!labels.empty() || !sourceLabels.empty()) {
+        if (!labels.empty() || !sourceRanges.empty()) {
             if (labels.empty())
                 labels = qx::pdfcore::labelsOfPages({}, before);
-            if (sourceLabels.empty())
-                sourceLabels = qx::pdfcore::labelsOfPages({}, n);
-            std::vector<int> picked(sourcePages.begin(), sourcePages.begin() + copies.size());
-            const auto inserted = pickLabels(sourceLabels, picked);
+            const auto inserted = listedLabels(sourceRanges, sourcePages, copies.size());
             labels.insert(labels.begin() + targetIndex, inserted.begin(), inserted.end());
             relabel(target_, labels);
         }
@@ -535,31 +556,21 @@ int CPE_PageOrganizerMgr::ExtractPages(const std::vector<uint16_t>& pageList)
     if (target_.isNull() || other_.isNull() || pageList.empty())
         return 0;
     try {
-        const int n = target_.pageCount();
-        const std::vector<Object> all = qx::pdfcore::pageDictionaries(target_);
-        std::vector<Object> sources;
-        for (uint16_t p : pageList) {
-            if (p >= n)
-                break;
-            sources.push_back(all[p]);
-        }
+        const std::vector<Object> sources = listedPages(target_, pageList);
         std::vector<Object> copies = CopyPages(other_, target_, sources);
         if (copies.empty())
             return 0;
         const int before = other_.pageCount();
         std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(other_, before);
-        const std::vector<qx::pdfcore::PageLabelRange> sourceLabels = labelsOf(target_, n);
+        const auto sourceRanges = qx::pdfcore::pageLabelRanges(target_);
         qx::pdfcore::insertPages(other_, before, copies);
         if (!(other_ == target_))
             keepLinks(*copier_, target_, sources);
         carryOptionalContent(target_, *copier_);
-        if (!labels.empty() || !sourceLabels.empty()) {
+        if (!labels.empty() || !sourceRanges.empty()) {
             if (labels.empty())
                 labels = qx::pdfcore::labelsOfPages({}, before);
-            std::vector<int> picked(pageList.begin(), pageList.begin() + copies.size());
-            const auto extracted = sourceLabels.empty()
-                ? qx::pdfcore::labelsOfPages({}, int(copies.size()))
-                : pickLabels(sourceLabels, picked);
+            const auto extracted = listedLabels(sourceRanges, pageList, copies.size());
             labels.insert(labels.end(), extracted.begin(), extracted.end());
             relabel(other_, labels);
         }

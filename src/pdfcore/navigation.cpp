@@ -1,9 +1,11 @@
 #include "pdfcore/navigation.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "pdfcore/object_internal.h"
 #include "pdfcore/page.h"
 
 namespace qx::pdfcore {
@@ -367,6 +369,24 @@ std::vector<PageLabelRange> labelsOfPages(const std::vector<PageLabelRange>& ran
     return out;
 }
 
+PageLabelRange labelOfPage(const std::vector<PageLabelRange>& ranges, int index)
+{
+    auto after = std::upper_bound(ranges.begin(), ranges.end(), index,
+        [](int i, const PageLabelRange& r) { return i < r.firstPage; });
+    PageLabelRange label;
+    label.firstPage = index;
+    if (after == ranges.begin()) {
+        label.style = PageLabelStyle::None;
+        label.start = index + 1;
+        return label;
+    }
+    const PageLabelRange& r = *(after - 1);
+    label.style = r.style;
+    label.prefix = r.prefix;
+    label.start = r.start + (index - r.firstPage);
+    return label;
+}
+
 std::vector<PageLabelRange> joinPageLabels(const std::vector<PageLabelRange>& labels)
 {
     std::vector<PageLabelRange> out;
@@ -415,12 +435,28 @@ Object DestinationLookup::explicitArray(const Object& destination)
         if (d.isDictionary()) {
             d = d.get("D");
         } else if (d.isName() || d.isString()) {
-            if (!names_)
-                names_ = namedDestinationObjects(document_);
-            auto it = names_->find(nameKey(d));
-            if (it == names_->end())
-                return {};
-            d = it->second;
+            // MuPDF's search down the sorted name tree first; the whole map read once only for
+            // a name it misses (an unsorted tree, names in both places).
+            Object found;
+            if (!names_) {
+                auto core = detail::coreOf(document_);
+                detail::DocLock l(core);
+                pdf_obj* needle = detail::ObjectAccess::raw(d);
+                pdf_obj* hit = nullptr;
+                detail::tryGuarded([&](fz_context* ctx) {
+                    hit = pdf_keep_obj(ctx, pdf_lookup_dest(ctx, l.doc(), needle));
+                });
+                found = detail::ObjectAccess::adopt(hit, core);
+            }
+            if (found.isNull()) {
+                if (!names_)
+                    names_ = namedDestinationObjects(document_);
+                auto it = names_->find(nameKey(d));
+                if (it == names_->end())
+                    return {};
+                found = it->second;
+            }
+            d = found;
         } else {
             break;
         }

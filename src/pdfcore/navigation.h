@@ -36,6 +36,8 @@ QString formatPageLabel(PageLabelStyle style, const QString& prefix, int number)
 // page, start: its number). A page before the first range has no style and no prefix: an empty
 // label, as pages of a document without labels have among labelled ones.
 std::vector<PageLabelRange> labelsOfPages(const std::vector<PageLabelRange>& ranges, int pageCount);
+// The label of one page, as labelsOfPages gives it.
+PageLabelRange labelOfPage(const std::vector<PageLabelRange>& ranges, int index);
 // The fewest ranges that give page i the label of labels[i] (their firstPage is not read).
 std::vector<PageLabelRange> joinPageLabels(const std::vector<PageLabelRange>& labels);
 
