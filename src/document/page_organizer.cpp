@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include "document/page_organizer_copier.h"
 #include "document/page_organizer_forms.h"
 #include "pdfcore/context.h"
@@ -684,7 +686,24 @@ int CPE_PageOrganizerMgr::MovePages(int destination, const std::vector<uint16_t>
             if (!moving[size_t(i)])
                 order.push_back(i);
         const std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(target_, n);
-        qx::pdfcore::reorderPages(target_, order);
+        try {
+            qx::pdfcore::reorderPages(target_, order);
+        } catch (const PdfError& e) {
+            if (e.code() != qx::pdfcore::Status::Damaged)
+                throw;
+            // A tree numbered otherwise than it is laid out: MuPDF's moves, page by page.
+            std::vector<int> now(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                now[size_t(i)] = i;
+            for (int i = 0; i < n; ++i) {
+                const auto at = std::find(now.begin() + i, now.end(), order[size_t(i)]);
+                const int from = int(at - now.begin());
+                if (from == i)
+                    continue;
+                qx::pdfcore::movePage(target_, from, i);
+                std::rotate(now.begin() + i, at, at + 1);
+            }
+        }
         if (!labels.empty())
             relabel(target_, pickLabels(labels, order));
         return 1;
