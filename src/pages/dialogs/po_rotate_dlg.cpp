@@ -206,8 +206,12 @@ void CPDE_PORotateDlg::RotatePages(const PO_PageList& pages)
     IReader_UIMgr* ui = app && pages.size() > kQuietPages ? app->GetUIMgr() : nullptr;
     // Modal: the window takes no command (a save) until the pages are turned or put back.
     IReader_UIProgress* progress = ui ? ui->CreateProgress(nullptr, 1) : nullptr;
-    if (progress)
+    if (progress) {
         progress->SetRange(0, int(pages.size()));
+        // The window repaints (and lays out the turned pages) a few times a second, not once a
+        // page.
+        progress->SetPumpInterval(100);
+    }
     std::vector<std::pair<int, int>> turned;  // page, its quarter turns before
     turned.reserve(pages.size());
     bool cancelled = false;
