@@ -32,7 +32,8 @@ public:
     void OnPageChanged(
         IPDE_PEDocument* doc, int, const qx::pdfcore::Rect*, const qx::pdfcore::Rect*) override
     {
-        end(doc);
+        if (doc && doc == m_window->GetDocument())
+            m_window->EndPageChangeSoon();
     }
     void OnWillMovePages(IPDE_PEDocument* doc, int, Value) override { begin(doc); }
     void OnPagesMoved(IPDE_PEDocument* doc, int, Value) override { end(doc); }

@@ -114,7 +114,7 @@ public:
     void OnPageChanged(
         IPDE_PEDocument* doc, int, const qx::pdfcore::Rect*, const qx::pdfcore::Rect*) override
     {
-        refresh(doc);
+        refresh(doc, true);
     }
     void OnPagesMoved(IPDE_PEDocument* doc, int, Value) override { refresh(doc); }
 
