@@ -384,6 +384,15 @@ if section "page tree"; then
   done
   rm -f "$work"/flat*.pdf "$work"/balanced*.pdf
 fi
+# Every page operation (extract, delete, insert, replace, duplicate, move, swap, rotate, crop,
+# split into 10-page parts) at 1000, 4000 and 10000 pages, flat and balanced page trees, whole
+# processes against qpdf --pages and mutool merge: its own table of growth exponents (target at
+# most 1.15) and ratios at 10000 pages (extract: at most 1.0x mutool merge).
+if section "page operations"; then
+  mkdir -p "$work/pages"
+  "$bin/qx_bench_pages" -n "$runs" "$work/pages" | sed -n '/growth exponent/,$p'
+  rm -rf "$work/pages"
+fi
 if section "AES-256 save"; then
   name=$(basename "$first")
   pair "AES-256 save, $name vs qpdf --encrypt" 1.0 \

@@ -199,8 +199,7 @@ public:
         CPE_PageOrganizerMgr mgr(doc);
         int copied = 0;
         if (mgr.Init(*target, 1))
-            for (std::uint16_t p : pages)
-                copied += mgr.ExtractPage(p);
+            copied = mgr.ExtractPages(pages);
         mgr.ReleaseMap();
         return copied == int(pages.size());
     }

@@ -103,17 +103,12 @@ BOOL CPE_DocumentImpl::DeletePages(int first, int count)
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
         watchWidgets(mgr, this);
         mgr.Init(Document(), 0);
-        for (int i = first + count - 1; i >= first; --i) {
-            if (!mgr.DeletePage(i))
-                break;
-            ++done;
-        }
+        done = mgr.DeletePages(first, count) ? count : 0;
         mgr.ReleaseMap();
     }
     if (done == 0)
         return 0;
-    // Deleted from the end of the range: the pages gone are the last `done` of it.
-    const int removedFirst = first + count - done;
+    const int removedFirst = first;
     SetModified();
     ops.resetUndo();
     if (m_textSelectTool)
@@ -174,15 +169,8 @@ BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Docume
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
         watchWidgets(mgr, this);
         if (mgr.Init(*source, 0)) {
-            for (size_t i = 0; i < pages.size(); ++i) {
-                if (GetXFAType() == kDynamicXFA) {
-                    ++inserted;
-                    continue;
-                }
-                if (mgr.InsertPage(position + int(i), pages[i]).isNull())
-                    break;
-                ++inserted;
-            }
+            inserted =
+                GetXFAType() == kDynamicXFA ? int(pages.size()) : mgr.InsertPages(position, pages);
             if (addOutline && inserted > 0) {
                 const PDE_PageList done(pages.begin(), pages.begin() + inserted);
                 mgr.AddSourceOutline(*m_pdfDoc, position, *source, done,
@@ -247,8 +235,7 @@ BOOL CPE_DocumentImpl::ExtractPages(const PDE_PageList& pages, qx::pdfcore::Docu
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
         watchWidgets(mgr, this);
         if (mgr.Init(*target, 1))
-            for (uint16_t p : pages)
-                extracted += mgr.ExtractPage(p);
+            extracted = mgr.ExtractPages(pages);
         mgr.ReleaseMap();
     }
     // The page copier leaves widgets out; the form's copier gives the copies their fields.

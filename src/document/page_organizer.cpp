@@ -2,10 +2,13 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include "document/page_organizer_copier.h"
 #include "document/page_organizer_forms.h"
 #include "pdfcore/context.h"
 #include "pdfcore/metadata.h"
+#include "pdfcore/navigation.h"
 #include "pdfcore/page.h"
 
 using qx::pdfcore::Document;
@@ -87,6 +90,98 @@ int replaceKid(const Document& doc, Object kids, Object from, Object to)
     return replaced;
 }
 
+// Gives the copy `copy` of `source` (a link, an outline item) the destination or go-to
+// action of the source as an explicit destination to the copy of its page; without a copy of
+// that page the copy is left without a destination.
+void keepDestination(
+    ObjectCopier& copier, pdfcore::DestinationLookup& dests, const Object& source, Object copy)
+{
+    const Object action = source.get("A");
+    const bool goTo = !source.contains("Dest") && action.get("S").isName("GoTo");
+    if (!source.contains("Dest") && !goTo)
+        return;
+    const Object target = dests.explicitArray(goTo ? action.get("D") : source.get("Dest"));
+    const Object page = target.at(0);
+    const int copied = page.isIndirect() ? copier.mapped(page.objectNumber()) : 0;
+    if (!copied) {
+        copy.remove(goTo ? "A" : "Dest");
+        return;
+    }
+    const Document& to = copier.target();
+    Object explicitDest = Object::newArray(to, target.size());
+    explicitDest.append(Object::reference(to, copied));
+    for (int i = 1; i < target.size(); ++i)
+        explicitDest.append(copier.copy(target.at(i)));
+    if (goTo) {
+        Object copiedAction = copy.get("A");
+        if (copiedAction.isDictionary())
+            copiedAction.set("D", explicitDest);
+    } else {
+        copy.set("Dest", explicitDest);
+    }
+}
+
+// The links of the copied pages `sources` of `from` lead where they led, through explicit
+// destinations to the copies of their pages; a link to a page not copied keeps no destination.
+void keepLinks(ObjectCopier& copier, const Document& from, const std::vector<Object>& sources)
+{
+    pdfcore::DestinationLookup dests(from);
+    for (const Object& source : sources) {
+        const Object annots = source.get("Annots");
+        for (int i = 0; i < annots.size(); ++i) {
+            const Object annot = annots.at(i);
+            if (!annot.isIndirect() || !annot.isDictionary() || forms::isWidget(annot))
+                continue;
+            const int copied = copier.mapped(annot.objectNumber());
+            if (copied)
+                keepDestination(copier, dests, annot, Object::reference(copier.target(), copied));
+        }
+    }
+}
+
+// The same for a copied outline: every item under `source` and its copy.
+void keepOutlineDestinations(ObjectCopier& copier, pdfcore::DestinationLookup& dests,
+    const Object& source, const Object& copy, int depth)
+{
+    Object s = source.get("First");
+    Object c = copy.get("First");
+    for (int guard = 0; s.isDictionary() && c.isDictionary() && guard < 1000000; ++guard) {
+        keepDestination(copier, dests, s, c);
+        if (depth < 64)
+            keepOutlineDestinations(copier, dests, s, c, depth + 1);
+        s = s.get("Next");
+        c = c.get("Next");
+    }
+}
+
+// Page labels with the pages rearranged: page i of the result has the label of page
+// pages[i] of the labels given.
+std::vector<pdfcore::PageLabelRange> pickLabels(
+    const std::vector<pdfcore::PageLabelRange>& labels, const std::vector<int>& pages)
+{
+    std::vector<pdfcore::PageLabelRange> out;
+    out.reserve(pages.size());
+    for (int p : pages)
+        out.push_back(labels[size_t(p)]);
+    return out;
+}
+
+// Labels of every page of `doc`; empty when it has none.
+std::vector<pdfcore::PageLabelRange> labelsOf(const Document& doc, int pageCount)
+{
+    const auto ranges = pdfcore::pageLabelRanges(doc);
+    return ranges.empty() ? ranges : pdfcore::labelsOfPages(ranges, pageCount);
+}
+
+void relabel(const Document& doc, const std::vector<pdfcore::PageLabelRange>& labels)
+{
+    try {
+        pdfcore::setPageLabelRanges(doc, pdfcore::joinPageLabels(labels));
+    } catch (const PdfError&) {
+        // The pages stay as they are; their labels are what the document says.
+    }
+}
+
 }  // namespace
 
 bool exchangePageDicts(Object a, Object b)
@@ -141,6 +236,7 @@ int CPE_PageOrganizerMgr::Init(const Document& other, int newTarget)
     if (other.isNull())
         return 0;
     copier_.reset();
+    replacingPages_.clear();
     other_ = other;
     newTarget_ = newTarget;
     if (newTarget && !PrepareNewTarget())
@@ -150,6 +246,12 @@ int CPE_PageOrganizerMgr::Init(const Document& other, int newTarget)
 
 void CPE_PageOrganizerMgr::ReleaseMap()
 {
+    // The links of replacing pages, once every page of the run is in place.
+    if (copier_ && !replacingPages_.empty() && !(other_ == target_))
+        try {
+            keepLinks(*copier_, other_, replacingPages_);
+        } catch (const PdfError&) {}
+    replacingPages_.clear();
     copier_.reset();
 }
 
@@ -214,6 +316,29 @@ int CPE_PageOrganizerMgr::DeletePage(int index)
             forms::removePageWidgets(
                 target_, qx::pdfcore::pageDictionary(target_, index), widgetRemoved_);
         qx::pdfcore::deletePage(target_, index);
+        return 1;
+    } catch (const PdfError&) {
+        return 0;
+    }
+}
+
+int CPE_PageOrganizerMgr::DeletePages(int first, int count)
+{
+    try {
+        if (target_.isNull() || first < 0 || count <= 0 || first + count > target_.pageCount())
+            return 0;
+        if (!forms::acroForm(target_).isNull()) {
+            const std::vector<Object> pages = qx::pdfcore::pageDictionaries(target_);
+            for (int i = first; i < first + count; ++i)
+                if (!pages[size_t(i)].isNull())
+                    forms::removePageWidgets(target_, pages[size_t(i)], widgetRemoved_);
+        }
+        std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(target_, target_.pageCount());
+        qx::pdfcore::deletePages(target_, first, count);
+        if (!labels.empty()) {
+            labels.erase(labels.begin() + first, labels.begin() + first + count);
+            relabel(target_, labels);
+        }
         return 1;
     } catch (const PdfError&) {
         return 0;
@@ -338,6 +463,125 @@ Object CPE_PageOrganizerMgr::InsertPage(int targetIndex, int sourceIndex)
     }
 }
 
+std::vector<Object> CPE_PageOrganizerMgr::CopyPages(
+    const Document& to, const Document& from, const std::vector<Object>& sources)
+{
+    std::vector<Object> copies;
+    copies.reserve(sources.size());
+    CheckSigFlags(from);
+    ensureCopier(to, from);
+    for (const Object& source : sources) {
+        if (!source.isDictionary())
+            break;
+        const int sourceNumber = source.objectNumber();
+        try {
+            Object page = newPageDict(to);
+            if (!CopyPage(source, page)) {
+                copier_->unmap(sourceNumber);
+                break;
+            }
+            FixAnnots(page);
+            copies.push_back(page);
+        } catch (const PdfError&) {
+            if (sourceNumber > 0)
+                copier_->unmap(sourceNumber);
+            break;
+        }
+    }
+    return copies;
+}
+
+namespace {
+
+// The page dictionaries of the listed pages, up to the first not in the document (the page
+// tree's index answers each look-up).
+std::vector<Object> listedPages(const Document& doc, const std::vector<uint16_t>& pages)
+{
+    const int n = doc.pageCount();
+    std::vector<Object> out;
+    out.reserve(pages.size());
+    for (uint16_t p : pages) {
+        if (p >= n)
+            break;
+        out.push_back(qx::pdfcore::pageDictionary(doc, p));
+    }
+    return out;
+}
+
+// The labels of the first `count` listed pages of `doc` (empty labels when it has none).
+std::vector<qx::pdfcore::PageLabelRange> listedLabels(
+    const std::vector<qx::pdfcore::PageLabelRange>& ranges, const std::vector<uint16_t>& pages,
+    size_t count)
+{
+    std::vector<qx::pdfcore::PageLabelRange> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(qx::pdfcore::labelOfPage(ranges, pages[i]));
+    return out;
+}
+
+}  // namespace
+
+int CPE_PageOrganizerMgr::InsertPages(int targetIndex, const std::vector<uint16_t>& sourcePages)
+{
+    if (target_.isNull() || other_.isNull() || sourcePages.empty())
+        return 0;
+    try {
+        if (targetIndex < 0 || targetIndex > target_.pageCount())
+            return 0;
+        const std::vector<Object> sources = listedPages(other_, sourcePages);
+        std::vector<Object> copies = CopyPages(target_, other_, sources);
+        if (copies.empty())
+            return 0;
+        const int before = target_.pageCount();
+        std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(target_, before);
+        const auto sourceRanges = qx::pdfcore::pageLabelRanges(other_);
+        qx::pdfcore::insertPages(target_, targetIndex, copies);
+        if (!(other_ == target_))
+            keepLinks(*copier_, other_, sources);
+        carryOptionalContent(other_, *copier_);
+        if (!labels.empty() || !sourceRanges.empty()) {
+            if (labels.empty())
+                labels = qx::pdfcore::labelsOfPages({}, before);
+            const auto inserted = listedLabels(sourceRanges, sourcePages, copies.size());
+            labels.insert(labels.begin() + targetIndex, inserted.begin(), inserted.end());
+            relabel(target_, labels);
+        }
+        return int(copies.size());
+    } catch (const PdfError&) {
+        return 0;
+    }
+}
+
+int CPE_PageOrganizerMgr::ExtractPages(const std::vector<uint16_t>& pageList)
+{
+    if (target_.isNull() || other_.isNull() || pageList.empty())
+        return 0;
+    try {
+        const std::vector<Object> sources = listedPages(target_, pageList);
+        std::vector<Object> copies = CopyPages(other_, target_, sources);
+        if (copies.empty())
+            return 0;
+        const int before = other_.pageCount();
+        std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(other_, before);
+        const auto sourceRanges = qx::pdfcore::pageLabelRanges(target_);
+        qx::pdfcore::insertPages(other_, before, copies);
+        if (!(other_ == target_))
+            keepLinks(*copier_, target_, sources);
+        carryOptionalContent(target_, *copier_);
+        if (!labels.empty() || !sourceRanges.empty()) {
+            if (labels.empty())
+                labels = qx::pdfcore::labelsOfPages({}, before);
+            const auto extracted = listedLabels(sourceRanges, pageList, copies.size());
+            labels.insert(labels.end(), extracted.begin(), extracted.end());
+            relabel(other_, labels);
+        }
+        return int(copies.size());
+    } catch (const PdfError&) {
+        return 0;
+    }
+}
+
 int CPE_PageOrganizerMgr::ExtractPage(int index)
 {
     if (target_.isNull() || other_.isNull())
@@ -391,6 +635,7 @@ Object CPE_PageOrganizerMgr::ReplacePage(int targetIndex, int sourceIndex)
         if (!CopyPage(source, page))
             return {};
         FixAnnots(page);
+        replacingPages_.push_back(source);
         carryOptionalContent(other_, *copier_);
         return page;
     } catch (const PdfError&) {
@@ -404,10 +649,15 @@ int CPE_PageOrganizerMgr::ExchangePages(int a, int b)
         const int n = target_.isNull() ? 0 : target_.pageCount();
         if (a < 0 || a >= n || b < 0 || b >= n)
             return 0;
-        return qx::document::exchangePageDicts(
-                   qx::pdfcore::pageDictionary(target_, a), qx::pdfcore::pageDictionary(target_, b))
-            ? 1
-            : 0;
+        std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(target_, n);
+        if (!qx::document::exchangePageDicts(
+                qx::pdfcore::pageDictionary(target_, a), qx::pdfcore::pageDictionary(target_, b)))
+            return 0;
+        if (!labels.empty()) {
+            std::swap(labels[size_t(a)], labels[size_t(b)]);
+            relabel(target_, labels);
+        }
+        return 1;
     } catch (const PdfError&) {
         return 0;
     }
@@ -422,32 +672,40 @@ int CPE_PageOrganizerMgr::MovePages(int destination, const std::vector<uint16_t>
         for (size_t i = 0; i < pages.size(); ++i)
             if (pages[i] >= n || (i > 0 && pages[i] <= pages[i - 1]))
                 return 0;
-        std::vector<Object> work;
-        work.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            work.push_back(qx::pdfcore::pageDictionary(target_, i));
-        auto swapAt = [&](int i, int j) {
-            if (!qx::document::exchangePageDicts(work[size_t(i)], work[size_t(j)]))
-                return false;
-            std::swap(work[size_t(i)], work[size_t(j)]);
-            return true;
-        };
-        int moved = 0;
-        for (uint16_t p : pages) {
-            if (p >= destination)
-                break;
-            for (int j = p - moved; j < destination - 1; ++j)
-                if (!swapAt(j, j + 1))
-                    return 0;
-            ++moved;
+        // The pages before the destination that stay, the moved block, the rest.
+        std::vector<char> moving(size_t(n), 0);
+        for (uint16_t p : pages)
+            moving[p] = 1;
+        std::vector<int> order;
+        order.reserve(size_t(n));
+        for (int i = 0; i < destination; ++i)
+            if (!moving[size_t(i)])
+                order.push_back(i);
+        order.insert(order.end(), pages.begin(), pages.end());
+        for (int i = destination; i < n; ++i)
+            if (!moving[size_t(i)])
+                order.push_back(i);
+        const std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(target_, n);
+        try {
+            qx::pdfcore::reorderPages(target_, order);
+        } catch (const PdfError& e) {
+            if (e.code() != qx::pdfcore::Status::Damaged)
+                throw;
+            // A tree numbered otherwise than it is laid out: MuPDF's moves, page by page.
+            std::vector<int> now(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                now[size_t(i)] = i;
+            for (int i = 0; i < n; ++i) {
+                const auto at = std::find(now.begin() + i, now.end(), order[size_t(i)]);
+                const int from = int(at - now.begin());
+                if (from == i)
+                    continue;
+                qx::pdfcore::movePage(target_, from, i);
+                std::rotate(now.begin() + i, at, at + 1);
+            }
         }
-        int movedAbove = 0;
-        for (auto it = pages.rbegin(); it != pages.rend() && *it >= destination; ++it) {
-            for (int j = *it + movedAbove; j > destination; --j)
-                if (!swapAt(j - 1, j))
-                    return 0;
-            ++movedAbove;
-        }
+        if (!labels.empty())
+            relabel(target_, pickLabels(labels, order));
         return 1;
     } catch (const PdfError&) {
         return 0;
@@ -529,6 +787,10 @@ void CPE_PageOrganizerMgr::AddSourceOutline(const Document& target, int insertIn
             Object value = copier_->copy(outlines.get(key));
             if (!value.isNull())
                 item.set(key, value);
+        }
+        if (!(source == target)) {
+            qx::pdfcore::DestinationLookup dests(source);
+            keepOutlineDestinations(*copier_, dests, outlines, item, 0);
         }
         item.set("Title", Object::textString(title));
         qx::document::appendTopLevelOutline(target, item);

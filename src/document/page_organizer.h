@@ -30,6 +30,7 @@ public:
     // a null document needs no initialisation (0). With `newTarget` the other document is made a
     // fresh, empty destination; 0 when that fails.
     int Init(const qx::pdfcore::Document& other, int newTarget);
+    // Ends the run: the links of the pages replaced lead to the copies of their pages.
     void ReleaseMap();
 
     // Told of every widget the operations take out of the target (deleted or replaced pages).
@@ -39,14 +40,24 @@ public:
     }
     // Removes the page and its form controls. 0 for an invalid index.
     int DeletePage(int index);
+    // Removes `count` pages from `first` on, with their form controls, in one change of the page
+    // tree. 0 (nothing removed) for an invalid range.
+    int DeletePages(int first, int count);
     // A new page at the index with the entries of `pageDict` (a dictionary of the target);
     // null (and no page added) without a dictionary.
     qx::pdfcore::Object InsertNewPage(int index, qx::pdfcore::Object pageDict);
     // A copy of page `sourceIndex` of the other document at `targetIndex`; null on failure,
     // leaving the page tree unchanged.
     qx::pdfcore::Object InsertPage(int targetIndex, int sourceIndex);
+    // Copies of the listed pages of the other document, in order, from `targetIndex` on, put
+    // into the page tree at once. The number inserted: the pages up to the first that cannot
+    // be copied.
+    int InsertPages(int targetIndex, const std::vector<uint16_t>& sourcePages);
     // Appends a copy of the page to the other document.
     int ExtractPage(int index);
+    // Appends copies of the listed pages to the other document, put into its page tree at once.
+    // The number extracted: the pages up to the first that cannot be copied.
+    int ExtractPages(const std::vector<uint16_t>& pages);
     // Replaces the contents of target page `targetIndex` by a copy of page `sourceIndex` of the
     // other document; the page keeps its object number and place. Null on failure, the target
     // page then unchanged.
@@ -74,6 +85,10 @@ private:
     int PrepareNewTarget();
     void CheckSigFlags(const qx::pdfcore::Document& from);
     int CopyPage(qx::pdfcore::Object source, qx::pdfcore::Object destination);
+    // Copies of `sources` (pages of `from`) as new page dictionaries of `to`, not yet in its page
+    // tree; stops at the first page that cannot be copied.
+    std::vector<qx::pdfcore::Object> CopyPages(const qx::pdfcore::Document& to,
+        const qx::pdfcore::Document& from, const std::vector<qx::pdfcore::Object>& sources);
     void FixAnnots(qx::pdfcore::Object page);
     bool ensureCopier(const qx::pdfcore::Document& to, const qx::pdfcore::Document& from);
     qx::pdfcore::Object SetBox(
@@ -84,6 +99,7 @@ private:
     std::unique_ptr<qx::document::PageCopier> copier_;
     std::vector<qx::pdfcore::Object> clashingFields_;
     std::vector<qx::pdfcore::Object> pageControls_;
+    std::vector<qx::pdfcore::Object> replacingPages_;  // sources of ReplacePage since Init
     std::function<void(const qx::pdfcore::Object&)> widgetRemoved_;
     int hasClashingFields_ = 0;
     qx::pdfcore::Object pendingPage_;

@@ -1,9 +1,11 @@
 #include "pdfcore/navigation.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "pdfcore/object_internal.h"
 #include "pdfcore/page.h"
 
 namespace qx::pdfcore {
@@ -343,6 +345,69 @@ void setPageLabelRanges(const Document& document, const std::vector<PageLabelRan
     root.set("PageLabels", Object::addIndirect(document, tree));
 }
 
+std::vector<PageLabelRange> labelsOfPages(const std::vector<PageLabelRange>& ranges, int pageCount)
+{
+    std::vector<PageLabelRange> out;
+    out.reserve(size_t(std::max(0, pageCount)));
+    size_t next = 0;
+    const PageLabelRange* current = nullptr;
+    for (int i = 0; i < pageCount; ++i) {
+        while (next < ranges.size() && ranges[next].firstPage <= i)
+            current = &ranges[next++];
+        PageLabelRange label;
+        label.firstPage = i;
+        if (current) {
+            label.style = current->style;
+            label.prefix = current->prefix;
+            label.start = current->start + (i - current->firstPage);
+        } else {
+            label.style = PageLabelStyle::None;
+            label.start = i + 1;
+        }
+        out.push_back(label);
+    }
+    return out;
+}
+
+PageLabelRange labelOfPage(const std::vector<PageLabelRange>& ranges, int index)
+{
+    auto after = std::upper_bound(ranges.begin(), ranges.end(), index,
+        [](int i, const PageLabelRange& r) { return i < r.firstPage; });
+    PageLabelRange label;
+    label.firstPage = index;
+    if (after == ranges.begin()) {
+        label.style = PageLabelStyle::None;
+        label.start = index + 1;
+        return label;
+    }
+    const PageLabelRange& r = *(after - 1);
+    label.style = r.style;
+    label.prefix = r.prefix;
+    label.start = r.start + (index - r.firstPage);
+    return label;
+}
+
+std::vector<PageLabelRange> joinPageLabels(const std::vector<PageLabelRange>& labels)
+{
+    std::vector<PageLabelRange> out;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const PageLabelRange& l = labels[i];
+        if (!out.empty()) {
+            const PageLabelRange& last = out.back();
+            const int number = last.start + (int(i) - last.firstPage);
+            if (last.style == l.style && last.prefix == l.prefix &&
+                (l.style == PageLabelStyle::None || number == l.start))
+                continue;
+        }
+        PageLabelRange r = l;
+        r.firstPage = int(i);
+        if (r.style == PageLabelStyle::None)
+            r.start = 1;
+        out.push_back(r);
+    }
+    return out;
+}
+
 QString pageLabel(const Document& document, int index)
 {
     if (index < 0 || index >= document.pageCount())
@@ -355,6 +420,48 @@ QString pageLabel(const Document& document, int index)
     if (!hit)
         return QString::number(index + 1);
     return formatPageLabel(hit->style, hit->prefix, hit->start + (index - hit->firstPage));
+}
+
+DestinationLookup::DestinationLookup(Document document)
+    : document_(std::move(document))
+{}
+
+Object DestinationLookup::explicitArray(const Object& destination)
+{
+    Object d = destination;
+    for (int hop = 0; hop < 4; ++hop) {
+        if (d.isArray())
+            return d;
+        if (d.isDictionary()) {
+            d = d.get("D");
+        } else if (d.isName() || d.isString()) {
+            // MuPDF's search down the sorted name tree first; the whole map read once only for
+            // a name it misses (an unsorted tree, names in both places).
+            Object found;
+            if (!names_) {
+                auto core = detail::coreOf(document_);
+                detail::DocLock l(core);
+                pdf_obj* needle = detail::ObjectAccess::raw(d);
+                pdf_obj* hit = nullptr;
+                detail::tryGuarded([&](fz_context* ctx) {
+                    hit = pdf_keep_obj(ctx, pdf_lookup_dest(ctx, l.doc(), needle));
+                });
+                found = detail::ObjectAccess::adopt(hit, core);
+            }
+            if (found.isNull()) {
+                if (!names_)
+                    names_ = namedDestinationObjects(document_);
+                auto it = names_->find(nameKey(d));
+                if (it == names_->end())
+                    return {};
+                found = it->second;
+            }
+            d = found;
+        } else {
+            break;
+        }
+    }
+    return {};
 }
 
 Destination resolveDestination(const Document& document, const Object& destination)

@@ -1,6 +1,7 @@
 // Page labels, outlines (bookmarks) and named destinations.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,14 @@ void setPageLabelRanges(const Document& document, const std::vector<PageLabelRan
 // The label of a page; "1", "2", ... when the document has no labels.
 QString pageLabel(const Document& document, int index);
 QString formatPageLabel(PageLabelStyle style, const QString& prefix, int number);
+// The label of each of `pageCount` pages by the ranges, as one range a page (firstPage: the
+// page, start: its number). A page before the first range has no style and no prefix: an empty
+// label, as pages of a document without labels have among labelled ones.
+std::vector<PageLabelRange> labelsOfPages(const std::vector<PageLabelRange>& ranges, int pageCount);
+// The label of one page, as labelsOfPages gives it.
+PageLabelRange labelOfPage(const std::vector<PageLabelRange>& ranges, int index);
+// The fewest ranges that give page i the label of labels[i] (their firstPage is not read).
+std::vector<PageLabelRange> joinPageLabels(const std::vector<PageLabelRange>& labels);
 
 // An explicit destination: a page and how to show it.
 struct Destination {
@@ -45,6 +54,19 @@ struct Destination {
 Destination resolveDestination(const Document& document, const Object& destination);
 // The destination array for `dest` (the page must exist).
 Object destinationObject(const Document& document, const Destination& dest);
+
+// Looks destinations of one document up, its named destinations read once for all.
+class DestinationLookup {
+public:
+    explicit DestinationLookup(Document document);
+    // The explicit destination array that `destination` (an array, a name or string, or a
+    // dictionary with /D) leads to; null when it leads to none.
+    Object explicitArray(const Object& destination);
+
+private:
+    Document document_;
+    std::optional<std::map<QByteArray, Object>> names_;
+};
 
 std::optional<Destination> namedDestination(const Document& document, const QByteArray& name);
 // Every named destination (the /Dests dictionary and the /Names /Dests tree), sorted by name.

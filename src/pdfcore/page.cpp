@@ -731,19 +731,36 @@ void collectMembers(
     }
 }
 
-// Whether the destination `dest` (an explicit array, or a dictionary with /D) names one of the
-// pages `gone`.
-bool destinationInto(fz_context* ctx, pdf_obj* dest, const std::set<int>& gone)
+// The pages gone, and the named destinations that led to them.
+struct GoneTargets {
+    std::set<int> pages;
+    std::set<std::string> names;
+};
+
+std::string destinationName(fz_context* ctx, pdf_obj* dest)
 {
+    if (pdf_is_name(ctx, dest))
+        return pdf_to_name(ctx, dest);
+    if (pdf_is_string(ctx, dest))
+        return std::string(pdf_to_str_buf(ctx, dest), pdf_to_str_len(ctx, dest));
+    return {};
+}
+
+// Whether the destination `dest` (an explicit array, a dictionary with /D, or a name of one
+// removed) leads to one of the pages gone.
+bool destinationInto(fz_context* ctx, pdf_obj* dest, const GoneTargets& gone)
+{
+    if (pdf_is_name(ctx, dest) || pdf_is_string(ctx, dest))
+        return gone.names.count(destinationName(ctx, dest)) != 0;
     if (pdf_is_dict(ctx, dest))
         dest = pdf_dict_get(ctx, dest, PDF_NAME(D));
     pdf_obj* page = pdf_array_get(ctx, dest, 0);
-    return pdf_is_indirect(ctx, page) && gone.count(pdf_to_num(ctx, page));
+    return pdf_is_indirect(ctx, page) && gone.pages.count(pdf_to_num(ctx, page));
 }
 
 // Drops the destination or go-to action of `dict` (an outline item or a link) that leads to
-// one of the pages `gone`.
-void dropLinkInto(fz_context* ctx, pdf_obj* dict, const std::set<int>& gone)
+// one of the pages gone.
+void dropLinkInto(fz_context* ctx, pdf_obj* dict, const GoneTargets& gone)
 {
     if (destinationInto(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Dest)), gone))
         pdf_dict_del(ctx, dict, PDF_NAME(Dest));
@@ -753,7 +770,7 @@ void dropLinkInto(fz_context* ctx, pdf_obj* dict, const std::set<int>& gone)
         pdf_dict_del(ctx, dict, PDF_NAME(A));
 }
 
-void cleanOutline(fz_context* ctx, pdf_obj* first, const std::set<int>& gone)
+void cleanOutline(fz_context* ctx, pdf_obj* first, const GoneTargets& gone)
 {
     std::set<int> seen;
     std::vector<std::pair<pdf_obj*, int>> stack {{first, 0}};
@@ -771,9 +788,10 @@ void cleanOutline(fz_context* ctx, pdf_obj* first, const std::set<int>& gone)
     }
 }
 
-// Removes the entries of a name tree of destinations that lead to the pages `gone`.
+// Removes the entries of a name tree of destinations that lead to the pages gone, noting
+// their names.
 void cleanDestinationTree(
-    fz_context* ctx, pdf_obj* node, const std::set<int>& gone, std::set<int>& seen, int depth)
+    fz_context* ctx, pdf_obj* node, GoneTargets& gone, std::set<int>& seen, int depth)
 {
     if (depth > 64 || !pdf_is_dict(ctx, node))
         return;
@@ -782,6 +800,7 @@ void cleanDestinationTree(
     pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
     for (int i = pdf_array_len(ctx, names) - 2; i >= 0; i -= 2)
         if (destinationInto(ctx, pdf_array_get(ctx, names, i + 1), gone)) {
+            gone.names.insert(destinationName(ctx, pdf_array_get(ctx, names, i)));
             pdf_array_delete(ctx, names, i + 1);
             pdf_array_delete(ctx, names, i);
         }
@@ -793,25 +812,30 @@ void cleanDestinationTree(
 // After the pages `gone` (objects `parts` of theirs: contents, annotations) have left the page
 // tree: what leads to them goes (outline destinations, named destinations, links of the other
 // pages), and they leave the file, unless the page tree still holds them.
-void forgetDeletedPages(fz_context* ctx, pdf_document* doc, std::set<int> gone, std::set<int> parts)
+void forgetDeletedPages(
+    fz_context* ctx, pdf_document* doc, std::set<int> pages, std::set<int> parts)
 {
     pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
     TreeMembers kept;
     std::set<int> seen;
     collectMembers(ctx, pdf_dict_get(ctx, root, PDF_NAME(Pages)), kept, seen, 0);
+    GoneTargets gone;
+    gone.pages = std::move(pages);
     for (int num : kept.pages)
-        gone.erase(num);
+        gone.pages.erase(num);
     for (int num : kept.parts)
         parts.erase(num);
-    if (gone.empty())
+    if (gone.pages.empty())
         return;
-    cleanOutline(ctx, pdf_dict_getp(ctx, root, "Outlines/First"), gone);
     pdf_obj* dests = pdf_dict_get(ctx, root, PDF_NAME(Dests));
     for (int i = pdf_dict_len(ctx, dests) - 1; i >= 0; --i)
-        if (destinationInto(ctx, pdf_dict_get_val(ctx, dests, i), gone))
+        if (destinationInto(ctx, pdf_dict_get_val(ctx, dests, i), gone)) {
+            gone.names.insert(pdf_to_name(ctx, pdf_dict_get_key(ctx, dests, i)));
             pdf_dict_del(ctx, dests, pdf_dict_get_key(ctx, dests, i));
+        }
     std::set<int> treeSeen;
     cleanDestinationTree(ctx, pdf_dict_getp(ctx, root, "Names/Dests"), gone, treeSeen, 0);
+    cleanOutline(ctx, pdf_dict_getp(ctx, root, "Outlines/First"), gone);
     if (pdf_obj* open = pdf_dict_gets(ctx, root, "OpenAction");
         pdf_is_array(ctx, open) && destinationInto(ctx, open, gone))
         pdf_dict_dels(ctx, root, "OpenAction");
@@ -831,12 +855,116 @@ void forgetDeletedPages(fz_context* ctx, pdf_document* doc, std::set<int> gone, 
             fz_rethrow(ctx);
         }
     }
-    for (int num : gone)
+    for (int num : gone.pages)
         pdf_delete_object(ctx, doc, num);
     for (int num : parts)
         pdf_delete_object(ctx, doc, num);
 }
 
+// A place for a page in the page tree: the node, its /Kids and the position there.
+struct PageSlot {
+    pdf_obj* node;
+    pdf_obj* kids;
+    int position;
+    pdf_obj* page;  // the kid there (a reference)
+};
+
+// The page slots under `node` in order, into `out` (which has room for `limit`).
+void collectSlots(fz_context* ctx, pdf_obj* node, pdf_cycle_list* up, std::vector<PageSlot>& out,
+    size_t limit, int depth)
+{
+    pdf_cycle_list here;
+    if (depth > 64 || pdf_cycle(ctx, &here, up, node))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "page tree too deep or cyclic");
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    const int n = pdf_array_len(ctx, kids);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* kid = pdf_array_get(ctx, kids, i);
+        if (pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)))) {
+            collectSlots(ctx, kid, &here, out, limit, depth + 1);
+        } else {
+            if (out.size() >= limit)
+                fz_throw(ctx, FZ_ERROR_GENERIC, "more pages than counted");
+            out.push_back({node, kids, i, kid});
+        }
+    }
+}
+
+// Takes pages first..first+count-1 out of the page tree in one pass: each node holding some
+// loses them from its /Kids, the counts above it drop, and nodes left empty go. False (nothing
+// changed) when the tree is not as MuPDF numbers it; then MuPDF's own removal is to be used.
+bool removePageRange(fz_context* ctx, detail::DocCore& core, int first, int count)
+{
+    pdf_document* doc = core.doc;
+    const int total = pdf_count_pages(ctx, doc);
+    std::vector<PageSlot> places;
+    places.reserve(size_t(total));
+    pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+    collectSlots(ctx, root, nullptr, places, size_t(total), 0);
+    if (places.size() != size_t(total))
+        return false;
+    for (int i = 0; i < total; ++i)
+        if (pdf_to_num(ctx, detail::lookupPageObject(ctx, core, i)) !=
+                pdf_to_num(ctx, places[size_t(i)].page) ||
+            !pdf_is_indirect(ctx, places[size_t(i)].node))
+            return false;
+    // The nodes that lose kids, each with the positions it loses (ascending).
+    std::vector<std::pair<pdf_obj*, std::vector<int>>> nodes;
+    for (int i = first; i < first + count; ++i) {
+        const PageSlot& p = places[size_t(i)];
+        if (nodes.empty() || pdf_to_num(ctx, nodes.back().first) != pdf_to_num(ctx, p.node))
+            nodes.push_back({p.node, {}});
+        nodes.back().second.push_back(p.position);
+    }
+    core.pageTree.forget(ctx);
+    std::vector<pdf_obj*> kept;
+    for (auto& [node, gone] : nodes) {
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        const int length = pdf_array_len(ctx, kids);
+        kept.clear();
+        kept.reserve(size_t(length));
+        size_t g = 0;
+        for (int k = 0; k < length; ++k) {
+            if (g < gone.size() && gone[g] == k)
+                ++g;
+            else
+                kept.push_back(pdf_keep_obj(ctx, pdf_array_get(ctx, kids, k)));
+        }
+        fz_try(ctx)
+        {
+            for (int k = length - 1; k >= 0; --k)
+                pdf_array_delete(ctx, kids, k);
+            for (pdf_obj* kid : kept)
+                pdf_array_push(ctx, kids, kid);
+        }
+        fz_always(ctx)
+        {
+            for (pdf_obj* kid : kept)
+                pdf_drop_obj(ctx, kid);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+        const int removed = static_cast<int>(gone.size());
+        for (pdf_obj* n = node; pdf_is_dict(ctx, n); n = pdf_dict_get(ctx, n, PDF_NAME(Parent)))
+            pdf_dict_put_int(
+                ctx, n, PDF_NAME(Count), pdf_dict_get_int(ctx, n, PDF_NAME(Count)) - removed);
+        // A node left without kids leaves its parent, and so on up.
+        for (pdf_obj* n = node; pdf_array_len(ctx, pdf_dict_get(ctx, n, PDF_NAME(Kids))) == 0;) {
+            pdf_obj* parent = pdf_dict_get(ctx, n, PDF_NAME(Parent));
+            if (!pdf_is_dict(ctx, parent))
+                break;
+            pdf_obj* up = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
+            const int num = pdf_to_num(ctx, n);
+            for (int k = pdf_array_len(ctx, up) - 1; k >= 0; --k)
+                if (pdf_to_num(ctx, pdf_array_get(ctx, up, k)) == num)
+                    pdf_array_delete(ctx, up, k);
+            n = parent;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 void deletePage(const Document& document, int index)
@@ -864,8 +992,10 @@ void deletePages(const Document& document, int first, int count)
                 gone.insert(page.pages.begin(), page.pages.end());
                 parts.insert(page.parts.begin(), page.parts.end());
             }
-            l.core().pageTree.forget(ctx);
-            pdf_delete_page_range(ctx, doc, first, first + count);
+            if (!removePageRange(ctx, l.core(), first, count)) {
+                l.core().pageTree.forget(ctx);
+                pdf_delete_page_range(ctx, doc, first, first + count);
+            }
             forgetDeletedPages(ctx, doc, std::move(gone), std::move(parts));
         },
         Status::Damaged);
@@ -887,6 +1017,168 @@ void movePage(const Document& document, int from, int to)
             l.core().pageTree.forget(ctx);
             pdf_delete_page(ctx, l.doc(), from);
             pdf_insert_page(ctx, l.doc(), to, p);
+        },
+        Status::Damaged);
+}
+
+void insertPages(const Document& document, int index, const std::vector<Object>& pages)
+{
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    checkIndex(document, index, true);
+    std::set<int> numbers;
+    for (const Object& page : pages) {
+        if (ObjectAccess::core(page) != core || !page.isIndirect() ||
+            !page.get("Type").isName("Page"))
+            throw PdfError(Status::InvalidArgument,
+                std::string("not an indirect page dictionary of this document"));
+        if (!numbers.insert(page.objectNumber()).second || pageIndexOf(document, page) >= 0)
+            throw PdfError(
+                Status::InvalidArgument, std::string("the page is already in the page tree"));
+    }
+    if (pages.empty())
+        return;
+    // Where the pages go: the node and the position in its /Kids.
+    pdf_obj* parent = nullptr;
+    int at = 0;
+    int length = 0;
+    guarded(
+        [&](fz_context* ctx) {
+            const int count = pdf_count_pages(ctx, l.doc());
+            if (count == 0) {
+                parent = pdf_dict_getp(ctx, pdf_trailer(ctx, l.doc()), "Root/Pages");
+                if (!pdf_is_dict(ctx, parent))
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "no page tree");
+                if (!pdf_is_array(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Kids))))
+                    pdf_dict_put_array(ctx, parent, PDF_NAME(Kids), 1);
+            } else {
+                const bool end = index == count;
+                pdf_obj* next = detail::lookupPageObject(ctx, l.core(), end ? count - 1 : index);
+                parent = pdf_dict_get(ctx, next, PDF_NAME(Parent));
+                pdf_obj* kids = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
+                const int num = pdf_to_num(ctx, next);
+                at = -1;
+                for (int k = pdf_array_len(ctx, kids) - 1; k >= 0 && at < 0; --k)
+                    if (pdf_to_num(ctx, pdf_array_get(ctx, kids, k)) == num)
+                        at = end ? k + 1 : k;
+                if (at < 0)
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "kid not found in parent's kids array");
+            }
+            if (!pdf_is_indirect(ctx, parent))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "page tree node is not indirect");
+            length = pdf_array_len(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Kids)));
+        },
+        Status::Damaged);
+    std::vector<pdf_obj*> tail;  // the kids after the insertion point, held meanwhile
+    tail.reserve(size_t(length - at));
+    guarded(
+        [&](fz_context* ctx) {
+            l.core().pageTree.forget(ctx);
+            pdf_obj* kids = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
+            fz_try(ctx)
+            {
+                for (int k = at; k < length; ++k)
+                    tail.push_back(pdf_keep_obj(ctx, pdf_array_get(ctx, kids, k)));
+                int position = at;
+                auto place = [&](pdf_obj* kid) {
+                    if (position < pdf_array_len(ctx, kids))
+                        pdf_array_put(ctx, kids, position, kid);
+                    else
+                        pdf_array_push(ctx, kids, kid);
+                    ++position;
+                };
+                for (const Object& page : pages) {
+                    pdf_obj* p = ObjectAccess::raw(page);
+                    place(p);
+                    pdf_dict_put(ctx, p, PDF_NAME(Parent), parent);
+                }
+                for (pdf_obj* kid : tail)
+                    place(kid);
+                const int added = static_cast<int>(pages.size());
+                for (pdf_obj* node = parent; pdf_is_dict(ctx, node);
+                     node = pdf_dict_get(ctx, node, PDF_NAME(Parent)))
+                    pdf_dict_put_int(ctx, node, PDF_NAME(Count),
+                        pdf_dict_get_int(ctx, node, PDF_NAME(Count)) + added);
+            }
+            fz_always(ctx)
+            {
+                for (pdf_obj* kid : tail)
+                    pdf_drop_obj(ctx, kid);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
+        },
+        Status::Damaged);
+}
+
+void reorderPages(const Document& document, const std::vector<int>& order)
+{
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    const int count = document.pageCount();
+    if (order.size() != size_t(count))
+        throw PdfError(Status::InvalidArgument, std::string("not an order of every page"));
+    std::vector<char> seen(size_t(count), 0);
+    for (int i : order) {
+        if (i < 0 || i >= count || seen[size_t(i)])
+            throw PdfError(Status::InvalidArgument, std::string("not an order of every page"));
+        seen[size_t(i)] = 1;
+    }
+    std::vector<PageSlot> places;
+    places.reserve(size_t(count));
+    std::vector<pdf_obj*> held;  // the pages, kept while they move
+    held.reserve(size_t(count));
+    guarded(
+        [&](fz_context* ctx) {
+            pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, l.doc()), "Root/Pages");
+            collectSlots(ctx, root, nullptr, places, size_t(count), 0);
+            if (places.size() != size_t(count))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "fewer pages than counted");
+            for (int i = 0; i < count; ++i) {
+                const PageSlot& s = places[size_t(i)];
+                pdf_obj* known = detail::lookupPageObject(ctx, l.core(), i);
+                if (pdf_to_num(ctx, known) != pdf_to_num(ctx, s.page) ||
+                    pdf_to_num(ctx, s.page) <= 0 || !pdf_is_indirect(ctx, s.node))
+                    fz_throw(ctx, FZ_ERROR_GENERIC, "page tree numbered otherwise");
+            }
+        },
+        Status::Damaged);
+    guarded(
+        [&](fz_context* ctx) {
+            l.core().pageTree.forget(ctx);
+            fz_try(ctx)
+            {
+                for (const PageSlot& s : places)
+                    held.push_back(pdf_keep_obj(ctx, s.page));
+                // Inherited attributes are written into the pages first, while their /Parent
+                // still leads to them.
+                for (int i = 0; i < count; ++i) {
+                    const PageSlot& from = places[size_t(order[size_t(i)])];
+                    if (pdf_to_num(ctx, from.node) != pdf_to_num(ctx, places[size_t(i)].node))
+                        pdf_flatten_inheritable_page_items(ctx, from.page);
+                }
+                for (int i = 0; i < count; ++i) {
+                    if (order[size_t(i)] == i)
+                        continue;
+                    const PageSlot& to = places[size_t(i)];
+                    pdf_obj* page = held[size_t(order[size_t(i)])];
+                    pdf_array_put(ctx, to.kids, to.position, page);
+                    if (pdf_to_num(ctx, pdf_dict_get(ctx, page, PDF_NAME(Parent))) !=
+                        pdf_to_num(ctx, to.node))
+                        pdf_dict_put(ctx, page, PDF_NAME(Parent), to.node);
+                }
+            }
+            fz_always(ctx)
+            {
+                for (pdf_obj* page : held)
+                    pdf_drop_obj(ctx, page);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
         },
         Status::Damaged);
 }

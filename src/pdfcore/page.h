@@ -80,10 +80,19 @@ void setPageRotation(const Document& document, int index, int degrees);
 void insertBlankPage(const Document& document, int index, const Rect& mediaBox);
 // Inserts an existing page dictionary of the same document that is not in the page tree.
 void insertPage(const Document& document, int index, const Object& page);
+// Inserts page dictionaries of the same document that are in no page tree, in the given order,
+// before index `index`, all into the node that holds the page there (or the last page), in one
+// pass: the cost grows with the size of that node and the number of pages inserted.
+void insertPages(const Document& document, int index, const std::vector<Object>& pages);
 void deletePage(const Document& document, int index);
 void deletePages(const Document& document, int first, int count);
 // Moves page `from` so that it ends up at index `to`. Inherited attributes stay with the page.
 void movePage(const Document& document, int from, int to);
+// Rearranges every page at once: the page at index order[i] before ends up at index i (`order`
+// is a permutation of the page indexes). The tree keeps its shape; a page that lands under
+// another node takes its inherited attributes along. A tree that MuPDF numbers otherwise is a
+// PdfError(Damaged), the document then unchanged.
+void reorderPages(const Document& document, const std::vector<int>& order);
 
 // Copies pages of `source` into `target` before index `at` (at == pageCount() appends), in the
 // given order, with their annotations. Objects the pages share (fonts, images) are copied once

@@ -376,8 +376,9 @@ bool CMainFrame::PreTranslateEvent(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress: {
         // A modal dialog's keys are its own (Ctrl+W there must not close the document whose
-        // window holds the dialog).
-        if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        // window holds the dialog); a window disabled under a progress takes no command until
+        // the work is done (a save then would write it half done).
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget() || !isEnabled())
             return false;
         // A key press that its receiver ignored travels up to the parents: once is enough.
         auto* key = static_cast<QKeyEvent*>(event);

@@ -63,6 +63,9 @@ public:
     // Page operations of the document around which the window holds its repaints.
     virtual void BeginPageChange() = 0;
     virtual void EndPageChange() = 0;
+    // EndPageChange once the event loop runs again: a run of changes that keep the page count
+    // (rotations) lays the pages out once, not once a page.
+    virtual void EndPageChangeSoon() { EndPageChange(); }
 
     // Display.
     virtual void ShowPage(int page, BOOL scrollToTop) = 0;

@@ -158,6 +158,7 @@ public:
     // pages are closed before, the new ones made and the pages re-read after.
     void BeginPageChange() override;
     void EndPageChange() override;
+    void EndPageChangeSoon() override;
     void InvalidateAnnotsOfSubtype(const QByteArray* subtype);
     int GetCurrentPage() const override { return m_currentPage; }
     int GetOpenPage() const { return m_openPage; }
@@ -489,6 +490,7 @@ private:
     bool isFirstColumnOfFourPanes() const;
     void showThumbPopup(int trackPos);
     bool m_pageOpsPending = false;
+    bool m_pageOpsEndQueued = false;  // EndPageChangeSoon waits for the event loop
     ViewState m_pageOpsState;
     // Modifiers and buttons of the input event being handled.
     Qt::KeyboardModifiers m_inputModifiers;

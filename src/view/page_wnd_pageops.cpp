@@ -8,6 +8,8 @@
 #include "view/page_record.h"
 #include "view/page_wnd_pageops.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 void CPE_Preview::listenToPageOperations(bool listen)
@@ -43,8 +45,21 @@ void CPE_Preview::BeginPageChange()
     closeRecords();
 }
 
+void CPE_Preview::EndPageChangeSoon()
+{
+    BeginPageChange();
+    if (m_pageOpsEndQueued)
+        return;
+    m_pageOpsEndQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_pageOpsEndQueued)
+            EndPageChange();
+    });
+}
+
 void CPE_Preview::EndPageChange()
 {
+    m_pageOpsEndQueued = false;
     BeginPageChange();  // records made on demand meanwhile belong to the old pages
     m_pageOpsPending = false;
     const int count = GetPageCount();

@@ -19,7 +19,11 @@ public:
     void OnWillSwapPages(IPDE_PEDocument* doc, int, int) override { begin(doc); }
     void OnPagesSwapped(IPDE_PEDocument* doc, int, int) override { end(doc); }
     void OnWillRotatePage(IPDE_PEDocument* doc, int, int) override { begin(doc); }
-    void OnPageRotated(IPDE_PEDocument* doc, int, int) override { end(doc); }
+    void OnPageRotated(IPDE_PEDocument* doc, int, int) override
+    {
+        if (doc && doc == m_window->GetDocument())
+            m_window->EndPageChangeSoon();
+    }
     void OnWillChangePage(
         IPDE_PEDocument* doc, int, const qx::pdfcore::Rect*, const qx::pdfcore::Rect*) override
     {
@@ -28,7 +32,8 @@ public:
     void OnPageChanged(
         IPDE_PEDocument* doc, int, const qx::pdfcore::Rect*, const qx::pdfcore::Rect*) override
     {
-        end(doc);
+        if (doc && doc == m_window->GetDocument())
+            m_window->EndPageChangeSoon();
     }
     void OnWillMovePages(IPDE_PEDocument* doc, int, Value) override { begin(doc); }
     void OnPagesMoved(IPDE_PEDocument* doc, int, Value) override { end(doc); }

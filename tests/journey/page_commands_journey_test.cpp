@@ -20,6 +20,7 @@
 
 #include <map>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
@@ -285,6 +286,49 @@ TEST_F(PageCommandsJourney, RotateTurnsTheTypedPagesInTheChosenDirection)
     const int turned[] = {0, 270, 270, 0};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(qx::pdfcore::pageRotation(saved.document, i), turned[i]) << i;
+}
+
+TEST_F(PageCommandsJourney, RotatingAThousandPagesShowsProgressAndIsSavedWhole)
+{
+    StartOn(2000);
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    bool progressShown = false;
+    PagesButton(QStringLiteral("Rotate"), [this, &progressShown](QWidget*) {
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Page:"), QStringLiteral("1-1000")));
+        // While the pages turn a progress window is up; Ctrl+S pressed then saves nothing
+        // half-turned.
+        person.WhenWindowShown([this, &progressShown](QWidget* window) {
+            progressShown = window->windowTitle().startsWith(QStringLiteral("Progress"));
+            person.Key(Qt::Key_S, Qt::ControlModifier);
+        });
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    person.Settle();
+    EXPECT_TRUE(progressShown);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray now = f.readAll();
+        if (now != before) {
+            qx::pdfcore::OpenResult whole = Document::openMemory(now);
+            ASSERT_TRUE(whole.ok());
+            for (int i = 0; i < 1000; ++i)
+                ASSERT_EQ(qx::pdfcore::pageRotation(whole.document, i), 90) << i;
+        }
+    }
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    qx::test::ExpectSoundFile(path, 2);
+    SavedPage(0);
+    ASSERT_TRUE(saved.ok());
+    ASSERT_EQ(saved.document.pageCount(), 2000);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(qx::pdfcore::pageRotation(saved.document, i), i < 1000 ? 90 : 0) << i;
 }
 
 TEST_F(PageCommandsJourney, CropCutsThePageToTheDraggedRectangle)

@@ -263,11 +263,15 @@ BOOL CPagesPanelSelHandler::CanDeselectAll(IPDE_PEDocument* doc, void* obj)
 
 // ---- CPagesPanel_POEventHandler ----
 
-void CPagesPanel_POEventHandler::refresh(IPDE_PEDocument* doc)
+void CPagesPanel_POEventHandler::refresh(IPDE_PEDocument* doc, bool soon)
 {
     if (!doc || !m_handler)
         return;
-    if (IPDE_PanelWnd* wnd = m_handler->GetCurrentPanelWnd(doc->GetPDFDocument()))
+    IPDE_PanelWnd* wnd = m_handler->GetCurrentPanelWnd(doc->GetPDFDocument());
+    auto* pages = dynamic_cast<CPDE_PagesPanelWnd*>(wnd);
+    if (CPDE_ThumbView* thumbs = soon && pages ? pages->ThumbView() : nullptr)
+        thumbs->RefreshSoon();
+    else if (wnd)
         wnd->Refresh();
 }
 

@@ -110,16 +110,17 @@ public:
     void OnPagesDeleted(IPDE_PEDocument* doc, int, int) override { refresh(doc); }
     void OnPagesReplaced(IPDE_PEDocument* doc, Value, Value, Value) override { refresh(doc); }
     void OnPagesSwapped(IPDE_PEDocument* doc, int, int) override { refresh(doc); }
-    void OnPageRotated(IPDE_PEDocument* doc, int, int) override { refresh(doc); }
+    void OnPageRotated(IPDE_PEDocument* doc, int, int) override { refresh(doc, true); }
     void OnPageChanged(
         IPDE_PEDocument* doc, int, const qx::pdfcore::Rect*, const qx::pdfcore::Rect*) override
     {
-        refresh(doc);
+        refresh(doc, true);
     }
     void OnPagesMoved(IPDE_PEDocument* doc, int, Value) override { refresh(doc); }
 
 private:
-    void refresh(IPDE_PEDocument* doc);
+    // `soon`: once the event loop runs again (the page count stays).
+    void refresh(IPDE_PEDocument* doc, bool soon = false);
     IPDE_App* m_app;
     CPagesPanelHandler* m_handler;
 };

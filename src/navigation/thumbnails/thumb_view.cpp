@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -229,8 +230,20 @@ void CPDE_ThumbView::InitThumbnails()
     update();
 }
 
+void CPDE_ThumbView::RefreshSoon()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshQueued)
+            Refresh();
+    });
+}
+
 void CPDE_ThumbView::Refresh()
 {
+    m_refreshQueued = false;
     m_refresh = true;
     EnsureViewer();
     if (m_viewer)

@@ -79,6 +79,8 @@ public:
     void InitThumbnails();
     // Rebuilds after the document's pages changed; selection and focus stay.
     void Refresh();
+    // Refresh once the event loop runs again: a run of rotations refreshes once, not once a page.
+    void RefreshSoon();
     void SetViewRotation(int quarterTurns);
     int GetRotation() const { return m_rotation; }
     void UpdateScrollBars();
@@ -195,6 +197,7 @@ private:
     std::vector<int> m_liveSelection;  // the document's reference to the selection
     QFont m_labelFont;
     bool m_refresh = false;
+    bool m_refreshQueued = false;  // RefreshSoon waits for the event loop
     QTimer m_renderTimer;
     QTimer m_historyTimer;
     QTimer m_reloadTimer;

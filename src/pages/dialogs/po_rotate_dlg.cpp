@@ -11,6 +11,8 @@
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "platform/prompts.h"
+#include "ui/progress.h"
+#include "ui/ui_manager.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,6 +32,8 @@ namespace {
 constexpr int kDirectionTexts[] = {19898, 19899, 19900};
 constexpr int kParityTexts[] = {6543, 6550, 6551};
 constexpr int kOrientationTexts[] = {6552, 6432, 6433};
+// Longer lists show a progress with a cancel while they turn.
+constexpr size_t kQuietPages = 100;
 
 QComboBox* listWithId(QWidget* parent, int id)
 {
@@ -198,9 +202,36 @@ void CPDE_PORotateDlg::RotatePages(const PO_PageList& pages)
         return;
     m_direction = m_directions->currentIndex();
     const qx::pdfcore::Document* core = m_document->GetPDFDocument();
+    IPDE_App* app = GetApp();
+    IReader_UIMgr* ui = app && pages.size() > kQuietPages ? app->GetUIMgr() : nullptr;
+    // Modal: the window takes no command (a save) until the pages are turned or put back.
+    IReader_UIProgress* progress = ui ? ui->CreateProgress(nullptr, 1) : nullptr;
+    if (progress) {
+        progress->SetRange(0, int(pages.size()));
+        // The window repaints (and lays out the turned pages) a few times a second, not once a
+        // page.
+        progress->SetPumpInterval(100);
+    }
+    std::vector<std::pair<int, int>> turned;  // page, its quarter turns before
+    turned.reserve(pages.size());
+    bool cancelled = false;
     for (int page : pages) {
         const int turns = core ? POPageQuarterTurns(*core, page) : 0;
         m_document->RotatePage(page, POTurnedQuarterTurns(turns, m_direction));
+        turned.push_back({page, turns});
+        if (progress) {
+            progress->SetPos(int(turned.size()));
+            progress->PumpMessages();
+            if (progress->IsCancelled()) {
+                cancelled = true;
+                break;
+            }
+        }
     }
+    if (cancelled)
+        for (auto it = turned.rbegin(); it != turned.rend(); ++it)
+            m_document->RotatePage(it->first, it->second);
+    if (ui && progress)
+        ui->DestroyProgress(progress);
     m_document->SetModified();
 }

@@ -1,0 +1,435 @@
+// Times every page operation of the page organizer engine at 1,000, 4,000 and 10,000 pages, on
+// flat page trees (one node) and balanced ones (nodes of 32 kids), and prints each operation's
+// growth exponent (the slope of log time over log pages) and its ratio at the largest size to
+// mutool merge and qpdf --pages doing the same work. Both sides are whole processes: this
+// program runs itself once per operation (open, operate, save), as the peers do.
+// The files carry what page work must keep: a link a page to a named destination (in a name
+// tree with kids), an outline item every tenth page and page labels in three ranges.
+//
+// Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--only REGEX] [output-folder]
+//        qx_bench_pages --op OPERATION in.pdf out.pdf   (one run, as the driver starts it)
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "document/page_organizer.h"
+#include "pdfcore/document.h"
+#include "pdfcore/page.h"
+#include "pdfcore/save.h"
+
+namespace {
+
+using qx::pdfcore::Document;
+
+// `n` pages showing their number, flat or in nodes of `fanout` kids, with the links, names,
+// outline and labels described above.
+QByteArray makePdf(int n, int fanout)
+{
+    std::vector<std::string> objects {
+        "", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    auto add = [&](const std::string& body) {
+        objects.push_back(body);
+        return int(objects.size());
+    };
+    auto ref = [](int num) { return std::to_string(num) + " 0 R"; };
+    std::vector<int> pages;
+    for (int k = 1; k <= n; ++k) {
+        const std::string text = "BT /F1 24 Tf 72 700 Td (Page " + std::to_string(k) + ") Tj ET";
+        const int contents = add(
+            "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+        const int link =
+            add("<< /Type /Annot /Subtype /Link /Rect [72 600 200 620] /Border [0 0 0] "
+                "/Dest (page." +
+                std::to_string((7 * k) % n + 1) + ") >>");
+        pages.push_back(
+            add("<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+                ">> >> /Contents " +
+                ref(contents) + " /Annots [" + ref(link) + "] PARENT >>"));
+    }
+    // The tree: leaves of `fanout` pages, nodes of `fanout` kids above them; flat: one node.
+    std::vector<std::pair<int, int>> level;  // node, pages under it
+    std::vector<int> parentOf(objects.size() + 1, 0);
+    if (fanout <= 0)
+        fanout = n;
+    std::vector<std::pair<int, int>> kids;
+    for (int p : pages)
+        kids.push_back({p, 1});
+    while (kids.size() > size_t(fanout)) {
+        level.clear();
+        for (size_t i = 0; i < kids.size(); i += size_t(fanout)) {
+            std::string list;
+            int count = 0;
+            const int node = add("");
+            for (size_t j = i; j < std::min(kids.size(), i + size_t(fanout)); ++j) {
+                list += ref(kids[j].first) + " ";
+                count += kids[j].second;
+                parentOf.resize(objects.size() + 1, 0);
+                parentOf[size_t(kids[j].first)] = node;
+            }
+            objects[size_t(node - 1)] = "<< /Type /Pages /Kids [" + list + "] /Count " +
+                std::to_string(count) + " PARENT >>";
+            level.push_back({node, count});
+        }
+        kids = level;
+    }
+    std::string list;
+    parentOf.resize(objects.size() + 1, 0);
+    for (auto& [node, count] : kids) {
+        list += ref(node) + " ";
+        parentOf[size_t(node)] = 2;
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + list + "] /Count " + std::to_string(n) + " >>";
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const size_t at = objects[i].find("PARENT");
+        if (at != std::string::npos)
+            objects[i].replace(at, 6, "/Parent " + ref(parentOf[i + 1]));
+    }
+    // Names sort as strings: leaves of 64 in that order, one node above.
+    std::map<std::string, int> names;
+    for (int k = 1; k <= n; ++k)
+        names["page." + std::to_string(k)] = pages[size_t(k - 1)];
+    std::string leaves;
+    for (auto it = names.begin(); it != names.end();) {
+        std::string pairs;
+        const std::string first = it->first;
+        std::string last;
+        for (int i = 0; i < 64 && it != names.end(); ++i, ++it) {
+            pairs += "(" + it->first + ") [" + ref(it->second) + " /XYZ 0 792 null] ";
+            last = it->first;
+        }
+        leaves +=
+            ref(add("<< /Limits [(" + first + ") (" + last + ")] /Names [" + pairs + "] >>")) + " ";
+    }
+    const int tree = add("<< /Kids [" + leaves + "] >>");
+    const int outlines = add("");
+    std::vector<int> items;
+    for (int k = 1; k <= n; k += 10)
+        items.push_back(add(""));
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::string body = "<< /Title (Page " + std::to_string(i * 10 + 1) + ") /Parent " +
+            ref(outlines) + " /Dest (page." + std::to_string(i * 10 + 1) + ")";
+        if (i > 0)
+            body += " /Prev " + ref(items[i - 1]);
+        if (i + 1 < items.size())
+            body += " /Next " + ref(items[i + 1]);
+        objects[size_t(items[i] - 1)] = body + " >>";
+    }
+    objects[size_t(outlines - 1)] = "<< /Type /Outlines /First " + ref(items.front()) + " /Last " +
+        ref(items.back()) + " /Count " + std::to_string(items.size()) + " >>";
+    objects[0] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests " + ref(tree) + " >> /Outlines " +
+        ref(outlines) + " /PageLabels << /Nums [0 << /S /r >> 10 << /S /D >> " +
+        std::to_string(n - 10) + " << /S /D /P (A-) >>] >> >>";
+    std::string out = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+std::vector<uint16_t> range(int first, int end)
+{
+    std::vector<uint16_t> out;
+    for (int i = first; i < end; ++i)
+        out.push_back(uint16_t(i));
+    return out;
+}
+
+// One operation on the open document `doc` of `n` pages; the result to save.
+using Operation = std::function<Document(Document doc, int n)>;
+
+Document extractInto(Document doc, const std::vector<uint16_t>& pages)
+{
+    Document part = Document::createBlank();
+    CPE_PageOrganizerMgr mgr(doc);
+    if (mgr.Init(part, 1))
+        mgr.ExtractPages(pages);
+    mgr.ReleaseMap();
+    return part;
+}
+
+void insertFrom(Document doc, int at, Document source, const std::vector<uint16_t>& pages)
+{
+    CPE_PageOrganizerMgr mgr(doc);
+    if (mgr.Init(source, 0))
+        mgr.InsertPages(at, pages);
+    mgr.ReleaseMap();
+}
+
+struct Job {
+    const char* name;
+    Operation run;
+    // Peer arguments: IN and OUT the files, H half the pages, H1 the page after, N the last page
+    // and M the one before it.
+    QStringList qpdf;
+    QStringList mutool;  // empty: no mutool row
+};
+
+std::vector<Job> jobs()
+{
+    return {
+        {"extract", [](Document d, int n) { return extractInto(d, range(0, n / 2)); },
+            {"--empty", "--pages", "IN", "1-H", "--", "OUT"}, {"merge", "-o", "OUT", "IN", "1-H"}},
+        {"delete",
+            [](Document d, int n) {
+                CPE_PageOrganizerMgr mgr(d);
+                mgr.DeletePages(n / 2, n - n / 2);
+                return d;
+            },
+            {"IN", "--pages", ".", "1-H", "--", "OUT"}, {"merge", "-o", "OUT", "IN", "1-H"}},
+        {"insert",
+            [](Document d, int n) {
+                insertFrom(d, n / 2, Document::open(d.path()).document, range(0, n));
+                return d;
+            },
+            {"--empty", "--pages", "IN", "1-H", "IN", "IN", "H1-z", "--", "OUT"},
+            {"merge", "-o", "OUT", "IN", "1-H", "IN", "IN", "H1-N"}},
+        {"replace",
+            [](Document d, int n) {
+                Document other = Document::open(d.path()).document;
+                CPE_PageOrganizerMgr mgr(d);
+                if (mgr.Init(other, 0))
+                    for (int i = 0; i < n / 2; ++i)
+                        mgr.ReplacePage(i, n - 1 - i);
+                mgr.ReleaseMap();
+                return d;
+            },
+            {"--empty", "--pages", "IN", "z-H1", "IN", "H1-z", "--", "OUT"},
+            {"merge", "-o", "OUT", "IN", "N-H1", "IN", "H1-N"}},
+        {"duplicate",
+            [](Document d, int n) {
+                Document copy = extractInto(d, range(0, n));
+                insertFrom(d, n, copy, range(0, n));
+                return d;
+            },
+            {"--empty", "--pages", "IN", "1-z", "IN", "1-z", "--", "OUT"},
+            {"merge", "-o", "OUT", "IN", "IN"}},
+        {"move",
+            [](Document d, int n) {
+                CPE_PageOrganizerMgr mgr(d);
+                mgr.MovePages(n, range(0, n / 2));
+                return d;
+            },
+            {"IN", "--pages", ".", "H1-z,1-H", "--", "OUT"},
+            {"merge", "-o", "OUT", "IN", "H1-N,1-H"}},
+        {"swap",
+            [](Document d, int n) {
+                CPE_PageOrganizerMgr mgr(d);
+                mgr.ExchangePages(0, n - 1);
+                return d;
+            },
+            {"IN", "--pages", ".", "z,2-r2,1", "--", "OUT"},
+            {"merge", "-o", "OUT", "IN", "N,2-M,1"}},
+        {"rotate",
+            [](Document d, int n) {
+                CPE_PageOrganizerMgr mgr(d);
+                for (int i = 0; i < n / 2; ++i)
+                    mgr.SetRotate(i, 1);
+                return d;
+            },
+            {"IN", "--rotate=+90:1-H", "OUT"}, {}},
+        {"crop",
+            [](Document d, int n) {
+                CPE_PageOrganizerMgr mgr(d);
+                for (int i = 0; i < n; ++i)
+                    mgr.SetCropBox(i, 36, 36, 576, 756);
+                return d;
+            },
+            {"--empty", "--pages", "IN", "1-z", "--", "OUT"}, {"merge", "-o", "OUT", "IN"}},
+        {"split10",
+            [](Document d, int n) {
+                // Parts of 10 pages, each saved as the splitter does; the last is the result.
+                Document part;
+                for (int first = 0; first < n; first += 10) {
+                    part = extractInto(d, range(first, std::min(n, first + 10)));
+                    if (first + 10 < n)
+                        qx::pdfcore::saveToMemory(part);
+                }
+                return part;
+            },
+            {"--split-pages=10", "IN", "OUT"}, {}},
+    };
+}
+
+int runOne(const QString& op, const QString& in, const QString& out)
+{
+    for (const Job& job : jobs()) {
+        if (op != QLatin1String(job.name))
+            continue;
+        qx::pdfcore::OpenResult opened = Document::open(in);
+        if (!opened)
+            return 2;
+        Document result = job.run(opened.document, opened.document.pageCount());
+        qx::pdfcore::SaveOptions options;
+        options.garbageCollect = true;
+        qx::pdfcore::saveToFile(result, out, options);
+        return 0;
+    }
+    return 3;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Milliseconds of one whole process, or -1 when it fails.
+double timed(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+QStringList peerArgs(const QStringList& model, const QString& in, const QString& out, int n)
+{
+    QStringList args;
+    for (const QString& a : model) {
+        QString s = a;
+        if (s == QLatin1String("IN"))
+            s = in;
+        else if (s == QLatin1String("OUT"))
+            s = out;
+        s.replace(QStringLiteral("H1"), QString::number(n / 2 + 1));
+        s.replace(QLatin1Char('H'), QString::number(n / 2));
+        s.replace(QLatin1Char('N'), QString::number(n));
+        s.replace(QLatin1Char('M'), QString::number(n - 1));
+        args << s;
+    }
+    return args;
+}
+
+// The slope of log(time) over log(pages), least squares.
+double exponent(const std::vector<int>& sizes, const std::vector<double>& times)
+{
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double k = double(sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const double x = std::log(double(sizes[i])), y = std::log(std::max(times[i], 1e-3));
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    return (k * sxy - sx * sy) / (k * sxx - sx * sx);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 4 && args[0] == QLatin1String("--op"))
+        return runOne(args[1], args[2], args[3]);
+    int runs = 3;
+    std::vector<int> sizes {1000, 4000, 10000};
+    QRegularExpression only(QStringLiteral("."));
+    QString folder;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("-n") && i + 1 < args.size()) {
+            runs = std::max(1, args[++i].toInt());
+        } else if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString& s : args[++i].split(QLatin1Char(',')))
+                sizes.push_back(s.toInt());
+        } else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
+            only.setPattern(args[++i]);
+        } else {
+            folder = args[i];
+        }
+    }
+    QTemporaryDir temp;
+    const QDir out(folder.isEmpty() ? temp.path() : folder);
+    out.mkpath(QStringLiteral("."));
+    const QString self = QCoreApplication::applicationFilePath();
+    const bool haveQpdf = !QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty();
+    const bool haveMutool = !QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty();
+    std::printf("%-10s %-9s %6s %10s %10s %10s\n", "job", "tree", "pages", "ours ms", "qpdf ms",
+        "mutool ms");
+    std::vector<std::string> summary;
+    bool met = true;
+    for (const char* tree : {"flat", "balanced"}) {
+        std::map<int, QString> inputs;
+        for (int n : sizes) {
+            const QString path = out.filePath(QStringLiteral("pages-%1-%2.pdf").arg(tree).arg(n));
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(makePdf(n, QLatin1String(tree) == QLatin1String("flat") ? 0 : 32));
+            inputs[n] = path;
+        }
+        for (const Job& job : jobs()) {
+            const QString row = QStringLiteral("%1 %2").arg(job.name, tree);
+            if (!only.match(row).hasMatch())
+                continue;
+            std::vector<double> ours, qpdf, mutool;
+            for (int n : sizes) {
+                const QString in = inputs[n];
+                const QString result = out.filePath(QStringLiteral("out.pdf"));
+                const QString peer = out.filePath(QStringLiteral("peer.pdf"));
+                std::vector<double> o, q, m;
+                for (int r = 0; r < runs; ++r) {
+                    o.push_back(timed(
+                        self, {QStringLiteral("--op"), QString::fromLatin1(job.name), in, result}));
+                    if (haveQpdf)
+                        q.push_back(timed(QStringLiteral("qpdf"), peerArgs(job.qpdf, in, peer, n)));
+                    if (haveMutool && !job.mutool.isEmpty())
+                        m.push_back(
+                            timed(QStringLiteral("mutool"), peerArgs(job.mutool, in, peer, n)));
+                }
+                ours.push_back(median(o));
+                qpdf.push_back(median(q));
+                mutool.push_back(median(m));
+                std::printf("%-10s %-9s %6d %10.1f %10.1f %10.1f\n", job.name, tree, n, ours.back(),
+                    qpdf.back(), mutool.back());
+                std::fflush(stdout);
+            }
+            const double e = exponent(sizes, ours);
+            const double rq = qpdf.back() > 0 ? ours.back() / qpdf.back() : 0;
+            const double rm = mutool.back() > 0 ? ours.back() / mutool.back() : 0;
+            char line[200];
+            std::snprintf(line, sizeof line, "%-10s %-9s exponent %.2f  %.2fx qpdf  %s", job.name,
+                tree, e, rq,
+                rm > 0 ? QStringLiteral("%1x mutool").arg(rm, 0, 'f', 2).toLatin1().constData()
+                       : "no mutool row");
+            summary.push_back(line);
+            if (e > 1.15 || (std::string(job.name) == "extract" && rm > 1.0))
+                met = false;
+        }
+    }
+    std::printf("\n%s pages: growth exponent (target at most 1.15) and ratio at %d pages "
+                "(extract: at most 1.0x mutool merge)\n",
+        "page work", sizes.back());
+    for (const std::string& s : summary)
+        std::printf("%s\n", s.c_str());
+    std::printf("targets %s\n", met ? "met" : "NOT met");
+    return 0;
+}
