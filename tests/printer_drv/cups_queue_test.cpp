@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -29,6 +30,7 @@
 #include <QSizeF>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -126,6 +128,17 @@ protected:
         return CupsServer::jobIdOf(text);
     }
     QString outFile(int n) const { return out + QStringLiteral("/Untitled%1.pdf").arg(n); }
+    // Whether the server's log comes to hold a match within `timeoutMs`.
+    static bool logSays(const QRegularExpression& line, int timeoutMs = 30000)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!server().errorLog().contains(line)) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
     // The "qx-devmode" option of a printing program whose device mode names `settings`.
     static QString deviceModeOption(CFXC_DataExchange& settings, int dpi = 300)
     {
@@ -433,6 +446,86 @@ TEST_F(PdfPrinterQueue, DamagedJobIsCancelledAndTheQueueGoesOn)
     ASSERT_GT(good, 0);
     ASSERT_FALSE(server().waitForJobEnd(good).isEmpty());
     EXPECT_TRUE(QFile::exists(outFile(1)));
+}
+
+// A job the server stops is cancelled at the information level, also when gstopdf in front of
+// the backend ends first; a job whose page ranges leave nothing has no pages. Neither is damaged.
+TEST_F(PdfPrinterQueue, CancelledAndEmptyJobsSaySo)
+{
+    QFile log(qx::fxc::JobLogPath());
+    log.remove();
+    // PostScript that never ends: Ghostscript is still at work when the job is cancelled.
+    const QString endless = m_dir.filePath(QStringLiteral("endless.ps"));
+    writeFile(endless,
+        "%!PS-Adobe-3.0\n/Helvetica findfont 24 scalefont setfont 72 720 moveto (On) show\n"
+        "{ } loop\n");
+    const int job = print(endless);
+    ASSERT_GT(job, 0);
+    const QRegularExpression started(
+        QStringLiteral("\\[Job %1\\] Started backend \\S+ \\(PID (\\d+)\\)").arg(job));
+    ASSERT_TRUE(logSays(started)) << server().errorLog().toStdString();
+    // Cancelled once the backend catches SIGTERM (bit 15 of its caught signals), as in a real
+    // job whose backend waits for its filters' output.
+    const QString status =
+        QStringLiteral("/proc/%1/status").arg(started.match(server().errorLog()).captured(1));
+    const auto catchesTerm = [&] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QRegularExpressionMatch caught =
+            QRegularExpression(QStringLiteral("SigCgt:\\s*([0-9a-f]+)"))
+                .match(QString::fromLatin1(file.readAll()));
+        return caught.hasMatch() && (caught.captured(1).toULongLong(nullptr, 16) & (1u << 14));
+    };
+    const QDeadlineTimer ready(30000);
+    while (!catchesTerm() && !ready.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(catchesTerm());
+    ASSERT_EQ(server().runClient(QStringLiteral("cancel"), {QString::number(job)}), 0);
+    const QString cancelled = server().waitForJobEnd(job);
+    ASSERT_FALSE(cancelled.isEmpty());
+    // The backend's last word, once it has ended: the user's job log says the job was cancelled.
+    const auto logged = [&log](const QString& line) {
+        const QDeadlineTimer deadline(30000);
+        do {
+            QFile file(log.fileName());
+            if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(line))
+                return true;
+            QThread::msleep(20);
+        } while (!deadline.hasExpired());
+        return false;
+    };
+    ASSERT_TRUE(logged(QStringLiteral("\"endless.ps\" not printed: the job was cancelled")))
+        << server().errorLog().toStdString();
+
+    // Pages 5 and 6 of a 4-page file: nothing reaches the backend.
+    const QString four = m_dir.filePath(QStringLiteral("four.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPAPERSIZE=a4"),
+            QStringLiteral("-o"), four, QStringLiteral("-c"),
+            QStringLiteral("showpage showpage showpage showpage")},
+        &code);
+    ASSERT_EQ(code, 0);
+    const int none = print(four, {QStringLiteral("-o"), QStringLiteral("page-ranges=5-6")});
+    ASSERT_GT(none, 0);
+    const QString empty = server().waitForJobEnd(none);
+    EXPECT_TRUE(empty.contains(QStringLiteral("The job has no pages"))) << empty.toStdString();
+
+    const QString errors = server().errorLog();
+    for (const int id : {job, none}) {
+        const QRegularExpression damaged(QStringLiteral("\\[Job %1\\] The job is damaged").arg(id));
+        EXPECT_FALSE(errors.contains(damaged)) << errors.toStdString();
+    }
+    EXPECT_FALSE(cancelled.contains(QStringLiteral("damaged"))) << cancelled.toStdString();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"endless.ps\" not printed: the job was cancelled")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"four.pdf\" not printed: the job has no pages")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("damaged")));
 }
 
 // The backend's job runs in the runtime folder the server gives it: a damaged job's reason
