@@ -1090,7 +1090,10 @@ int CMainFrame::OpenPath(
             result = OpenXfdfData(path, &document);
         else if (extension.compare(QLatin1String(".fdf"), Qt::CaseInsensitive) == 0)
             result = OpenFdfData(path, &document);
-        else {
+        else if (qx::shell::IsPictureFile(path)) {
+            OpenPicture(path);
+            return kOpenDone;
+        } else {
             if (!quiet)
                 qx::platform::messageBox(qx::shell::CannotOpenFileText(path), {},
                     qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, this);
@@ -1119,6 +1122,12 @@ int CMainFrame::OpenPath(
             if (frame->GetView())
                 frame->GetView()->setFocus();
     return kOpenDone;
+}
+
+void CMainFrame::OpenPicture(const QString& path)
+{
+    if (CPE_PDFCreator* creator = PDFCreator())
+        creator->OpenFile(path);
 }
 
 IPE_ShellDocument* CMainFrame::OpenOrActivate(const QString& path)

@@ -127,6 +127,8 @@ public:
         int valueB);
     // The open document of that path activated, or the path opened; null when it fails.
     IPE_ShellDocument* OpenOrActivate(const QString& path);
+    // A picture opens as a new document made by the program's image route (Create PDFs).
+    void OpenPicture(const QString& path);
     // Form data: opens the PDF the data names (asking for it when missing); 1 when opened.
     int OpenFdfData(const QString& path, IPE_ShellDocument** out);
     int OpenXfdfData(const QString& path, IPE_ShellDocument** out);
