@@ -11,6 +11,9 @@
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
 #include "fxc_printcore/fxc_printer.h"
+#include "pdfcore/document.h"
+#include "pdfcore/font_summary.h"
+#include "pdfcore/object.h"
 #include "platform/settings_store.h"
 #include "printer_drv/agent/fxc_status_agent.h"
 #include "printer_drv/fxc_job_log.h"
@@ -32,6 +35,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <map>
 #include <unistd.h>
 
 namespace qx::fxc::test {
@@ -731,6 +735,72 @@ TEST_F(PdfPrinterQueue, JobSettingsStampAndProtectTheFinishedFile)
         settings.ReadString(u"Security", u"UserPassword", left, u"", 260);
         EXPECT_EQ(left[0], u'\0');
         settings.DeleteSettingsFile();
+    }
+}
+
+// The font descriptors of printed faces say what the font files say: serif, fixed pitch, italic
+// and its angle, and a name of each face.
+TEST_F(PdfPrinterQueue, PrintedFontsAreDescribedByTheirFiles)
+{
+    const QString ps = m_dir.filePath(QStringLiteral("faces.ps"));
+    writeFile(ps,
+        "%!PS\n"
+        "/DejaVuSerif findfont 20 scalefont setfont 72 700 moveto (Serif text) show\n"
+        "/DejaVuSerif-Bold findfont 20 scalefont setfont 72 650 moveto (Bold text) show\n"
+        "/DejaVuSans findfont 20 scalefont setfont 72 600 moveto (Sans text) show\n"
+        "/DejaVuSansMono findfont 20 scalefont setfont 72 550 moveto (Mono text) show\n"
+        "/DejaVuSerif-Italic findfont 20 scalefont setfont 72 500 moveto (Italic text) show\n"
+        "showpage\n");
+    const QString pdf = m_dir.filePath(QStringLiteral("faces.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-o"), pdf, ps},
+        &code);
+    ASSERT_EQ(code, 0);
+    const int job = print(pdf);
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), outFile(1)}, &code);
+    EXPECT_EQ(code, 0);
+    // Each face's descriptor by its font name.
+    struct Descriptor {
+        int flags = 0;
+        double italicAngle = 0;
+    };
+    std::map<std::string, Descriptor> described;
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(outFile(1));
+    ASSERT_TRUE(opened.ok());
+    for (const qx::pdfcore::Object& font : qx::pdfcore::documentFontDictionaries(opened.document)) {
+        qx::pdfcore::Object descriptor = font.get("FontDescriptor");
+        if (descriptor.isNull())
+            descriptor = font.get("DescendantFonts").at(0).get("FontDescriptor");
+        std::string name = descriptor.get("FontName").toName();
+        name = name.substr(0, name.find('+'));
+        described[name] = {
+            int(descriptor.get("Flags").toInt()), descriptor.get("ItalicAngle").toReal()};
+    }
+    const struct {
+        const char* name;
+        bool serif, fixed, italic;
+        double angle;
+    } faces[] = {{"DejaVu Serif", true, false, false, 0},
+        {"DejaVu Serif,Bold", true, false, false, 0}, {"DejaVu Sans", false, false, false, 0},
+        {"DejaVu Sans Mono", false, true, false, 0},
+        {"DejaVu Serif,Italic", true, false, true, -11}};
+    std::string names;
+    for (const auto& [name, d] : described)
+        names += name + "; ";
+    ASSERT_EQ(described.size(), std::size(faces)) << names;
+    for (const auto& face : faces) {
+        SCOPED_TRACE(face.name);
+        ASSERT_TRUE(described.count(face.name)) << names;
+        const Descriptor& d = described[face.name];
+        EXPECT_EQ((d.flags & 2) != 0, face.serif) << d.flags;
+        EXPECT_EQ((d.flags & 1) != 0, face.fixed) << d.flags;
+        EXPECT_EQ((d.flags & 64) != 0, face.italic) << d.flags;
+        EXPECT_NEAR(d.italicAngle, face.angle, 0.5);
     }
 }
 
