@@ -738,6 +738,99 @@ TEST_F(PdfPrinterQueue, JobSettingsStampAndProtectTheFinishedFile)
     }
 }
 
+// Pictures print in colour: CUPS's imagetopdf hands them straight to the queue's PDF filter, never
+// through a raster; each page is placed as imagetopdf places it for the queue's PPD (fit to the
+// page, -o fit-to-page, -o scaling, -o media) and keeps the red and the blue.
+TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
+{
+    int code = 0;
+    const QString ppd = m_dir.filePath(QStringLiteral("queue.ppd"));
+    writeFile(ppd,
+        runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &code)
+            .toUtf8());
+    ASSERT_EQ(code, 0);
+    // 400 x 300 pixels: the left half red, the right half blue.
+    const char* drawing = "1 0 0 setrgbcolor 0 0 200 300 rectfill 0 0 1 setrgbcolor 200 0 200 300 "
+                          "rectfill showpage";
+    const struct {
+        const char* file;
+        const char* device;
+        QStringList options;
+    } cases[] = {
+        {"photo.jpg", "jpeg", {}},
+        {"scan.png", "png16m", {QStringLiteral("-o"), QStringLiteral("media=Letter")}},
+        {"picture.tif", "tiff24nc", {QStringLiteral("-o"), QStringLiteral("fit-to-page")}},
+        {"small.jpg", "jpeg", {QStringLiteral("-o"), QStringLiteral("scaling=40")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString picture = m_dir.filePath(QString::fromLatin1(c.file));
+        runTool(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                QStringLiteral("-sDEVICE=") + QLatin1String(c.device), QStringLiteral("-r72"),
+                QStringLiteral("-g400x300"), QStringLiteral("-o"), picture, QStringLiteral("-c"),
+                QString::fromLatin1(drawing)},
+            &code);
+        ASSERT_EQ(code, 0);
+        const int job = print(picture, c.options);
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+        const QString written = outFile(++n);
+        ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
+        EXPECT_EQ(code, 0);
+        // No raster on the way: the log names imagetopdf and no raster filter.
+        const QString log = server().errorLog();
+        EXPECT_TRUE(log.contains(QRegularExpression(
+            QStringLiteral("\\[Job %1\\] Started filter \\S+/imagetopdf").arg(job))));
+        EXPECT_FALSE(log.contains(
+            QRegularExpression(QStringLiteral("\\[Job %1\\] Started filter \\S+raster").arg(job))));
+        // What imagetopdf itself makes of the picture for this PPD and these options.
+        QStringList options;
+        for (int i = 1; i < c.options.size(); i += 2)
+            options << c.options[i];
+        const QString cups = m_dir.filePath(QStringLiteral("cups-%1.pdf").arg(n));
+        {
+            QProcess imagetopdf;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PPD"), ppd);
+            imagetopdf.setProcessEnvironment(environment);
+            imagetopdf.setStandardOutputFile(cups);
+            imagetopdf.start(QStringLiteral("/usr/lib/cups/filter/imagetopdf"),
+                {QString::number(job), QStringLiteral("user"), QStringLiteral("title"),
+                    QStringLiteral("1"), options.join(u' '), picture});
+            ASSERT_TRUE(imagetopdf.waitForFinished(60000));
+            ASSERT_EQ(imagetopdf.exitCode(), 0);
+        }
+        const QList<QSizeF> sizes = pageSizes(written);
+        const QList<QSizeF> cupsSizes = pageSizes(cups);
+        ASSERT_EQ(sizes.size(), 1);
+        ASSERT_EQ(cupsSizes.size(), 1);
+        EXPECT_NEAR(sizes[0].width(), cupsSizes[0].width(), 0.5);
+        EXPECT_NEAR(sizes[0].height(), cupsSizes[0].height(), 0.5);
+        const QImage ours = qx::test::renderWithOther(QStringLiteral("pdftoppm"), written, 0, 24);
+        const QImage theirs = qx::test::renderWithOther(QStringLiteral("pdftoppm"), cups, 0, 24);
+        ASSERT_FALSE(ours.isNull());
+        ASSERT_FALSE(theirs.isNull());
+        EXPECT_LT(qx::test::pictureDifference(ours, theirs), 0.03);
+        int red = 0, blue = 0, redThere = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb p = ours.pixel(x, y);
+                red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+                blue += qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60;
+                const QRgb q =
+                    theirs.pixel(std::min(x, theirs.width() - 1), std::min(y, theirs.height() - 1));
+                redThere += qRed(q) > 200 && qGreen(q) < 60 && qBlue(q) < 60;
+            }
+        EXPECT_GT(red, redThere * 9 / 10) << "red " << red << " of " << redThere;
+        EXPECT_GT(blue, redThere * 9 / 10) << "blue " << blue;
+    }
+}
+
 // The font descriptors of printed faces say what the font files say: serif, fixed pitch, italic
 // and its angle, and a name of each face.
 TEST_F(PdfPrinterQueue, PrintedFontsAreDescribedByTheirFiles)
