@@ -3,7 +3,8 @@
 // A4 landscape) and of a PDF writes Untitled1.pdf, Untitled2.pdf... with the pages' sizes; page
 // ranges, n-up, paper, orientation and copies asked of a job are applied by the system's
 // pdftopdf; a damaged job is cancelled with "ERROR:" and no file while the queue goes on, and the
-// user's agent shows why; a user may not print under another user's name.
+// user's agent shows why, while a cancelled or empty job says so; pictures print in colour;
+// printed fonts are described by their files; a user may not print under another user's name.
 #include "cups_server.h"
 #include "interop.h"
 #include "shapes_job.h"
