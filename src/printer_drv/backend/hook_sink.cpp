@@ -816,8 +816,7 @@ IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
     m.wcBreakChar = u' ';
     m.rclFontBox = RECTL {f.xMin, f.yMax, f.xMax, f.yMin};
     // Names: the program's (a program standing in for another font takes that font's name); a
-    // subset whose full name is only its family's takes the installed
-    // face's names.
+    // subset whose full name is only its family's takes the installed face's names.
     const qx::pdfcore::FontFace& n =
         installed.valid && withoutSubsetTag(f.fullName) == withoutSubsetTag(f.family) ? installed
                                                                                       : f;
