@@ -376,6 +376,7 @@ fz_image* readBilevelTiff(fz_context* ctx, const QByteArray& bytes, int maxSide,
         fz_throw(ctx, FZ_ERROR_GENERIC, "%s", why);
     fz_compressed_buffer* compressed = nullptr;
     fz_var(compressed);
+    fz_var(picture);
     fz_image* image = nullptr;
     fz_try(ctx)
     {
@@ -387,10 +388,12 @@ fz_image* readBilevelTiff(fz_context* ctx, const QByteArray& bytes, int maxSide,
         compressed->params.u.flate.bpc = 1;
         compressed->buffer = fz_new_buffer_from_data(ctx, picture.flate, picture.size);
         picture.flate = nullptr;  // the buffer's now
+        // The image takes the compressed buffer, also when it fails.
+        fz_compressed_buffer* handed = compressed;
+        compressed = nullptr;
         image = fz_new_image_from_compressed_buffer(ctx, picture.width, picture.height, 1,
             fz_device_gray(ctx), int(picture.xres + 0.5f), int(picture.yres + 0.5f), 0, 0, nullptr,
-            nullptr, compressed, nullptr);
-        compressed = nullptr;  // the image's now
+            nullptr, handed, nullptr);
     }
     fz_always(ctx)
     {
