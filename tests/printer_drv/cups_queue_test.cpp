@@ -185,10 +185,10 @@ TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
     EXPECT_EQ(code, 0);
     const QList<QSizeF> psSizes = pageSizes(outFile(1));
     ASSERT_EQ(psSizes.size(), 2);
-    EXPECT_NEAR(psSizes[0].width(), 595, 1.5);
-    EXPECT_NEAR(psSizes[0].height(), 842, 1.5);
-    EXPECT_NEAR(psSizes[1].width(), 842, 1.5);
-    EXPECT_NEAR(psSizes[1].height(), 595, 1.5);
+    EXPECT_NEAR(psSizes[0].width(), 595, 0.01);
+    EXPECT_NEAR(psSizes[0].height(), 842, 0.01);
+    EXPECT_NEAR(psSizes[1].width(), 842, 0.01);
+    EXPECT_NEAR(psSizes[1].height(), 595, 0.01);
 
     // A PDF goes through unchanged: its Letter page stays Letter.
     const QString pdf = m_dir.filePath(QStringLiteral("letter.pdf"));
@@ -209,8 +209,8 @@ TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
     const QList<QSizeF> pdfSizes = pageSizes(outFile(2));
     ASSERT_EQ(pdfSizes.size(), 3);
     for (const QSizeF& size : pdfSizes) {
-        EXPECT_NEAR(size.width(), 612, 1.5);
-        EXPECT_NEAR(size.height(), 792, 1.5);
+        EXPECT_NEAR(size.width(), 612, 0.01);
+        EXPECT_NEAR(size.height(), 792, 0.01);
     }
     // The job's user's log names both files.
     QFile log(qx::fxc::JobLogPath());
@@ -338,6 +338,58 @@ TEST_F(PdfPrinterQueue, PagesUpTo14400PointsKeepTheirShape)
         << lines.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("page 2 is larger than 3276.7 mm")));
     EXPECT_FALSE(lines.contains(QStringLiteral("page 3 is larger")));
+}
+
+// Pages keep their sizes to the hundredth of a point: an A4 page as some programs write it, A5,
+// a turned page and one of 7 by 3 inches less a little.
+TEST_F(PdfPrinterQueue, PagesKeepTheirSizesToTheHundredthOfAPoint)
+{
+    const QList<QSizeF> wanted {QSizeF(595.304, 841.89), QSizeF(419.53, 595.28),
+        QSizeF(841.89, 595.304), QSizeF(503.97, 215.99)};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    QByteArray kids;
+    QList<QByteArray> objects {"<< /Type /Catalog /Pages 2 0 R >>", {},
+        "<< /Length 24 >>\nstream\n0 0 1 rg 0 0 90 90 re f\nendstream"};
+    for (const QSizeF& size : wanted) {
+        kids += QByteArray::number(objects.size() + 1) + " 0 R ";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+                QByteArray::number(size.width(), 'f', 3) + " " +
+                QByteArray::number(size.height(), 'f', 3) + "] /Contents 3 0 R >>";
+    }
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(wanted.size()) + " >>";
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    const QString file = m_dir.filePath(QStringLiteral("sizes.pdf"));
+    writeFile(file, pdf);
+    const int job = print(file);
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
+    int code = 0;
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), outFile(1)}, &code);
+    EXPECT_EQ(code, 0);
+    const QList<QSizeF> sizes = pageSizes(outFile(1));
+    ASSERT_EQ(sizes.size(), wanted.size());
+    for (int i = 0; i < wanted.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(sizes[i].width(), wanted[i].width(), 0.01);
+        EXPECT_NEAR(sizes[i].height(), wanted[i].height(), 0.01);
+    }
+    // The square drawn at the corner stays there.
+    const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), outFile(1), 0, 72);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_LT(qRed(page.pixel(2, page.height() - 3)), 60);
+    EXPECT_GT(qRed(page.pixel(92, page.height() - 3)), 200);
 }
 
 // A page turned by /Rotate 90 is printed on turned paper; its neighbour stays upright.
@@ -810,8 +862,8 @@ TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
         const QList<QSizeF> cupsSizes = pageSizes(cups);
         ASSERT_EQ(sizes.size(), 1);
         ASSERT_EQ(cupsSizes.size(), 1);
-        EXPECT_NEAR(sizes[0].width(), cupsSizes[0].width(), 0.5);
-        EXPECT_NEAR(sizes[0].height(), cupsSizes[0].height(), 0.5);
+        EXPECT_NEAR(sizes[0].width(), cupsSizes[0].width(), 0.01);
+        EXPECT_NEAR(sizes[0].height(), cupsSizes[0].height(), 0.01);
         const QImage ours = qx::test::renderWithOther(QStringLiteral("pdftoppm"), written, 0, 24);
         const QImage theirs = qx::test::renderWithOther(QStringLiteral("pdftoppm"), cups, 0, 24);
         ASSERT_FALSE(ours.isNull());

@@ -256,12 +256,16 @@ FXC_DEVMODE jobDevMode(const char* options)
 constexpr int kLargestPaper = 32767;
 
 // The page's paper in tenths of a millimetre, portrait, and whether it lies landscape; a page
-// larger than a device mode holds is scaled down with its aspect kept (`scale` below 1).
+// larger than a device mode holds is scaled down with its aspect kept (`scale` below 1). The
+// paper's exact size in thousandths of a point, portrait, goes to the driver in dmPanningWidth
+// and dmPanningHeight, so that the page keeps its size to the point.
 struct Paper {
     int width = 0;
     int length = 0;
     bool landscape = false;
     double scale = 1;
+    std::uint32_t exactWidth = 0;
+    std::uint32_t exactLength = 0;
     bool operator==(const Paper&) const = default;
 };
 
@@ -283,6 +287,9 @@ Paper paperOf(const qx::pdfcore::Document& document, int index)
         paper.scale = kLargestPaper / longer;
     paper.width = std::max(1, int(std::lround(std::min(wide, high) * paper.scale)));
     paper.length = std::min(kLargestPaper, int(std::lround(longer * paper.scale)));
+    const double points = 72.0 / 254.0 * 1000.0 * paper.scale;
+    paper.exactWidth = std::uint32_t(std::lround(std::min(wide, high) * points));
+    paper.exactLength = std::uint32_t(std::lround(longer * points));
     return paper;
 }
 
@@ -390,6 +397,8 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
             qx::platform::DM_ORIENTATION;
         dm.pub.dmPaperWidth = std::int16_t(p.width);
         dm.pub.dmPaperLength = std::int16_t(p.length);
+        dm.pub.dmPanningWidth = p.exactWidth;
+        dm.pub.dmPanningHeight = p.exactLength;
         dm.pub.dmOrientation =
             p.landscape ? qx::platform::DMORIENT_LANDSCAPE : qx::platform::DMORIENT_PORTRAIT;
         auto engine = std::make_unique<EngineDevice>();
