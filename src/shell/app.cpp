@@ -788,6 +788,8 @@ int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
             m_mainFrame->OpenFdfData(path, nullptr);
         else if (qx::shell::IsPictureFile(path))
             m_mainFrame->OpenPicture(path);
+        else
+            qx::shell::TellNotAPdf(m_mainFrame);
     }
     return 1;
 }

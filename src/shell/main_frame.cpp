@@ -215,6 +215,12 @@ QString CannotOpenFileText(const QString& path)
     return ShellText(5328, "Cannot open file:") + u'"' + path + u'"' + u'.';
 }
 
+void TellNotAPdf(QWidget* owner)
+{
+    qx::platform::messageBox(ShellText(5390, "Format Error: Not a PDF or corrupted."), {},
+        qx::platform::MB_OK | qx::platform::MB_ICONERROR, owner);
+}
+
 }  // namespace qx::shell
 
 CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
@@ -1094,9 +1100,12 @@ int CMainFrame::OpenPath(
             OpenPicture(path);
             return kOpenDone;
         } else {
+            // A quiet open (the Open dialog, a drop) still says that the file is no PDF.
             if (!quiet)
                 qx::platform::messageBox(qx::shell::CannotOpenFileText(path), {},
                     qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, this);
+            else
+                qx::shell::TellNotAPdf(this);
             return kOpenFailed;
         }
         if (out)

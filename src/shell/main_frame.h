@@ -528,6 +528,8 @@ namespace qx::shell {
 QString& LastOpenFolder();
 // "Cannot open file:" + quoted path + ".".
 QString CannotOpenFileText(const QString& path);
+// The error box that tells that a file is not a PDF.
+void TellNotAPdf(QWidget* owner);
 // The user-interface language id of a language command; -1 for any other id.
 int LanguageIdOfCommand(int command);
 // The hit-test code of a point for a frame whose window rectangle is `window` (the same

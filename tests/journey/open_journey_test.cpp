@@ -2,6 +2,7 @@
 // dropping the file on the window; the document's first page and its page box are shown, and a
 // page that can be read only in part is told once; a picture from the command line or the Open
 // dialog opens as a new document made by the program's image route.
+// Any other file is told to be no PDF.
 #include "journey.h"
 
 #include "pdfcore/document.h"
@@ -66,6 +67,25 @@ TEST_F(OpenJourney, APageReadOnlyInPartIsToldOnceAndTheDocumentGoesOn)
     // The person goes on through the document.
     person.Key(Qt::Key_End);
     EXPECT_TRUE(person.WaitUntil([&] { return person.PageBox() == QStringLiteral("2 / 2"); }));
+}
+
+// A text file from the command line, then through File > Open: each time the person is told that
+// it is not a PDF, and no tab opens.
+TEST_F(OpenJourney, ATextFileIsToldToBeNoPdf)
+{
+    const QString notes = person.WriteFile(QStringLiteral("notes.txt"), "Shopping: bread, milk\n");
+    ASSERT_TRUE(person.Start({notes}));
+    ASSERT_TRUE(person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 1; }));
+    EXPECT_EQ(program.Prompter().records(qx::platform::PromptKind::MessageBox)[0].text,
+        QStringLiteral("Format Error: Not a PDF or corrupted."));
+    program.Prompter().answerOpenFile({notes});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    ASSERT_TRUE(person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 2; }));
+    EXPECT_EQ(program.Prompter().records(qx::platform::PromptKind::MessageBox)[1].text,
+        QStringLiteral("Format Error: Not a PDF or corrupted."));
+    EXPECT_TRUE(person.TabTitles().isEmpty()) << person.TabTitles().join(u',').toStdString();
 }
 
 // A red and white picture: from the command line, then through File > Open, each in a tab of its
