@@ -33,7 +33,9 @@ DESKTOP
 
 # The queue's filter (job user title copies options [file]): a job that asks for page layout goes
 # through the system's pdftopdf, as on every other queue; any other PDF reaches the backend
-# unchanged, each page at its own size (pdftopdf puts every page on one paper).
+# unchanged, each page at its own size (pdftopdf puts every page on one paper). Pictures (JPEG,
+# PNG, TIFF...) come as the PDF of the system's imagetopdf, in colour and placed on the page, never
+# through a raster.
 pdf_filter() {
   cat <<'FILTER'
 #!/bin/sh
@@ -86,6 +88,13 @@ ppd() {
 *TTRasterizer: Type42
 *cupsManualCopies: True
 *cupsFilter2: "application/pdf application/pdf 0 quorixpdf-pages"
+*cupsFilter2: "application/vnd.cups-pdf application/pdf 0 quorixpdf-pages"
+*OpenUI *ColorModel/Color Mode: PickOne
+*OrderDependency: 10 AnySetup *ColorModel
+*DefaultColorModel: RGB
+*ColorModel RGB/Color: "<</cupsColorSpace 1/cupsColorOrder 0/cupsBitsPerColor 8>>setpagedevice"
+*ColorModel Gray/Grayscale: "<</cupsColorSpace 18/cupsColorOrder 0/cupsBitsPerColor 8>>setpagedevice"
+*CloseUI: *ColorModel
 *OpenUI *PageSize/Media Size: PickOne
 *OrderDependency: 10 AnySetup *PageSize
 *DefaultPageSize: A4

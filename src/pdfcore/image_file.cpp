@@ -134,6 +134,7 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
     // A few bytes may also make MuPDF's readers grow their buffers without end.
     MemoryBound bound(imageFileMemoryLimit(bytes));
     const bool deep = detail::isDeepTiff(bytes);
+    const bool bilevel = !deep && detail::isBilevelTiff(bytes);
     pdf_obj* ref = detail::guarded([&](fz_context* ctx) {
         fz_buffer* buffer = nullptr;
         fz_image* image = nullptr;
@@ -147,6 +148,8 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
             if (deep) {
                 pixels = detail::readDeepTiff(ctx, bytes, kMaxImageFileSide, kMaxImageFilePixels);
                 image = fz_new_image_from_pixmap(ctx, pixels, nullptr);
+            } else if (bilevel) {
+                image = detail::readBilevelTiff(ctx, bytes, kMaxImageFileSide, kMaxImageFilePixels);
             } else {
                 buffer = fz_new_buffer_from_copied_data(ctx,
                     reinterpret_cast<const unsigned char*>(bytes.constData()),

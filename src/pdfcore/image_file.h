@@ -1,5 +1,6 @@
 // Image files as image XObjects of a document: JPEG data is embedded unchanged (DCT); PNG, BMP,
-// TIFF (its first image; gray and RGB of 16 bits a sample read with libtiff), GIF and the other
+// TIFF (its first image; gray and RGB of 16 bits a sample read with libtiff, black and white kept
+// 1 bit a pixel), GIF and the other
 // formats MuPDF reads are decoded, their alpha becoming a soft mask.
 #pragma once
 

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <set>
 
 namespace qx::pdfcore {
@@ -146,6 +150,43 @@ std::vector<InstalledFace> installedTrueTypeFaces(const std::string& family)
         out.push_back(std::move(face));
     });
     return out;
+}
+
+FontFace installedFaceNamed(const std::string& postscriptName)
+{
+    static std::mutex mutex;
+    static std::map<std::string, FontFace> known;
+    std::lock_guard lock(mutex);
+    if (const auto it = known.find(postscriptName); it != known.end())
+        return it->second;
+    FontFace face;
+    if (!postscriptName.empty() && FcInit()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(
+            pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postscriptName.c_str()));
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (set->nfont > 0 &&
+                FcPatternGetString(set->fonts[0], FC_FILE, 0, &file) == FcResultMatch && file) {
+                FcPatternGetInteger(set->fonts[0], FC_INDEX, 0, &index);
+                std::ifstream in(reinterpret_cast<const char*>(file), std::ios::binary);
+                const std::string program(
+                    (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (!program.empty())
+                    face = readFontFace(program, index & 0xffff);
+            }
+            FcFontSetDestroy(set);
+        }
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+    }
+    // The character map is the program's own; only the face's description is used.
+    face.cmap.clear();
+    face.advances.clear();
+    known.emplace(postscriptName, face);
+    return face;
 }
 
 }  // namespace qx::pdfcore

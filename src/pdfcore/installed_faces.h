@@ -3,6 +3,8 @@
 // Windows charsets their language coverage gives.
 #pragma once
 
+#include "pdfcore/font_face.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +35,9 @@ struct InstalledFace {
 
 // The installed TrueType faces whose family (in any language) is `family`, in enumeration order.
 std::vector<InstalledFace> installedTrueTypeFaces(const std::string& family);
+
+// What FreeType reads of the installed face whose PostScript name is `postscriptName` (any
+// format); not valid when no such face is installed. Looked up once a name and kept.
+FontFace installedFaceNamed(const std::string& postscriptName);
 
 }  // namespace qx::pdfcore

@@ -1,6 +1,7 @@
 #include "pdfcore/tiff_reader.h"
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -158,6 +159,31 @@ Layout layoutOf(TIFF* tiff)
     return layout;
 }
 
+// The image's resolution in pixels an inch, when the file gives one.
+void resolutionOf(TIFF* tiff, float& x, float& y)
+{
+    float xres = 0, yres = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xres) &&
+        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yres) && xres > 0 && yres > 0 &&
+        unit != RESUNIT_NONE) {
+        const float scale = unit == RESUNIT_CENTIMETER ? 2.54f : 1.0f;
+        x = xres * scale;
+        y = yres * scale;
+    }
+}
+
+bool isBilevel(TIFF* tiff)
+{
+    std::uint16_t bits = 1, samples = 1, photometric = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    return TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) && bits == 1 && samples == 1 &&
+        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+        !TIFFIsTiled(tiff);
+}
+
 // The decoded picture: packed A, B, G, R words, top row first, in MuPDF's memory.
 struct Picture {
     int width = 0;
@@ -196,16 +222,7 @@ bool decode(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPix
         std::snprintf(why, sizeof why, "cannot read TIFF: %s", message);
         return false;
     }
-    float xres = 0, yres = 0;
-    std::uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xres) &&
-        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yres) && xres > 0 && yres > 0 &&
-        unit != RESUNIT_NONE) {
-        const float scale = unit == RESUNIT_CENTIMETER ? 2.54f : 1.0f;
-        picture.xres = xres * scale;
-        picture.yres = yres * scale;
-    }
+    resolutionOf(tiff, picture.xres, picture.yres);
     const std::size_t count = std::size_t(width) * height;
     picture.words =
         static_cast<std::uint32_t*>(fz_malloc_no_throw(ctx, count * sizeof(std::uint32_t)));
@@ -220,6 +237,71 @@ bool decode(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPix
         picture.words = nullptr;
         return false;
     }
+    picture.width = int(width);
+    picture.height = int(height);
+    return true;
+}
+
+// A black and white image, its rows Flate-compressed in MuPDF's memory.
+struct Bilevel {
+    int width = 0;
+    int height = 0;
+    float xres = 96, yres = 96;
+    unsigned char* flate = nullptr;
+    std::size_t size = 0;
+};
+
+// Reads and compresses the first image into `picture`; false with the reason in `why`. Raises
+// nothing through `ctx`.
+bool packBilevel(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels,
+    Bilevel& picture, char (&why)[200])
+{
+    TiffFile file(bytes);
+    TIFF* tiff = file.get();
+    std::uint32_t width = 0, height = 0;
+    if (!tiff || !isBilevel(tiff) || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0) {
+        std::snprintf(why, sizeof why, "unsupported TIFF image");
+        return false;
+    }
+    if (width > std::uint32_t(maxSide) || height > std::uint32_t(maxSide) ||
+        double(width) * double(height) > maxPixels) {
+        std::snprintf(
+            why, sizeof why, "image too large (%u x %u pixels)", unsigned(width), unsigned(height));
+        return false;
+    }
+    resolutionOf(tiff, picture.xres, picture.yres);
+    std::uint16_t photometric = 0;
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    // Rows of whole bytes, 0 black as in a 1-bit gray image.
+    const tmsize_t row = (tmsize_t(width) + 7) / 8;
+    if (TIFFScanlineSize(tiff) != row) {
+        std::snprintf(why, sizeof why, "unsupported TIFF image");
+        return false;
+    }
+    QByteArray packed(qsizetype(row) * qsizetype(height), Qt::Uninitialized);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<unsigned char*>(packed.data()) + std::size_t(row) * y;
+        if (TIFFReadScanline(tiff, line, y, 0) < 0) {
+            std::snprintf(why, sizeof why, "cannot read TIFF: %s", file.error());
+            return false;
+        }
+        if (photometric == PHOTOMETRIC_MINISWHITE)
+            for (tmsize_t i = 0; i < row; ++i)
+                line[i] = static_cast<unsigned char>(~line[i]);
+    }
+    uLongf room = compressBound(uLong(packed.size()));
+    picture.flate = static_cast<unsigned char*>(fz_malloc_no_throw(ctx, room));
+    if (!picture.flate ||
+        compress2(picture.flate, &room, reinterpret_cast<const Bytef*>(packed.constData()),
+            uLong(packed.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+        fz_free(ctx, picture.flate);
+        picture.flate = nullptr;
+        std::snprintf(why, sizeof why, "out of memory for a %u x %u TIFF image", unsigned(width),
+            unsigned(height));
+        return false;
+    }
+    picture.size = room;
     picture.width = int(width);
     picture.height = int(height);
     return true;
@@ -275,6 +357,54 @@ fz_pixmap* readDeepTiff(fz_context* ctx, const QByteArray& bytes, int maxSide, d
         fz_rethrow(ctx);
     }
     return pix;
+}
+
+bool isBilevelTiff(const QByteArray& bytes)
+{
+    if (!isTiffSignature(bytes))
+        return false;
+    const TiffFile file(bytes);
+    return file.get() && isBilevel(file.get());
+}
+
+fz_image* readBilevelTiff(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels)
+{
+    Bilevel picture;
+    char why[200] = "";
+    // No C++ object lives where MuPDF may throw.
+    if (!packBilevel(ctx, bytes, maxSide, maxPixels, picture, why))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "%s", why);
+    fz_compressed_buffer* compressed = nullptr;
+    fz_var(compressed);
+    fz_var(picture);
+    fz_image* image = nullptr;
+    fz_try(ctx)
+    {
+        compressed = fz_malloc_struct(ctx, fz_compressed_buffer);
+        compressed->params.type = FZ_IMAGE_FLATE;
+        compressed->params.u.flate.columns = picture.width;
+        compressed->params.u.flate.colors = 1;
+        compressed->params.u.flate.predictor = 1;
+        compressed->params.u.flate.bpc = 1;
+        compressed->buffer = fz_new_buffer_from_data(ctx, picture.flate, picture.size);
+        picture.flate = nullptr;  // the buffer's now
+        // The image takes the compressed buffer, also when it fails.
+        fz_compressed_buffer* handed = compressed;
+        compressed = nullptr;
+        image = fz_new_image_from_compressed_buffer(ctx, picture.width, picture.height, 1,
+            fz_device_gray(ctx), int(picture.xres + 0.5f), int(picture.yres + 0.5f), 0, 0, nullptr,
+            nullptr, handed, nullptr);
+    }
+    fz_always(ctx)
+    {
+        fz_free(ctx, picture.flate);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_compressed_buffer(ctx, compressed);
+        fz_rethrow(ctx);
+    }
+    return image;
 }
 
 }  // namespace qx::pdfcore::detail

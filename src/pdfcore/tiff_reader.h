@@ -18,4 +18,12 @@ bool isDeepTiff(const QByteArray& bytes);
 // `maxPixels` pixels (refused before it is decoded).
 fz_pixmap* readDeepTiff(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels);
 
+// True when the bytes are a TIFF whose first image is black and white, one sample of 1 bit, in
+// strips: the images read with readBilevelTiff(), which stay 1 bit a pixel.
+bool isBilevelTiff(const QByteArray& bytes);
+
+// The first image of such a TIFF as a 1-bit gray image (0 black) of Flate-compressed rows, its
+// resolution kept. Throws through `ctx` as readDeepTiff() does.
+fz_image* readBilevelTiff(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels);
+
 }  // namespace qx::pdfcore::detail

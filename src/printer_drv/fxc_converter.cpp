@@ -157,6 +157,8 @@ void CFXC_Converter::TakeSettings(const CFXC_PDevice& device)
     m_showDialog = s.showDialog != 0;
     m_pageWidthPx = device.pageWidth;
     m_pageHeightPx = device.pageHeight;
+    m_pageWidthExact = device.exactWidth > 0 ? device.exactWidth : device.pageWidth;
+    m_pageHeightExact = device.exactHeight > 0 ? device.exactHeight : device.pageHeight;
     const int dpi = device.devMode.dmPrintQuality > 0 ? device.devMode.dmPrintQuality : 300;
     m_scale = 72.0 / dpi;
     m_imageCompress = s.imageCompress;
@@ -175,7 +177,7 @@ void CFXC_Converter::TakeSettings(const CFXC_PDevice& device)
     m_pageHeightPt = device.devMode.dmPaperLength * 72 / 254;
     if (m_pdfa1b)
         m_fontEmbed = 2;
-    m_text.SetPageScale(m_scale, m_pageHeightPx);
+    m_text.SetPageScale(m_scale, m_pageHeightExact);
     m_text.SetColorSpaces(&m_spaces);
     QByteArray faces;
     m_fontFaces.clear();
@@ -753,7 +755,7 @@ int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
     page.SetNumber("/PageIndex", double(m_pages.size() + 1));
     char box[96];
     std::snprintf(
-        box, sizeof box, "[0 0 %g %g]", m_pageWidthPx * m_scale, m_pageHeightPx * m_scale);
+        box, sizeof box, "[0 0 %g %g]", m_pageWidthExact * m_scale, m_pageHeightExact * m_scale);
     page.SetLiteral("/MediaBox", box);
     const std::uint32_t pageObject = NewObjectNumber();
     WriteObject(pageObject, &page);

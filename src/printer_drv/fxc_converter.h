@@ -229,7 +229,7 @@ private:
     QString statusString(int id, const char16_t* builtIn) const;
     // Page content helpers.
     double px(double x) const { return x * m_scale; }
-    double py(double y) const { return (m_pageHeightPx - y) * m_scale; }
+    double py(double y) const { return (m_pageHeightExact - y) * m_scale; }
     void resetCache();
     void resetPageState();
     void mergePendingImages();
@@ -256,6 +256,8 @@ private:
     std::u16string m_deviceName;
     int m_pageWidthPx = 0;
     int m_pageHeightPx = 0;
+    double m_pageWidthExact = 0;  // device pixels, unrounded
+    double m_pageHeightExact = 0;
     double m_scale = 72.0 / 300;
     int m_pageWidthPt = 0;
     int m_pageHeightPt = 0;

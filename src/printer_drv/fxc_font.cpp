@@ -13,6 +13,7 @@
 #include FT_SFNT_NAMES_H
 
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <cstdio>
@@ -134,8 +135,18 @@ std::string FontNameOfMetrics(const IFIMETRICS* ifi)
         QString mapped;
         core->FindFontFace(mapped, QString::fromStdU16String(face));
         if (!mapped.isEmpty())
-            return ToAnsi(mapped.toStdU16String());
+            face = mapped.toStdU16String();
     }
+    // A face other than its family's regular one is named by its style too ("Name,Bold"), so
+    // that every face has a name of its own.
+    QString style =
+        QString::fromStdU16String(IFIMETRICS_String(ifi, ifi ? ifi->dpwszStyleName : 0));
+    style.remove(QLatin1Char(' '));
+    static const QStringList regular {QStringLiteral("Regular"), QStringLiteral("Normal"),
+        QStringLiteral("Book"), QStringLiteral("Roman"), QStringLiteral("Plain")};
+    if (!style.isEmpty() && !regular.contains(style, Qt::CaseInsensitive) &&
+        !QString::fromStdU16String(face).endsWith(style, Qt::CaseInsensitive))
+        face += u"," + style.toStdU16String();
     return ToAnsi(face);
 }
 
@@ -175,7 +186,8 @@ void CFXC_Font::ReadFontMetrics(const IFIMETRICS* ifi)
     m_ascent = scaled(ifi->fwdTypoAscender);
     m_descent = scaled(ifi->fwdTypoDescender);
     m_capHeight = scaled(ifi->fwdCapHeight);
-    m_italicAngle = ifi->lItalicAngle;
+    // The metrics hold tenths of a degree; the descriptor's /ItalicAngle is in degrees.
+    m_italicAngle = int(std::lround(ifi->lItalicAngle / 10.0));
     m_stemV = ifi->usWinWeight / 5;
     m_fsType = ifi->fsType;
     int flags = ifi->jWinCharSet == SYMBOL_CHARSET ? 4 : 32;

@@ -101,7 +101,7 @@ protected:
 };
 
 // The ANSI font name of the metrics' face name: a leading "@" removed, mapped through the
-// settings core's font face pairs.
+// settings core's font face pairs, followed by "," and the style of a face that is not regular.
 std::string FontNameOfMetrics(const ddi::IFIMETRICS* ifi);
 // The font resource of the job for the font object; made and loaded on first use.
 CFXC_Font* FontForFontObj(CFXC_Converter* job, ddi::FONTOBJ* fo);

@@ -456,7 +456,7 @@ void CFXC_Converter::DrawPath(SURFOBJ* surface, PATHOBJ* path, XFORMOBJ* xform, 
         XFORMOBJ_iGetXform(xform, &m);
         factor = (m.eM11 + m.eM22) / 2;
         m_content += "q " + num(m_scale) + " 0 0 " + num(-m_scale) + " 0 " +
-            num(m_pageHeightPx * m_scale) + " cm ";
+            num(m_pageHeightExact * m_scale) + " cm ";
     }
     if (!line) {
         SetLineWidth(m_scale);

@@ -249,9 +249,25 @@ DHPDEV DrvEnablePDEV(const void* devMode, const char16_t* logAddress, ULONG, HSU
         GetDevModePaperSize(FromHandle(hDriver), &device->devMode, length, width);
         device->devMode.dmPaperLength = std::int16_t(length);
         device->devMode.dmPaperWidth = std::int16_t(width);
-        PagePixels(width, length, device->devMode.dmPrintQuality,
-            device->devMode.dmOrientation == qx::platform::DMORIENT_LANDSCAPE, device->pageWidth,
+        const bool landscape = device->devMode.dmOrientation == qx::platform::DMORIENT_LANDSCAPE;
+        PagePixels(width, length, device->devMode.dmPrintQuality, landscape, device->pageWidth,
             device->pageHeight);
+        device->exactWidth = device->pageWidth;
+        device->exactHeight = device->pageHeight;
+        if (device->devMode.dmPanningWidth > 0 && device->devMode.dmPanningHeight > 0) {
+            // Device pixels of the exact paper: the page keeps its size to the point.
+            const double perPoint = device->devMode.dmPrintQuality / 72000.0;
+            double w = device->devMode.dmPanningWidth * perPoint;
+            double h = device->devMode.dmPanningHeight * perPoint;
+            if (h < w)
+                std::swap(w, h);
+            if (landscape)
+                std::swap(w, h);
+            device->exactWidth = w;
+            device->exactHeight = h;
+            device->pageWidth = std::max(1, int(std::lround(w)));
+            device->pageHeight = std::max(1, int(std::lround(h)));
+        }
         device->palette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
         if (devInfo)
             FillDevInfo(*device, *devInfo);

@@ -52,6 +52,10 @@ public:
     ddi::HPALETTE palette = nullptr;
     int pageWidth = 0;   // device pixels
     int pageHeight = 0;  // device pixels
+    // The page's size in device pixels unrounded, when the engine gives the paper in thousandths
+    // of a point (dmPanningWidth and dmPanningHeight, portrait); else pageWidth and pageHeight.
+    double exactWidth = 0;
+    double exactHeight = 0;
     std::unique_ptr<CFXC_Converter> job;
     // What the raster calls of the page may have drawn on the surface (empty when nothing): the
     // next page whitens only that.

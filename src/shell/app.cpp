@@ -789,6 +789,10 @@ int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
             m_mainFrame->OpenOrActivate(path);
         else if (extension.compare(QLatin1String(".fdf"), Qt::CaseInsensitive) == 0)
             m_mainFrame->OpenFdfData(path, nullptr);
+        else if (qx::shell::IsPictureFile(path))
+            m_mainFrame->OpenPicture(path);
+        else
+            qx::shell::TellNotAPdf(m_mainFrame);
     }
     return 1;
 }

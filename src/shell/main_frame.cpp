@@ -217,6 +217,12 @@ QString CannotOpenFileText(const QString& path)
     return ShellText(5328, "Cannot open file:") + u'"' + path + u'"' + u'.';
 }
 
+void TellNotAPdf(QWidget* owner)
+{
+    qx::platform::messageBox(ShellText(5390, "Format Error: Not a PDF or corrupted."), {},
+        qx::platform::MB_OK | qx::platform::MB_ICONERROR, owner);
+}
+
 }  // namespace qx::shell
 
 CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
@@ -1103,10 +1109,16 @@ int CMainFrame::OpenPath(
             result = OpenXfdfData(path, &document);
         else if (extension.compare(QLatin1String(".fdf"), Qt::CaseInsensitive) == 0)
             result = OpenFdfData(path, &document);
-        else {
+        else if (qx::shell::IsPictureFile(path)) {
+            OpenPicture(path);
+            return kOpenDone;
+        } else {
+            // A quiet open (the Open dialog, a drop) still says that the file is no PDF.
             if (!quiet)
                 qx::platform::messageBox(qx::shell::CannotOpenFileText(path), {},
                     qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, this);
+            else
+                qx::shell::TellNotAPdf(this);
             return kOpenFailed;
         }
         if (out)
@@ -1132,6 +1144,12 @@ int CMainFrame::OpenPath(
             if (frame->GetView())
                 frame->GetView()->setFocus();
     return kOpenDone;
+}
+
+void CMainFrame::OpenPicture(const QString& path)
+{
+    if (CPE_PDFCreator* creator = PDFCreator())
+        creator->OpenFile(path);
 }
 
 IPE_ShellDocument* CMainFrame::OpenOrActivate(const QString& path)

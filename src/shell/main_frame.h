@@ -127,6 +127,8 @@ public:
         int valueB);
     // The open document of that path activated, or the path opened; null when it fails.
     IPE_ShellDocument* OpenOrActivate(const QString& path);
+    // A picture opens as a new document made by the program's image route (Create PDFs).
+    void OpenPicture(const QString& path);
     // Form data: opens the PDF the data names (asking for it when missing); 1 when opened.
     int OpenFdfData(const QString& path, IPE_ShellDocument** out);
     int OpenXfdfData(const QString& path, IPE_ShellDocument** out);
@@ -526,6 +528,8 @@ namespace qx::shell {
 QString& LastOpenFolder();
 // "Cannot open file:" + quoted path + ".".
 QString CannotOpenFileText(const QString& path);
+// The error box that tells that a file is not a PDF.
+void TellNotAPdf(QWidget* owner);
 // The user-interface language id of a language command; -1 for any other id.
 int LanguageIdOfCommand(int command);
 // The hit-test code of a point for a frame whose window rectangle is `window` (the same

@@ -211,6 +211,16 @@ int transfer(const QString& url, const QString& path, OcrProgress* progress, boo
         status(progress, "Some exception occurred when download files, error code:-7.");
         return kOcrFileError;
     }
+    // A transfer that brought nothing leaves no empty file behind.
+    struct DropEmpty {
+        QFile& file;
+        bool keep = false;
+        ~DropEmpty()
+        {
+            if (!keep && file.size() == 0)
+                file.remove();
+        }
+    } dropEmpty {file};
     if (t.have > 0)
         t.position = static_cast<int>(ReadOcrValue(kOcrCurPos));
     const QString language = QLocale::system().name().section(u'_', 0, 0).left(20);
@@ -287,6 +297,7 @@ int transfer(const QString& url, const QString& path, OcrProgress* progress, boo
             progress->SetPercentText(100);
         }
         result = kOcrDownloaded;
+        dropEmpty.keep = true;
     }
     OcrLog(QStringLiteral("gDownloadFile [Exit]"));
     return result;

@@ -212,6 +212,10 @@ void OcrDialogRelay::FillBar()
 
 void OcrDialogRelay::SetStatusText(const QString& text)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastStatus = text;
+    }
     post([text](CPE_InstallOCRDlg* d) { d->SetStatusText(text); });
 }
 
@@ -245,6 +249,12 @@ void OcrDialogRelay::PostMessageBox(const QString& text)
     if (CMainFrame* frame = m_frame)
         QMetaObject::invokeMethod(
             frame, [text] { qx::platform::messageBox(text); }, Qt::QueuedConnection);
+}
+
+QString OcrDialogRelay::LastStatusText()
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastStatus;
 }
 
 void OcrDialogRelay::Detach()
@@ -352,7 +362,11 @@ void runWorker(const std::shared_ptr<OcrDownloadWorker::State>& state)
         relay.PostDownloadEnd(1);
         relay.PostRestart();
     } else {
-        // The archive and the state stay for a resume.
+        // The archive and the state stay for a resume. Unless the person closed the dialog, the
+        // box says why nothing was installed (the data-folder failures have had theirs).
+        if (!state->stop && result != kOcrNoDataFolder)
+            relay.PostMessageBox(
+                QStringLiteral("The OCR add-on is not installed.\n\n") + relay.LastStatusText());
         relay.PostDownloadEnd(0);
     }
     std::lock_guard lock(state->mutex);

@@ -91,6 +91,8 @@ public:
     void PostRestart();
     // A message box with OK on the window thread.
     void PostMessageBox(const QString& text);
+    // The last status text set.
+    QString LastStatusText();
     // From here on nothing reaches the dialog or the frame.
     void Detach();
 
@@ -100,6 +102,7 @@ private:
     std::mutex m_mutex;
     CPE_InstallOCRDlg* m_dialog;
     CMainFrame* m_frame;
+    QString m_lastStatus;
 };
 
 // The download on its own thread.

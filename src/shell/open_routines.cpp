@@ -84,6 +84,19 @@ bool IsFdfFile(const QString& path)
     return firstBytes(path, 20).contains("%FDF");
 }
 
+bool IsPictureFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QByteArray head = firstBytes(path, 8);
+    for (const QByteArray& magic :
+        {QByteArray("\xff\xd8\xff"), QByteArray("\x89PNG\r\n\x1a\n"), QByteArray("II*\0", 4),
+            QByteArray("MM\0*", 4), QByteArray("BM"), QByteArray("GIF87a"), QByteArray("GIF89a")})
+        if (head.startsWith(magic))
+            return true;
+    return false;
+}
+
 bool IsOleDocumentFile(const QString& path)
 {
     const QByteArray bytes = firstBytes(path, 20);

@@ -17,6 +17,9 @@ namespace qx::shell {
 // "%PDF" / "%FDF" anywhere in the first 20 bytes.
 bool IsPdfFile(const QString& path);
 bool IsFdfFile(const QString& path);
+// A picture the program's image route makes into a PDF, by its first bytes: JPEG, PNG, TIFF,
+// BMP or GIF.
+bool IsPictureFile(const QString& path);
 // The first 20 bytes, read as UTF-16 text, contain "%DocumentOle:".
 bool IsOleDocumentFile(const QString& path);
 // An existing file that is not a PDF by content and whose XML root is "xdp" or "xfdf"; the kind

@@ -171,6 +171,20 @@ void CPE_PDFCreator::QueueFiles(const QStringList& paths)
     Start();
 }
 
+void CPE_PDFCreator::OpenFile(const QString& path)
+{
+    if (!m_running || !m_openResults || m_notify) {
+        QueueFiles({path});
+        return;
+    }
+    const QString output = NewOutputName();
+    if (output.isEmpty()) {
+        qx::shell::ShowDialogMessage(NoResultsFolderText(), kIconExclamation, m_frame);
+        return;
+    }
+    Add({path, output, TitleOf(path)});
+}
+
 void CPE_PDFCreator::Start()
 {
     m_current = -1;

@@ -63,6 +63,8 @@ public:
     void CreateFromFiles();
     // Queues the files of `paths` as CreateFromFiles does after its dialog and starts.
     void QueueFiles(const QStringList& paths);
+    // Opens the file as a new document: joins a run of files being opened, else queues it alone.
+    void OpenFile(const QString& path);
     void CreateBlankDocument();
 
     // Timers 5, 6 and 7 of the frame.

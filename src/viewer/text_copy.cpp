@@ -154,6 +154,8 @@ std::unique_ptr<QMimeData> BuildCopyMimeData(const PDE_TEXTCOPY_DATA& data,
     auto mime = std::make_unique<QMimeData>();
     QString text = data.text;
     text.replace(QChar(0x00A0), QLatin1Char(' '));
+    // The desktop's plain text ends its lines with a line feed.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (!text.isEmpty())
         mime->setText(text);
     if (data.runs.empty())

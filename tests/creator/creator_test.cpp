@@ -12,6 +12,7 @@
 #include "pdfcore/page.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -287,6 +288,39 @@ TEST_F(CreatorExports, SixteenBitTiffsKeepTheirColours)
             EXPECT_TRUE(r.ran) << r.tool.toStdString();
             EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
         }
+    }
+}
+
+TEST_F(CreatorExports, AFaxScanStaysBlackAndWhite)
+{
+    // A G4 fax page of 200 dpi drawn by Ghostscript: text and a black bar on white.
+    const QString source = path(QStringLiteral("fax.tif"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-sDEVICE=tiffg4"), QStringLiteral("-r200"),
+            QStringLiteral("-g1700x600"), QStringLiteral("-dAdjustWidth=0"), QStringLiteral("-o"),
+            source, QStringLiteral("-c"),
+            QStringLiteral("/Helvetica findfont 40 scalefont setfont 20 150 moveto (Fax 42) show "
+                           "0 0 300 60 rectfill showpage")},
+        &code);
+    ASSERT_EQ(code, 0);
+    const QString output = source + QStringLiteral(".pdf");
+    ASSERT_EQ(library.convert(source, output), 0);
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
+    EXPECT_EQ(code, 0);
+    const QString images = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), output});
+    EXPECT_TRUE(
+        images.contains(QRegularExpression(QStringLiteral("1700\\s+600\\s+gray\\s+1\\s+1 "))))
+        << images.toStdString();
+    // Smaller than its picture at 1 bit a pixel (1700 x 600 / 8 bytes).
+    EXPECT_LT(QFileInfo(output).size(), 1700 * 600 / 8);
+    const QImage ours = qx::test::renderOurs(output, 0, 36);
+    ASSERT_FALSE(ours.isNull());
+    EXPECT_LT(qGray(ours.pixel(2, ours.height() - 2)), 60);
+    EXPECT_GT(qGray(ours.pixel(ours.width() - 2, 2)), 200);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(output, 0, 36)) {
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
     }
 }
 

@@ -1,16 +1,22 @@
 // The application's own commands as a person uses them: Help > Home Page opens the maker's home
 // page through the desktop's browser handler (a recorder here), and says so when there is none;
 // File > Print Setup... sets up
-// the default printer's paper and orientation, which the next Print dialog's Properties show.
+// the default printer's paper and orientation, which the next Print dialog's Properties show;
+// View > Edit Tools > OCR without the add-on and without its server says that it is not installed.
 #include "journey.h"
 
 #include "cups_server.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
+#include "platform/settings_store.h"
 #include "platform/web_address.h"
+#include "shell/ocr_addon.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QTcpServer>
 #include <QUrl>
 
 namespace {
@@ -49,6 +55,34 @@ TEST(AppCommandsJourney, HomePageWithoutABrowserSaysSo)
     EXPECT_EQ(program.Prompter().last().text,
         QStringLiteral("QuorixPDF could not open https://www.quorixpdf.com/. No web browser or "
                        "mail program is set up to open it on this computer."));
+}
+
+TEST(AppCommandsJourney, OcrWithoutItsServerSaysTheAddOnIsNotInstalled)
+{
+    ProgramFixture program;
+    Journey person(program);
+    // A port nobody listens on: the download is refused at once.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    qx::platform::SettingsStore::instance().setString(qx::platform::HKEY_CURRENT_USER,
+        QString::fromLatin1(qx::shell::kOcrAddonKey), QString::fromLatin1(qx::shell::kOcrServer),
+        QStringLiteral("http://127.0.0.1:%1").arg(port));
+    ASSERT_TRUE(person.Start({program.MakePdf(1)}));
+    ASSERT_TRUE(person.ChooseMenu(
+        {QStringLiteral("View"), QStringLiteral("Edit Tools"), QStringLiteral("OCR")}));
+    ASSERT_TRUE(person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 1; }));
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("The OCR add-on is not installed.\n\n"
+                       "Can not connect to qel server, error code:-2."));
+    person.Settle();
+    // Nothing half-made stays behind.
+    EXPECT_FALSE(QFileInfo::exists(qx::shell::OcrArchivePath()));
+    EXPECT_TRUE(QDir(qx::shell::OcrAddonFolder()).entryList(QDir::Files).isEmpty());
 }
 
 TEST(AppCommandsJourney, PrintSetupChoosesTheDefaultPrintersOrientationForTheNextPrint)

@@ -1,9 +1,20 @@
 // Opening a document as a person does: from the command line, through the Open dialog, by
 // dropping the file on the window; the document's first page and its page box are shown, and a
-// page that can be read only in part is told once.
+// page that can be read only in part is told once; a picture from the command line or the Open
+// dialog opens as a new document made by the program's image route.
+// Any other file is told to be no PDF.
 #include "journey.h"
 
+#include "pdfcore/document.h"
+#include "pdfcore/page.h"
+#include "platform/prompts.h"
+#include "shell/main_frame.h"
+#include "shell/pdf_creator.h"
+
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -56,6 +67,73 @@ TEST_F(OpenJourney, APageReadOnlyInPartIsToldOnceAndTheDocumentGoesOn)
     // The person goes on through the document.
     person.Key(Qt::Key_End);
     EXPECT_TRUE(person.WaitUntil([&] { return person.PageBox() == QStringLiteral("2 / 2"); }));
+}
+
+// A text file from the command line, then through File > Open: each time the person is told that
+// it is not a PDF, and no tab opens.
+TEST_F(OpenJourney, ATextFileIsToldToBeNoPdf)
+{
+    const QString notes = person.WriteFile(QStringLiteral("notes.txt"), "Shopping: bread, milk\n");
+    ASSERT_TRUE(person.Start({notes}));
+    ASSERT_TRUE(person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 1; }));
+    EXPECT_EQ(program.Prompter().records(qx::platform::PromptKind::MessageBox)[0].text,
+        QStringLiteral("Format Error: Not a PDF or corrupted."));
+    program.Prompter().answerOpenFile({notes});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    ASSERT_TRUE(person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 2; }));
+    EXPECT_EQ(program.Prompter().records(qx::platform::PromptKind::MessageBox)[1].text,
+        QStringLiteral("Format Error: Not a PDF or corrupted."));
+    EXPECT_TRUE(person.TabTitles().isEmpty()) << person.TabTitles().join(u',').toStdString();
+}
+
+// A red and white picture: from the command line, then through File > Open, each in a tab of its
+// own whose document holds the picture on one page.
+TEST_F(OpenJourney, APictureOpensAsANewDocument)
+{
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(0, 0, 80, 120, QColor(220, 20, 20));
+    const QString photo = program.Folder() + QStringLiteral("/photo.jpg");
+    const QString scan = program.Folder() + QStringLiteral("/scan.png");
+    ASSERT_TRUE(picture.save(photo, "JPEG"));
+    ASSERT_TRUE(picture.save(scan, "PNG"));
+    const struct {
+        QString path;
+        bool commandLine;
+    } cases[] = {{photo, true}, {scan, false}};
+    int tabs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (c.commandLine) {
+            ASSERT_TRUE(person.Start({c.path}));
+        } else {
+            program.Prompter().answerOpenFile({c.path});
+            ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+        }
+        ++tabs;
+        ASSERT_TRUE(person.WaitUntil([&] { return person.TabTitles().size() == tabs; }, 60000))
+            << person.TabTitles().join(u',').toStdString();
+        person.Settle();
+        EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
+        EXPECT_EQ(person.PageBox(), QStringLiteral("1 / 1"));
+        // The page shows the picture's red.
+        const QImage page = person.GrabPage();
+        int red = 0;
+        for (int y = 0; y < page.height(); y += 2)
+            for (int x = 0; x < page.width(); x += 2) {
+                const QRgb p = page.pixel(x, y);
+                red += qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
+            }
+        EXPECT_GT(red, 100);
+        const auto& entries = program.MainFrame()->PDFCreator()->Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].source, c.path);
+        qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(entries[0].output);
+        ASSERT_TRUE(opened.ok());
+        EXPECT_EQ(opened.document.pageCount(), 1);
+    }
 }
 
 }  // namespace

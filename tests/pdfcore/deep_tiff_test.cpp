@@ -1,6 +1,7 @@
 // TIFF images of 16 bits a sample, as ImageMagick writes them uncompressed, LZW and Deflate
 // (ZIP), in gray, RGB and RGB with alpha: opened as a page's bitmap and inserted as an image
 // XObject, each shows the pixels of the same picture written by ImageMagick at 8 bits (PPM).
+// Black and white TIFFs (G4 fax, LZW, PackBits) stay 1 bit a pixel when inserted.
 #include "deep_tiff.h"
 
 #include "pdfcore/bitmap.h"
@@ -180,6 +181,39 @@ TEST(DeepTiff, EveryCompressionShowsThePicture)
             const Difference inserted = differenceOf(insertedAndDrawn(readAll(tiff)), reference);
             EXPECT_LE(inserted.far, 160 * 48 / 100);
         }
+    }
+}
+
+TEST(BilevelTiff, StaysOneBitAPixelAndShowsThePicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Ghostscript's black and white TIFFs (0 white): the left half black.
+    for (const char* device : {"tiffg4", "tifflzw", "tiffpack"}) {
+        SCOPED_TRACE(device);
+        const QString tiff = dir.filePath(QLatin1String(device) + QStringLiteral(".tif"));
+        QProcess gs;
+        gs.start(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                QStringLiteral("-sDEVICE=") + QLatin1String(device), QStringLiteral("-r72"),
+                QStringLiteral("-g203x64"), QStringLiteral("-o"), tiff, QStringLiteral("-c"),
+                QStringLiteral("0 setgray 0 0 101 64 rectfill showpage")});
+        ASSERT_TRUE(gs.waitForFinished(60000));
+        ASSERT_EQ(gs.exitCode(), 0);
+        const QByteArray bytes = readAll(tiff);
+        Document doc = Document::createBlank();
+        const ImageFile image = addImageFile(doc, bytes);
+        EXPECT_EQ(image.width, 203);
+        EXPECT_EQ(image.height, 64);
+        EXPECT_EQ(image.xobject.get("BitsPerComponent").toInt(), 1);
+        EXPECT_TRUE(image.xobject.get("ColorSpace").isName("DeviceGray"));
+        EXPECT_TRUE(image.xobject.get("Filter").isName("FlateDecode"));
+        const Bitmap drawn = insertedAndDrawn(bytes);
+        ASSERT_EQ(drawn.width(), 203);
+        for (const int x : {0, 50, 100})
+            EXPECT_EQ(drawn.pixel(x, 32) & 0xffffff, 0u) << x;
+        for (const int x : {101, 150, 202})
+            EXPECT_EQ(drawn.pixel(x, 32) & 0xffffff, 0xffffffu) << x;
     }
 }
 

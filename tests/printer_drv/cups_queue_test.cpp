@@ -3,7 +3,8 @@
 // A4 landscape) and of a PDF writes Untitled1.pdf, Untitled2.pdf... with the pages' sizes; page
 // ranges, n-up, paper, orientation and copies asked of a job are applied by the system's
 // pdftopdf; a damaged job is cancelled with "ERROR:" and no file while the queue goes on, and the
-// user's agent shows why; a user may not print under another user's name.
+// user's agent shows why, while a cancelled or empty job says so; pictures print in colour;
+// printed fonts are described by their files; a user may not print under another user's name.
 #include "cups_server.h"
 #include "interop.h"
 #include "shapes_job.h"
@@ -11,6 +12,9 @@
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
 #include "fxc_printcore/fxc_printer.h"
+#include "pdfcore/document.h"
+#include "pdfcore/font_summary.h"
+#include "pdfcore/object.h"
 #include "platform/settings_store.h"
 #include "printer_drv/agent/fxc_status_agent.h"
 #include "printer_drv/fxc_job_log.h"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -29,7 +34,9 @@
 #include <QSizeF>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <map>
 #include <unistd.h>
 
 namespace qx::fxc::test {
@@ -126,6 +133,17 @@ protected:
         return CupsServer::jobIdOf(text);
     }
     QString outFile(int n) const { return out + QStringLiteral("/Untitled%1.pdf").arg(n); }
+    // Whether the server's log comes to hold a match within `timeoutMs`.
+    static bool logSays(const QRegularExpression& line, int timeoutMs = 30000)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!server().errorLog().contains(line)) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
     // The "qx-devmode" option of a printing program whose device mode names `settings`.
     static QString deviceModeOption(CFXC_DataExchange& settings, int dpi = 300)
     {
@@ -167,10 +185,10 @@ TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
     EXPECT_EQ(code, 0);
     const QList<QSizeF> psSizes = pageSizes(outFile(1));
     ASSERT_EQ(psSizes.size(), 2);
-    EXPECT_NEAR(psSizes[0].width(), 595, 1.5);
-    EXPECT_NEAR(psSizes[0].height(), 842, 1.5);
-    EXPECT_NEAR(psSizes[1].width(), 842, 1.5);
-    EXPECT_NEAR(psSizes[1].height(), 595, 1.5);
+    EXPECT_NEAR(psSizes[0].width(), 595, 0.01);
+    EXPECT_NEAR(psSizes[0].height(), 842, 0.01);
+    EXPECT_NEAR(psSizes[1].width(), 842, 0.01);
+    EXPECT_NEAR(psSizes[1].height(), 595, 0.01);
 
     // A PDF goes through unchanged: its Letter page stays Letter.
     const QString pdf = m_dir.filePath(QStringLiteral("letter.pdf"));
@@ -191,8 +209,8 @@ TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
     const QList<QSizeF> pdfSizes = pageSizes(outFile(2));
     ASSERT_EQ(pdfSizes.size(), 3);
     for (const QSizeF& size : pdfSizes) {
-        EXPECT_NEAR(size.width(), 612, 1.5);
-        EXPECT_NEAR(size.height(), 792, 1.5);
+        EXPECT_NEAR(size.width(), 612, 0.01);
+        EXPECT_NEAR(size.height(), 792, 0.01);
     }
     // The job's user's log names both files.
     QFile log(qx::fxc::JobLogPath());
@@ -322,6 +340,58 @@ TEST_F(PdfPrinterQueue, PagesUpTo14400PointsKeepTheirShape)
     EXPECT_FALSE(lines.contains(QStringLiteral("page 3 is larger")));
 }
 
+// Pages keep their sizes to the hundredth of a point: an A4 page as some programs write it, A5,
+// a turned page and one of 7 by 3 inches less a little.
+TEST_F(PdfPrinterQueue, PagesKeepTheirSizesToTheHundredthOfAPoint)
+{
+    const QList<QSizeF> wanted {QSizeF(595.304, 841.89), QSizeF(419.53, 595.28),
+        QSizeF(841.89, 595.304), QSizeF(503.97, 215.99)};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    QByteArray kids;
+    QList<QByteArray> objects {"<< /Type /Catalog /Pages 2 0 R >>", {},
+        "<< /Length 24 >>\nstream\n0 0 1 rg 0 0 90 90 re f\nendstream"};
+    for (const QSizeF& size : wanted) {
+        kids += QByteArray::number(objects.size() + 1) + " 0 R ";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+                QByteArray::number(size.width(), 'f', 3) + " " +
+                QByteArray::number(size.height(), 'f', 3) + "] /Contents 3 0 R >>";
+    }
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(wanted.size()) + " >>";
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    const QString file = m_dir.filePath(QStringLiteral("sizes.pdf"));
+    writeFile(file, pdf);
+    const int job = print(file);
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
+    int code = 0;
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), outFile(1)}, &code);
+    EXPECT_EQ(code, 0);
+    const QList<QSizeF> sizes = pageSizes(outFile(1));
+    ASSERT_EQ(sizes.size(), wanted.size());
+    for (int i = 0; i < wanted.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(sizes[i].width(), wanted[i].width(), 0.01);
+        EXPECT_NEAR(sizes[i].height(), wanted[i].height(), 0.01);
+    }
+    // The square drawn at the corner stays there.
+    const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), outFile(1), 0, 72);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_LT(qRed(page.pixel(2, page.height() - 3)), 60);
+    EXPECT_GT(qRed(page.pixel(92, page.height() - 3)), 200);
+}
+
 // A page turned by /Rotate 90 is printed on turned paper; its neighbour stays upright.
 TEST_F(PdfPrinterQueue, TurnedPageGetsTurnedPaper)
 {
@@ -433,6 +503,86 @@ TEST_F(PdfPrinterQueue, DamagedJobIsCancelledAndTheQueueGoesOn)
     ASSERT_GT(good, 0);
     ASSERT_FALSE(server().waitForJobEnd(good).isEmpty());
     EXPECT_TRUE(QFile::exists(outFile(1)));
+}
+
+// A job the server stops is cancelled at the information level, also when gstopdf in front of
+// the backend ends first; a job whose page ranges leave nothing has no pages. Neither is damaged.
+TEST_F(PdfPrinterQueue, CancelledAndEmptyJobsSaySo)
+{
+    QFile log(qx::fxc::JobLogPath());
+    log.remove();
+    // PostScript that never ends: Ghostscript is still at work when the job is cancelled.
+    const QString endless = m_dir.filePath(QStringLiteral("endless.ps"));
+    writeFile(endless,
+        "%!PS-Adobe-3.0\n/Helvetica findfont 24 scalefont setfont 72 720 moveto (On) show\n"
+        "{ } loop\n");
+    const int job = print(endless);
+    ASSERT_GT(job, 0);
+    const QRegularExpression started(
+        QStringLiteral("\\[Job %1\\] Started backend \\S+ \\(PID (\\d+)\\)").arg(job));
+    ASSERT_TRUE(logSays(started)) << server().errorLog().toStdString();
+    // Cancelled once the backend catches SIGTERM (bit 15 of its caught signals), as in a real
+    // job whose backend waits for its filters' output.
+    const QString status =
+        QStringLiteral("/proc/%1/status").arg(started.match(server().errorLog()).captured(1));
+    const auto catchesTerm = [&] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QRegularExpressionMatch caught =
+            QRegularExpression(QStringLiteral("SigCgt:\\s*([0-9a-f]+)"))
+                .match(QString::fromLatin1(file.readAll()));
+        return caught.hasMatch() && (caught.captured(1).toULongLong(nullptr, 16) & (1u << 14));
+    };
+    const QDeadlineTimer ready(30000);
+    while (!catchesTerm() && !ready.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(catchesTerm());
+    ASSERT_EQ(server().runClient(QStringLiteral("cancel"), {QString::number(job)}), 0);
+    const QString cancelled = server().waitForJobEnd(job);
+    ASSERT_FALSE(cancelled.isEmpty());
+    // The backend's last word, once it has ended: the user's job log says the job was cancelled.
+    const auto logged = [&log](const QString& line) {
+        const QDeadlineTimer deadline(30000);
+        do {
+            QFile file(log.fileName());
+            if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(line))
+                return true;
+            QThread::msleep(20);
+        } while (!deadline.hasExpired());
+        return false;
+    };
+    ASSERT_TRUE(logged(QStringLiteral("\"endless.ps\" not printed: the job was cancelled")))
+        << server().errorLog().toStdString();
+
+    // Pages 5 and 6 of a 4-page file: nothing reaches the backend.
+    const QString four = m_dir.filePath(QStringLiteral("four.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPAPERSIZE=a4"),
+            QStringLiteral("-o"), four, QStringLiteral("-c"),
+            QStringLiteral("showpage showpage showpage showpage")},
+        &code);
+    ASSERT_EQ(code, 0);
+    const int none = print(four, {QStringLiteral("-o"), QStringLiteral("page-ranges=5-6")});
+    ASSERT_GT(none, 0);
+    const QString empty = server().waitForJobEnd(none);
+    EXPECT_TRUE(empty.contains(QStringLiteral("The job has no pages"))) << empty.toStdString();
+
+    const QString errors = server().errorLog();
+    for (const int id : {job, none}) {
+        const QRegularExpression damaged(QStringLiteral("\\[Job %1\\] The job is damaged").arg(id));
+        EXPECT_FALSE(errors.contains(damaged)) << errors.toStdString();
+    }
+    EXPECT_FALSE(cancelled.contains(QStringLiteral("damaged"))) << cancelled.toStdString();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"endless.ps\" not printed: the job was cancelled")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"four.pdf\" not printed: the job has no pages")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("damaged")));
 }
 
 // The backend's job runs in the runtime folder the server gives it: a damaged job's reason
@@ -638,6 +788,165 @@ TEST_F(PdfPrinterQueue, JobSettingsStampAndProtectTheFinishedFile)
         settings.ReadString(u"Security", u"UserPassword", left, u"", 260);
         EXPECT_EQ(left[0], u'\0');
         settings.DeleteSettingsFile();
+    }
+}
+
+// Pictures print in colour: CUPS's imagetopdf hands them straight to the queue's PDF filter, never
+// through a raster; each page is placed as imagetopdf places it for the queue's PPD (fit to the
+// page, -o fit-to-page, -o scaling, -o media) and keeps the red and the blue.
+TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
+{
+    int code = 0;
+    const QString ppd = m_dir.filePath(QStringLiteral("queue.ppd"));
+    writeFile(ppd,
+        runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &code)
+            .toUtf8());
+    ASSERT_EQ(code, 0);
+    // 400 x 300 pixels: the left half red, the right half blue.
+    const char* drawing = "1 0 0 setrgbcolor 0 0 200 300 rectfill 0 0 1 setrgbcolor 200 0 200 300 "
+                          "rectfill showpage";
+    const struct {
+        const char* file;
+        const char* device;
+        QStringList options;
+    } cases[] = {
+        {"photo.jpg", "jpeg", {}},
+        {"scan.png", "png16m", {QStringLiteral("-o"), QStringLiteral("media=Letter")}},
+        {"picture.tif", "tiff24nc", {QStringLiteral("-o"), QStringLiteral("fit-to-page")}},
+        {"small.jpg", "jpeg", {QStringLiteral("-o"), QStringLiteral("scaling=40")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString picture = m_dir.filePath(QString::fromLatin1(c.file));
+        runTool(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                QStringLiteral("-sDEVICE=") + QLatin1String(c.device), QStringLiteral("-r72"),
+                QStringLiteral("-g400x300"), QStringLiteral("-o"), picture, QStringLiteral("-c"),
+                QString::fromLatin1(drawing)},
+            &code);
+        ASSERT_EQ(code, 0);
+        const int job = print(picture, c.options);
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+        const QString written = outFile(++n);
+        ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
+        EXPECT_EQ(code, 0);
+        // No raster on the way: the log names imagetopdf and no raster filter.
+        const QString log = server().errorLog();
+        EXPECT_TRUE(log.contains(QRegularExpression(
+            QStringLiteral("\\[Job %1\\] Started filter \\S+/imagetopdf").arg(job))));
+        EXPECT_FALSE(log.contains(
+            QRegularExpression(QStringLiteral("\\[Job %1\\] Started filter \\S+raster").arg(job))));
+        // What imagetopdf itself makes of the picture for this PPD and these options.
+        QStringList options;
+        for (int i = 1; i < c.options.size(); i += 2)
+            options << c.options[i];
+        const QString cups = m_dir.filePath(QStringLiteral("cups-%1.pdf").arg(n));
+        {
+            QProcess imagetopdf;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PPD"), ppd);
+            imagetopdf.setProcessEnvironment(environment);
+            imagetopdf.setStandardOutputFile(cups);
+            imagetopdf.start(QStringLiteral("/usr/lib/cups/filter/imagetopdf"),
+                {QString::number(job), QStringLiteral("user"), QStringLiteral("title"),
+                    QStringLiteral("1"), options.join(u' '), picture});
+            ASSERT_TRUE(imagetopdf.waitForFinished(60000));
+            ASSERT_EQ(imagetopdf.exitCode(), 0);
+        }
+        const QList<QSizeF> sizes = pageSizes(written);
+        const QList<QSizeF> cupsSizes = pageSizes(cups);
+        ASSERT_EQ(sizes.size(), 1);
+        ASSERT_EQ(cupsSizes.size(), 1);
+        EXPECT_NEAR(sizes[0].width(), cupsSizes[0].width(), 0.01);
+        EXPECT_NEAR(sizes[0].height(), cupsSizes[0].height(), 0.01);
+        const QImage ours = qx::test::renderWithOther(QStringLiteral("pdftoppm"), written, 0, 24);
+        const QImage theirs = qx::test::renderWithOther(QStringLiteral("pdftoppm"), cups, 0, 24);
+        ASSERT_FALSE(ours.isNull());
+        ASSERT_FALSE(theirs.isNull());
+        EXPECT_LT(qx::test::pictureDifference(ours, theirs), 0.03);
+        int red = 0, blue = 0, redThere = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb p = ours.pixel(x, y);
+                red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+                blue += qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60;
+                const QRgb q =
+                    theirs.pixel(std::min(x, theirs.width() - 1), std::min(y, theirs.height() - 1));
+                redThere += qRed(q) > 200 && qGreen(q) < 60 && qBlue(q) < 60;
+            }
+        EXPECT_GT(red, redThere * 9 / 10) << "red " << red << " of " << redThere;
+        EXPECT_GT(blue, redThere * 9 / 10) << "blue " << blue;
+    }
+}
+
+// The font descriptors of printed faces say what the font files say: serif, fixed pitch, italic
+// and its angle, and a name of each face.
+TEST_F(PdfPrinterQueue, PrintedFontsAreDescribedByTheirFiles)
+{
+    const QString ps = m_dir.filePath(QStringLiteral("faces.ps"));
+    writeFile(ps,
+        "%!PS\n"
+        "/DejaVuSerif findfont 20 scalefont setfont 72 700 moveto (Serif text) show\n"
+        "/DejaVuSerif-Bold findfont 20 scalefont setfont 72 650 moveto (Bold text) show\n"
+        "/DejaVuSans findfont 20 scalefont setfont 72 600 moveto (Sans text) show\n"
+        "/DejaVuSansMono findfont 20 scalefont setfont 72 550 moveto (Mono text) show\n"
+        "/DejaVuSerif-Italic findfont 20 scalefont setfont 72 500 moveto (Italic text) show\n"
+        "showpage\n");
+    const QString pdf = m_dir.filePath(QStringLiteral("faces.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-o"), pdf, ps},
+        &code);
+    ASSERT_EQ(code, 0);
+    const int job = print(pdf);
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), outFile(1)}, &code);
+    EXPECT_EQ(code, 0);
+    // Each face's descriptor by its font name.
+    struct Descriptor {
+        int flags = 0;
+        double italicAngle = 0;
+    };
+    std::map<std::string, Descriptor> described;
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(outFile(1));
+    ASSERT_TRUE(opened.ok());
+    for (const qx::pdfcore::Object& font : qx::pdfcore::documentFontDictionaries(opened.document)) {
+        qx::pdfcore::Object descriptor = font.get("FontDescriptor");
+        if (descriptor.isNull())
+            descriptor = font.get("DescendantFonts").at(0).get("FontDescriptor");
+        std::string name = descriptor.get("FontName").toName();
+        name = name.substr(0, name.find('+'));
+        described[name] = {
+            int(descriptor.get("Flags").toInt()), descriptor.get("ItalicAngle").toReal()};
+    }
+    const struct {
+        const char* name;
+        bool serif, fixed, italic;
+        double angle;
+    } faces[] = {{"DejaVu Serif", true, false, false, 0},
+        {"DejaVu Serif,Bold", true, false, false, 0}, {"DejaVu Sans", false, false, false, 0},
+        {"DejaVu Sans Mono", false, true, false, 0},
+        {"DejaVu Serif,Italic", true, false, true, -11}};
+    std::string names;
+    for (const auto& [name, d] : described)
+        names += name + "; ";
+    ASSERT_EQ(described.size(), std::size(faces)) << names;
+    for (const auto& face : faces) {
+        SCOPED_TRACE(face.name);
+        ASSERT_TRUE(described.count(face.name)) << names;
+        const Descriptor& d = described[face.name];
+        EXPECT_EQ((d.flags & 2) != 0, face.serif) << d.flags;
+        EXPECT_EQ((d.flags & 1) != 0, face.fixed) << d.flags;
+        EXPECT_EQ((d.flags & 64) != 0, face.italic) << d.flags;
+        EXPECT_NEAR(d.italicAngle, face.angle, 0.5);
     }
 }
 

@@ -204,10 +204,10 @@ inline std::vector<TextJobLine> textJobLines(bool cjk, int extra = 0)
 
 // The first baseline (points from the page's bottom) and the size of the text. Poppler puts a
 // glyph's origin on the whole pixel above it at 72 dpi, so a line a hair above a pixel boundary
-// moves by a pixel: the lines lie where the printed page's device pixels (300 dpi, from the top
-// of an A4 page 841.68 points high) and the written text-space numbers (thousandths of the
-// size) are exact, and on whole points of the input.
-inline constexpr double kTextJobTop = 800;
+// moves by a pixel: the lines lie on whole points of the input where the written text-space
+// numbers (thousandths of the size) are exact and the printed page's device pixels (300 dpi,
+// from the top of the A4 page) move them down by less than a quarter point, never up.
+inline constexpr double kTextJobTop = 801;
 inline constexpr double kTextJobSize = 12;
 
 // The lines as the PDF core hands them over: consecutive lines in one font are one span.

@@ -141,11 +141,12 @@ TEST_F(ShellTest, OpenPathDecidesByNameOrFirstBytes)
         }
     }
     EXPECT_EQ(tabPaths(), (QStringList {"REPORT.PDF", "scan.dat"}));
-    // Quiet: no message.
+    // Quiet (the Open dialog, a drop): only that the file is not a PDF.
     prompts.clear();
     EXPECT_EQ(frame->OpenPath(dir.filePath(QStringLiteral("notes.txt")), nullptr, 1, 1, 0, 1),
         kOpenFailed);
-    EXPECT_EQ(prompts.count(), 0);
+    ASSERT_EQ(prompts.count(qx::platform::PromptKind::MessageBox), 1);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Format Error: Not a PDF or corrupted."));
 }
 
 TEST_F(ShellTest, AlreadyOpenActivatesAndShortcutOpensItsTarget)

@@ -310,14 +310,15 @@ TEST(TextSelectTest, QuadsFollowTheTextOrientation)
     EXPECT_EQ(quads[0][2], (qx::pdfcore::Point {90, 50}));
 }
 
-TEST(TextCopyTest, RangesAndPagesAreJoinedByCrLfInAllFormats)
+// Pages and ranges are joined by "\r\n" runs; the desktop's plain text gets a line feed.
+TEST(TextCopyTest, RangesAndPagesAreJoinedByLineBreaksInAllFormats)
 {
     Engine e(Pages {{U"one two\u00a0three"}, {U"next"}});
     e.tool.SelectAll();
     e.tool.CopySelection(0);
     ASSERT_TRUE(e.doc.clipboard);
     EXPECT_EQ(e.doc.clipboard->text(),
-        QStringLiteral("one two three\r\nnext"));  // no-break space as space
+        QStringLiteral("one two three\nnext"));  // no-break space as space
     const QString html = QString::fromUtf8(e.doc.clipboard->data(QStringLiteral("text/html")));
     EXPECT_TRUE(html.startsWith(QLatin1String("<html>")));
     EXPECT_TRUE(html.contains(QLatin1String(">one two three</span><br><span")));

@@ -1,5 +1,7 @@
 #include "printer_drv/backend/hook_sink.h"
 
+#include "pdfcore/installed_faces.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -681,9 +683,40 @@ std::string EngineFontProgram(const qx::pdfcore::DrawFont& font)
         std::string {char(0x80), char(3)};
 }
 
+namespace {
+
+// An embedded subset often keeps an OS/2 table that classifies nothing (no PANOSE, no family
+// class, regular weight, no style bits): the installed face of the same PostScript name says what
+// the font is. Not valid when the program says it itself or no such face is installed.
+qx::pdfcore::FontFace describingFace(const qx::pdfcore::DrawFont& font)
+{
+    const qx::pdfcore::FontFace& f = font.face;
+    const bool classified = f.hasOs2 &&
+        (f.familyClass != 0 ||
+            std::any_of(
+                std::begin(f.panose), std::end(f.panose), [](std::uint8_t v) { return v != 0; }));
+    if (classified || font.substitute)
+        return {};
+    // The PDF's name first: a subset's own names may be its family's.
+    qx::pdfcore::FontFace installed = qx::pdfcore::installedFaceNamed(font.name);
+    if (!installed.valid) {
+        std::string own;
+        for (const char16_t c : withoutSubsetTag(f.postscriptName))
+            own += c < 0x80 ? char(c) : '?';
+        if (own != font.name)
+            installed = qx::pdfcore::installedFaceNamed(own);
+    }
+    return installed;
+}
+
+}  // namespace
+
 IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
 {
     const qx::pdfcore::FontFace& f = font.face;
+    const qx::pdfcore::FontFace installed = describingFace(font);
+    // What the font is (family, pitch, weight, style, slant): the installed face's when found.
+    const qx::pdfcore::FontFace& d = installed.valid ? installed : f;
     IFIMETRICS m {};
     const long em = f.unitsPerEm > 0 ? f.unitsPerEm : 1000;
     // Charsets: the code pages, else the characters the font maps.
@@ -710,18 +743,18 @@ IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
         list[i] = charsets[i];
     m.jWinCharSet = charsets.front();
     // Pitch and family.
-    const bool fixed = f.fixedPitch || font.monospaced;
+    const bool fixed = d.fixedPitch || f.fixedPitch || font.monospaced;
     BYTE family = FF_DONTCARE;
-    const int familyClass = f.familyClass >> 8;
+    const int familyClass = d.familyClass >> 8;
     if (fixed)
         family = FF_MODERN;
-    else if (f.panose[0] == 2 && f.panose[1] >= 11 && f.panose[1] <= 15)
+    else if (d.panose[0] == 2 && d.panose[1] >= 11 && d.panose[1] <= 15)
         family = FF_SWISS;
-    else if (f.panose[0] == 2 && f.panose[1] >= 2 && f.panose[1] <= 10)
+    else if (d.panose[0] == 2 && d.panose[1] >= 2 && d.panose[1] <= 10)
         family = FF_ROMAN;
-    else if (f.panose[0] == 3)
+    else if (d.panose[0] == 3)
         family = FF_SCRIPT;
-    else if (f.panose[0] == 4 || f.panose[0] == 5)
+    else if (d.panose[0] == 4 || d.panose[0] == 5)
         family = FF_DECORATIVE;
     else if ((familyClass >= 1 && familyClass <= 5) || familyClass == 7)
         family = FF_ROMAN;
@@ -735,9 +768,12 @@ IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
         family = font.serif ? FF_ROMAN : FF_SWISS;
     m.jWinPitchAndFamily = BYTE(family | (fixed ? FIXED_PITCH : VARIABLE_PITCH));
     // Weight and style: the program's, with the PDF's flags for a program without OS/2.
-    m.usWinWeight = USHORT(f.weight > 0 ? f.weight : 400);
-    m.fsSelection = USHORT(f.fsSelection);
-    if (!f.hasOs2) {
+    m.usWinWeight = USHORT(d.weight > 0 ? d.weight : 400);
+    m.fsSelection = USHORT(d.fsSelection);
+    // A slanted face is italic whatever its selection bits say.
+    if (d.italicAngle != 0)
+        m.fsSelection = USHORT((m.fsSelection & ~0x40) | FM_SEL_ITALIC);
+    if (!d.hasOs2) {
         if (font.bold && m.usWinWeight < 600)
             m.usWinWeight = 700;
         if (font.bold)
@@ -746,7 +782,7 @@ IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
             m.fsSelection = USHORT((m.fsSelection & ~0x40) | FM_SEL_ITALIC);
     }
     m.fsType = USHORT(f.fsType);
-    m.lItalicAngle = LONG(std::lround(f.italicAngle * 10));
+    m.lItalicAngle = LONG(std::lround(d.italicAngle * 10));
     m.fwdUnitsPerEm = fword(em);
     m.fwdLowestPPEm = 3;
     m.fwdWinAscender = fword(f.winAscent);
@@ -779,10 +815,15 @@ IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
     m.wcDefaultChar = m.wcFirstChar;
     m.wcBreakChar = u' ';
     m.rclFontBox = RECTL {f.xMin, f.yMax, f.xMax, f.yMin};
-    // Names: the program's; a program standing in for another font takes that font's name.
-    std::u16string familyName = withoutSubsetTag(f.family);
-    std::u16string face = withoutSubsetTag(f.fullName);
-    std::u16string unique = withoutSubsetTag(f.uniqueName);
+    // Names: the program's (a program standing in for another font takes that font's name); a
+    // subset whose full name is only its family's takes the installed face's names.
+    const qx::pdfcore::FontFace& n =
+        installed.valid && withoutSubsetTag(f.fullName) == withoutSubsetTag(f.family) ? installed
+                                                                                      : f;
+    std::u16string familyName = withoutSubsetTag(n.family);
+    std::u16string face = withoutSubsetTag(n.fullName);
+    std::u16string unique = withoutSubsetTag(n.uniqueName);
+    std::u16string style = withoutSubsetTag(n.style);
     if (font.substitute || face.empty()) {
         face = utf16(font.name);
         familyName = utf16(font.name.substr(0, font.name.find(',')));
@@ -791,7 +832,7 @@ IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
     char digest[24];
     std::snprintf(digest, sizeof digest, "#%016llx", static_cast<unsigned long long>(font.digest));
     unique += utf16(digest);
-    return IfiMetricsBlock(m, familyName, withoutSubsetTag(f.style), face, unique, list);
+    return IfiMetricsBlock(m, familyName, style, face, unique, list);
 }
 
 CFXC_EngineFonts::~CFXC_EngineFonts()

@@ -2,7 +2,8 @@
 // reads the job (a PDF, as the queue's PPD asks for), loads libqel_pnx_drv.so and drives it as
 // the print spooler drives a graphics driver: one device per page size, one page per page of the
 // job, the document ended at the end. A job that cannot be read or written is cancelled with
-// "ERROR:" and no file.
+// "ERROR:" and no file; a job the server stops (SIGTERM) ends with "INFO:" that it was cancelled,
+// whatever filter stood in front.
 //
 // Arguments: job-id user title copies options [file].
 
@@ -62,6 +63,40 @@ void onTerminate(int)
 int cancelJob(const char* message)
 {
     std::fprintf(stderr, "ERROR: %s\n", message);
+    return kBackendCancel;
+}
+
+// The server stops a job's filters and its backend together; the filter in front may close our
+// input before our own SIGTERM arrives. True when the job was cancelled, waiting a moment for the
+// signal when `waitForIt`.
+bool wasCancelled(bool waitForIt)
+{
+    if (g_cancelled || !waitForIt)
+        return g_cancelled != 0;
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigset_t old;
+    if (::sigprocmask(SIG_BLOCK, &term, &old) != 0)
+        return g_cancelled != 0;
+    const timespec moment {0, 300 * 1000 * 1000};
+    while (!g_cancelled) {
+        const int got = ::sigtimedwait(&term, nullptr, &moment);
+        if (got == SIGTERM)
+            g_cancelled = 1;
+        if (got != -1 || errno != EINTR)
+            break;
+    }
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    return g_cancelled != 0;
+}
+
+// A cancelled job: no file, said at the information level and in the user's job log.
+int cancelledJob(const char* title)
+{
+    std::fprintf(stderr, "INFO: The job was cancelled\n");
+    qx::fxc::WriteJobLog(
+        QStringLiteral("\"%1\" not printed: the job was cancelled").arg(QString::fromUtf8(title)));
     return kBackendCancel;
 }
 
@@ -221,12 +256,16 @@ FXC_DEVMODE jobDevMode(const char* options)
 constexpr int kLargestPaper = 32767;
 
 // The page's paper in tenths of a millimetre, portrait, and whether it lies landscape; a page
-// larger than a device mode holds is scaled down with its aspect kept (`scale` below 1).
+// larger than a device mode holds is scaled down with its aspect kept (`scale` below 1). The
+// paper's exact size in thousandths of a point, portrait, goes to the driver in dmPanningWidth
+// and dmPanningHeight, so that the page keeps its size to the point.
 struct Paper {
     int width = 0;
     int length = 0;
     bool landscape = false;
     double scale = 1;
+    std::uint32_t exactWidth = 0;
+    std::uint32_t exactLength = 0;
     bool operator==(const Paper&) const = default;
 };
 
@@ -248,6 +287,9 @@ Paper paperOf(const qx::pdfcore::Document& document, int index)
         paper.scale = kLargestPaper / longer;
     paper.width = std::max(1, int(std::lround(std::min(wide, high) * paper.scale)));
     paper.length = std::min(kLargestPaper, int(std::lround(longer * paper.scale)));
+    const double points = 72.0 / 254.0 * 1000.0 * paper.scale;
+    paper.exactWidth = std::uint32_t(std::lround(std::min(wide, high) * points));
+    paper.exactLength = std::uint32_t(std::lround(longer * points));
     return paper;
 }
 
@@ -341,6 +383,7 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
     const std::u16string& title, ULONG jobId, const std::u16string& queue)
 {
     const int pages = document.pageCount();
+    const std::string title8 = QString::fromStdU16String(title).toStdString();
     // The job's fonts outlive its devices: drivers keep what the font objects point at.
     qx::fxc::CFXC_EngineFonts fonts;
     std::vector<std::unique_ptr<EngineDevice>> engines;
@@ -354,6 +397,8 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
             qx::platform::DM_ORIENTATION;
         dm.pub.dmPaperWidth = std::int16_t(p.width);
         dm.pub.dmPaperLength = std::int16_t(p.length);
+        dm.pub.dmPanningWidth = p.exactWidth;
+        dm.pub.dmPanningHeight = p.exactLength;
         dm.pub.dmOrientation =
             p.landscape ? qx::platform::DMORIENT_LANDSCAPE : qx::platform::DMORIENT_PORTRAIT;
         auto engine = std::make_unique<EngineDevice>();
@@ -422,7 +467,7 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
         }
         if (g_cancelled) {
             release();
-            return cancelJob("The job was cancelled");
+            return cancelledJob(title8.c_str());
         }
         std::fprintf(stderr, "PAGE: %d 1\n", i + 1);
         if (!hooks.startPage(surface)) {
@@ -437,6 +482,8 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
     }
     const BOOL done = !g_cancelled && started && hooks.endDoc(SurfaceObject(current->surface), 0);
     release();
+    if (wasCancelled(false))
+        return cancelledJob(title8.c_str());
     if (!done)
         return cancelJob("The PDF file could not be written");
     std::fprintf(stderr, "INFO: The PDF file is written\n");
@@ -458,10 +505,15 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onTerminate);
     std::signal(SIGPIPE, SIG_IGN);
     QByteArray data;
-    if (!readJob(argc, argv, data))
-        return cancelJob("The job could not be read");
+    const bool read = readJob(argc, argv, data);
     if (!becomeUser(argv[2]))
         return cancelJob("The job's user is unknown or cannot be taken on");
+    if (wasCancelled(!read))
+        return cancelledJob(argv[3]);
+    if (!read)
+        return cancelJob("The job could not be read");
+    // Nothing reached the backend: the filters in front made no page (page ranges past the end).
+    const bool nothing = data.isEmpty();
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(data);
     data.clear();
     int pageCount = 0;
@@ -472,10 +524,12 @@ int main(int argc, char** argv)
     } catch (...) {
         pageCount = 0;
     }
+    if (pageCount <= 0 && wasCancelled(!readable))
+        return cancelledJob(argv[3]);
     if (pageCount <= 0)
         return failJob(argv[3],
-            readable ? "The job has no pages"
-                     : "The job is damaged: it is no readable PDF document");
+            readable || nothing ? "The job has no pages"
+                                : "The job is damaged: it is no readable PDF document");
     void* library = loadDriver();
     if (!library)
         return failJob(argv[3], "The printer driver libqel_pnx_drv.so could not be loaded");
@@ -495,7 +549,8 @@ int main(int argc, char** argv)
             QString::fromUtf8(argv[3]).toStdU16String(), ULONG(std::strtoul(argv[1], nullptr, 10)),
             QString::fromUtf8(printer ? printer : "QuorixPDF_Printer").toStdU16String());
     } catch (...) {
-        result = failJob(argv[3], "The job could not be converted");
+        result = wasCancelled(false) ? cancelledJob(argv[3])
+                                     : failJob(argv[3], "The job could not be converted");
     }
     opened.document = qx::pdfcore::Document();
     ::dlclose(library);
