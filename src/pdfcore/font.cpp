@@ -47,6 +47,17 @@ int fcInt(FcPattern* p, const char* object, int fallback)
     return v;
 }
 
+// A fontconfig request for the family (any when empty) in the weight and slant.
+FcPattern* stylePattern(const std::string& family, bool bold, bool italic)
+{
+    FcPattern* pattern = FcPatternCreate();
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    return pattern;
+}
+
 // The standard name MuPDF knows for a request: "Times Roman" and the style bits fold in.
 std::string base14Name(const std::string& face, int style)
 {
@@ -173,11 +184,7 @@ std::shared_ptr<FontProgram> FontProgram::fromFontconfig(
 {
     if (!FcInit())
         return nullptr;
-    FcPattern* pattern = FcPatternCreate();
-    if (!family.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPattern* pattern = stylePattern(family, bold, italic);
     if (const char* lang = languageOfCharset(charset))
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
     if (codePoint) {
@@ -224,10 +231,7 @@ std::shared_ptr<FontProgram> FontProgram::userSansSerif(
     for (char32_t c : text)
         if (c > 0x20 && c != 0xA0)  // blanks need no glyph of their own
             FcCharSetAddChar(wanted, FcChar32(c));
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPattern* pattern = stylePattern("sans-serif", bold, italic);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
