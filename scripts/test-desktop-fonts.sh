@@ -10,5 +10,5 @@ export FONTCONFIG_FILE="$conf" QT_QPA_PLATFORM=offscreen
 cd build
 ctest --output-on-failure -j"${QX_TEST_JOBS:-$(nproc)}" --timeout 600 \
   -L '^test_(pagedesign|fxc_printcore|print|printer_drv|printer_ui|forms|widgets|creator)$' "$@"
-# The widget parts drawn and saved in the running program.
-ctest --output-on-failure -j"${QX_TEST_JOBS:-$(nproc)}" --timeout 600 -R '^ProgramWidgets\.' "$@"
+# The widget parts and note windows drawn in the running program.
+ctest --output-on-failure -j"${QX_TEST_JOBS:-$(nproc)}" --timeout 600 -R '^(ProgramWidgets|ProgramNoteWindow)\.' "$@"
