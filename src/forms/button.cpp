@@ -227,10 +227,10 @@ BOOL CFFL_CheckBox::OnChar(CPDE_Annot* annot, unsigned ch, unsigned flags)
 {
     (void)annot;
     (void)flags;
-    // Only Space toggles (turns a radio button on), as in every reader; letters and Enter do
-    // not reach the window, which would take any character as a toggle.
-    if (ch != 32)
-        return ch == 13 ? 1 : 0;
+    // Only Space and Enter toggle (turn a radio button on); letters do not reach the window,
+    // which would take any character as a toggle.
+    if (ch != 13 && ch != 32)
+        return 0;
     if (runButtonUp())
         return 1;
     IPDE_PageView* pageView = GetCurPageView();

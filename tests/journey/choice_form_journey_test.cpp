@@ -147,18 +147,20 @@ TEST_F(ChoiceFormJourney, TypedLettersChooseTheFirstItemWithThatBeginningAndTabC
 
 TEST_F(ChoiceFormJourney, CheckBoxesAndRadioButtonsAnswerSpaceNotLetters)
 {
-    // A click ticks the box; letters and Enter on the focused box leave it ticked, Space
-    // clears it.
+    // A click ticks the box; letters on the focused box leave it ticked, Enter clears it and
+    // Space ticks it again.
     ASSERT_TRUE(person.ClickPage(0, 27, 217));
     person.Settle();
     ASSERT_EQ(Value(QStringLiteral("agree")), QStringLiteral("Yes"));
     person.Type(QStringLiteral("xa"));
-    person.Key(Qt::Key_Return);
     person.Settle();
     EXPECT_EQ(Value(QStringLiteral("agree")), QStringLiteral("Yes"));
-    person.Key(Qt::Key_Space);
+    person.Key(Qt::Key_Return);
     person.Settle();
     EXPECT_EQ(Value(QStringLiteral("agree")), QStringLiteral("Off"));
+    person.Key(Qt::Key_Space);
+    person.Settle();
+    EXPECT_EQ(Value(QStringLiteral("agree")), QStringLiteral("Yes"));
     // Tab goes on to the first radio button: a letter does not pick it, Space does.
     person.Key(Qt::Key_Tab);
     person.Type(QStringLiteral("s"));

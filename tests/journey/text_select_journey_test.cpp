@@ -160,8 +160,8 @@ TEST_F(TextSelectJourney, ADragEndingInBlankSpaceCopiesUpToTheNearestTextWhateve
     };
     const Case cases[] = {
         {"right of the title", {290, 306}, QStringLiteral("alpha beta gamma delta")},
-        {"right of the last line", {200, 44}, QStringLiteral("alpha beta gamma delta\r\nPage 1")},
-        {"below the last line", {60, 10}, QStringLiteral("alpha beta gamma delta\r\nPage 1")},
+        {"right of the last line", {200, 44}, QStringLiteral("alpha beta gamma delta\nPage 1")},
+        {"below the last line", {60, 10}, QStringLiteral("alpha beta gamma delta\nPage 1")},
     };
     const std::vector<std::vector<QPointF>> paths = {{}, {{150, 380}, {290, 200}}, {{60, 44}}};
     for (const Case& c : cases) {
