@@ -2,6 +2,8 @@
 //
 // QX_TEST_SNAPSHOT=<png path>: once the first page of the first document has been drawn, the
 // main window's picture is written there and the program ends (for the end-to-end test).
+// QX_TEST_SAVE=1: once the first page of the first document has been drawn, the document is
+// saved as File > Save does (for the end-to-end test of a signal during a save).
 // QX_BENCH_FIRST_PAGE=<launch time, nanoseconds since the epoch (date +%s%N)>: once that page
 // is on screen (painted into the exposed window, flushed, and the window system answered), the
 // time since the launch and the resident memory are printed and the program ends (for timing
@@ -20,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -132,6 +135,17 @@ int main(int argc, char** argv)
                 CMainFrame* frame = CPE_App::Get() ? CPE_App::Get()->MainFrame() : nullptr;
                 const bool saved = frame && frame->grab().save(snapshot, "PNG");
                 QApplication::exit(saved ? 0 : 3);
+            });
+        });
+    }
+    if (qEnvironmentVariable("QX_TEST_SAVE") == QLatin1String("1")) {
+        qx::shell::SetFirstPageRenderedListener([](QWidget*) {
+            static bool asked = false;
+            if (std::exchange(asked, true))
+                return;
+            QTimer::singleShot(0, [] {
+                if (CMainFrame* frame = CPE_App::Get() ? CPE_App::Get()->MainFrame() : nullptr)
+                    frame->OnCommand(kCmdFileSave);
             });
         });
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -137,6 +138,45 @@ TEST(Program, PasswordSwitchLeavesNoPasswordInTheCommandLine)
         expectPasswordGoneFromTheCommandLine(spelling);
 }
 
+// `pages` pages, each drawing its own image of noise (kept as it is: noise does not compress),
+// with a cross-reference table, so that it opens without repair.
+QByteArray bigPdf(int pages)
+{
+    constexpr int kWidth = 512, kHeight = 341;
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    auto object = [&](const QByteArray& body) {
+        offsets << out.size();
+        out += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(3 + 3 * i) + " 0 R ";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+    QRandomGenerator random(11);
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray content = "q 512 0 0 341 50 400 cm /Im0 Do Q";
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+            QByteArray::number(4 + 3 * i) + " 0 R /Resources << /XObject << /Im0 " +
+            QByteArray::number(5 + 3 * i) + " 0 R >> >> >>");
+        object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "\nendstream");
+        QByteArray pixels(kWidth * kHeight * 3 / 4 * 4, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(pixels.data()), pixels.size() / 4);
+        object("<< /Type /XObject /Subtype /Image /Width 512 /Height 341 /ColorSpace /DeviceRGB "
+               "/BitsPerComponent 8 /Length " +
+            QByteArray::number(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream");
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype at : offsets)
+        out += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 }  // namespace
 
 // Logout, kill and Ctrl+C end the program as its own exit does: its socket for later starts and
@@ -186,5 +226,61 @@ TEST(Program, TerminationSignalsEndItCleanly)
         QFile f(pdf);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), kPdf);
+    }
+}
+
+// A kill during a save of a big document: the program ends through its event loop, and the file
+// on disk is the old one or the whole new one, with no temporary file left beside it.
+TEST(Program, TerminationDuringASaveLeavesTheOldFileOrTheWholeNewOne)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + QStringLiteral("/big.pdf");
+    const QByteArray old = bigPdf(40);
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(old), old.size());
+    }
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("QX_TEST_SAVE"), QStringLiteral("1"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/QuorixPDF"), {pdf});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // The save is under way once its first file appears beside the document.
+    pollfd p {watch, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 120000), 1) << "the program never saved";
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ::close(watch);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(QDir(folder).entryList(
+                  QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        QStringList {QStringLiteral("big.pdf")});
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray now = f.readAll();
+    if (now != old) {
+        // The whole new file: it begins with the old one's bytes (an update appended) or is
+        // written anew, and is sound.
+        QProcess check;
+        check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        ASSERT_TRUE(check.waitForFinished(120000));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+        EXPECT_GE(now.size(), old.size() * 9 / 10);
+        QProcess pages;
+        pages.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf});
+        ASSERT_TRUE(pages.waitForFinished(120000));
+        EXPECT_EQ(pages.readAllStandardOutput().trimmed(), QByteArray("40"));
     }
 }
