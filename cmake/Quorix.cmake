@@ -136,7 +136,8 @@ function(qx_add_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     # One environment entry only: the discovery script writes each list entry as an argument of
     # its own, so a second entry became a property name and the properties after it were lost.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${lock})
+    # The program's name is its tests' label (ctest -L picks whole folders).
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS ${name} ${lock})
 endfunction()
 
 # Every sub-folder with a CMakeLists.txt is one subsystem.

@@ -60,3 +60,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The fonts a desktop installs, unpacked privately for the tests that run on them
+# (scripts/test-desktop-fonts.sh); never installed system-wide.
+bash "$(dirname "$0")/desktop-fonts.sh" >/dev/null

@@ -122,13 +122,16 @@ std::unique_ptr<CPF_StampFont> CreateFontForFace(
 
 std::unique_ptr<CPF_StampFont> CreateDefaultGuiFont(const Document& document, const QString& sample)
 {
-    return CreateFontForFace(document, QStringLiteral("sans-serif"), sample);
+    return fontOf(
+        document, qx::pdfcore::FontProgram::userSansSerif(sample.toStdU32String()), sample);
 }
 
 bool FaceCoversCharacter(const QString& face, char16_t c)
 {
     if (face.isEmpty())
         return false;
+    if (c < 0x20)
+        return true;  // a line break or another control character is never drawn
     // The face each name resolves to, looked up once: a stamping run asks for every character
     // of every text. Kept to the end of the process (never destroyed after the PDF core).
     static std::mutex mutex;

@@ -83,10 +83,11 @@ QByteArray FormatPdfDate(bool withOffset = true);
 // null when none can be made.
 std::unique_ptr<CPF_StampFont> CreateFontForFace(
     const qx::pdfcore::Document& document, const QString& face, const QString& sample);
-// The same for the default interface face ("sans-serif").
+// The same for the user's sans-serif face that covers every character of `sample`.
 std::unique_ptr<CPF_StampFont> CreateDefaultGuiFont(
     const qx::pdfcore::Document& document, const QString& sample);
-// Whether the font the face name resolves to has a glyph for the UTF-16 code unit.
+// Whether the font the face name resolves to has a glyph for the UTF-16 code unit (true for
+// the control characters, which are never drawn).
 bool FaceCoversCharacter(const QString& face, char16_t c);
 // The text as XML content in UTF-8: the five predefined entities, U+0000 to U+001F as "&#xHH;",
 // a blank as "&#x20;" when it is the first or the last character.

@@ -47,6 +47,17 @@ int fcInt(FcPattern* p, const char* object, int fallback)
     return v;
 }
 
+// A fontconfig request for the family (any when empty) in the weight and slant.
+FcPattern* stylePattern(const std::string& family, bool bold, bool italic)
+{
+    FcPattern* pattern = FcPatternCreate();
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    return pattern;
+}
+
 // The standard name MuPDF knows for a request: "Times Roman" and the style bits fold in.
 std::string base14Name(const std::string& face, int style)
 {
@@ -173,11 +184,7 @@ std::shared_ptr<FontProgram> FontProgram::fromFontconfig(
 {
     if (!FcInit())
         return nullptr;
-    FcPattern* pattern = FcPatternCreate();
-    if (!family.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPattern* pattern = stylePattern(family, bold, italic);
     if (const char* lang = languageOfCharset(charset))
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
     if (codePoint) {
@@ -212,6 +219,56 @@ std::shared_ptr<FontProgram> FontProgram::fromFontconfig(
         p->family_ = matched;
     if (!family.empty() && !equalsNoCase(family, p->family_))
         p->substitute_ = FontSubstitute {p->family_, charset, 0};
+    return p;
+}
+
+std::shared_ptr<FontProgram> FontProgram::userSansSerif(
+    const std::u32string& text, bool bold, bool italic)
+{
+    if (!FcInit())
+        return nullptr;
+    FcCharSet* wanted = FcCharSetCreate();
+    for (char32_t c : text)
+        if (c > 0x20 && c != 0xA0)  // blanks need no glyph of their own
+            FcCharSetAddChar(wanted, FcChar32(c));
+    FcPattern* pattern = stylePattern("sans-serif", bold, italic);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    // In the user's order of preference: the first face that covers the text, else the one
+    // that lacks the fewest of its characters (the first, sans-serif itself, when none lacks
+    // fewer).
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    std::string file;
+    std::string family;
+    int index = 0;
+    FcChar32 fewestMissing = ~FcChar32(0);
+    for (int i = 0; sorted && i < sorted->nfont; ++i) {
+        FcPattern* font = sorted->fonts[i];
+        FcCharSet* has = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch)
+            continue;
+        const FcChar32 missing = FcCharSetSubtractCount(wanted, has);
+        const std::string path = fcString(font, FC_FILE);
+        if (path.empty() || missing >= fewestMissing)
+            continue;
+        fewestMissing = missing;
+        file = path;
+        family = fcString(font, FC_FAMILY);
+        index = fcInt(font, FC_INDEX, 0);
+        if (missing == 0)
+            break;
+    }
+    if (sorted)
+        FcFontSetDestroy(sorted);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(wanted);
+    if (file.empty())
+        return nullptr;
+    auto p = fromFile(QString::fromLocal8Bit(file.c_str()), index);
+    if (p && !family.empty())
+        p->family_ = family;
     return p;
 }
 
@@ -1351,8 +1408,8 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
             p.reset();  // only the preferred face itself
     }
     if (!p) {
-        p = FontProgram::fromFontconfig({}, bold, italic, 1, codePoint);
-        if (p && skipped(p->family()))
+        p = FontProgram::userSansSerif(std::u32string(1, codePoint), bold, italic);
+        if (p && (skipped(p->family()) || p->glyphOfUnicode(codePoint) <= 0))
             p.reset();
     }
     if (!p)

@@ -58,6 +58,11 @@ public:
     // substitute when the family that serves differs from the one asked for.
     static std::shared_ptr<FontProgram> fromFontconfig(
         const std::string& family, bool bold, bool italic, int charset, char32_t codePoint = 0);
+    // The user's sans-serif: the face fontconfig answers for "sans-serif" (the desktop's
+    // choice) that has a glyph for every character of `text`, else the sans-serif face that
+    // covers most of them. Null when fontconfig has none.
+    static std::shared_ptr<FontProgram> userSansSerif(
+        const std::u32string& text = {}, bool bold = false, bool italic = false);
     // A font file (face index within it).
     static std::shared_ptr<FontProgram> fromFile(const QString& path, int index = 0);
     // One of the 14 standard fonts (MuPDF's built-in URW fonts); null for another name.

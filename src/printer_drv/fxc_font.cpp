@@ -122,7 +122,8 @@ CFXC_Font::~CFXC_Font()
 
 int CFXC_Font::scaled(int length) const
 {
-    return (length * 1000 + m_unitsPerEm / 2) / m_unitsPerEm;
+    // Rounded to the nearest, below the baseline too (-293 font units of 1000 stay -293).
+    return int(std::lround(double(length) * 1000 / m_unitsPerEm));
 }
 
 std::string FontNameOfMetrics(const IFIMETRICS* ifi)

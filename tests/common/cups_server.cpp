@@ -208,9 +208,11 @@ bool CupsServer::start()
             "</Policy>\n");
     // Under the sanitizers the backends and filters get the tests' settings; their leaks are not
     // checked (the drivers they load and unload keep allocations whose frames are then gone).
+    // They see the tests' fonts too (a private fontconfig file).
     const auto sanitizerSettings = [] {
         QByteArray lines;
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        for (const char* name :
+            {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "FONTCONFIG_FILE"})
             if (const char* value = std::getenv(name)) {
                 lines += QByteArray("SetEnv ") + name + ' ' + value;
                 if (qstrcmp(name, "ASAN_OPTIONS") == 0)

@@ -10,6 +10,9 @@
 
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
+#include "pdfcore/document.h"
+#include "pdfcore/font.h"
+#include "pdfcore/page.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -133,6 +136,24 @@ TEST_F(CreatorQueue, OfficeDocumentsAreConvertedAndPrinted)
     for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(output, 0, 72)) {
         EXPECT_TRUE(r.ran) << r.tool.toStdString();
         EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+    // Each printed font's descriptor gives the descent of its own program, rounded to the
+    // nearest thousandth of the em (below the baseline too).
+    {
+        const qx::pdfcore::Document printed = qx::pdfcore::Document::open(output).document;
+        ASSERT_TRUE(printed.isOpen());
+        const qx::pdfcore::Object fonts = qx::pdfcore::pageResources(printed, 0).get("Font");
+        ASSERT_GT(fonts.size(), 0);
+        for (const std::string& key : fonts.keys()) {
+            const qx::pdfcore::Object font = fonts.get(key);
+            const qx::pdfcore::Object descendant = font.get("DescendantFonts").at(0);
+            const qx::pdfcore::Object descriptor =
+                (descendant.isNull() ? font : descendant).get("FontDescriptor");
+            const auto loaded = qx::pdfcore::PdfFont::load(printed, font);
+            ASSERT_TRUE(loaded && loaded->program()) << key;
+            EXPECT_EQ(descriptor.get("Descent").toInt(), loaded->program()->descent())
+                << font.get("BaseFont").toName();
+        }
     }
     EXPECT_EQ(defaultPrinter(), before);
 

@@ -1,4 +1,6 @@
-// A small Word document made by the test: one paragraph per text, zipped by libarchive.
+// A small Word document made by the test: one paragraph per text, zipped by libarchive. The
+// text names its font (DejaVu Sans, which the tests' machines have) so that the office program
+// lays it out alike whatever the machine's default font is.
 #pragma once
 
 #include <archive.h>
@@ -15,7 +17,9 @@ inline QByteArray wordDocument(const QStringList& paragraphs)
 {
     QByteArray body;
     for (const QString& p : paragraphs)
-        body += "<w:p><w:r><w:t>" + p.toUtf8() + "</w:t></w:r></w:p>";
+        body += "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"DejaVu Sans\" w:hAnsi=\"DejaVu Sans\" "
+                "w:cs=\"DejaVu Sans\"/></w:rPr><w:t>" +
+            p.toUtf8() + "</w:t></w:r></w:p>";
     const std::pair<const char*, QByteArray> parts[] = {
         {"[Content_Types].xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "

@@ -257,15 +257,23 @@ TEST_F(HeadFoot, AnUncoveredCharacterSwitchesThisAndLaterTextsToTheDefaultFont)
     s.texts[1] = QStringLiteral("check \u2713");
     s.texts[2] = QStringLiteral("after");
     StampHeadersAndFooters(document, s);
-    auto baseFont = [&](int page, int index) {
-        return Forms(document, page)[std::size_t(index)]
-            .getPath("Resources/Font/F.HeadFoot/BaseFont")
-            .toName();
+    const Document saved =
+        Reopened(SaveStamped(document, Folder() + QStringLiteral("/default.pdf")));
+    ASSERT_TRUE(saved.isOpen());
+    auto font = [&](int page, int index) {
+        return Forms(saved, page)[std::size_t(index)].getPath("Resources/Font/F.HeadFoot");
     };
-    EXPECT_NE(baseFont(0, 0).find("Nimbus"), std::string::npos) << baseFont(0, 0);
-    EXPECT_NE(baseFont(0, 1).find("DejaVu"), std::string::npos) << baseFont(0, 1);
-    EXPECT_NE(baseFont(0, 2).find("DejaVu"), std::string::npos);
-    EXPECT_NE(baseFont(1, 0).find("DejaVu"), std::string::npos) << "and on later pages";
+    const std::string asked = font(0, 0).get("BaseFont").toName();
+    EXPECT_NE(asked.find("Nimbus"), std::string::npos) << asked;
+    // The default font, whatever the user's sans-serif is, draws the check mark and serves
+    // the texts after it, on this page and the later ones.
+    const Object fallback = font(0, 1);
+    EXPECT_EQ(fallback.get("BaseFont").toName().find("Nimbus"), std::string::npos);
+    EXPECT_TRUE(FontDrawsCharacter(saved, fallback, U'\u2713'))
+        << fallback.get("BaseFont").toName();
+    EXPECT_TRUE(FontDrawsCharacter(saved, fallback, U'k'));
+    EXPECT_EQ(font(0, 2).objectNumber(), fallback.objectNumber());
+    EXPECT_EQ(font(1, 0).objectNumber(), fallback.objectNumber()) << "and on later pages";
 }
 
 }  // namespace

@@ -274,20 +274,26 @@ TEST_F(PageElements, AnUncoveredCharacterSwitchesEveryPageToTheDefaultFont)
     ASSERT_FALSE(FaceCoversCharacter(QStringLiteral("Nimbus Roman"), u'\u2713'));
     ASSERT_TRUE(FaceCoversCharacter(QStringLiteral("Nimbus Roman"), u'K'));
     ASSERT_EQ(watermark.ApplyToDocument(), 1);
+    const QString path = SaveStamped(document, Folder() + QStringLiteral("/default.pdf"));
+    EXPECT_EQ(QpdfCheck(path), 0);
+    const Document saved = Reopened(path);
+    ASSERT_TRUE(saved.isOpen());
     int fontNumber = 0;
     for (int i = 0; i < 2; ++i) {
-        const Object fonts = qx::pdfcore::pageResources(document, i).get("Font");
+        const Object fonts = qx::pdfcore::pageResources(saved, i).get("Font");
         ASSERT_EQ(fonts.size(), 1);
         const Object font = fonts.get(fonts.keys().front());
-        EXPECT_TRUE(font.get("BaseFont").toName().find("DejaVu") != std::string::npos)
-            << font.get("BaseFont").toName();
+        // The user's sans-serif, whichever it is, draws every character of the text.
+        EXPECT_EQ(font.get("BaseFont").toName().find("Nimbus"), std::string::npos);
+        for (char32_t c : {U'O', U'K', U'\u2713'})
+            EXPECT_TRUE(FontDrawsCharacter(saved, font, c))
+                << font.get("BaseFont").toName() << " " << std::uint32_t(c);
         if (i == 0)
             fontNumber = font.objectNumber();
         EXPECT_EQ(font.objectNumber(), fontNumber) << "one font for every page";
     }
-    const QString path = SaveStamped(document, Folder() + QStringLiteral("/default.pdf"));
-    EXPECT_EQ(QpdfCheck(path), 0);
     EXPECT_TRUE(PageText(QStringLiteral("pdftotext"), path, 1).contains(QStringLiteral("OK")));
+    ExpectRenderedAlike(path, 1);
 }
 
 TEST_F(PageElements, APictureElementSharesOneImageAndABadPictureLeavesThePages)

@@ -5,6 +5,7 @@
 #include "interop.h"
 
 #include "pdfcore/document.h"
+#include "pdfcore/font.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
@@ -59,6 +60,23 @@ inline QString SaveStamped(const Document& document, const QString& path)
 {
     qx::pdfcore::saveToFile(document, path);
     return path;
+}
+
+// The saved file opened again.
+inline Document Reopened(const QString& path)
+{
+    return Document::open(path).document;
+}
+
+// True when the font draws the character with a glyph of its own (not the .notdef glyph):
+// what a stamped text set in the user's default font must do.
+inline bool FontDrawsCharacter(const Document& document, const Object& font, char32_t c)
+{
+    const auto loaded = qx::pdfcore::PdfFont::load(document, font);
+    if (!loaded)
+        return false;
+    const int code = loaded->codeOfUnicode(c);
+    return code >= 0 && loaded->glyphOfCode(code) > 0;
 }
 
 inline int QpdfCheck(const QString& path)

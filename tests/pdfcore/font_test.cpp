@@ -56,6 +56,37 @@ TEST(FontProgram, FontconfigMatchesRecordTheFamilyThatServes)
     EXPECT_FALSE(FontProgram::fromFontconfig("DejaVu Sans", false, false, 1, 0x10FFFD));
 }
 
+// Whatever the machine's fonts: the face fontconfig itself answers for sans-serif, else the
+// first sans-serif face in the user's order that draws every character of the text.
+TEST(FontProgram, TheUsersSansSerifIsFontconfigsAnswerAndCoversTheText)
+{
+    auto plain = FontProgram::userSansSerif();
+    ASSERT_TRUE(plain);
+    auto asked = FontProgram::fromFontconfig("sans-serif", false, false, 1);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(plain->family(), asked->family()) << "fontconfig's own answer";
+    const std::u32string texts[] = {U"Plain text", U"check \u2713",
+        U"Stra\u00dfe \u0416\u0438\u0437\u043d\u044c", U"\u4e2d\u6587", U"\u2192 \u00bd"};
+    for (const std::u32string& text : texts) {
+        auto font = FontProgram::userSansSerif(text);
+        ASSERT_TRUE(font);
+        for (char32_t c : text)
+            EXPECT_TRUE(c == U' ' || font->glyphOfUnicode(c) > 0)
+                << font->family() << " lacks U+" << std::hex << std::uint32_t(c);
+        if (asked->glyphOfUnicode(text.back()) > 0 && asked->glyphOfUnicode(text.front()) > 0 &&
+            std::all_of(text.begin(), text.end(),
+                [&](char32_t c) { return c == U' ' || asked->glyphOfUnicode(c) > 0; }))
+            EXPECT_EQ(font->family(), asked->family()) << "the sans-serif face when it covers";
+    }
+    auto bold = FontProgram::userSansSerif(U"Bold", true);
+    ASSERT_TRUE(bold);
+    EXPECT_TRUE(bold->isBold());
+    // A character no installed font covers: the sans-serif face all the same.
+    auto none = FontProgram::userSansSerif(U"\U0010FFFD");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->family(), asked->family());
+}
+
 TEST(FontProgram, TheSymbolCmapOfAFileIsToldWithoutLoadingItAsTheLoadedProgramTellsIt)
 {
     // Every installed font: the file opened for its cmap says what the loaded program says.

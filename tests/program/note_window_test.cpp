@@ -44,7 +44,8 @@ using qx::test::firstPageView;
 using qx::test::PageViewProvider;
 using qx::test::ProgramFixture;
 
-const PWL_FloatRect kNoteRect {20, 110, 200, 290};
+// Tall enough to list the note and its replies whatever sans-serif face the machine has.
+const PWL_FloatRect kNoteRect {20, 60, 200, 290};
 const PWL_FloatRect kIconRect {230, 330, 254, 354};
 const CPWL_WidgetColor kNoteColor(COLORTYPE_RGB, 1, 1, 0.6f);
 const CPWL_WidgetColor kBlack(COLORTYPE_GRAY, 0);
@@ -275,6 +276,10 @@ TEST(ProgramNoteWindow, ANoteWithRepliesShowsOverThePageAndReportsTypingResizing
     ProgramFixture program;
     IPDE_PageView* pv = openOnePage(program);
     ASSERT_NE(pv, nullptr);
+    // A zoom that shows the whole note, resized too, inside the window: every click lands on
+    // the part it aims at whatever the fonts' metrics.
+    program.ActiveView()->SetZoom(1, 1);
+    ASSERT_TRUE(program.WaitForRendering());
     const PWL_CREATEPARAM cp = noteParams(program, pv, &provider);
     ASSERT_NE(cp.pFontMap, nullptr);
     ASSERT_NE(cp.pSystemHandler, nullptr);
@@ -326,6 +331,7 @@ TEST(ProgramNoteWindow, ANoteWithRepliesShowsOverThePageAndReportsTypingResizing
     // The page shows the note in its colour with its parts where the layout put them.
     const QImage shown = program.PageWindow()->grab().toImage();
     const QRect area = deviceRect(pv, kNoteRect);
+    ASSERT_TRUE(shown.rect().contains(area.adjusted(0, 0, 0, 60))) << "the note is off the window";
     int yellow = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {

@@ -64,9 +64,10 @@ const CPWL_WidgetColor kBlack(COLORTYPE_GRAY, 0);
 const CPWL_WidgetColor kWhite(COLORTYPE_GRAY, 1);
 const CPWL_WidgetColor kHalf(COLORTYPE_GRAY, 0.5f);
 const PWL_FloatRect kBox {0, 0, 40, 40};  // the appearance's own space
-// Clear of the sample page's text and inside the window at the view's opening zoom (the page's
-// upper half is shown).
-const PWL_FloatRect kOnPage {150, 220, 190, 260};
+// Above the sample page's text, near the top of the window at the view's opening zoom (the
+// page's upper half is shown): clear of the bars that may take the window's lower edge when the
+// saved form opens (their height follows the interface font).
+const PWL_FloatRect kOnPage {150, 330, 190, 370};
 
 QByteArray boxAppearance()
 {
@@ -229,6 +230,7 @@ TEST(ProgramWidgets, PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSamePlace)
     const QRect around = box.adjusted(-6, -6, 6, 6);
     ASSERT_TRUE(program.PageWindow()->rect().contains(around)) << "the box is off the window";
     const QImage drawn = program.PageWindow()->grab().toImage();
+    ASSERT_TRUE(drawn.rect().contains(around));
     const QRect drawnArea = darkArea(drawn, around);
     ASSERT_FALSE(drawnArea.isEmpty()) << "the tool drew nothing";
     EXPECT_LE(std::abs(drawnArea.left() - box.left()), 1);
@@ -251,6 +253,7 @@ TEST(ProgramWidgets, PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSamePlace)
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(deviceRect(reopened, kOnPage), box);
     const QImage shown = program.PageWindow()->grab().toImage();
+    ASSERT_TRUE(shown.rect().contains(around)) << "the box is off the reopened window";
     const QRect shownArea = darkArea(shown, around);
     ASSERT_FALSE(shownArea.isEmpty()) << "the saved box is not shown";
     EXPECT_LE(std::abs(shownArea.left() - drawnArea.left()), 1);
