@@ -479,6 +479,19 @@ std::vector<QStringList> wrapped(int chars)
     return lines;
 }
 
+// A Letter page of the content with Courier as F1.
+QByteArray courierPage(const std::string& content)
+{
+    return qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R "
+        ">> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    });
+}
+
 // pdfTeX's way: Courier 10 (every glyph 6 pt wide), the paragraph justified to 300 pt with each
 // line one TJ whose word spaces are kerns (no space characters), lines 12 pt apart.
 QByteArray texPage()
@@ -497,14 +510,7 @@ QByteArray texPage()
     }
     content += "BT /F1 10 Tf 1 0 0 1 72 " + std::to_string(680 - 12 * int(lines.size()) - 24) +
         " Tm [(Another)-600(paragraph)-600(below)]TJ ET\n";
-    return qx::test::pdfFromObjects({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R "
-        ">> >> /Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-    });
+    return courierPage(content);
 }
 
 // The files of each producer in `folder`: its path, empty when the producer is missing.
@@ -760,14 +766,7 @@ QByteArray texAlignedPage(bool right)
                 (i ? std::string("-600") : std::string()) + "(" + lines[l][i].toStdString() + ")";
         content += "]TJ ET\n";
     }
-    return qx::test::pdfFromObjects({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R "
-        ">> >> /Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-    });
+    return courierPage(content);
 }
 
 // A letter typed into a word of a right-aligned or centred paragraph: the line grows from its
