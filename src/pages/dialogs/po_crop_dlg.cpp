@@ -1013,11 +1013,8 @@ void CPDE_POCropDlg::CropPages(const PO_PageList& pages)
     IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
     IReader_UIProgress* progress = ui ? ui->CreateProgress(nullptr, 1) : nullptr;
     const int total = int(pages.size());
-    if (progress) {
+    if (progress)
         progress->SetRange(0, total);
-        // The window repaints (and lays out the cropped pages) a few times a second.
-        progress->SetPumpInterval(100);
-    }
     const QStringList t = lines(app, kTextCropping);
     int done = 0;
     for (int page : pages) {
