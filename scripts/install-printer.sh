@@ -35,7 +35,7 @@ DESKTOP
 # through the system's pdftopdf, as on every other queue; any other PDF reaches the backend
 # unchanged, each page at its own size (pdftopdf puts every page on one paper). Pictures (JPEG,
 # PNG, TIFF...) come as the PDF of the system's imagetopdf, in colour and placed on the page, never
-# through a raster.
+# through a raster. A job asking for grey (ColorModel Gray) goes through Ghostscript's PDF writer.
 pdf_filter() {
   cat <<'FILTER'
 #!/bin/sh
@@ -45,9 +45,13 @@ case "${4:-1}" in
   ''|*[!0-9]*|0|1) ;;
   *) layout=yes ;;
 esac
+grey=no
 for option in $5; do
   # The server names number-up=1 in every job.
   [ "$option" = number-up=1 ] && continue
+  case "$option" in
+    ColorModel=Gray|print-color-mode=monochrome) grey=yes; continue ;;
+  esac
   case "${option%%=*}" in
     page-ranges|page-set|number-up|number-up-layout|page-border|media|PageSize|PageRegion|\
     orientation-requested|landscape|fit-to-page|fitplot|print-scaling|mirror|MirrorPrint|\
@@ -55,6 +59,19 @@ for option in $5; do
       layout=yes ;;
   esac
 done
+if [ "$grey" = yes ]; then
+  # Ghostscript's PDF writer turns every colour to grey and keeps the pages' vectors and sizes.
+  grey() {
+    exec gs -q -dSAFER -dNOPAUSE -dBATCH -sstdout=%stderr -sDEVICE=pdfwrite \
+      -sColorConversionStrategy=Gray -dProcessColorModel=/DeviceGray -dAutoRotatePages=/None \
+      -sOutputFile=%stdout "$1"
+  }
+  if [ "$layout" = yes ]; then
+    "${CUPS_SERVERBIN:-/usr/lib/cups}/filter/pdftopdf" "$@" | grey -
+    exit $?
+  fi
+  grey "${6:--}"
+fi
 if [ "$layout" = yes ]; then
   exec "${CUPS_SERVERBIN:-/usr/lib/cups}/filter/pdftopdf" "$@"
 fi

@@ -1,4 +1,4 @@
-// qx_bench_printer FILE|--text [--gdipunt 0|1] [--keep PATH] [--alone]: prints FILE (a PDF)
+// qx_bench_printer FILE|--text|--photo [--gdipunt 0|1] [--keep PATH] [--alone]: prints FILE (a PDF)
 // through the virtual printer without cupsd: the CUPS backend `quorixpdf` run on the file as the
 // current user, the driver writing into a private folder. Prints the job's time and the size of
 // the written PDF, then (without --alone) the time of `gs -sDEVICE=pdfwrite` and `mutool
@@ -6,16 +6,22 @@
 // size). With --keep the written PDF is copied to PATH.
 // --text prints a generated job of 200 pages of text in embedded TrueType, Type 1, CFF, CJK and
 // Type 3 fonts (the fonts subset and embedded by the driver).
+// --photo makes a 12-megapixel colour JPEG and times it as the queue prints it (the system's
+// imagetopdf with the queue's PPD, the queue's PDF filter, then the backend) against img2pdf
+// followed by the backend, whole processes on both sides (target: within 2 times).
 #include "bench_clock.h"
 #include "text_job.h"
 
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "platform/settings_store.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,6 +45,35 @@ double timed(const QString& program, const QStringList& arguments)
     return qx::bench::msSince(start);
 }
 
+// The output of scripts/install-printer.sh with `option` (--ppd, --filter) written to `path`.
+bool writeInstallPart(const QString& option, const QString& path)
+{
+    QProcess process;
+    process.setStandardOutputFile(path);
+    process.start(QStringLiteral("bash"),
+        {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), option});
+    return process.waitForFinished(-1) && process.exitCode() == 0 &&
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A 4000 x 3000 photo-like JPEG: colour gradients under coloured shapes.
+QString makePhoto(const QString& folder)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgb(x * 255 / 4000, y * 255 / 3000, ((x ^ y) >> 3) & 0xFF);
+    }
+    QPainter painter(&image);
+    for (int i = 0; i < 60; ++i)
+        painter.fillRect((i * 613) % 3600, (i * 397) % 2700, 400, 300,
+            QColor::fromHsv((i * 37) % 360, 200, 230));
+    painter.end();
+    const QString path = folder + QStringLiteral("/photo.jpg");
+    return image.save(path, "JPEG", 90) ? path : QString();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -46,13 +81,22 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr,
-            "usage: qx_bench_printer FILE|--text [--gdipunt 0|1] [--keep PATH] [--alone]\n");
+            "usage: qx_bench_printer FILE|--text|--photo [--gdipunt 0|1] [--keep PATH] "
+            "[--alone]\n");
         return 2;
     }
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
     QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const bool photo = std::strcmp(argv[1], "--photo") == 0;
+    if (photo) {
+        file = makePhoto(dir.path());
+        if (file.isEmpty())
+            return 1;
+        std::printf("photo            %lld bytes, 4000 x 3000\n",
+            static_cast<long long>(QFileInfo(file).size()));
+    }
     if (std::strcmp(argv[1], "--text") == 0) {
         const QByteArray job = qx::fxc::test::textjob::textJobPdf(200, 24);
         file = dir.filePath(QStringLiteral("text.pdf"));
@@ -89,6 +133,39 @@ int main(int argc, char** argv)
     }
     const passwd* pw = ::getpwuid(::geteuid());
     const QString user = QString::fromLocal8Bit(pw ? pw->pw_name : "root");
+    if (photo) {
+        const QString ppd = dir.filePath(QStringLiteral("queue.ppd"));
+        const QString filter = dir.filePath(QStringLiteral("quorixpdf-pages"));
+        if (!writeInstallPart(QStringLiteral("--ppd"), ppd) ||
+            !writeInstallPart(QStringLiteral("--filter"), filter)) {
+            std::fprintf(stderr, "scripts/install-printer.sh cannot write the PPD or the filter\n");
+            return 1;
+        }
+        qputenv("PPD", ppd.toUtf8());
+        const QString job = dir.filePath(QStringLiteral("job.pdf"));
+        const QString backend =
+            QStringLiteral(QX_BACKEND " 1 ") + user + QStringLiteral(" bench 1 '' ");
+        const double queue = timed(QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+                QStringLiteral("/usr/lib/cups/filter/imagetopdf 1 u t 1 '' '%1' 2>/dev/null | "
+                               "'%2' 1 u t 1 '' > '%3' && %4'%3'")
+                    .arg(file, filter, job, backend)});
+        const QString other = dir.filePath(QStringLiteral("img2pdf.pdf"));
+        const double img2pdf = timed(QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+                QStringLiteral("img2pdf -o '%1' '%2' && %3'%1'").arg(other, file, backend)});
+        const QFileInfo first(out + QStringLiteral("/Untitled1.pdf"));
+        const QFileInfo second(out + QStringLiteral("/Untitled2.pdf"));
+        if (queue < 0 || img2pdf < 0 || !first.exists() || !second.exists()) {
+            std::fprintf(stderr, "a job failed\n");
+            return 1;
+        }
+        std::printf("queue's filters  %10.1f ms  %lld bytes\nimg2pdf + ours   %10.1f ms  %lld "
+                    "bytes\nratio            %10.2f\n",
+            queue, static_cast<long long>(first.size()), img2pdf,
+            static_cast<long long>(second.size()), queue / img2pdf);
+        return 0;
+    }
     const double ours = timed(QStringLiteral(QX_BACKEND),
         {QStringLiteral("1"), user, QStringLiteral("bench"), QStringLiteral("1"), QString(), file});
     const QFileInfo written(out + QStringLiteral("/Untitled1.pdf"));

@@ -532,6 +532,35 @@ void CFXC_Converter::WriteImageObject(const FXC_ImageRecord& given)
         WriteImageObject(rgb);
         return;
     }
+    // An 8-bit palette image that uses only black and white (a black and white picture handed
+    // over as grey bytes) is written as the bilevel image it is.
+    if (given.bitsPerPixel == 8 && given.palette.size() >= 2 && given.width > 0) {
+        bool used[256] = {};
+        for (const std::uint8_t v : given.data)
+            used[v] = true;
+        bool twoTone = true;
+        for (std::size_t i = 0; i < 256 && twoTone; ++i) {
+            const ULONG c = i < given.palette.size() ? given.palette[i] & 0xFFFFFF : 1;
+            twoTone = !used[i] || c == 0 || c == 0xFFFFFF;
+        }
+        if (twoTone) {
+            FXC_ImageRecord bilevel;
+            bilevel.number = given.number;
+            bilevel.width = given.width;
+            bilevel.height = given.height;
+            bilevel.bitsPerPixel = 1;
+            bilevel.palette = {0x000000, 0xFFFFFF};
+            const std::size_t w = std::size_t(given.width);
+            const std::size_t rowBytes = (w + 7) / 8;
+            bilevel.data.assign(rowBytes * std::size_t(given.height), 0);
+            for (std::size_t y = 0; y < std::size_t(given.height); ++y)
+                for (std::size_t x = 0; x < w && y * w + x < given.data.size(); ++x)
+                    if ((given.palette[given.data[y * w + x]] & 0xFFFFFF) != 0)
+                        bilevel.data[y * rowBytes + x / 8] |= std::uint8_t(0x80u >> (x % 8));
+            WriteImageObject(bilevel);
+            return;
+        }
+    }
     const FXC_ImageRecord& image = given;
     CFXC_Stream stream;
     CFXC_Dictionary& dict = stream.Dictionary();

@@ -3,7 +3,8 @@
 // A4 landscape) and of a PDF writes Untitled1.pdf, Untitled2.pdf... with the pages' sizes; page
 // ranges, n-up, paper, orientation and copies asked of a job are applied by the system's
 // pdftopdf; a damaged job is cancelled with "ERROR:" and no file while the queue goes on, and the
-// user's agent shows why, while a cancelled or empty job says so; pictures print in colour;
+// user's agent shows why, while a cancelled or empty job says so; pictures print in colour, in
+// grey when asked, and a black and white one stays 1 bit a pixel;
 // printed fonts are described by their files; a user may not print under another user's name.
 #include "cups_server.h"
 #include "interop.h"
@@ -881,6 +882,67 @@ TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
             }
         EXPECT_GT(red, redThere * 9 / 10) << "red " << red << " of " << redThere;
         EXPECT_GT(blue, redThere * 9 / 10) << "blue " << blue;
+    }
+}
+
+// Asked for grey, a colour picture prints grey; a black and white TIFF (G4 fax) stays 1 bit a pixel.
+TEST_F(PdfPrinterQueue, GreyAndBlackAndWhitePicturesKeepTheirKind)
+{
+    const struct {
+        const char* file;
+        const char* device;
+        QStringList options;
+        bool oneBit;
+    } cases[] = {
+        {"grey.jpg", "jpeg", {QStringLiteral("-o"), QStringLiteral("ColorModel=Gray")}, false},
+        {"fax.tif", "tiffg4", {}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        int code = 0;
+        const QString picture = m_dir.filePath(QString::fromLatin1(c.file));
+        // The left half red, the right half white.
+        runTool(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                QStringLiteral("-sDEVICE=") + QLatin1String(c.device), QStringLiteral("-r72"),
+                QStringLiteral("-g400x300"), QStringLiteral("-o"), picture, QStringLiteral("-c"),
+                QStringLiteral("1 0 0 setrgbcolor 0 0 200 300 rectfill showpage")},
+            &code);
+        ASSERT_EQ(code, 0);
+        const int job = print(picture, c.options);
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+        const QString written = outFile(++n);
+        ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
+        EXPECT_EQ(code, 0);
+        // pdfimages -list: page num type width height color comp bpc ...
+        const QStringList rows =
+            runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), written})
+                .split(u'\n', Qt::SkipEmptyParts)
+                .mid(2);
+        ASSERT_EQ(rows.size(), 1);
+        const QStringList image = rows[0].split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(image.size(), 8);
+        // One component: grey, or a palette of greys.
+        EXPECT_EQ(image[6], QStringLiteral("1")) << rows[0].toStdString();
+        EXPECT_EQ(image[7], c.oneBit ? QStringLiteral("1") : QStringLiteral("8"))
+            << rows[0].toStdString();
+        // Rendered, the page has its dark half and no colour.
+        const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), written, 0, 24);
+        ASSERT_FALSE(page.isNull());
+        int dark = 0, coloured = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb p = page.pixel(x, y);
+                dark += qGray(p) < 160;
+                coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) -
+                        std::min({qRed(p), qGreen(p), qBlue(p)}) >
+                    30;
+            }
+        EXPECT_GT(dark, page.width() * page.height() / 8);
+        EXPECT_EQ(coloured, 0);
     }
 }
 
