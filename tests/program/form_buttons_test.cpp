@@ -160,12 +160,16 @@ TEST(ProgramFormButtons, CheckBoxAndRadioButtonsToggleUndoAndSave)
     EXPECT_EQ(s.doc->GetFocusAnnot(), agree);
     s.program.Key(Qt::Key_Space);
     EXPECT_TRUE(agree->IsChecked());
-    // Letters, digits and Enter leave the focused box as it is.
-    for (int key : {Qt::Key_X, Qt::Key_A, Qt::Key_1, Qt::Key_Return}) {
+    // Letters and digits leave the focused box as it is; Enter toggles it as Space does.
+    for (int key : {Qt::Key_X, Qt::Key_A, Qt::Key_1}) {
         s.program.Key(key);
         EXPECT_TRUE(agree->IsChecked()) << key;
         EXPECT_EQ(s.doc->GetFocusAnnot(), agree);
     }
+    s.program.Key(Qt::Key_Return);
+    EXPECT_FALSE(agree->IsChecked());
+    s.program.Key(Qt::Key_Return);
+    EXPECT_TRUE(agree->IsChecked());
 
     // The second radio button turns the first off; undo turns the first back on.
     ASSERT_TRUE(red->IsChecked());
