@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -176,8 +177,10 @@ int main(int argc, char** argv)
         try {
             pdf::Document doc = pdf::Document::createBlank();
             const pdf::ImageFile image = pdf::addImageFile(doc, bytes);
-            if (image.width <= 0 || image.height <= 0)
-                return finish(1);
+            // A CMYK JPEG (Adobe's stored inverted) goes the way imagetopdf reads it.
+            if (image.width <= 0 || image.height <= 0 ||
+                image.xobject.get("ColorSpace").isName("DeviceCMYK"))
+                throw std::runtime_error("placed by imagetopdf");
             const double w = image.width, h = image.height;
             // imagetopdf's choice: the page's portrait or landscape fit, whichever is larger.
             double xprint = (paper.right - paper.left) / 72.0;
@@ -224,7 +227,7 @@ int main(int argc, char** argv)
             page.set("Contents", pdf::Object::newStream(doc, QByteArray::fromStdString(content)));
             pdf::insertPage(doc, 0, pdf::Object::addIndirect(doc, page));
             pdf::saveToFile(doc, QFile::decodeName(placed));
-        } catch (const qx::pdfcore::PdfError&) {
+        } catch (const std::exception&) {
             own = false;
         }
     }
