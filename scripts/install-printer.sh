@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the virtual PDF printer "QuorixPDF Printer" on the system's CUPS (run as root):
 # the backend quorixpdf (mode 0700, so that cupsd runs it as root and it becomes the job's
-# user), the driver library libqel_pnx_drv.so, the PDF filter quorixpdf-pages (a job asking for
+# user), the driver library libqel_pnx_drv.so, the JPEG filter quorixpdf-jpeg (the picture's own
+# bytes on a page placed as imagetopdf places it), the PDF filter quorixpdf-pages (a job asking for
 # page ranges, n-up, paper, orientation or copies goes through the system's pdftopdf), the
 # "quorixpdf" policy (jobs only from users the server knows), a PPD, the queue QuorixPDF_Printer
 # and the per-user agent qel_pnx_agent (status dialog, opening the finished file) with its
@@ -19,6 +20,7 @@ POLICY_END="# QuorixPDF Printer policy: end"
 AGENT="/usr/local/bin/qel_pnx_agent"
 AUTOSTART="/etc/xdg/autostart/qel_pnx_agent.desktop"
 FILTER="quorixpdf-pages"
+JPEG_FILTER="quorixpdf-jpeg"
 
 autostart() {
   cat <<DESKTOP
@@ -106,6 +108,7 @@ ppd() {
 *cupsManualCopies: True
 *cupsFilter2: "application/pdf application/pdf 0 quorixpdf-pages"
 *cupsFilter2: "application/vnd.cups-pdf application/pdf 0 quorixpdf-pages"
+*cupsFilter2: "image/jpeg application/pdf 0 quorixpdf-jpeg"
 *OpenUI *ColorModel/Color Mode: PickOne
 *OrderDependency: 10 AnySetup *ColorModel
 *DefaultColorModel: RGB
@@ -209,7 +212,7 @@ BACKEND="$SERVERBIN/backend/quorixpdf"
 
 if [ "${1:-}" = "--remove" ]; then
   lpadmin -x "$QUEUE" 2>/dev/null || true
-  rm -f "$BACKEND" "$SERVERBIN/filter/$FILTER" "$AGENT" "$AUTOSTART"
+  rm -f "$BACKEND" "$SERVERBIN/filter/$FILTER" "$SERVERBIN/filter/$JPEG_FILTER" "$AGENT" "$AUTOSTART"
   rm -rf "$LIBDIR"
   if [ -f "$CONF" ]; then
     remove_policy "$CONF"
@@ -220,9 +223,10 @@ if [ "${1:-}" = "--remove" ]; then
 fi
 
 BUILD="${1:-$(cd "$(dirname "$0")/.." && pwd)/build}"
-for f in "$BUILD/bin/quorixpdf" "$BUILD/lib/libqel_pnx_drv.so" "$BUILD/bin/qel_pnx_agent"; do
+for f in "$BUILD/bin/quorixpdf" "$BUILD/bin/$JPEG_FILTER" "$BUILD/lib/libqel_pnx_drv.so" \
+  "$BUILD/bin/qel_pnx_agent"; do
   if [ ! -f "$f" ]; then
-    echo "install-printer.sh: $f is missing; build the targets quorixpdf, qel_pnx_drv and qel_pnx_agent" >&2
+    echo "install-printer.sh: $f is missing; build the targets quorixpdf, quorixpdf-jpeg, qel_pnx_drv and qel_pnx_agent" >&2
     exit 1
   fi
 done
@@ -234,6 +238,7 @@ FILTERFILE="$(mktemp)"
 pdf_filter > "$FILTERFILE"
 install -m 0755 -o root -g root "$FILTERFILE" "$SERVERBIN/filter/$FILTER"
 rm -f "$FILTERFILE"
+install -m 0755 -o root -g root "$BUILD/bin/$JPEG_FILTER" "$SERVERBIN/filter/$JPEG_FILTER"
 install -m 0755 "$BUILD/bin/qel_pnx_agent" "$AGENT"
 install -d -m 0755 "$(dirname "$AUTOSTART")"
 autostart > "$AUTOSTART"

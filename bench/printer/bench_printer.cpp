@@ -6,9 +6,9 @@
 // size). With --keep the written PDF is copied to PATH.
 // --text prints a generated job of 200 pages of text in embedded TrueType, Type 1, CFF, CJK and
 // Type 3 fonts (the fonts subset and embedded by the driver).
-// --photo makes a 12-megapixel colour JPEG and times it as the queue prints it (the system's
-// imagetopdf with the queue's PPD, the queue's PDF filter, then the backend) against img2pdf
-// followed by the backend, whole processes on both sides (target: within 2 times).
+// --photo makes a 12-megapixel colour JPEG and times it as the queue prints it (the queue's JPEG
+// filter with the queue's PPD, its PDF filter, then the backend) against img2pdf followed by the
+// backend, whole processes on both sides (target: within 2 times).
 #include "bench_clock.h"
 #include "text_job.h"
 
@@ -134,22 +134,24 @@ int main(int argc, char** argv)
     const passwd* pw = ::getpwuid(::geteuid());
     const QString user = QString::fromLocal8Bit(pw ? pw->pw_name : "root");
     if (photo) {
+        // The queue's filters as cupsd finds them: ours in a server folder of their own.
         const QString ppd = dir.filePath(QStringLiteral("queue.ppd"));
-        const QString filter = dir.filePath(QStringLiteral("quorixpdf-pages"));
+        QDir().mkpath(dir.filePath(QStringLiteral("serverbin/filter")));
+        const QString filter = dir.filePath(QStringLiteral("serverbin/filter/quorixpdf-pages"));
         if (!writeInstallPart(QStringLiteral("--ppd"), ppd) ||
             !writeInstallPart(QStringLiteral("--filter"), filter)) {
             std::fprintf(stderr, "scripts/install-printer.sh cannot write the PPD or the filter\n");
             return 1;
         }
         qputenv("PPD", ppd.toUtf8());
+        qputenv("CUPS_SERVERBIN", dir.filePath(QStringLiteral("serverbin")).toUtf8());
         const QString job = dir.filePath(QStringLiteral("job.pdf"));
         const QString backend =
             QStringLiteral(QX_BACKEND " 1 ") + user + QStringLiteral(" bench 1 '' ");
         const double queue = timed(QStringLiteral("sh"),
             {QStringLiteral("-c"),
-                QStringLiteral("/usr/lib/cups/filter/imagetopdf 1 u t 1 '' '%1' 2>/dev/null | "
-                               "'%2' 1 u t 1 '' > '%3' && %4'%3'")
-                    .arg(file, filter, job, backend)});
+                QStringLiteral(QX_JPEG_FILTER " 1 u t 1 '' '%1' > '%2' && %3'%2'")
+                    .arg(file, job, backend)});
         const QString other = dir.filePath(QStringLiteral("img2pdf.pdf"));
         const double img2pdf = timed(QStringLiteral("sh"),
             {QStringLiteral("-c"),

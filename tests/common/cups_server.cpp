@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -415,6 +416,15 @@ bool CupsServer::addPdfPrinterQueue(const QString& name, const QString& backend,
     QFile::remove(filter);
     writeText(filter,
         filterText.isEmpty() ? QByteArray("#!/bin/sh\nexec cat ${6:+\"$6\"}\n") : filterText, true);
+    // The JPEG filter built beside the backend.
+    const QString jpegFilter = path(QStringLiteral("bin/filter/quorixpdf-jpeg"));
+    QFile::remove(jpegFilter);
+    const QString builtJpegFilter =
+        QFileInfo(backend).absolutePath() + QStringLiteral("/quorixpdf-jpeg");
+    if (QFileInfo::exists(builtJpegFilter) && !QFile::copy(builtJpegFilter, jpegFilter)) {
+        m_error = QStringLiteral("the JPEG filter could not be copied");
+        return false;
+    }
     const QString ppd = path(QStringLiteral("ppd/%1.ppd").arg(name));
     writeText(ppd, ppdText);
     return run(QStringLiteral("lpadmin"),

@@ -792,8 +792,8 @@ TEST_F(PdfPrinterQueue, JobSettingsStampAndProtectTheFinishedFile)
     }
 }
 
-// Pictures print in colour: CUPS's imagetopdf hands them straight to the queue's PDF filter, never
-// through a raster; each page is placed as imagetopdf places it for the queue's PPD (fit to the
+// Pictures print in colour: CUPS's imagetopdf (for a JPEG the queue's own filter, with the JPEG's
+// bytes) hands them straight to the queue's PDF filter, never through a raster; each page is placed as imagetopdf places it for the queue's PPD (fit to the
 // page, -o fit-to-page, -o scaling, -o media) and keeps the red and the blue.
 TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
 {
@@ -836,10 +836,24 @@ TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
         ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
         runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
         EXPECT_EQ(code, 0);
-        // No raster on the way: the log names imagetopdf and no raster filter.
+        // No raster on the way: the log names imagetopdf (the queue's own filter for a JPEG, which
+        // keeps the JPEG's bytes) and no raster filter.
         const QString log = server().errorLog();
+        const bool jpeg = QString::fromLatin1(c.device) == QLatin1String("jpeg");
         EXPECT_TRUE(log.contains(QRegularExpression(
-            QStringLiteral("\\[Job %1\\] Started filter \\S+/imagetopdf").arg(job))));
+            QStringLiteral("\\[Job %1\\] Started filter \\S+/%2")
+                .arg(job)
+                .arg(jpeg ? QStringLiteral("quorixpdf-jpeg") : QStringLiteral("imagetopdf")))));
+        if (jpeg) {
+            const QString kept = m_dir.filePath(QStringLiteral("kept-%1").arg(n));
+            runTool(QStringLiteral("pdfimages"), {QStringLiteral("-j"), written, kept}, &code);
+            EXPECT_EQ(code, 0);
+            QFile image(kept + QStringLiteral("-000.jpg"));
+            QFile source(picture);
+            ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(image.readAll() == source.readAll());
+        }
         EXPECT_FALSE(log.contains(
             QRegularExpression(QStringLiteral("\\[Job %1\\] Started filter \\S+raster").arg(job))));
         // What imagetopdf itself makes of the picture for this PPD and these options.
