@@ -6,7 +6,7 @@
 // the file saved with Ctrl+S; every printable key on a selected scan leaves it, Delete and
 // Backspace delete it; an added picture stays on the page and a replaced one keeps its aspect;
 // lines re-flowed by an edit on pages of several producers keep their words apart and the other
-// lines in place.
+// lines in place; text added with "Add Text" is written in an embedded font.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
@@ -948,6 +948,64 @@ TEST_F(ContentEditJourney, TheFormatToolbarShowsTheFontAndSizeOfTheTextClickedIn
     ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, 254, 377)));
     person.Idle();
     EXPECT_EQ(font->currentText(), QStringLiteral("Helvetica"));
+}
+
+// Each font pdffonts lists in the file (name without a subset tag) with its "emb" column.
+std::vector<std::pair<QString, bool>> fontEmbedding(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdffonts"), {path});
+    if (!tool.waitForFinished(30000))
+        return {};
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    if (lines.size() < 2)
+        return {};
+    // The columns are where the dashes of the second line stand.
+    const QString header = lines[0];
+    const QString dashes = lines[1];
+    const qsizetype embAt = header.indexOf(QStringLiteral("emb"));
+    std::vector<std::pair<QString, bool>> fonts;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.trimmed().isEmpty() || embAt < 0 || line.size() <= embAt)
+            continue;
+        const QString name = line.left(dashes.indexOf(u' ')).trimmed().section(u'+', -1);
+        fonts.emplace_back(name, line.mid(embAt, 3) == QStringLiteral("yes"));
+    }
+    return fonts;
+}
+
+TEST_F(ContentEditJourney, AddedTextIsWrittenInAnEmbeddedFont)
+{
+    const QString path = person.WriteFile(QStringLiteral("added.pdf"), contentPdf());
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.Click(QStringLiteral("Add Text")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 60, 372));
+    person.Settle();
+    person.Type(QStringLiteral("Added words here"));
+    ASSERT_TRUE(person.ClickPage(0, 330, 300));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished();
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Added words here"))) << text.toStdString();
+    // The page's own Times-Roman stays as it was; every font the edit wrote is embedded.
+    const auto fonts = fontEmbedding(path);
+    int written = 0;
+    for (const auto& [name, embedded] : fonts) {
+        if (name == QStringLiteral("Times-Roman"))
+            continue;
+        ++written;
+        EXPECT_TRUE(embedded) << name.toStdString();
+    }
+    EXPECT_GE(written, 1);
+    expectReadElsewhere(path);
 }
 
 }  // namespace
