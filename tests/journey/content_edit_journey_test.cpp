@@ -6,7 +6,8 @@
 // the file saved with Ctrl+S; every printable key on a selected scan leaves it, Delete and
 // Backspace delete it; an added picture stays on the page and a replaced one keeps its aspect;
 // lines re-flowed by an edit on pages of several producers keep their words apart and the other
-// lines in place; text added with "Add Text" is written in an embedded font.
+// lines in place; text added with "Add Text" is written in an embedded font,
+// and a PDF/A letter keeps a true claim.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
@@ -14,6 +15,7 @@
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
+#include "pdfcore/metadata.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
@@ -158,9 +160,10 @@ TEST_F(ContentEditJourney, AParagraphEnteredASecondTimeShowsItsTextAsWritten)
     expectReadElsewhere(path);
 }
 
-// The PDF LibreOffice writes of an HTML page (A4) as `name`.pdf in the folder; empty when
-// LibreOffice is missing or fails.
-QString officePdf(const QString& folder, const QString& name, const QString& page)
+// The PDF LibreOffice writes of an HTML page (A4) as `name`.pdf in the folder, through the
+// export filter given; empty when LibreOffice is missing or fails.
+QString officePdf(const QString& folder, const QString& name, const QString& page,
+    const QString& filter = QStringLiteral("pdf:writer_pdf_Export"))
 {
     QFile html(folder + QStringLiteral("/") + name + QStringLiteral(".html"));
     if (!html.open(QIODevice::WriteOnly))
@@ -173,8 +176,8 @@ QString officePdf(const QString& folder, const QString& name, const QString& pag
     office.setProcessEnvironment(environment);
     office.start(QStringLiteral("soffice"),
         {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
-            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
-            html.fileName(), QStringLiteral("--outdir"), folder});
+            QStringLiteral("--convert-to"), filter, html.fileName(), QStringLiteral("--outdir"),
+            folder});
     if (!office.waitForFinished(120000) || office.exitCode() != 0)
         return {};
     const QString pdf = folder + QStringLiteral("/") + name + QStringLiteral(".pdf");
@@ -1006,6 +1009,50 @@ TEST_F(ContentEditJourney, AddedTextIsWrittenInAnEmbeddedFont)
     }
     EXPECT_GE(written, 1);
     expectReadElsewhere(path);
+}
+
+TEST_F(ContentEditJourney, APdfALetterStaysPdfAWithTheAddedTextsFontEmbedded)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = officePdf(program.Folder(), QStringLiteral("pdfa"),
+        QStringLiteral("<html><body><p style=\"font-family:'DejaVu Serif';font-size:12pt\">Dear "
+                       "reader, this letter is PDF/A.</p></body></html>"),
+        QStringLiteral(
+            "pdf:writer_pdf_Export:{\"SelectPdfVersion\":{\"type\":\"long\",\"value\":\"2\"}}"));
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no letter";
+    auto claim = [&] {
+        const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+        const QByteArray xmp = opened.ok() ? qx::pdfcore::xmpMetadata(opened.document) : "";
+        return xmp.contains("<pdfaid:part>2</pdfaid:part>") &&
+            xmp.contains("<pdfaid:conformance>B</pdfaid:conformance>");
+    };
+    ASSERT_TRUE(claim());
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.Click(QStringLiteral("Add Text")));
+    person.Settle();
+    const float top = 841.89f;
+    ASSERT_TRUE(person.ClickPage(0, 100, top - 120));
+    person.Settle();
+    person.Type(QStringLiteral("Added later"));
+    ASSERT_TRUE(person.ClickPage(0, 400, top - 200));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished();
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Added later"))) << text.toStdString();
+    // The claim stays true: every font of the file is embedded and the XMP keeps it.
+    const auto fonts = fontEmbedding(path);
+    EXPECT_GE(fonts.size(), 2u);
+    for (const auto& [name, embedded] : fonts)
+        EXPECT_TRUE(embedded) << name.toStdString();
+    EXPECT_TRUE(claim());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
 }  // namespace
