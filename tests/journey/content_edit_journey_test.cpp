@@ -7,7 +7,7 @@
 // Backspace delete it; an added picture stays on the page and a replaced one keeps its aspect;
 // lines re-flowed by an edit on pages of several producers keep their words apart and the other
 // lines in place; text added with "Add Text" is written in an embedded font,
-// and a PDF/A letter keeps a true claim.
+// and a PDF/A letter keeps a true claim; a claimed PDF/A with a font not embedded loses it.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
@@ -1052,6 +1052,67 @@ TEST_F(ContentEditJourney, APdfALetterStaysPdfAWithTheAddedTextsFontEmbedded)
     for (const auto& [name, embedded] : fonts)
         EXPECT_TRUE(embedded) << name.toStdString();
     EXPECT_TRUE(claim());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+TEST_F(ContentEditJourney, AClaimedPdfAWithAFontNotEmbeddedLosesTheClaimAndThePersonIsTold)
+{
+    // The page of contentPdf() under an XMP packet that claims PDF/A-2B: its Times-Roman has
+    // no program.
+    const std::string xmp =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+        "xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"><pdfaid:part>2</"
+        "pdfaid:part><pdfaid:conformance>B</pdfaid:conformance></rdf:Description><rdf:Description "
+        "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>application/pdf"
+        "</dc:format></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    const std::string content = "BT /F1 14 Tf 40 340 Td (Body line one of the text) Tj ET\n";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << /Font << /F1 4 0 R "
+        ">> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) + " >>\nstream\n" +
+            xmp + "\nendstream",
+    };
+    const QString path =
+        person.WriteFile(QStringLiteral("claimed.pdf"), qx::test::pdfFromObjects(objects));
+    auto metadata = [&] {
+        const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+        return opened.ok() ? qx::pdfcore::xmpMetadata(opened.document) : QByteArray();
+    };
+    ASSERT_TRUE(metadata().contains("<pdfaid:part>2</pdfaid:part>"));
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    const QString told = QStringLiteral(
+        "This document now has fonts that are not embedded, so it no longer conforms to PDF/A; "
+        "the PDF/A identification was removed from its metadata.");
+    auto toldTimes = [&] {
+        int n = 0;
+        for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
+            n += r.text == told;
+        return n;
+    };
+    // Text added and saved twice: told once.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(person.Click(QStringLiteral("Add Text")));
+        person.Settle();
+        ASSERT_TRUE(person.ClickPage(0, 60, 375.f - 16 * round));
+        person.Settle();
+        person.Type(QStringLiteral("More"));
+        ASSERT_TRUE(person.ClickPage(0, 330, 300));
+        person.Settle();
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+        EXPECT_EQ(toldTimes(), 1);
+    }
+    const QByteArray kept = metadata();
+    EXPECT_FALSE(kept.contains("pdfaid:part")) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("pdfaid:conformance")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("<dc:format>application/pdf</dc:format>")) << kept.toStdString();
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
