@@ -55,7 +55,7 @@ constexpr unsigned kTextAllFiles = 5192;
 constexpr unsigned kTextCannotWrite = 62401;
 constexpr unsigned kTextChangedOutside = 62402;
 constexpr unsigned kTextWroteInFull = 62405;
-constexpr unsigned kTextNoLongerPdfA = 62408;
+constexpr unsigned kTextNoLongerPdfA = 62413;
 constexpr qsizetype kMaxPath = 260;
 constexpr qsizetype kStreamBlock = 64 * 1024;
 
