@@ -357,6 +357,15 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, ch
             base = alias;
         return base.toStdString();
     };
+    // A standard font is written with its program, as the installed face of its name.
+    auto finish = [&] {
+        const int embedded = qx::contentedit::EmbeddedFontIndex(fontMap, result.fontIndex, ch);
+        if (embedded != result.fontIndex) {
+            result.fontIndex = embedded;
+            result.charset = fontMap->GetFontCharset(embedded);
+        }
+        return result;
+    };
     auto encodes = [&](int at) {
         if (at < 0 || !fontMap->CanShowChar(at, ch))
             return false;
@@ -407,7 +416,7 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, ch
                 if (take)
                     switchTo(found);
             }
-            return result;
+            return finish();
         }
     }
     if (ch != kBackspace && !encodes(index)) {
@@ -420,7 +429,7 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, ch
             }
         }
     }
-    return result;
+    return finish();
 }
 
 void CPDE_CE_ParaRichEdit::InsertFormattedText(

@@ -244,6 +244,9 @@ private:
     void refuseSpecialFile(const QString& path);
     void postReopen(PDE_HWND window, const QString& path, std::uint64_t wParam);
     void writeDates();
+    // A document claiming PDF/A that now holds a font without its program loses the claim
+    // from its XMP; the person is told once.
+    void dropBrokenPdfAClaim();
 
     int m_openMode = 0;
     QString m_formDataPath;
@@ -257,5 +260,6 @@ private:
     BOOL m_sourceLostShown = 0;
     // The user was told that an incremental save had to write the whole file.
     BOOL m_wroteInFullShown = 0;
+    BOOL m_pdfAClaimDroppedShown = 0;
     bool m_plainObjects = false;
 };

@@ -15,6 +15,7 @@
 #include "host/ui_manager.h"
 #include "pdfcore/boundary.h"
 #include "pdfcore/metadata.h"
+#include "pdfcore/page.h"
 #include "pdfcore/save.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,6 +56,7 @@ constexpr unsigned kTextCannotWrite = 62401;
 constexpr unsigned kTextChangedOutside = 62402;
 constexpr unsigned kTextWroteInFull = 62405;
 constexpr unsigned kTextOwnerNotKept = 62409;
+constexpr unsigned kTextNoLongerPdfA = 62413;
 constexpr qsizetype kStreamBlock = 64 * 1024;
 
 std::function<QDateTime()>& saveClock()
@@ -167,6 +170,50 @@ QString pdfFilter(const char* pattern)
     return QString::fromLatin1(pattern)
         .replace(QLatin1String("%1"), ProgramText(kTextFiles))
         .replace(QLatin1String("%2"), ProgramText(kTextAllFiles));
+}
+
+// True when a font of the resources (or of their forms, patterns and annotations' appearances
+// reached from them) is written without its program.
+bool hasFontWithoutProgram(const Object& resources, std::vector<Object>& seen, int depth = 0)
+{
+    if (!resources.isDictionary() || depth > 8)
+        return false;
+    for (const Object& s : seen)
+        if (s == resources)
+            return false;
+    seen.push_back(resources);
+    const Object fonts = resources.get("Font");
+    for (const std::string& key : fonts.keys()) {
+        const Object font = fonts.get(key);
+        if (!font.isDictionary() || font.get("Subtype").isName("Type3"))
+            continue;
+        const Object descendants = font.get("DescendantFonts");
+        const Object descriptor = descendants.isArray() ? descendants.at(0).get("FontDescriptor")
+                                                        : font.get("FontDescriptor");
+        if (!descriptor.get("FontFile").isStream() && !descriptor.get("FontFile2").isStream() &&
+            !descriptor.get("FontFile3").isStream())
+            return true;
+    }
+    for (const char* kind : {"XObject", "Pattern"}) {
+        const Object list = resources.get(kind);
+        for (const std::string& key : list.keys())
+            if (hasFontWithoutProgram(list.get(key).get("Resources"), seen, depth + 1))
+                return true;
+    }
+    return false;
+}
+
+// The XMP packet without its PDF/A identification (element and attribute forms).
+QByteArray withoutPdfAClaim(const QByteArray& xmp)
+{
+    QString text = QString::fromUtf8(xmp);
+    static const QRegularExpression elements(
+        QStringLiteral(R"(\s*<pdfaid:(part|conformance|amd|corr|rev)>[^<]*</pdfaid:\1>)"));
+    static const QRegularExpression attributes(
+        QStringLiteral(R"(\s+pdfaid:(part|conformance|amd|corr|rev)\s*=\s*("[^"]*"|'[^']*'))"));
+    text.remove(elements);
+    text.remove(attributes);
+    return text.toUtf8();
 }
 
 }  // namespace
@@ -320,6 +367,44 @@ BOOL CPE_Document::UpdateXmpModifyDate(const QDateTime& localTime)
     root.remove("Metadata");
     qx::pdfcore::setXmpMetadata(*doc, packet);
     return 1;
+}
+
+void CPE_Document::dropBrokenPdfAClaim()
+{
+    Document* doc = GetDocument();
+    if (!doc)
+        return;
+    const QByteArray xmp = qx::pdfcore::xmpMetadata(*doc);
+    if (!xmp.contains("pdfaid:part"))
+        return;
+    // PDF/A embeds every font's program: a font written without one ends the claim.
+    std::vector<Object> seen;
+    bool broken = false;
+    const int pages = doc->pageCount();
+    for (int i = 0; i < pages && !broken; ++i) {
+        const Object page = qx::pdfcore::pageDictionary(*doc, i);
+        broken = hasFontWithoutProgram(page.get("Resources"), seen);
+        const Object annots = page.get("Annots");
+        for (int a = 0; a < annots.size() && !broken; ++a) {
+            const Object appearances = annots.at(a).get("AP");
+            for (const std::string& key : appearances.keys()) {
+                const Object ap = appearances.get(key);
+                if (ap.isStream())
+                    broken = broken || hasFontWithoutProgram(ap.get("Resources"), seen);
+                else
+                    for (const std::string& state : ap.keys())
+                        broken =
+                            broken || hasFontWithoutProgram(ap.get(state).get("Resources"), seen);
+            }
+        }
+    }
+    if (!broken)
+        return;
+    qx::pdfcore::setXmpMetadata(*doc, withoutPdfAClaim(xmp));
+    if (!m_pdfAClaimDroppedShown) {
+        m_pdfAClaimDroppedShown = 1;
+        showText(GetApp(), ProgramText(kTextNoLongerPdfA), qx::platform::MB_ICONINFORMATION);
+    }
 }
 
 void CPE_Document::writeDates()
@@ -494,6 +579,7 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
             facade->PrepareSave();
         }
         writeDates();
+        dropBrokenPdfAClaim();
         if (events)
             events->FireWillSave(facade, willSaveFlag);
     });

@@ -6,7 +6,8 @@
 // the file saved with Ctrl+S; every printable key on a selected scan leaves it, Delete and
 // Backspace delete it; an added picture stays on the page and a replaced one keeps its aspect;
 // lines re-flowed by an edit on pages of several producers keep their words apart and the other
-// lines in place.
+// lines in place; text added with "Add Text" is written in an embedded font,
+// and a PDF/A letter keeps a true claim; a claimed PDF/A with a font not embedded loses it.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
@@ -14,6 +15,7 @@
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
+#include "pdfcore/metadata.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
@@ -158,9 +160,10 @@ TEST_F(ContentEditJourney, AParagraphEnteredASecondTimeShowsItsTextAsWritten)
     expectReadElsewhere(path);
 }
 
-// The PDF LibreOffice writes of an HTML page (A4) as `name`.pdf in the folder; empty when
-// LibreOffice is missing or fails.
-QString officePdf(const QString& folder, const QString& name, const QString& page)
+// The PDF LibreOffice writes of an HTML page (A4) as `name`.pdf in the folder, through the
+// export filter given; empty when LibreOffice is missing or fails.
+QString officePdf(const QString& folder, const QString& name, const QString& page,
+    const QString& filter = QStringLiteral("pdf:writer_pdf_Export"))
 {
     QFile html(folder + QStringLiteral("/") + name + QStringLiteral(".html"));
     if (!html.open(QIODevice::WriteOnly))
@@ -173,8 +176,8 @@ QString officePdf(const QString& folder, const QString& name, const QString& pag
     office.setProcessEnvironment(environment);
     office.start(QStringLiteral("soffice"),
         {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
-            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
-            html.fileName(), QStringLiteral("--outdir"), folder});
+            QStringLiteral("--convert-to"), filter, html.fileName(), QStringLiteral("--outdir"),
+            folder});
     if (!office.waitForFinished(120000) || office.exitCode() != 0)
         return {};
     const QString pdf = folder + QStringLiteral("/") + name + QStringLiteral(".pdf");
@@ -948,6 +951,169 @@ TEST_F(ContentEditJourney, TheFormatToolbarShowsTheFontAndSizeOfTheTextClickedIn
     ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, 254, 377)));
     person.Idle();
     EXPECT_EQ(font->currentText(), QStringLiteral("Helvetica"));
+}
+
+// Each font pdffonts lists in the file (name without a subset tag) with its "emb" column.
+std::vector<std::pair<QString, bool>> fontEmbedding(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdffonts"), {path});
+    if (!tool.waitForFinished(30000))
+        return {};
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    if (lines.size() < 2)
+        return {};
+    // The columns are where the dashes of the second line stand.
+    const QString header = lines[0];
+    const QString dashes = lines[1];
+    const qsizetype embAt = header.indexOf(QStringLiteral("emb"));
+    std::vector<std::pair<QString, bool>> fonts;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.trimmed().isEmpty() || embAt < 0 || line.size() <= embAt)
+            continue;
+        const QString name = line.left(dashes.indexOf(u' ')).trimmed().section(u'+', -1);
+        fonts.emplace_back(name, line.mid(embAt, 3) == QStringLiteral("yes"));
+    }
+    return fonts;
+}
+
+TEST_F(ContentEditJourney, AddedTextIsWrittenInAnEmbeddedFont)
+{
+    const QString path = person.WriteFile(QStringLiteral("added.pdf"), contentPdf());
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.Click(QStringLiteral("Add Text")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 60, 372));
+    person.Settle();
+    person.Type(QStringLiteral("Added words here"));
+    ASSERT_TRUE(person.ClickPage(0, 330, 300));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished();
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Added words here"))) << text.toStdString();
+    // The page's own Times-Roman stays as it was; every font the edit wrote is embedded.
+    const auto fonts = fontEmbedding(path);
+    int written = 0;
+    for (const auto& [name, embedded] : fonts) {
+        if (name == QStringLiteral("Times-Roman"))
+            continue;
+        ++written;
+        EXPECT_TRUE(embedded) << name.toStdString();
+    }
+    EXPECT_GE(written, 1);
+    expectReadElsewhere(path);
+}
+
+TEST_F(ContentEditJourney, APdfALetterStaysPdfAWithTheAddedTextsFontEmbedded)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = officePdf(program.Folder(), QStringLiteral("pdfa"),
+        QStringLiteral("<html><body><p style=\"font-family:'DejaVu Serif';font-size:12pt\">Dear "
+                       "reader, this letter is PDF/A.</p></body></html>"),
+        QStringLiteral(
+            "pdf:writer_pdf_Export:{\"SelectPdfVersion\":{\"type\":\"long\",\"value\":\"2\"}}"));
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no letter";
+    auto claim = [&] {
+        const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+        const QByteArray xmp = opened.ok() ? qx::pdfcore::xmpMetadata(opened.document) : "";
+        return xmp.contains("<pdfaid:part>2</pdfaid:part>") &&
+            xmp.contains("<pdfaid:conformance>B</pdfaid:conformance>");
+    };
+    ASSERT_TRUE(claim());
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.Click(QStringLiteral("Add Text")));
+    person.Settle();
+    const float top = 841.89f;
+    ASSERT_TRUE(person.ClickPage(0, 100, top - 120));
+    person.Settle();
+    person.Type(QStringLiteral("Added later"));
+    ASSERT_TRUE(person.ClickPage(0, 400, top - 200));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished();
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Added later"))) << text.toStdString();
+    // The claim stays true: every font of the file is embedded and the XMP keeps it.
+    const auto fonts = fontEmbedding(path);
+    EXPECT_GE(fonts.size(), 2u);
+    for (const auto& [name, embedded] : fonts)
+        EXPECT_TRUE(embedded) << name.toStdString();
+    EXPECT_TRUE(claim());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+TEST_F(ContentEditJourney, AClaimedPdfAWithAFontNotEmbeddedLosesTheClaimAndThePersonIsTold)
+{
+    // The page of contentPdf() under an XMP packet that claims PDF/A-2B: its Times-Roman has
+    // no program.
+    const std::string xmp =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+        "xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"><pdfaid:part>2</"
+        "pdfaid:part><pdfaid:conformance>B</pdfaid:conformance></rdf:Description><rdf:Description "
+        "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>application/pdf"
+        "</dc:format></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    const std::string content = "BT /F1 14 Tf 40 340 Td (Body line one of the text) Tj ET\n";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << /Font << /F1 4 0 R "
+        ">> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) + " >>\nstream\n" +
+            xmp + "\nendstream",
+    };
+    const QString path =
+        person.WriteFile(QStringLiteral("claimed.pdf"), qx::test::pdfFromObjects(objects));
+    auto metadata = [&] {
+        const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+        return opened.ok() ? qx::pdfcore::xmpMetadata(opened.document) : QByteArray();
+    };
+    ASSERT_TRUE(metadata().contains("<pdfaid:part>2</pdfaid:part>"));
+    ASSERT_TRUE(person.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    const QString told = QStringLiteral(
+        "This document now has fonts that are not embedded, so it no longer conforms to PDF/A; "
+        "the PDF/A identification was removed from its metadata.");
+    auto toldTimes = [&] {
+        int n = 0;
+        for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
+            n += r.text == told;
+        return n;
+    };
+    // Text added and saved twice: told once.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(person.Click(QStringLiteral("Add Text")));
+        person.Settle();
+        ASSERT_TRUE(person.ClickPage(0, 60, 375.f - 16 * round));
+        person.Settle();
+        person.Type(QStringLiteral("More"));
+        ASSERT_TRUE(person.ClickPage(0, 330, 300));
+        person.Settle();
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+        EXPECT_EQ(toldTimes(), 1);
+    }
+    const QByteArray kept = metadata();
+    EXPECT_FALSE(kept.contains("pdfaid:part")) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("pdfaid:conformance")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("<dc:format>application/pdf</dc:format>")) << kept.toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
 }  // namespace
