@@ -22,7 +22,7 @@ if [ ! -f build-asan/build.ninja ]; then
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG"
 fi
 cmake --build build-asan -j"${QX_JOBS:-$(nproc)}" --target QuorixPDF test_program test_journey \
-  test_journey_printer qx_random_journeys
+  test_journey_printer qx_random_journeys test_corbelle_c
 [ "$build_only" = 1 ] && exit 0
 source scripts/sanitizer-env.sh
 export QT_QPA_PLATFORM=offscreen
