@@ -297,6 +297,8 @@ TEST_F(PageDesignStorage, ApplyResultsOnCancelFailureAndEmptyRange)
         EXPECT_EQ(forms, c.formsAfter) << c.name;
         EXPECT_EQ(bool(undo()->CanUndo(doc.get())), c.undoable) << c.name;
         EXPECT_EQ(app.ui.progress.created, app.ui.progress.destroyed) << c.name;
+        // The next case's document may be made at this one's address: its undo steps go too.
+        undo()->ClearUndo(doc.get());
     }
 }
 
