@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
@@ -66,6 +67,12 @@ QStringList combinedPageLabels(const qx::pdfcore::Document& doc)
     return out;
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class CombineJourney : public ::testing::Test {
 protected:
     ProgramFixture program;
@@ -77,6 +84,8 @@ TEST_F(CombineJourney, CombinePdfOnTheStartPageJoinsTheAddedFilesInListOrder)
     const QString alpha = person.WriteFile(QStringLiteral("alpha.pdf"), alphaPages());
     const QString beta = person.WriteFile(QStringLiteral("beta.pdf"), betaFormPage());
     const QString saved = program.Folder() + QStringLiteral("/combined.pdf");
+    const QByteArray alphaBytes = readAll(alpha);
+    const QByteArray betaBytes = readAll(beta);
     ASSERT_TRUE(person.Start());
     ASSERT_EQ(person.PageBox(), QStringLiteral("0 / 0"));
     for (const char* command : {"Edit PDF", "Create PDFs", "Combine PDF"})
@@ -109,6 +118,9 @@ TEST_F(CombineJourney, CombinePdfOnTheStartPageJoinsTheAddedFilesInListOrder)
     // The new, unsaved document's tab is marked as changed.
     EXPECT_EQ(person.TabTitles(), QStringList {QStringLiteral("Combine1.pdf *")});
     EXPECT_EQ(person.PageBox(), QStringLiteral("1 / 3"));
+    // The listed files are read, never written.
+    EXPECT_EQ(readAll(alpha), alphaBytes);
+    EXPECT_EQ(readAll(beta), betaBytes);
 
     // A new document is saved under the name the person gives.
     program.Prompter().answerSaveFile(saved);
@@ -128,6 +140,22 @@ TEST_F(CombineJourney, CombinePdfOnTheStartPageJoinsTheAddedFilesInListOrder)
     EXPECT_EQ(
         qx::test::FormFieldValue(result.document, QStringLiteral("name")), QStringLiteral("Ada"));
     EXPECT_TRUE(qx::test::PageAnnotsOf(result.document, 1, "Widget").empty());
+}
+
+// Combine is offered on the start page only, which shows while no document is open: a document
+// open in a tab can never be in a combine's list, and stays as it was.
+TEST_F(CombineJourney, CombineIsNotOfferedWhileADocumentIsOpen)
+{
+    const QString alpha = person.WriteFile(QStringLiteral("alpha.pdf"), alphaPages());
+    ASSERT_TRUE(person.Start({alpha}));
+    ASSERT_TRUE(person.WaitUntil([&] { return program.PageCount() == 2; }));
+    person.Settle();
+    EXPECT_FALSE(person.IsShown(QStringLiteral("Combine PDF")));
+    EXPECT_EQ(person.TabTitles(), QStringList {QStringLiteral("alpha.pdf")});
+    // With the last tab closed the start page and its Combine PDF are back.
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return person.IsShown(QStringLiteral("Combine PDF")); }));
+    EXPECT_TRUE(person.TabTitles().isEmpty());
 }
 
 }  // namespace

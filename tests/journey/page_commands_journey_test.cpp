@@ -20,14 +20,17 @@
 
 #include <map>
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -286,6 +289,33 @@ TEST_F(PageCommandsJourney, RotateTurnsTheTypedPagesInTheChosenDirection)
     const int turned[] = {0, 270, 270, 0};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(qx::pdfcore::pageRotation(saved.document, i), turned[i]) << i;
+}
+
+TEST_F(PageCommandsJourney, RotateDialogShowsEveryListWholeAndFitsOnScreen)
+{
+    StartOn(2);
+    bool checked = false;
+    PagesButton(QStringLiteral("Rotate"), [this, &checked](QWidget* dialog) {
+        ASSERT_TRUE(person.WaitUntil([dialog] { return dialog->isVisible(); }));
+        person.Settle();
+        const QList<QComboBox*> lists = dialog->findChildren<QComboBox*>();
+        ASSERT_EQ(lists.size(), 3);
+        for (QComboBox* list : lists) {
+            ASSERT_GT(list->count(), 0);
+            int widest = 0;
+            for (int i = 0; i < list->count(); ++i)
+                widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+            EXPECT_GE(list->width(), list->sizeHint().width()) << list->currentText().toStdString();
+            EXPECT_GT(list->width(), widest) << list->currentText().toStdString();
+        }
+        const QScreen* screen = dialog->screen();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->availableGeometry().contains(dialog->frameGeometry()));
+        checked = true;
+        ASSERT_TRUE(person.Click(QStringLiteral("Cancel")));
+    });
+    person.Settle();
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(PageCommandsJourney, RotatingAThousandPagesShowsProgressAndIsSavedWhole)

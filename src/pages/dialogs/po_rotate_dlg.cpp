@@ -38,6 +38,8 @@ constexpr size_t kQuietPages = 100;
 QComboBox* listWithId(QWidget* parent, int id)
 {
     auto* list = new QComboBox(parent);
+    // The lists are filled after the first layout; their width follows their items.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     qx::host::SetDlgCtrlID(list, id);
     return list;
 }
@@ -48,6 +50,10 @@ void fillList(IPDE_App* app, QComboBox* list, const int (&ids)[3])
     for (int id : ids)
         list->addItem(POString(app, id, kPODialogSection));
     list->setCurrentIndex(0);
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+    list->setMinimumWidth(std::max(list->minimumWidth(), widest));
 }
 
 }  // namespace
@@ -144,6 +150,7 @@ BOOL CPDE_PORotateDlg::OnInitDialog()
     m_edit->m_changeCallback = &CPDE_PORotateDlg::OnRangeChanged;
     m_edit->m_changeData = this;
     OnRangeChanged(this);
+    adjustSize();
     return 1;
 }
 
