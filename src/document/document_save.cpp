@@ -448,6 +448,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         int fileError = 0;
         QByteArray bytes;
         bool wroteInFull = false;
+        bool ownerNotKept = false;
     } shared;
     options.progress = [&shared](int percent) {
         std::unique_lock<std::mutex> lock(shared.mutex);
@@ -463,6 +464,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         writeOptions.newMode = 0600;
         writeOptions.followLink = false;
     }
+    writeOptions.ownerNotKept = &shared.ownerNotKept;
     std::thread worker([&shared, handle, options, target, toMemory, writeOptions] {
         Status status = Status::Ok;
         QString message;
@@ -543,6 +545,13 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
                     {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
                 qx::platform::MB_ICONINFORMATION);
         }
+        // A file written over in place (Save As onto an existing file) that now has the
+        // saver's owner or group: said, not a failure.
+        if (shared.ownerNotKept)
+            showText(GetApp(),
+                fillIn(ProgramText(kTextOwnerNotKept),
+                    {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
+                qx::platform::MB_ICONINFORMATION);
         return WriteResult::Done;
     }
     if (shared.status == Status::Aborted)
@@ -828,7 +837,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
             if (toOwnFile)
                 showCouldNotSave(shown, err);
             const QString chosen = AskPdfSavePath();
-            if (chosen.isEmpty() || !copyOver(temp, chosen, &err)) {
+            if (chosen.isEmpty() || !copyOver(temp, chosen, &err, &ownerNotKept)) {
                 if (!chosen.isEmpty())
                     showCouldNotSave(chosen, err);
                 if (m_fileLock)
