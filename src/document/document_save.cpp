@@ -249,12 +249,14 @@ void CPE_Document::SetSaveAsDialog(SaveAsDialog dialog)
 
 namespace {
 
-// The folder a save dialog for the document's file starts in: the file's own folder; empty
-// for a document without a file on disk.
-QString startFolderOf(const QString& documentPath)
+// The folder a save dialog for the document's file starts in: the file's own folder; for a
+// document without a file on disk, the folder of the file it was made from, else empty.
+QString startFolderOf(const QString& documentPath, const QString& madeFrom)
 {
     const QFileInfo file(documentPath);
-    return file.isAbsolute() && file.dir().exists() ? file.absolutePath() : QString();
+    if (file.isAbsolute() && file.dir().exists())
+        return file.absolutePath();
+    return !madeFrom.isEmpty() && QFileInfo(madeFrom).isDir() ? madeFrom : QString();
 }
 
 // Where a PDF is saved: the program's dialog when one is installed, else the save prompt; both
@@ -306,7 +308,7 @@ QString CPE_Document::AskPdfSavePath()
     const qx::platform::FileDialogResult result =
         askSaveAs(pdfFilter("PDF %1 (*.pdf)|*.pdf|%2 (*.*)|*.*|"),
             QFileInfo(m_noLock ? m_userPath : m_path).completeBaseName() + QStringLiteral(".pdf"),
-            startFolderOf(m_noLock ? m_userPath : m_path), nullptr);
+            startFolderOf(m_noLock ? m_userPath : m_path, m_madeFromFolder), nullptr);
     return result.accepted ? result.file() : QString();
 }
 
@@ -946,8 +948,8 @@ BOOL CPE_Document::DoSaveAs(BOOL showProgress)
     IPE_HostDocuments* docList = qx::host::HostDocuments(GetApp());
     const qx::platform::FileDialogResult chosen =
         askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
-            QFileInfo(GetDisplayPath(1, 1)).completeBaseName(), startFolderOf(GetDisplayPath(1, 1)),
-            shell.ActiveViewWindow());
+            QFileInfo(GetDisplayPath(1, 1)).completeBaseName(),
+            startFolderOf(GetDisplayPath(1, 1), m_madeFromFolder), shell.ActiveViewWindow());
     if (!chosen.accepted)
         return 0;
     if (docList && docList->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()))
@@ -975,7 +977,7 @@ void CPE_Document::OnFileSaveAs(BOOL showProgress)
     const qx::platform::FileDialogResult chosen =
         askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
             QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf"),
-            startFolderOf(GetDisplayPath(1, 0)), shell.ActiveViewWindow());
+            startFolderOf(GetDisplayPath(1, 0), m_madeFromFolder), shell.ActiveViewWindow());
     if (!chosen.accepted)
         return;
     if (docList && docList->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()) == 1)
@@ -996,7 +998,7 @@ void CPE_Document::OnFileSaveCopy(BOOL showProgress)
     request.filter =
         qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|%2(*.*)|*.*|"));
     request.fileName = QFileInfo(GetDisplayPath(1, 0)).completeBaseName() + QStringLiteral(".pdf");
-    request.folder = startFolderOf(GetDisplayPath(1, 0));
+    request.folder = startFolderOf(GetDisplayPath(1, 0), m_madeFromFolder);
     const qx::platform::FileDialogResult chosen =
         qx::platform::saveFileDialog(request, documentShell().ActiveViewWindow());
     // The document stays bound to its own file: later edits and saves go there, not to the copy.
