@@ -206,6 +206,8 @@ public:
     const QString& GetFormDataPath() const { return m_formDataPath; }
     void SetFormDataPath(const QString& path) { m_formDataPath = path; }
     void SetContainerBase(const QString& base) { m_containerBase = base; }
+    // The folder of the file an untitled document was made from: where its Save As starts.
+    void SetMadeFromFolder(const QString& folder) { m_madeFromFolder = folder; }
     BOOL IsEmbedded() const { return m_embedded; }
     void SetEmbedded(BOOL embedded) { m_embedded = embedded; }
     const QString& GetMfcPathName() const { return m_mfcPathName; }
@@ -252,6 +254,7 @@ private:
     QString m_formDataPath;
     QString m_monikerName;
     QString m_containerBase;
+    QString m_madeFromFolder;
     QString m_title;
     QString m_mfcPathName;
     BOOL m_embedded = 0;

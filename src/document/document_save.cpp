@@ -249,12 +249,14 @@ void CPE_Document::SetSaveAsDialog(SaveAsDialog dialog)
 
 namespace {
 
-// The folder a save dialog for the document's file starts in: the file's own folder; empty
-// for a document without a file on disk.
-QString startFolderOf(const QString& documentPath)
+// The folder a save dialog for the document's file starts in: the file's own folder; for a
+// document without a file on disk, the folder of the file it was made from, else empty.
+QString startFolderOf(const QString& documentPath, const QString& madeFrom)
 {
     const QFileInfo file(documentPath);
-    return file.isAbsolute() && file.dir().exists() ? file.absolutePath() : QString();
+    if (file.isAbsolute() && file.dir().exists())
+        return file.absolutePath();
+    return !madeFrom.isEmpty() && QFileInfo(madeFrom).isDir() ? madeFrom : QString();
 }
 
 // Where a PDF is saved: the program's dialog when one is installed, else the save prompt; both
@@ -306,7 +308,7 @@ QString CPE_Document::AskPdfSavePath()
     const qx::platform::FileDialogResult result =
         askSaveAs(pdfFilter("PDF %1 (*.pdf)|*.pdf|%2 (*.*)|*.*|"),
             QFileInfo(m_noLock ? m_userPath : m_path).completeBaseName() + QStringLiteral(".pdf"),
-            startFolderOf(m_noLock ? m_userPath : m_path), nullptr);
+            startFolderOf(m_noLock ? m_userPath : m_path, m_madeFromFolder), nullptr);
     return result.accepted ? result.file() : QString();
 }
 
@@ -448,6 +450,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         int fileError = 0;
         QByteArray bytes;
         bool wroteInFull = false;
+        bool ownerNotKept = false;
     } shared;
     options.progress = [&shared](int percent) {
         std::unique_lock<std::mutex> lock(shared.mutex);
@@ -463,6 +466,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         writeOptions.newMode = 0600;
         writeOptions.followLink = false;
     }
+    writeOptions.ownerNotKept = &shared.ownerNotKept;
     std::thread worker([&shared, handle, options, target, toMemory, writeOptions] {
         Status status = Status::Ok;
         QString message;
@@ -543,6 +547,13 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
                     {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
                 qx::platform::MB_ICONINFORMATION);
         }
+        // A file written over in place (Save As onto an existing file) that now has the
+        // saver's owner or group: said, not a failure.
+        if (shared.ownerNotKept)
+            showText(GetApp(),
+                fillIn(ProgramText(kTextOwnerNotKept),
+                    {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
+                qx::platform::MB_ICONINFORMATION);
         return WriteResult::Done;
     }
     if (shared.status == Status::Aborted)
@@ -828,7 +839,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
             if (toOwnFile)
                 showCouldNotSave(shown, err);
             const QString chosen = AskPdfSavePath();
-            if (chosen.isEmpty() || !copyOver(temp, chosen, &err)) {
+            if (chosen.isEmpty() || !copyOver(temp, chosen, &err, &ownerNotKept)) {
                 if (!chosen.isEmpty())
                     showCouldNotSave(chosen, err);
                 if (m_fileLock)
@@ -937,8 +948,8 @@ BOOL CPE_Document::DoSaveAs(BOOL showProgress)
     IPE_HostDocuments* docList = qx::host::HostDocuments(GetApp());
     const qx::platform::FileDialogResult chosen =
         askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
-            QFileInfo(GetDisplayPath(1, 1)).completeBaseName(), startFolderOf(GetDisplayPath(1, 1)),
-            shell.ActiveViewWindow());
+            QFileInfo(GetDisplayPath(1, 1)).completeBaseName(),
+            startFolderOf(GetDisplayPath(1, 1), m_madeFromFolder), shell.ActiveViewWindow());
     if (!chosen.accepted)
         return 0;
     if (docList && docList->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()))
@@ -966,7 +977,7 @@ void CPE_Document::OnFileSaveAs(BOOL showProgress)
     const qx::platform::FileDialogResult chosen =
         askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
             QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf"),
-            startFolderOf(GetDisplayPath(1, 0)), shell.ActiveViewWindow());
+            startFolderOf(GetDisplayPath(1, 0), m_madeFromFolder), shell.ActiveViewWindow());
     if (!chosen.accepted)
         return;
     if (docList && docList->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()) == 1)
@@ -987,7 +998,7 @@ void CPE_Document::OnFileSaveCopy(BOOL showProgress)
     request.filter =
         qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|%2(*.*)|*.*|"));
     request.fileName = QFileInfo(GetDisplayPath(1, 0)).completeBaseName() + QStringLiteral(".pdf");
-    request.folder = startFolderOf(GetDisplayPath(1, 0));
+    request.folder = startFolderOf(GetDisplayPath(1, 0), m_madeFromFolder);
     const qx::platform::FileDialogResult chosen =
         qx::platform::saveFileDialog(request, documentShell().ActiveViewWindow());
     // The document stays bound to its own file: later edits and saves go there, not to the copy.

@@ -1,5 +1,7 @@
 #include "shell/pdf_creator.h"
 
+#include "document/document.h"
+#include "document/document_impl.h"
 #include "host/app.h"
 #include "host/lang.h"
 #include "pdfcore/document.h"
@@ -315,8 +317,12 @@ void CPE_PDFCreator::giveUpEntry(const QString& message)
 
 void CPE_PDFCreator::openResult(const _WILLBE_CREATEFILES_INFO& entry)
 {
-    if (m_host)
-        m_host->OpenDocumentAs(entry.output, entry.title);
+    if (!m_host)
+        return;
+    // The untitled result is saved as beside the file it was made from.
+    auto* made = dynamic_cast<CPE_DocumentImpl*>(m_host->OpenDocumentAs(entry.output, entry.title));
+    if (auto* document = made ? dynamic_cast<CPE_Document*>(made->GetSource()) : nullptr)
+        document->SetMadeFromFolder(QFileInfo(entry.source).absolutePath());
 }
 
 std::int64_t CPE_PDFCreator::OnMessage(unsigned msg, std::int64_t lparam)

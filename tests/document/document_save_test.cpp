@@ -758,33 +758,54 @@ TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreSaidAfterTheSave)
         GTEST_SKIP() << "a second user and another owner need root";
     constexpr uid_t kOther = 65534;
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
-    const QString path = write(QStringLiteral("a.pdf"), MiniPdf::withPages(1).bytes());
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 5432), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
-    CPE_Document* doc = open(path);
-    ASSERT_TRUE(doc);
-    mark(doc, "theirs");
-    const QString told =
-        ProgramText(62409).replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0)
-            ::_exit(2);
-        if (!doc->SaveInPlace(nullptr, 0, 1))
-            ::_exit(3);
-        ::_exit(messages() == QStringList {told} ? 0 : 4);
+    // Saved in place over the document's own file, or saved as over another existing file.
+    struct Case {
+        const char* folder;
+        bool saveAs;
+    };
+    for (const Case& c : {Case {"inplace", false}, Case {"saveas", true}}) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = QString::fromLatin1(c.folder);
+        ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(folder)).constData(), 0777), 0);
+        const QString source =
+            write(folder + QStringLiteral("/a.pdf"), MiniPdf::withPages(1).bytes());
+        const QString path = c.saveAs
+            ? write(folder + QStringLiteral("/b.pdf"), MiniPdf::withPages(2).bytes())
+            : source;
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 5432), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        CPE_Document* doc = open(source);
+        ASSERT_TRUE(doc);
+        mark(doc, "theirs");
+        const QString told =
+            ProgramText(62409).replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0)
+                ::_exit(2);
+            const BOOL saved = c.saveAs ? doc->SaveToPath(path, 1, nullptr, 0, 1, 1)
+                                        : doc->SaveInPlace(nullptr, 0, 1);
+            if (!saved)
+                ::_exit(3);
+            ::_exit(messages() == QStringList {told} ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(markOf(readAll(path)), QByteArray("theirs"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kOther);
+        EXPECT_EQ(st.st_gid, kOther);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        QStringList left {QStringLiteral("a.pdf")};
+        if (c.saveAs)
+            left << QStringLiteral("b.pdf");
+        EXPECT_EQ(QDir(dir.filePath(folder))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            left);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(markOf(readAll(path)), QByteArray("theirs"));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_uid, kOther);
-    EXPECT_EQ(st.st_gid, kOther);
-    EXPECT_EQ(st.st_mode & 07777, 0666u);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-        QStringList {QStringLiteral("a.pdf")});
 }
 
 TEST_F(SaveTest, FailedCopyOverTheFileKeepsItAndTheEditsAndSaysSo)

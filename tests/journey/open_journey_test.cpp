@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -89,14 +90,18 @@ TEST_F(OpenJourney, ATextFileIsToldToBeNoPdf)
 }
 
 // A red and white picture: from the command line, then through File > Open, each in a tab of its
-// own whose document holds the picture on one page.
+// own whose document holds the picture on one page; Ctrl+S asks where to save it, starting in
+// the picture's folder (not the program's working folder).
 TEST_F(OpenJourney, APictureOpensAsANewDocument)
 {
     QImage picture(160, 120, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter(&picture).fillRect(0, 0, 80, 120, QColor(220, 20, 20));
-    const QString photo = program.Folder() + QStringLiteral("/photo.jpg");
-    const QString scan = program.Folder() + QStringLiteral("/scan.png");
+    const QString pictures = program.Folder() + QStringLiteral("/pictures");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_NE(QDir(pictures).absolutePath(), QDir::currentPath());
+    const QString photo = pictures + QStringLiteral("/photo.jpg");
+    const QString scan = pictures + QStringLiteral("/scan.png");
     ASSERT_TRUE(picture.save(photo, "JPEG"));
     ASSERT_TRUE(picture.save(scan, "PNG"));
     const struct {
@@ -133,6 +138,14 @@ TEST_F(OpenJourney, APictureOpensAsANewDocument)
         qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(entries[0].output);
         ASSERT_TRUE(opened.ok());
         EXPECT_EQ(opened.document.pageCount(), 1);
+
+        const auto asked = [&] {
+            return program.Prompter().records(qx::platform::PromptKind::SaveFile);
+        };
+        const size_t before = asked().size();
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(person.WaitUntil([&] { return asked().size() == before + 1; }));
+        EXPECT_EQ(asked().back().folder, pictures);
     }
 }
 
