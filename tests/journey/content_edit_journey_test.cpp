@@ -12,6 +12,7 @@
 #include "journey.h"
 #include "pdf_objects.h"
 
+#include "contentedit/ce_module.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
@@ -1113,6 +1114,74 @@ TEST_F(ContentEditJourney, AClaimedPdfAWithAFontNotEmbeddedLosesTheClaimAndThePe
     EXPECT_FALSE(kept.contains("pdfaid:part")) << kept.toStdString();
     EXPECT_FALSE(kept.contains("pdfaid:conformance")) << kept.toStdString();
     EXPECT_TRUE(kept.contains("<dc:format>application/pdf</dc:format>")) << kept.toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+// The paragraph boxes "Edit Text & Images" has found on the active document's first page.
+std::vector<qx::pdfcore::Rect> paragraphBoxes(qx::test::ProgramFixture& program)
+{
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    CPDE_CE_Module* module = GetContentEditModule(program.Host());
+    std::vector<qx::pdfcore::Rect> rects;
+    if (!doc || !module || !module->m_paraStore)
+        return rects;
+    if (CPDE_CE_ParaList* list = module->m_paraStore->FindPageParagraphs(doc, doc->GetPage(0)))
+        for (const CPDE_CE_ParaRecord& record : *list)
+            rects.push_back(record.rect);
+    return rects;
+}
+
+TEST_F(ContentEditJourney, AGreetingAndTheParagraphBelowAreFoundAsTwoParagraphsAgainAfterSaving)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = officePdf(program.Folder(), QStringLiteral("greeting"),
+        QStringLiteral("<html><body style=\"font-family:'DejaVu Serif';font-size:12pt\"><p>Dear Ms "
+                       "Smith,</p><p><br></p><p align=\"justify\">"
+                       "Thank you "
+                       "for <b>your letter</b> <i>of last</i> week. We have looked into the matter "
+                       "you raised and "
+                       "for your letter of last week. We have looked into the matter you raised "
+                       "and are glad to say that the order will reach you before the end of the "
+                       "month, together with the papers you asked for and a note from our "
+                       "office about the delay.</p></body></html>"));
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no letter";
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto thank = std::find_if(words.begin(), words.end(),
+        [](const BoxWord& w) { return w.text == QStringLiteral("Thank"); });
+    ASSERT_NE(thank, words.end());
+    const float height = 841.89f;
+    const float x = float(thank->x0) + 1, y = height - float(thank->y0 + thank->y1) / 2;
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    const std::vector<qx::pdfcore::Rect> before = paragraphBoxes(program);
+    ASSERT_EQ(before.size(), 2u);
+    person.Key(Qt::Key_Home);
+    person.Type(QStringLiteral("Many "));
+    ASSERT_TRUE(person.ClickPage(0, 400, height - 200));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    ASSERT_TRUE(textsOf(boxWords(path)).join(u' ').contains(QStringLiteral("Many Thank")));
+    // Closed and opened again.
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Close")}));
+    ASSERT_TRUE(person.WaitUntil([this] { return program.PageCount() == 0; }));
+    program.Prompter().answerOpenFile({path});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    ASSERT_TRUE(person.WaitUntil([this] { return program.PageCount() == 1; }));
+    person.Settle();
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    const std::vector<qx::pdfcore::Rect> after = paragraphBoxes(program);
+    ASSERT_EQ(after.size(), before.size());
+    // The greeting stays where it was; the paragraph keeps its top and grew by a line.
+    EXPECT_NEAR(after[0].y0, before[0].y0, 0.5);
+    EXPECT_NEAR(after[0].y1, before[0].y1, 0.5);
+    EXPECT_NEAR(after[1].y1, before[1].y1, 0.5);
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
