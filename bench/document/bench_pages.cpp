@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include "document/page_organizer.h"
+#include "pdf_objects.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
@@ -132,22 +133,7 @@ QByteArray makePdf(int n, int fanout)
     objects[0] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests " + ref(tree) + " >> /Outlines " +
         ref(outlines) + " /PageLabels << /Nums [0 << /S /r >> 10 << /S /D >> " +
         std::to_string(n - 10) + " << /S /D /P (A-) >>] >> >>";
-    std::string out = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return qx::test::pdfFromObjects(objects);
 }
 
 std::vector<uint16_t> range(int first, int end)
