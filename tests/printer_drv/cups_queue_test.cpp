@@ -8,6 +8,7 @@
 // printed fonts are described by their files; a user may not print under another user's name.
 #include "cups_server.h"
 #include "interop.h"
+#include "pdf_objects.h"
 #include "shapes_job.h"
 
 #include "fxc_printcore/fxc_data_exchange.h"
@@ -347,29 +348,18 @@ TEST_F(PdfPrinterQueue, PagesKeepTheirSizesToTheHundredthOfAPoint)
 {
     const QList<QSizeF> wanted {QSizeF(595.304, 841.89), QSizeF(419.53, 595.28),
         QSizeF(841.89, 595.304), QSizeF(503.97, 215.99)};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    QByteArray kids;
-    QList<QByteArray> objects {"<< /Type /Catalog /Pages 2 0 R >>", {},
+    std::string kids;
+    std::vector<std::string> objects {"<< /Type /Catalog /Pages 2 0 R >>", {},
         "<< /Length 24 >>\nstream\n0 0 1 rg 0 0 90 90 re f\nendstream"};
     for (const QSizeF& size : wanted) {
-        kids += QByteArray::number(objects.size() + 1) + " 0 R ";
-        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                QByteArray::number(size.width(), 'f', 3) + " " +
-                QByteArray::number(size.height(), 'f', 3) + "] /Contents 3 0 R >>";
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+            QByteArray::number(size.width(), 'f', 3).toStdString() + " " +
+            QByteArray::number(size.height(), 'f', 3).toStdString() + "] /Contents 3 0 R >>");
     }
     objects[1] =
-        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(wanted.size()) + " >>";
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(wanted.size()) + " >>";
+    const QByteArray pdf = qx::test::pdfFromObjects(objects);
     const QString file = m_dir.filePath(QStringLiteral("sizes.pdf"));
     writeFile(file, pdf);
     const int job = print(file);
