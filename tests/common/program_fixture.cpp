@@ -1,5 +1,7 @@
 #include "program_fixture.h"
 
+#include "qx_test_app.h"
+
 #include "document/content_provider.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
@@ -351,14 +353,7 @@ QStringList ProgramFixture::CaptureMenu(const std::function<void()>& action, con
 
 bool ProgramFixture::WaitFor(const std::function<bool()>& condition, int maxMs)
 {
-    QDeadlineTimer deadline(maxMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::sendPostedEvents();
-    }
-    return true;
+    return qx::test::waitUntil(condition, maxMs);
 }
 
 void ProgramFixture::ProcessEvents()

@@ -595,21 +595,21 @@ TEST_F(PdfPrinterQueue, AFailedJobShowsWhyThroughTheAgent)
         print(damaged, {QStringLiteral("-o"), QStringLiteral("document-format=application/pdf")});
     ASSERT_GT(bad, 0);
     QPointer<QMessageBox> box;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ASSERT_TRUE(qx::test::waitUntil(
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
                     box = b;
             return box != nullptr;
-        }(),
-        60000);
+        },
+        60000));
     EXPECT_EQ(box->text().toStdString(),
         "\"damaged.pdf\" not printed: the job is damaged: it is no readable PDF document");
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     const QString state = server().waitForJobEnd(bad);
     EXPECT_TRUE(state.contains(QStringLiteral("The job is damaged"))) << state.toStdString();
-    QTRY_COMPARE_WITH_TIMEOUT(agent.Connections(), 0, 20000);
+    ASSERT_TRUE(qx::test::waitUntil([&] { return agent.Connections() == 0; }, 20000));
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
 }
 

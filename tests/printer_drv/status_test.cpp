@@ -2,6 +2,7 @@
 // socket reads while the driver prints, the end-of-file message, jobs without a listener, and
 // the job log's lines for printed and failed jobs.
 #include "drv_fixture.h"
+#include "qx_test_app.h"
 
 #include "printer_drv/agent/fxc_status_agent.h"
 #include "printer_drv/fxc_job_log.h"
@@ -308,8 +309,9 @@ TEST_F(Status, AgentHearsARealJob)
     ASSERT_TRUE(WriteUserDwordSetting(u"ShowDialog", 1));
     ASSERT_TRUE(WriteUserDwordSetting(u"OpenFile", 1));
     ASSERT_EQ(print(2), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList {last->OutputPath()}, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(agent.Connections(), 0, 20000);
+    ASSERT_TRUE(
+        qx::test::waitUntil([&] { return opened == QStringList {last->OutputPath()}; }, 20000));
+    ASSERT_TRUE(qx::test::waitUntil([&] { return agent.Connections() == 0; }, 20000));
     EXPECT_FALSE(agent.Dialog().isVisible());
     EXPECT_EQ(agent.Dialog().StatusText(), QStringLiteral("Finish..."));
     // The job's log has no "not opened" line.
@@ -345,14 +347,14 @@ TEST_F(Status, DriverMessageBoxesAreShownByTheAgent)
             answer = ShowMessageBoxOnThread(nullptr, text, QStringLiteral("unused"), c.style);
         });
         QPointer<QMessageBox> box;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        ASSERT_TRUE(qx::test::waitUntil(
             [&] {
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
                         box = b;
                 return box != nullptr;
-            }(),
-            20000);
+            },
+            20000));
         EXPECT_EQ(box->windowTitle(), QStringLiteral("BrevikPDF Creator"));
         EXPECT_EQ(box->text(), text);
         EXPECT_EQ(box->icon(), c.icon);
@@ -361,26 +363,26 @@ TEST_F(Status, DriverMessageBoxesAreShownByTheAgent)
             QTest::keyClick(box, Qt::Key_Escape);
         else
             QTest::mouseClick(box->button(c.press), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(answer.load() != -2, 20000);
+        ASSERT_TRUE(qx::test::waitUntil([&] { return answer.load() != -2; }, 20000));
         driver.join();
         EXPECT_EQ(answer.load(), c.answer);
-        QTRY_VERIFY_WITH_TIMEOUT(!box, 20000);
+        ASSERT_TRUE(qx::test::waitUntil([&] { return !box; }, 20000));
     }
     // The narrow form converts from the ANSI code page.
     std::atomic<int> answer {-2};
     std::thread driver([&] { answer = ShowMessageBoxOnThreadA(nullptr, "Plain text", "", 0); });
     QPointer<QMessageBox> box;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ASSERT_TRUE(qx::test::waitUntil(
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
                     box = b;
             return box != nullptr;
-        }(),
-        20000);
+        },
+        20000));
     EXPECT_EQ(box->text(), QStringLiteral("Plain text"));
     QTest::keyClick(box, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(answer.load() != -2, 20000);
+    ASSERT_TRUE(qx::test::waitUntil([&] { return answer.load() != -2; }, 20000));
     driver.join();
     EXPECT_EQ(answer.load(), 1);
 }
@@ -431,15 +433,15 @@ TEST_F(Status, FailedJobsEndTheWindowAndShowWhyThroughTheAgent)
         });
         QPointer<QMessageBox> box;
         bool shown = false;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        ASSERT_TRUE(qx::test::waitUntil(
             [&] {
                 shown = shown || agent.Dialog().isVisible();
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
                         box = b;
                 return box != nullptr;
-            }(),
-            20000);
+            },
+            20000));
         EXPECT_EQ(shown || agent.Dialog().StatusText().startsWith(QStringLiteral("Printing page")),
             c.pagesShown);
         const QString line = QStringLiteral("\"Report\" not printed: ") + QLatin1String(c.reason);
@@ -448,7 +450,7 @@ TEST_F(Status, FailedJobsEndTheWindowAndShowWhyThroughTheAgent)
         EXPECT_FALSE(agent.Dialog().isVisible()) << "the status window ended";
         EXPECT_EQ(result.load(), -2) << "the job waits for the person";
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(result.load() != -2, 20000);
+        ASSERT_TRUE(qx::test::waitUntil([&] { return result.load() != -2; }, 20000));
         job.join();
         EXPECT_EQ(result.load(), 0);
         const QStringList lines = logLines();
