@@ -19,6 +19,7 @@
 #include "document/doc_source.h"
 #include "document/document_impl.h"
 #include "host/app_impl.h"
+#include "office.h"
 #include "page_organizer_fixture.h"
 
 namespace {
@@ -356,24 +357,14 @@ QString officeExport(const QString& dir)
                     .arg((k + 1) % 6 + 1);
     }
     write(dir + QStringLiteral("/office.html"), (html + QStringLiteral("</body></html>")).toUtf8());
-    QProcess soffice;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir);
-    env.insert(QStringLiteral("TMPDIR"), dir);
-    soffice.setProcessEnvironment(env);
-    soffice.start(QStringLiteral("soffice"),
-        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
-            QStringLiteral("--convert-to"),
-            QStringLiteral("pdf:writer_pdf_Export:{\"ExportBookmarks\":{\"type\":\"boolean\","
-                           "\"value\":\"true\"}}"),
-            QStringLiteral("--outdir"), dir, dir + QStringLiteral("/office.html")});
-    if (!soffice.waitForFinished(300000))
-        return {};
-    pc::OpenResult opened = pc::Document::open(dir + QStringLiteral("/office.pdf"));
+    QString error;
+    const QString exported = qx::test::officeConvert(dir + QStringLiteral("/office.html"), dir,
+        QStringLiteral("pdf:writer_pdf_Export:{\"ExportBookmarks\":{\"type\":\"boolean\","
+                       "\"value\":\"true\"}}"),
+        {QStringLiteral("--infilter=HTML (StarWriter)")}, &error);
+    pc::OpenResult opened = pc::Document::open(exported);
     if (!opened.ok() || opened.document.pageCount() != 6) {
-        ADD_FAILURE()
-            << "soffice: " << soffice.exitCode() << " "
-            << (soffice.readAllStandardOutput() + soffice.readAllStandardError()).toStdString();
+        ADD_FAILURE() << "soffice: " << error.toStdString();
         return {};
     }
     const pc::Document& doc = opened.document;
@@ -395,7 +386,7 @@ QString officeExport(const QString& dir)
 
 TEST_F(LinkedPagesTest, AnOfficeExportKeepsItsLinksAndBringsItsBookmarks)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    if (!qx::test::officeInstalled())
         GTEST_SKIP() << "no LibreOffice";
     const QString office = officeExport(dir.path());
     ASSERT_FALSE(office.isEmpty());

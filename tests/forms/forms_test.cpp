@@ -2,6 +2,7 @@
 // hook, shared-appearance counts, widget geometry and values, the appearance builders, and the
 // document form's actions and repairs.
 #include "forms_fixture.h"
+#include "office.h"
 
 #include "forms/appearance.h"
 #include "widgets/appearance_stream.h"
@@ -657,11 +658,9 @@ TEST_F(FormsTest, ACatalogWithoutAcroFormOrWidgetsGetsNoForm)
 // ---- A form made by an office suite ----
 
 // The PDF export of LibreOffice of a page of text and one text field (and a second when
-// `street`), made in `dir`; empty when soffice is missing or fails.
-QString officeForm(const QTemporaryDir& dir, bool street = false)
+// `street`), made in `dir`; empty when soffice fails, with `error` saying why.
+QString officeForm(const QTemporaryDir& dir, QString* error, bool street = false)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        return {};
     const QString html = dir.filePath(QStringLiteral("form.html"));
     QFile f(html);
     if (!f.open(QIODevice::WriteOnly))
@@ -672,18 +671,8 @@ QString officeForm(const QTemporaryDir& dir, bool street = false)
         f.write("<p>Street: <input type=\"text\" name=\"Street\" size=\"30\"></p>");
     f.write("</form></body></html>");
     f.close();
-    QProcess office;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("office-home")));
-    office.setProcessEnvironment(env);
-    office.start(QStringLiteral("soffice"),
-        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
-            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
-            QStringLiteral("--outdir"), dir.path(), html});
-    if (!office.waitForFinished(120000) || office.exitCode() != 0)
-        return {};
-    const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
-    return QFile::exists(pdf) ? pdf : QString();
+    return qx::test::officeConvert(html, dir.path(), QStringLiteral("pdf:writer_pdf_Export"),
+        {QStringLiteral("--infilter=HTML (StarWriter)")}, error);
 }
 
 QString textOf(const QString& pdf)
@@ -765,9 +754,11 @@ void expectSmallSubsetsThatReadBack(
 
 TEST_F(FormsTest, AnOfficeFormFilledWithAnyTextStaysSmallAndReadsBack)
 {
-    const QString made = officeForm(dir);
-    if (made.isEmpty())
-        GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    QString error;
+    const QString made = officeForm(dir, &error);
+    ASSERT_FALSE(made.isEmpty()) << error.toStdString();
     QFile in(made);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray original = in.readAll();
@@ -816,9 +807,11 @@ TEST_F(FormsTest, AnOfficeFormFilledWithAnyTextStaysSmallAndReadsBack)
 
 TEST_F(FormsTest, ASecondFieldFilledAfterASaveKeepsTheGlyphsOfTheFirstInTheFont)
 {
-    const QString made = officeForm(dir, true);
-    if (made.isEmpty())
-        GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    QString error;
+    const QString made = officeForm(dir, &error, true);
+    ASSERT_FALSE(made.isEmpty()) << error.toStdString();
     QFile in(made);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray original = in.readAll();

@@ -5,6 +5,7 @@
 #include "interop.h"
 #include "journey.h"
 #include "latex_form.h"
+#include "office.h"
 #include "pdf_objects.h"
 
 #include "pdfcore/document.h"
@@ -95,11 +96,9 @@ int pixelsShowing(const QImage& image, const ProgramFixture& program, const QRec
 }
 
 // LibreOffice's PDF export of a page with a heading in DejaVu Sans (embedded, a subset) and the
-// text field "City"; empty when soffice is missing or fails.
-QByteArray officeFormPdf()
+// text field "City"; empty when soffice fails, with `error` saying why.
+QByteArray officeFormPdf(QString* error)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        return {};
     QTemporaryDir dir;
     QFile html(dir.filePath(QStringLiteral("form.html")));
     if (!html.open(QIODevice::WriteOnly))
@@ -108,17 +107,9 @@ QByteArray officeFormPdf()
                "<form><p>City: <input type=\"text\" name=\"City\" size=\"30\"></p></form>"
                "</body></html>");
     html.close();
-    QProcess office;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    office.setProcessEnvironment(env);
-    office.start(QStringLiteral("soffice"),
-        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
-            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
-            QStringLiteral("--outdir"), dir.path(), html.fileName()});
-    if (!office.waitForFinished(120000) || office.exitCode() != 0)
-        return {};
-    QFile pdf(dir.filePath(QStringLiteral("form.pdf")));
+    QFile pdf(qx::test::officeConvert(html.fileName(), dir.path(),
+        QStringLiteral("pdf:writer_pdf_Export"), {QStringLiteral("--infilter=HTML (StarWriter)")},
+        error));
     return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
 }
 
@@ -163,9 +154,11 @@ class OfficeFormJourney : public FormJourney, public ::testing::WithParamInterfa
 TEST_P(OfficeFormJourney, AFilledOfficeFormStaysSmallAndReadsBack)
 {
     const QString value = QString::fromUtf8(GetParam().value);
-    const QByteArray made = officeFormPdf();
-    if (made.isEmpty())
-        GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    QString error;
+    const QByteArray made = officeFormPdf(&error);
+    ASSERT_FALSE(made.isEmpty()) << error.toStdString();
     const QString path = person.WriteFile(QStringLiteral("office.pdf"), made);
     // The middle of the field's rectangle, read from the file.
     const QPointF middle = [&] {

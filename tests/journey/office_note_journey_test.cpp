@@ -5,6 +5,7 @@
 // with no rich text the person never wrote.
 #include "interop.h"
 #include "journey.h"
+#include "office.h"
 
 #include "annot/note/popup_frame.h"
 #include "pdfcore/document.h"
@@ -28,11 +29,9 @@ using qx::test::Journey;
 using qx::test::ProgramFixture;
 
 // LibreOffice's PDF export of a short line with a comment at its end exported as a note (nothing
-// is drawn right of it but the note); empty when soffice is missing or fails.
-QByteArray officeNotePdf()
+// is drawn right of it but the note); empty when soffice fails, with `error` saying why.
+QByteArray officeNotePdf(QString* error)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        return {};
     QTemporaryDir dir;
     QFile text(dir.filePath(QStringLiteral("note.fodt")));
     if (!text.open(QIODevice::WriteOnly))
@@ -46,18 +45,10 @@ QByteArray officeNotePdf()
                "<text:p>A note from the office</text:p></office:annotation></text:p>"
                "</office:text></office:body></office:document>");
     text.close();
-    QProcess office;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    office.setProcessEnvironment(env);
-    office.start(QStringLiteral("soffice"),
-        {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("pdf:writer_pdf_Export:{\"ExportNotes\":{\"type\":\"boolean\","
-                           "\"value\":\"true\"}}"),
-            QStringLiteral("--outdir"), dir.path(), text.fileName()});
-    if (!office.waitForFinished(120000) || office.exitCode() != 0)
-        return {};
-    QFile pdf(dir.filePath(QStringLiteral("note.pdf")));
+    QFile pdf(qx::test::officeConvert(text.fileName(), dir.path(),
+        QStringLiteral("pdf:writer_pdf_Export:{\"ExportNotes\":{\"type\":\"boolean\","
+                       "\"value\":\"true\"}}"),
+        {}, error));
     return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
 }
 
@@ -88,9 +79,11 @@ protected:
 
 TEST_F(OfficeNoteJourney, ANoteOfNoWidthIsDrawnOpenedClosedAndSavedAtTheIconsSize)
 {
-    const QByteArray made = officeNotePdf();
-    if (made.isEmpty())
-        GTEST_SKIP() << "soffice (LibreOffice) is missing or failed";
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    QString error;
+    const QByteArray made = officeNotePdf(&error);
+    ASSERT_FALSE(made.isEmpty()) << error.toStdString();
     const QString path = person.WriteFile(QStringLiteral("office-note.pdf"), made);
     float left = 0, top = 0, pageHeight = 0;
     {

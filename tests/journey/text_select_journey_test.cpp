@@ -3,6 +3,7 @@
 // pages, Alt-drag's rubber band, a drag that ends in blank space, a drag from inside the
 // selection, and Arabic copied and found in reading order.
 #include "journey.h"
+#include "office.h"
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
@@ -201,8 +202,8 @@ TEST_F(TextSelectJourney, ADragFromInsideTheSelectionSelectsAnew)
 }
 
 // An Arabic paragraph written by LibreOffice (its glyphs as they stand on the page, right to
-// left); empty when LibreOffice could not write it.
-QString arabicPdf(const QString& folder, const QString& text)
+// left); empty when LibreOffice could not write it, with `error` saying why.
+QString arabicPdf(const QString& folder, const QString& text, QString* error)
 {
     QFile html(folder + QStringLiteral("/arabic.html"));
     if (!html.open(QIODevice::WriteOnly))
@@ -211,31 +212,22 @@ QString arabicPdf(const QString& folder, const QString& text)
                "style=\"font-size:20pt\">" +
         text.toUtf8() + "</p></body></html>");
     html.close();
-    QProcess office;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), folder);
-    office.setProcessEnvironment(environment);
-    office.start(QStringLiteral("soffice"),
-        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
-            QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
-            html.fileName(), QStringLiteral("--outdir"), folder});
-    if (!office.waitForFinished(120000) || office.exitCode() != 0)
-        return {};
-    const QString pdf = folder + QStringLiteral("/arabic.pdf");
-    return QFileInfo::exists(pdf) ? pdf : QString();
+    return qx::test::officeConvert(html.fileName(), folder, QStringLiteral("pdf:writer_pdf_Export"),
+        {QStringLiteral("--infilter=HTML (StarWriter)")}, error);
 }
 
 TEST(ArabicJourney, ArabicIsCopiedAndFoundInReadingOrderWithItsSpaces)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    if (!qx::test::officeInstalled())
         GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     ProgramFixture program;
     Journey person {program};
     const QString text =
         QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
                        "\u0627\u0644\u062C\u0645\u064A\u0644");
-    const QString path = arabicPdf(program.Folder(), text);
-    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no Arabic page";
+    QString error;
+    const QString path = arabicPdf(program.Folder(), text, &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
     ASSERT_TRUE(person.Start({path}));
     ASSERT_TRUE(person.Click(QStringLiteral("Select text")));
     ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));

@@ -10,6 +10,7 @@
 #include "cups_server.h"
 #include "font_pages.h"
 #include "interop.h"
+#include "office.h"
 #include "printed_job.h"
 #include "text_job.h"
 
@@ -327,13 +328,11 @@ TEST_F(PrintedText, LigaturesType3TextOcrLayersAndOtherScriptsKeepTheirWords)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kLigatureText);
     }
+    QString error;
+    ASSERT_FALSE(
+        qx::test::officeConvert(fodt, m_dir.path(), QStringLiteral("pdf"), {}, &error).isEmpty())
+        << error.toStdString();
     int code = 0;
-    tool(QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("lo")),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-            QStringLiteral("--outdir"), m_dir.path(), fodt},
-        &code);
-    ASSERT_EQ(code, 0);
     const QString groffPdf = m_dir.filePath(QStringLiteral("groff.pdf"));
     QProcess roff;
     roff.setStandardOutputFile(groffPdf);
