@@ -16,6 +16,7 @@
 #include "../creator/word_document.h"
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "pdfcore/document.h"
+#include "pdfcore/font.h"
 #include "pdfcore/textpage.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
@@ -466,6 +467,149 @@ struct CreationLibrary {
         return result;
     }
 };
+
+// A PDF of the objects (the first the catalogue), with its cross-reference table.
+QByteArray pdfOf(const std::vector<std::string>& objects)
+{
+    std::string body = "%PDF-1.4\n";
+    std::string xref = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", body.size());
+        xref += entry;
+        body += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t start = body.size();
+    body += xref + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
+    return QByteArray::fromStdString(body);
+}
+
+// fontconfig's answer for the pattern ("Arial", "sans-serif:charset=4e2d").
+QString fontconfigFamily(const QString& pattern)
+{
+    return tool(
+        QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}"), pattern})
+        .trimmed();
+}
+
+TEST_F(PrintedText, FontsWithoutTheirProgramsArePrintedInInstalledFaces)
+{
+    // Arial as a standard font without a descriptor (its metrics the standard ones); DejaVu
+    // Sans and a family nobody has as CID fonts whose codes are their characters, each glyph
+    // 1000 units wide, the second with Chinese characters the sans-serif face may lack.
+    const std::string toUnicode = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                  "/CMapName /QX-UCS def 1 begincodespacerange <0000> <ffff> "
+                                  "endcodespacerange 3 beginbfrange <0000> <00ff> <0000> <4e00> "
+                                  "<4eff> <4e00> <6500> <65ff> <6500> endbfrange endcmap CMapName "
+                                  "currentdict /CMap defineresource pop end end";
+    // The widths the producer gave: the Latin letters' of the face that serves them.
+    auto widths = [](const std::shared_ptr<qx::pdfcore::FontProgram>& face,
+                      const std::u16string& text) {
+        std::string out = "/W [";
+        for (const char16_t c : text)
+            if (c < 0x80 && face && face->glyphOfUnicode(c) > 0)
+                out += std::to_string(unsigned(c)) + " [" +
+                    std::to_string(face->advance(face->glyphOfUnicode(c))) + "] ";
+        return out + "]";
+    };
+    auto cidFont = [](const std::string& name, const std::string& widths) {
+        return "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+            " /Encoding /Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 "
+            "/BaseFont /" +
+            name +
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 " +
+            widths +
+            " "
+            "/FontDescriptor << /Type /FontDescriptor /FontName /" +
+            name +
+            " /Flags 32 /FontBBox [0 -250 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -250 "
+            "/CapHeight 700 /StemV 80 >> >>] /ToUnicode 8 0 R >>";
+    };
+    auto hex = [](const std::u16string& text) {
+        std::string out = "<";
+        char cell[8];
+        for (const char16_t c : text) {
+            std::snprintf(cell, sizeof cell, "%04X", unsigned(c));
+            out += cell;
+        }
+        return out + ">";
+    };
+    const std::string content = "BT /FA 24 Tf 60 760 Td (Printed in Arial) Tj ET "
+                                "BT /FD 20 Tf 60 700 Td " +
+        hex(u"DejaVu text") + " Tj ET BT /FX 20 Tf 60 640 Td " + hex(u"Hello \u4e2d\u6587") +
+        " Tj ET";
+    const QByteArray job = pdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /FA 4 0 R "
+        "/FD 5 0 R /FX 6 0 R >> >> /Contents 7 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Arial /Encoding /WinAnsiEncoding >>",
+        cidFont("DejaVuSans",
+            widths(qx::pdfcore::FontProgram::fromFontconfig("DejaVu Sans", false, false, 1),
+                u"DejaVu text")),
+        cidFont("QxNowhereSans",
+            widths(qx::pdfcore::FontProgram::userSansSerif(), u"Hello \u4e2d\u6587")),
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Length " + std::to_string(toUnicode.size()) + " >>\nstream\n" + toUnicode +
+            "\nendstream"});
+    input = writeFile(QStringLiteral("missing.pdf"), job);
+    ASSERT_FALSE(input.isEmpty());
+    const QString printed = print(input);
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    int code = 0;
+    const QString check = tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+    EXPECT_EQ(code, 0) << check.toStdString();
+
+    // Every font embedded: Arial in fontconfig's face for it, DejaVu Sans in itself.
+    const QString fonts = tool(QStringLiteral("pdffonts"), {printed});
+    const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_GE(rows.size(), 3) << fonts.toStdString();
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(QRegularExpression(QStringLiteral("\\s+")));
+        ASSERT_GE(cells.size(), 7) << row.toStdString();
+        EXPECT_EQ(cells[cells.size() - 5], QStringLiteral("yes")) << row.toStdString();
+    }
+    auto listed = [&](const QString& family) {
+        QString bare = family;
+        bare.remove(u' ');
+        return fonts.contains(family) || fonts.contains(bare);
+    };
+    const QString arial = fontconfigFamily(QStringLiteral("Arial"));
+    ASSERT_FALSE(arial.isEmpty());
+    EXPECT_TRUE(listed(arial)) << arial.toStdString() << "\n" << fonts.toStdString();
+    EXPECT_TRUE(listed(QStringLiteral("DejaVu Sans"))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("QxNowhereSans"))) << fonts.toStdString();
+
+    // The same words, every character where the input has it and drawn there.
+    EXPECT_EQ(wordsOf(printed).join(u' ').toStdString(),
+        "Printed in Arial DejaVu text Hello \u4e2d\u6587");
+    const std::vector<qx::pdfcore::TextChar> want = charsOf(input, false);
+    const std::vector<qx::pdfcore::TextChar> got = charsOf(printed, false);
+    ASSERT_EQ(got.size(), want.size());
+    QString error;
+    const QImage picture =
+        qx::test::renderWithOther(QStringLiteral("pdftoppm"), printed, 0, 72, &error);
+    ASSERT_FALSE(picture.isNull()) << error.toStdString();
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].unicode, want[i].unicode);
+        EXPECT_NEAR(got[i].origin.x, want[i].origin.x, 0.5);
+        EXPECT_NEAR(got[i].origin.y, want[i].origin.y, 0.5);
+        // Some ink over the character's advance, from its baseline up half its size.
+        int ink = 0;
+        const double size = got[i].fontSize;
+        for (int y = int(842 - got[i].origin.y - size / 2); y < int(842 - got[i].origin.y); ++y)
+            for (int x = int(got[i].origin.x); x < int(got[i].origin.x + size / 2); ++x)
+                if (x >= 0 && y >= 0 && x < picture.width() && y < picture.height() &&
+                    qGray(picture.pixel(x, y)) < 128)
+                    ++ink;
+        EXPECT_GT(ink, 0) << "U+" << std::hex << unsigned(got[i].unicode);
+    }
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(printed, 0, 72)) {
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+}
 
 TEST_F(PrintedText, AConvertedWordDocumentShowsItsText)
 {
