@@ -10,6 +10,7 @@
 #include "cups_server.h"
 #include "font_pages.h"
 #include "interop.h"
+#include "pdf_objects.h"
 #include "printed_job.h"
 #include "text_job.h"
 
@@ -468,23 +469,6 @@ struct CreationLibrary {
     }
 };
 
-// A PDF of the objects (the first the catalogue), with its cross-reference table.
-QByteArray pdfOf(const std::vector<std::string>& objects)
-{
-    std::string body = "%PDF-1.4\n";
-    std::string xref = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", body.size());
-        xref += entry;
-        body += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t start = body.size();
-    body += xref + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-        " /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
-    return QByteArray::fromStdString(body);
-}
-
 // fontconfig's answer for the pattern ("Arial", "sans-serif:charset=4e2d").
 QString fontconfigFamily(const QString& pattern)
 {
@@ -539,7 +523,7 @@ TEST_F(PrintedText, FontsWithoutTheirProgramsArePrintedInInstalledFaces)
                                 "BT /FD 20 Tf 60 700 Td " +
         hex(u"DejaVu text") + " Tj ET BT /FX 20 Tf 60 640 Td " + hex(u"Hello \u4e2d\u6587") +
         " Tj ET";
-    const QByteArray job = pdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
+    const QByteArray job = qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /FA 4 0 R "
         "/FD 5 0 R /FX 6 0 R >> >> /Contents 7 0 R >>",
