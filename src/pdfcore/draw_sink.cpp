@@ -572,11 +572,18 @@ std::shared_ptr<const DrawFont> drawFontOf(
             const std::size_t size = fz_buffer_storage(ctx, font->buffer, &data);
             out->program.assign(reinterpret_cast<const char*>(data), size);
             out->digest = fnv1a(data, size);
-            // A standard font the PDF names without a program: MuPDF's built-in one serves.
-            int length = 0;
-            const unsigned char* builtin = fz_lookup_base14_font(ctx, font->name, &length);
-            if (builtin && builtin == data)
-                out->substitute = true;
+            // A font the PDF names without a program that one of MuPDF's built-in standard
+            // fonts serves (under the PDF's name: "Arial,Bold", or any name without a
+            // descriptor).
+            static const char* const standard[] = {"Courier", "Courier-Bold", "Courier-Oblique",
+                "Courier-BoldOblique", "Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
+                "Helvetica-BoldOblique", "Times-Roman", "Times-Bold", "Times-Italic",
+                "Times-BoldItalic", "Symbol", "ZapfDingbats"};
+            for (const char* name : standard) {
+                int length = 0;
+                if (fz_lookup_base14_font(ctx, name, &length) == data)
+                    out->substitute = true;
+            }
             out->installed = detail::isInstalledStandIn(font);
             out->substitute = out->substitute || out->installed;
         }

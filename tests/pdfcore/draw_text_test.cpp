@@ -4,6 +4,7 @@
 // in the text's colour (its CMYK too) unless they bring their own, and their characters as
 // invisible text; a sink that takes no text gets the outlines.
 #include "pdfcore/draw_sink.h"
+#include "pdfcore/font.h"
 #include "pdfcore/font_face.h"
 
 #include "../printer_drv/text_job.h"
@@ -366,6 +367,60 @@ TEST(DrawText, FontFacesReadFromBytes)
         EXPECT_EQ(second.faceIndex, 1);
         EXPECT_TRUE(second.family == u"WenQuanYi Micro Hei Mono");
         EXPECT_NE(second.codePages[0] & (1u << 18), 0u);  // simplified Chinese
+    }
+}
+
+TEST(DrawText, FontsWithoutProgramsGetInstalledFacesWhileAsked)
+{
+    auto family = [](const std::shared_ptr<FontProgram>& p) {
+        return p ? QString::fromStdString(p->family()).toStdU16String() : std::u16string();
+    };
+    const std::u16string sans = family(FontProgram::userSansSerif());
+    const std::u16string helvetica =
+        family(FontProgram::fromFontconfig("Helvetica", false, false, 0));
+    const std::u16string arialBold = family(FontProgram::fromFontconfig("Arial", true, false, 0));
+    ASSERT_FALSE(sans.empty());
+    const std::string descriptor =
+        " /FontDescriptor << /Type /FontDescriptor /Flags 32 /FontBBox [0 -200 1000 900] "
+        "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >> >>";
+    const struct {
+        const char* font;
+        bool installed;  // an installed face serves, not a built-in one
+        std::u16string family;
+        bool bold;
+    } cases[] = {
+        // A standard name: fontconfig's face for it.
+        {"/Type1 /BaseFont /Helvetica", true, helvetica, false},
+        {"/TrueType /BaseFont /Arial,Bold", true, arialBold, true},
+        // A family nobody has: the user's sans-serif, unless the PDF leaves the metrics to the
+        // standard font MuPDF takes for it.
+        {"/TrueType /BaseFont /QxNowhereSans", true, sans, false},
+        {"/Type1 /BaseFont /QxNowhereSans", false, {}, false},
+        // The symbol sets keep their own glyphs.
+        {"/Type1 /BaseFont /Symbol", false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        const bool described = std::string(c.font).find("TrueType") != std::string::npos;
+        const std::string font =
+            std::string("<< /Type /Font /Subtype ") + c.font + (described ? descriptor : " >>");
+        for (const bool on : {true, false}) {
+            drawMissingProgramsWithInstalledFaces(on);
+            Document doc = openBytes(onePage("BT /F 20 Tf 10 40 Td (Hi) Tj ET", font));
+            TextRecorder sink;
+            runPageToSink(doc, 0, 72, sink);
+            drawMissingProgramsWithInstalledFaces(false);
+            ASSERT_EQ(sink.spans.size(), 1u);
+            const DrawFont& f = *sink.spans[0].text.font;
+            EXPECT_TRUE(f.substitute);
+            EXPECT_EQ(f.installed, on && c.installed);
+            if (on && c.installed) {
+                EXPECT_TRUE(f.face.family == c.family);
+                EXPECT_EQ(f.face.weight >= 600, c.bold);
+            }
+            for (const DrawGlyph& g : sink.spans[0].text.glyphs)
+                EXPECT_GT(g.id, 0);
+        }
     }
 }
 
