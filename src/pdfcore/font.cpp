@@ -1553,7 +1553,7 @@ FaceFile namedFace(std::string name, bool bold, bool italic, const char* lang)
 // one of them is an installed stand-in.
 struct StandIns {
     std::mutex mutex;
-    std::map<std::pair<std::string, int>, fz_buffer*> programs;
+    std::map<std::string, fz_buffer*> programs;  // by file
     std::set<const fz_buffer*> kept;
     std::map<std::tuple<char32_t, bool, bool>, fz_font*> byCharacter;
     std::map<std::pair<std::string, int>, fz_font*> fallbackFonts;
@@ -1572,8 +1572,7 @@ fz_font* fontOfFace(fz_context* ctx, const FaceFile& face, const char* name)
     fz_buffer* program = nullptr;
     {
         std::lock_guard lock(s.mutex);
-        const auto key = std::make_pair(face.file, face.index);
-        const auto it = s.programs.find(key);
+        const auto it = s.programs.find(face.file);
         if (it != s.programs.end()) {
             program = it->second;
         } else {
@@ -1587,7 +1586,7 @@ fz_font* fontOfFace(fz_context* ctx, const FaceFile& face, const char* name)
             }
             if (!program)
                 return nullptr;
-            s.programs.emplace(key, program);
+            s.programs.emplace(face.file, program);
             s.kept.insert(program);
         }
     }
