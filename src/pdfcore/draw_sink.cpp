@@ -1,5 +1,6 @@
 #include "pdfcore/draw_sink.h"
 #include "pdfcore/draw_bound.h"
+#include "pdfcore/font.h"
 
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/render_internal.h"
@@ -522,7 +523,31 @@ std::string withoutSubsetTag(const char* name)
     return n;
 }
 
-std::shared_ptr<const DrawFont> drawFontOf(fz_context* ctx, fz_font* font)
+// The top of the glyph the span shows for `letter`, in the face's units; 0 when it shows none.
+int letterTop(fz_context* ctx, fz_font* font, const fz_text_span* span, char32_t letter, int em)
+{
+    for (int i = 0; span && i < span->len; ++i) {
+        const fz_text_item& item = span->items[i];
+        if (item.ucs != int(letter) || item.gid <= 0)
+            continue;
+        fz_rect box = fz_empty_rect;
+        fz_try(ctx)
+        {
+            box = fz_bound_glyph(ctx, font, item.gid, fz_identity);
+        }
+        fz_catch(ctx)
+        {
+            box = fz_empty_rect;
+        }
+        if (!fz_is_empty_rect(box) && box.y1 > 0)
+            return int(std::lround(box.y1 * em));
+    }
+    return 0;
+}
+
+// The font of a span (`span` the first that shows it, or null).
+std::shared_ptr<const DrawFont> drawFontOf(
+    fz_context* ctx, fz_font* font, const fz_text_span* span = nullptr)
 {
     constexpr std::size_t kKept = 512;
     FontCache& cache = fontCache();
@@ -547,13 +572,35 @@ std::shared_ptr<const DrawFont> drawFontOf(fz_context* ctx, fz_font* font)
             const std::size_t size = fz_buffer_storage(ctx, font->buffer, &data);
             out->program.assign(reinterpret_cast<const char*>(data), size);
             out->digest = fnv1a(data, size);
-            // A standard font the PDF names without a program: MuPDF's built-in one serves.
-            int length = 0;
-            const unsigned char* builtin = fz_lookup_base14_font(ctx, font->name, &length);
-            if (builtin && builtin == data)
-                out->substitute = true;
+            // A font the PDF names without a program that one of MuPDF's built-in standard
+            // fonts serves (under the PDF's name: "Arial,Bold", or any name without a
+            // descriptor).
+            static const char* const standard[] = {"Courier", "Courier-Bold", "Courier-Oblique",
+                "Courier-BoldOblique", "Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
+                "Helvetica-BoldOblique", "Times-Roman", "Times-Bold", "Times-Italic",
+                "Times-BoldItalic", "Symbol", "ZapfDingbats"};
+            for (const char* name : standard) {
+                int length = 0;
+                if (fz_lookup_base14_font(ctx, name, &length) == data)
+                    out->substitute = true;
+            }
+            out->installed = detail::isInstalledStandIn(font);
+            out->substitute = out->substitute || out->installed;
         }
         out->face = detail::fontFaceOf(ctx, font);
+        // A program without a character map or OS/2 heights (a printed subset) does not say
+        // which glyph is H or x: the span's text does.
+        FontFace& f = out->face;
+        if (f.valid && f.cmap.empty() && !f.symbolCmap) {
+            if (f.capHeight == f.ascender)
+                if (const int top = letterTop(ctx, font, span, U'H', f.unitsPerEm))
+                    f.capHeight = top;
+            if (f.xHeight == 0)
+                if (const int top = letterTop(ctx, font, span, U'x', f.unitsPerEm))
+                    f.xHeight = top;
+            if (f.strikeoutPosition == 0)
+                f.strikeoutPosition = f.xHeight / 2;
+        }
         out->faceIndex = out->face.faceIndex;
         const std::string& format = out->face.format;
         out->kind = format == "TrueType" ? DrawFont::TrueType
@@ -571,46 +618,22 @@ std::shared_ptr<const DrawFont> drawFontOf(fz_context* ctx, fz_font* font)
     return out;
 }
 
-DrawText textOf(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, int mode)
+// The glyphs' outlines in the font, at their matrices.
+std::function<DrawPath()> outlineOf(fz_context* ctx, fz_font* font, const DrawText& text)
 {
-    DrawText text;
-    text.font = drawFontOf(ctx, span->font);
-    text.renderMode = mode;
-    text.vertical = span->wmode != 0;
-    text.glyphs.reserve(std::size_t(span->len));
-    for (int i = 0; i < span->len; ++i) {
-        const fz_text_item& item = span->items[i];
-        if (item.gid < 0) {
-            // a further character of the glyph before
-            if (!text.glyphs.empty() && item.ucs > 0 && item.ucs != 0xFFFD && item.ucs <= 0x10FFFF)
-                text.glyphs.back().more.push_back(char32_t(item.ucs));
-            continue;
-        }
-        fz_matrix trm = span->trm;
-        trm.e = item.x;
-        trm.f = item.y;
-        DrawGlyph glyph;
-        glyph.id = item.gid;
-        glyph.unicode =
-            item.ucs > 0 && item.ucs != 0xFFFD && item.ucs <= 0x10FFFF ? char32_t(item.ucs) : 0;
-        glyph.matrix = detail::fromFz(fz_concat(trm, ctm));
-        text.glyphs.push_back(glyph);
-    }
-    text.outline = [ctx, span, ctm] {
+    std::vector<std::pair<int, fz_matrix>> glyphs;
+    glyphs.reserve(text.glyphs.size());
+    for (const DrawGlyph& g : text.glyphs)
+        glyphs.emplace_back(g.id,
+            fz_matrix {float(g.matrix.a), float(g.matrix.b), float(g.matrix.c), float(g.matrix.d),
+                float(g.matrix.e), float(g.matrix.f)});
+    return [ctx, font, glyphs] {
         DrawPath out;
-        fz_font* font = span->font;
-        for (int i = 0; i < span->len; ++i) {
-            const fz_text_item& item = span->items[i];
-            if (item.gid < 0)
-                continue;
-            fz_matrix trm = span->trm;
-            trm.e = item.x;
-            trm.f = item.y;
-            trm = fz_concat(trm, ctm);
+        for (const auto& [id, trm] : glyphs) {
             fz_path* path = nullptr;
             fz_try(ctx)
             {
-                path = fz_outline_glyph(ctx, font, item.gid, trm);
+                path = fz_outline_glyph(ctx, font, id, trm);
             }
             fz_catch(ctx)
             {
@@ -625,7 +648,68 @@ DrawText textOf(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, int mo
         }
         return out;
     };
-    return text;
+}
+
+// The span's text in runs of one font: a font the PDF does not embed hands the characters it
+// has no glyph for to the user's sans-serif face that has them, at the same places.
+std::vector<DrawText> textOf(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, int mode)
+{
+    const std::shared_ptr<const DrawFont> own = drawFontOf(ctx, span->font, span);
+    std::vector<DrawText> runs;
+    std::vector<fz_font*> fonts;
+    auto runFor = [&](fz_font* font, const std::shared_ptr<const DrawFont>& drawn) -> DrawText& {
+        if (runs.empty() || fonts.back() != font) {
+            runs.emplace_back();
+            runs.back().font = drawn;
+            runs.back().renderMode = mode;
+            runs.back().vertical = span->wmode != 0;
+            fonts.push_back(font);
+        }
+        return runs.back();
+    };
+    for (int i = 0; i < span->len; ++i) {
+        const fz_text_item& item = span->items[i];
+        if (item.gid < 0) {
+            // a further character of the glyph before
+            if (!runs.empty() && !runs.back().glyphs.empty() && item.ucs > 0 &&
+                item.ucs != 0xFFFD && item.ucs <= 0x10FFFF)
+                runs.back().glyphs.back().more.push_back(char32_t(item.ucs));
+            continue;
+        }
+        fz_matrix trm = span->trm;
+        trm.e = item.x;
+        trm.f = item.y;
+        DrawGlyph glyph;
+        glyph.id = item.gid;
+        glyph.unicode =
+            item.ucs > 0 && item.ucs != 0xFFFD && item.ucs <= 0x10FFFF ? char32_t(item.ucs) : 0;
+        glyph.matrix = detail::fromFz(fz_concat(trm, ctm));
+        fz_font* font = span->font;
+        std::shared_ptr<const DrawFont> drawn = own;
+        if (own->substitute && item.gid == 0 && glyph.unicode > 0x20 && glyph.unicode != 0xA0) {
+            if (fz_font* standIn =
+                    detail::standInForCharacter(ctx, glyph.unicode, own->bold, own->italic)) {
+                int gid = 0;
+                fz_try(ctx)
+                {
+                    gid = fz_encode_character(ctx, standIn, int(glyph.unicode));
+                }
+                fz_catch(ctx)
+                {
+                    gid = 0;
+                }
+                if (gid > 0) {
+                    font = standIn;
+                    drawn = drawFontOf(ctx, standIn);
+                    glyph.id = gid;
+                }
+            }
+        }
+        runFor(font, drawn).glyphs.push_back(glyph);
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        runs[i].outline = outlineOf(ctx, fonts[i], runs[i]);
+    return runs;
 }
 
 // The standard font that carries the characters of Type 3 glyphs; null when it cannot be
@@ -780,10 +864,10 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
             continue;
         }
         safely([&] {
-            const DrawText t = textOf(ctx, span, ctm, 0);
             const CmykScope scope(s->sink, cmyk);
-            if (!t.glyphs.empty())
-                s->sink->fillText(t, rgb);
+            for (const DrawText& t : textOf(ctx, span, ctm, 0))
+                if (!t.glyphs.empty())
+                    s->sink->fillText(t, rgb);
         });
     }
 }
@@ -820,10 +904,10 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
             continue;
         }
         safely([&] {
-            const DrawText t = textOf(ctx, span, ctm, 1);
             const CmykScope scope(s->sink, cmyk);
-            if (!t.glyphs.empty())
-                s->sink->strokeText(t, stroke, rgb);
+            for (const DrawText& t : textOf(ctx, span, ctm, 1))
+                if (!t.glyphs.empty())
+                    s->sink->strokeText(t, stroke, rgb);
         });
     }
 }

@@ -79,6 +79,7 @@ struct DrawFont {
     bool serif = false;
     bool monospaced = false;
     bool substitute = false;  // the program stands in for a font the PDF does not embed
+    bool installed = false;   // and is an installed face (drawMissingProgramsWithInstalledFaces)
     FontFace face;            // what FreeType reads of the program; not valid for Type 3
 };
 

@@ -7,10 +7,13 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
+#include <tuple>
 
 #include "pdfcore/document_internal.h"
 #include "pdfcore/mupdf_internal.h"
@@ -222,11 +225,22 @@ std::shared_ptr<FontProgram> FontProgram::fromFontconfig(
     return p;
 }
 
-std::shared_ptr<FontProgram> FontProgram::userSansSerif(
-    const std::u32string& text, bool bold, bool italic)
+namespace {
+
+// An installed face: its file, face index and family.
+struct FaceFile {
+    std::string file;
+    std::string family;
+    int index = 0;
+    bool valid() const { return !file.empty(); }
+};
+
+// The user's sans-serif face for the text (FontProgram::userSansSerif).
+FaceFile sansSerifFace(const std::u32string& text, bool bold, bool italic)
 {
+    FaceFile out;
     if (!FcInit())
-        return nullptr;
+        return out;
     FcCharSet* wanted = FcCharSetCreate();
     for (char32_t c : text)
         if (c > 0x20 && c != 0xA0)  // blanks need no glyph of their own
@@ -240,9 +254,6 @@ std::shared_ptr<FontProgram> FontProgram::userSansSerif(
     // that lacks the fewest of its characters (the first, sans-serif itself, when none lacks
     // fewer).
     FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    std::string file;
-    std::string family;
-    int index = 0;
     FcChar32 fewestMissing = ~FcChar32(0);
     for (int i = 0; sorted && i < sorted->nfont; ++i) {
         FcPattern* font = sorted->fonts[i];
@@ -254,9 +265,9 @@ std::shared_ptr<FontProgram> FontProgram::userSansSerif(
         if (path.empty() || missing >= fewestMissing)
             continue;
         fewestMissing = missing;
-        file = path;
-        family = fcString(font, FC_FAMILY);
-        index = fcInt(font, FC_INDEX, 0);
+        out.file = path;
+        out.family = fcString(font, FC_FAMILY);
+        out.index = fcInt(font, FC_INDEX, 0);
         if (missing == 0)
             break;
     }
@@ -264,11 +275,20 @@ std::shared_ptr<FontProgram> FontProgram::userSansSerif(
         FcFontSetDestroy(sorted);
     FcPatternDestroy(pattern);
     FcCharSetDestroy(wanted);
-    if (file.empty())
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<FontProgram> FontProgram::userSansSerif(
+    const std::u32string& text, bool bold, bool italic)
+{
+    const FaceFile face = sansSerifFace(text, bold, italic);
+    if (!face.valid())
         return nullptr;
-    auto p = fromFile(QString::fromLocal8Bit(file.c_str()), index);
-    if (p && !family.empty())
-        p->family_ = family;
+    auto p = fromFile(QString::fromLocal8Bit(face.file.c_str()), face.index);
+    if (p && !face.family.empty())
+        p->family_ = face.family;
     return p;
 }
 
@@ -1421,5 +1441,269 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
     byChar_.push_back({font, detail::coreOf(client->second.document)});
     return font;
 }
+
+// ---- Installed faces for fonts a PDF names without their program ----
+
+namespace {
+
+// Family names as fontconfig compares them: case and blanks aside.
+bool equalsIgnoringBlanks(const std::string& a, const std::string& b)
+{
+    auto folded = [](const std::string& s) {
+        std::string out;
+        for (const char c : s)
+            if (c != ' ')
+                out += char(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    return folded(a) == folded(b);
+}
+
+// The face fontconfig matches for the pattern (its family, weight, slant and language).
+FaceFile matchOf(const std::string& family, bool bold, bool italic, const char* lang)
+{
+    FaceFile out;
+    FcPattern* pattern = stylePattern(family, bold, italic);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (lang)
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        out.file = fcString(match, FC_FILE);
+        out.family = fcString(match, FC_FAMILY);
+        out.index = fcInt(match, FC_INDEX, 0);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+// The installed face whose PostScript name is `name`.
+FaceFile faceOfPostScriptName(const std::string& name)
+{
+    FaceFile out;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, nullptr);
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+        if (set->nfont > 0) {
+            out.file = fcString(set->fonts[0], FC_FILE);
+            out.family = fcString(set->fonts[0], FC_FAMILY);
+            out.index = fcInt(set->fonts[0], FC_INDEX, 0);
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+bool hasWord(const std::string& s, const char* word)
+{
+    return s.find(word) != std::string::npos;
+}
+
+// The installed face for a PDF font name ("Arial", "Arial,Bold", "Arial-BoldItalicMT",
+// "TimesNewRomanPSMT", "DejaVuSans-Oblique"): the face of that PostScript name, else
+// fontconfig's match for the family and style when the family is installed or fontconfig's
+// configuration names one in its place; not when fontconfig would only answer its default for
+// a name it does not know.
+FaceFile namedFace(std::string name, bool bold, bool italic, const char* lang)
+{
+    if (name.size() > 7 && name[6] == '+')
+        name.erase(0, 7);
+    if (name.empty() || !FcInit())
+        return {};
+    if (FaceFile exact = faceOfPostScriptName(name); exact.valid())
+        return exact;
+    std::string family = name;
+    std::string style;
+    std::size_t cut = name.find(',');
+    if (cut == std::string::npos)
+        cut = name.rfind('-');
+    if (cut != std::string::npos && cut > 0) {
+        family = name.substr(0, cut);
+        style = name.substr(cut + 1);
+    }
+    for (const char* tail : {"PSMT", "MT", "PS"}) {
+        const std::size_t n = std::strlen(tail);
+        if (family.size() > n + 2 && family.compare(family.size() - n, n, tail) == 0) {
+            family.erase(family.size() - n);
+            break;
+        }
+    }
+    if (style.size() > 2 && style.compare(style.size() - 2, 2, "MT") == 0)
+        style.erase(style.size() - 2);
+    bold = bold || hasWord(style, "Bold") || hasWord(style, "Black") || hasWord(style, "Heavy");
+    italic = italic || hasWord(style, "Italic") || hasWord(style, "Oblique");
+    const FaceFile named = matchOf(family, bold, italic, lang);
+    if (!named.valid())
+        return {};
+    if (equalsIgnoringBlanks(named.family, family))
+        return named;
+    const FaceFile fallback = matchOf({}, bold, italic, lang);
+    if (named.file == fallback.file && named.index == fallback.index)
+        return {};
+    return named;
+}
+
+// The programs of the installed faces handed to MuPDF, kept for the process: a font made from
+// one of them is an installed stand-in.
+struct StandIns {
+    std::mutex mutex;
+    std::map<std::string, fz_buffer*> programs;  // by file
+    std::set<const fz_buffer*> kept;
+    std::map<std::tuple<char32_t, bool, bool>, fz_font*> byCharacter;
+    std::map<std::pair<std::string, int>, fz_font*> fallbackFonts;
+};
+
+StandIns& standIns()
+{
+    static StandIns* s = new StandIns;  // lives as long as the process
+    return *s;
+}
+
+// A font of the face, named `name`; null when it cannot be read.
+fz_font* fontOfFace(fz_context* ctx, const FaceFile& face, const char* name)
+{
+    StandIns& s = standIns();
+    fz_buffer* program = nullptr;
+    {
+        std::lock_guard lock(s.mutex);
+        const auto it = s.programs.find(face.file);
+        if (it != s.programs.end()) {
+            program = it->second;
+        } else {
+            fz_try(ctx)
+            {
+                program = fz_read_file(ctx, face.file.c_str());
+            }
+            fz_catch(ctx)
+            {
+                program = nullptr;
+            }
+            if (!program)
+                return nullptr;
+            s.programs.emplace(face.file, program);
+            s.kept.insert(program);
+        }
+    }
+    fz_font* font = nullptr;
+    fz_try(ctx)
+    {
+        font = fz_new_font_from_buffer(ctx, name, program, face.index, 0);
+    }
+    fz_catch(ctx)
+    {
+        font = nullptr;
+    }
+    return font;
+}
+
+bool isSymbolSet(const std::string& name)
+{
+    return hasWord(name, "Symbol") || hasWord(name, "Dingbats");
+}
+
+// MuPDF's request for a font a PDF names without its program. The symbol sets keep MuPDF's own
+// (their codes name its glyphs); where the metrics must be the standard font's, only a face
+// fontconfig names for it serves.
+fz_font* loadInstalledFont(
+    fz_context* ctx, const char* name, int bold, int italic, int needsExactMetrics)
+{
+    FaceFile face;
+    try {
+        const std::string asked = name ? name : "";
+        if (isSymbolSet(asked))
+            return nullptr;
+        face = namedFace(asked, bold, italic, nullptr);
+        if (!face.valid() && !needsExactMetrics)
+            face = sansSerifFace({}, bold, italic);
+    } catch (...) {
+        return nullptr;
+    }
+    return face.valid() ? fontOfFace(ctx, face, name) : nullptr;
+}
+
+// And for a CJK font of a character collection: the named face for the collection's language,
+// else the user's sans-serif that has the collection's characters.
+fz_font* loadInstalledCjkFont(fz_context* ctx, const char* name, int ordering, int)
+{
+    static const struct {
+        const char* lang;
+        char32_t sample;
+    } collections[] = {
+        {"zh-tw", U'\u7e41'}, {"zh-cn", U'\u4e2d'}, {"ja", U'\u3042'}, {"ko", U'\ud55c'}};
+    if (ordering < 0 || ordering > 3)
+        return nullptr;
+    FaceFile face;
+    try {
+        face = namedFace(name ? name : "", false, false, collections[ordering].lang);
+        if (!face.valid())
+            face = sansSerifFace(std::u32string(1, collections[ordering].sample), false, false);
+    } catch (...) {
+        return nullptr;
+    }
+    return face.valid() ? fontOfFace(ctx, face, name) : nullptr;
+}
+
+}  // namespace
+
+void drawMissingProgramsWithInstalledFaces(bool on)
+{
+    fz_install_load_system_font_funcs(Context::ctx(), on ? loadInstalledFont : nullptr,
+        on ? loadInstalledCjkFont : nullptr, nullptr);
+}
+
+namespace detail {
+
+bool isInstalledStandIn(const fz_font* font)
+{
+    if (!font || !font->buffer)
+        return false;
+    StandIns& s = standIns();
+    std::lock_guard lock(s.mutex);
+    return s.kept.count(font->buffer) > 0;
+}
+
+fz_font* standInForCharacter(fz_context* ctx, char32_t c, bool bold, bool italic)
+{
+    StandIns& s = standIns();
+    const auto key = std::make_tuple(c, bold, italic);
+    {
+        std::lock_guard lock(s.mutex);
+        const auto it = s.byCharacter.find(key);
+        if (it != s.byCharacter.end())
+            return it->second;
+    }
+    FaceFile face;
+    try {
+        face = sansSerifFace(std::u32string(1, c), bold, italic);
+    } catch (...) {
+        return nullptr;
+    }
+    fz_font* font = nullptr;
+    if (face.valid()) {
+        {
+            std::lock_guard lock(s.mutex);
+            const auto it = s.fallbackFonts.find({face.file, face.index});
+            if (it != s.fallbackFonts.end())
+                font = it->second;
+        }
+        if (!font)
+            font = fontOfFace(ctx, face, face.family.c_str());
+        if (font && fz_encode_character(ctx, font, int(c)) <= 0)
+            font = nullptr;  // not even the user's fonts have it
+    }
+    std::lock_guard lock(s.mutex);
+    if (font)
+        font = s.fallbackFonts.emplace(std::make_pair(face.file, face.index), font).first->second;
+    s.byCharacter.emplace(key, font);
+    return font;
+}
+
+}  // namespace detail
 
 }  // namespace qx::pdfcore

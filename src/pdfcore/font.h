@@ -20,6 +20,7 @@
 #include "pdfcore/object.h"
 
 struct fz_font;
+struct fz_context;
 
 namespace qx::pdfcore {
 
@@ -121,10 +122,23 @@ private:
     mutable bool reverseBuilt_ = false;
 };
 
+// For the virtual printer, whose output embeds what it draws: while on, MuPDF draws a font a
+// PDF names without its program (in this process) with an installed face: fontconfig's match
+// for the named family, weight and slant when the family is installed or fontconfig names one
+// in its place (Liberation Sans for Arial), else the user's sans-serif (for a CJK collection,
+// one with its characters). MuPDF's built-in fonts serve the symbol sets, a standard font whose
+// metrics the PDF leaves to it, and when fontconfig has nothing. Off by default.
+void drawMissingProgramsWithInstalledFaces(bool on);
+
 struct LoadedFont;
 namespace detail {
 struct FontSubset;
-}
+// Whether MuPDF's font is one of those installed faces.
+bool isInstalledStandIn(const fz_font* font);
+// MuPDF's font of the user's sans-serif face that has the character (the first in the user's
+// order), kept for the process; null when no installed face has it.
+fz_font* standInForCharacter(fz_context* ctx, char32_t c, bool bold, bool italic);
+}  // namespace detail
 
 // A font of a PDF document: its dictionary and, for a font read from the file, what MuPDF
 // loaded of it.

@@ -1,10 +1,12 @@
 // Printing to the virtual printer as a person does it: "QuorixPDF /t file "QuorixPDF Printer""
 // sends the document of shapes, images and a translucent square to the QuorixPDF
 // queue of a private CUPS server, whose backend and driver write Untitled1.pdf: a sound file
-// that looks like the document.
+// that looks like the document. A document whose fonts have no program comes out with installed
+// faces embedded and its words kept.
 #include "journey.h"
 
 #include "../printer_drv/shapes_job.h"
+#include "../printer_drv/text_job.h"
 #include "cups_server.h"
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "interop.h"
@@ -113,6 +115,37 @@ TEST_F(VirtualPrinterJourney, PrintingShapesToTheVirtualPrinterWritesThemIntoAPd
     EXPECT_NEAR(qGreen(at), qGreen(input.pixel(435 * 40 / 72, (842 - 135) * 40 / 72)), 40);
     // The document stays open.
     EXPECT_TRUE(person.FindShown(QStringLiteral("shapes.pdf")));
+}
+
+TEST_F(VirtualPrinterJourney, PrintingTextInFontsWithoutProgramsEmbedsInstalledFaces)
+{
+    ProgramFixture program;
+    Journey person(program);
+    const QString file = person.WriteFile(
+        QStringLiteral("letters.pdf"), qx::fxc::test::textjob::missingProgramsJobPdf());
+    ASSERT_TRUE(person.Start({QStringLiteral("/t"), file, QStringLiteral("QuorixPDF Printer")}));
+    const QString written = out + QStringLiteral("/Untitled1.pdf");
+    ASSERT_TRUE(ProgramFixture::WaitFor(
+        [&] {
+            QFile f(written);
+            return f.exists() && f.size() > 0 &&
+                runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written})
+                    .contains(QStringLiteral("No syntax"));
+        },
+        90000))
+        << server.errorLog().toStdString();
+    // Every font embedded, none under the name nobody has; the same words.
+    const QString fonts = runTool(QStringLiteral("pdffonts"), {written});
+    const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_GE(rows.size(), 3) << fonts.toStdString();
+    for (const QString& row : rows)
+        EXPECT_TRUE(row.contains(QStringLiteral(" yes "))) << row.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("QxNowhereSans"))) << fonts.toStdString();
+    const QString text = runTool(QStringLiteral("pdftotext"),
+        {QStringLiteral("-enc"), QStringLiteral("UTF-8"), written, QStringLiteral("-")});
+    EXPECT_EQ(text.simplified().toStdString(), qx::fxc::test::textjob::kMissingProgramsWords);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(written, 0, 72))
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // in the text's colour (its CMYK too) unless they bring their own, and their characters as
 // invisible text; a sink that takes no text gets the outlines.
 #include "pdfcore/draw_sink.h"
+#include "pdfcore/font.h"
 #include "pdfcore/font_face.h"
 
 #include "../printer_drv/text_job.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,147 @@ TEST(DrawText, FontFacesReadFromBytes)
         EXPECT_EQ(second.faceIndex, 1);
         EXPECT_TRUE(second.family == u"WenQuanYi Micro Hei Mono");
         EXPECT_NE(second.codePages[0] & (1u << 18), 0u);  // simplified Chinese
+    }
+}
+
+TEST(DrawText, FontsWithoutProgramsGetInstalledFacesWhileAsked)
+{
+    auto family = [](const std::shared_ptr<FontProgram>& p) {
+        return p ? QString::fromStdString(p->family()).toStdU16String() : std::u16string();
+    };
+    const std::u16string sans = family(FontProgram::userSansSerif());
+    const std::u16string helvetica =
+        family(FontProgram::fromFontconfig("Helvetica", false, false, 0));
+    const std::u16string arialBold = family(FontProgram::fromFontconfig("Arial", true, false, 0));
+    ASSERT_FALSE(sans.empty());
+    const std::string descriptor =
+        " /FontDescriptor << /Type /FontDescriptor /Flags 32 /FontBBox [0 -200 1000 900] "
+        "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >> >>";
+    const struct {
+        const char* font;
+        bool installed;  // an installed face serves, not a built-in one
+        std::u16string family;
+        bool bold;
+    } cases[] = {
+        // A standard name: fontconfig's face for it.
+        {"/Type1 /BaseFont /Helvetica", true, helvetica, false},
+        {"/TrueType /BaseFont /Arial,Bold", true, arialBold, true},
+        // A family nobody has: the user's sans-serif, unless the PDF leaves the metrics to the
+        // standard font MuPDF takes for it.
+        {"/TrueType /BaseFont /QxNowhereSans", true, sans, false},
+        {"/Type1 /BaseFont /QxNowhereSans", false, {}, false},
+        // The symbol sets keep their own glyphs.
+        {"/Type1 /BaseFont /Symbol", false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        const bool described = std::string(c.font).find("TrueType") != std::string::npos;
+        const std::string font =
+            std::string("<< /Type /Font /Subtype ") + c.font + (described ? descriptor : " >>");
+        for (const bool on : {true, false}) {
+            drawMissingProgramsWithInstalledFaces(on);
+            Document doc = openBytes(onePage("BT /F 20 Tf 10 40 Td (Hi) Tj ET", font));
+            TextRecorder sink;
+            runPageToSink(doc, 0, 72, sink);
+            drawMissingProgramsWithInstalledFaces(false);
+            ASSERT_EQ(sink.spans.size(), 1u);
+            const DrawFont& f = *sink.spans[0].text.font;
+            EXPECT_TRUE(f.substitute);
+            EXPECT_EQ(f.installed, on && c.installed);
+            if (on && c.installed) {
+                EXPECT_TRUE(f.face.family == c.family);
+                EXPECT_EQ(f.face.weight >= 600, c.bold);
+            }
+            for (const DrawGlyph& g : sink.spans[0].text.glyphs)
+                EXPECT_GT(g.id, 0);
+        }
+    }
+}
+
+// The TrueType program without the named tables (the directory rewritten, the tables' bytes
+// kept where they were).
+std::string withoutTables(const std::string& font, const std::vector<std::string>& dropped)
+{
+    auto u16 = [&](std::size_t at) {
+        return unsigned(std::uint8_t(font[at])) << 8 | std::uint8_t(font[at + 1]);
+    };
+    const unsigned count = u16(4);
+    std::string records;
+    unsigned kept = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::string record = font.substr(12 + 16 * std::size_t(i), 16);
+        if (std::find(dropped.begin(), dropped.end(), record.substr(0, 4)) != dropped.end())
+            continue;
+        records += record;
+        ++kept;
+    }
+    // The emptied records' room stays, as zeros, so that every offset still holds.
+    std::string out = font.substr(0, 4);
+    out += char(kept >> 8);
+    out += char(kept & 0xFF);
+    out += font.substr(6, 6);
+    out += records;
+    out += std::string(16 * std::size_t(count - kept), '\0');
+    return out + font.substr(out.size());
+}
+
+TEST(DrawText, ACapHeightIsTheLetterHsEvenWithoutCharacterMapOrOs2Table)
+{
+    // DejaVu Sans's H is 1493 units high and its x 1120 (its OS/2 table says so too), below
+    // its ascent. Embedded as a CID font by glyph, its text "Hx" as the codes of H and x.
+    const std::string dejavu =
+        qx::fxc::test::textjob::readFontFile(qx::fxc::test::textjob::kDejaVu);
+    ASSERT_FALSE(dejavu.empty());
+    const FontFace whole = readFontFace(dejavu);
+    auto glyphOf = [&](char32_t c) {
+        for (const auto& [ch, glyph] : whole.cmap)
+            if (ch == c)
+                return glyph;
+        return 0;
+    };
+    char codes[16];
+    std::snprintf(
+        codes, sizeof codes, "%04X%04X", unsigned(glyphOf(U'H')), unsigned(glyphOf(U'x')));
+    char map[96];
+    std::snprintf(
+        map, sizeof map, "2 beginbfchar <%.4s> <0048> <%.4s> <0078> endbfchar", codes, codes + 4);
+    const std::vector<std::string> cases[] = {{}, {"OS/2"}, {"cmap", "OS/2", "post"}};
+    for (const auto& dropped : cases) {
+        SCOPED_TRACE(dropped.size());
+        const std::string program = withoutTables(dejavu, dropped);
+        const FontFace read = readFontFace(program);
+        ASSERT_TRUE(read.valid);
+        EXPECT_EQ(read.hasOs2, dropped.empty());
+        MiniPdf pdf;
+        const int file = pdf.addStream(program, "/Length1 " + std::to_string(program.size()));
+        const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                 "1 begincodespacerange <0000> <ffff> endcodespacerange " +
+            std::string(map) + " endcmap CMapName currentdict /CMap defineresource pop end end";
+        const int toUnicode = pdf.addStream(cmap);
+        const int font = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+DejaVuSans "
+                                 "/Encoding /Identity-H /ToUnicode " +
+            std::to_string(toUnicode) +
+            " 0 R /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont "
+            "/ABCDEF+DejaVuSans /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+            "/Supplement 0 >> /CIDToGIDMap /Identity /FontDescriptor << /Type /FontDescriptor "
+            "/FontName /ABCDEF+DejaVuSans /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+            "/Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 " +
+            std::to_string(file) + " 0 R >> >>] >>");
+        const int contents =
+            pdf.addStream("BT /F 20 Tf 10 40 Td <" + std::string(codes) + "> Tj ET");
+        const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] "
+                                 "/Resources << /Font << /F " +
+            std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+        pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+        Document doc = openBytes(pdf.bytes());
+        TextRecorder sink;
+        runPageToSink(doc, 0, 72, sink);
+        ASSERT_EQ(sink.spans.size(), 1u);
+        const FontFace& face = sink.spans[0].text.font->face;
+        EXPECT_EQ(face.cmap.empty(), dropped.size() == 3);
+        EXPECT_EQ(face.capHeight, 1493);
+        EXPECT_EQ(face.xHeight, 1120);
+        EXPECT_GT(face.ascender, face.capHeight);
     }
 }
 

@@ -11,12 +11,14 @@
 #include "font_pages.h"
 #include "interop.h"
 #include "office.h"
+#include "pdf_objects.h"
 #include "printed_job.h"
 #include "text_job.h"
 
 #include "../creator/word_document.h"
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "pdfcore/document.h"
+#include "pdfcore/font.h"
 #include "pdfcore/textpage.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
@@ -465,6 +467,75 @@ struct CreationLibrary {
         return result;
     }
 };
+
+// fontconfig's answer for the pattern ("Arial", "sans-serif:charset=4e2d").
+QString fontconfigFamily(const QString& pattern)
+{
+    return tool(
+        QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}"), pattern})
+        .trimmed();
+}
+
+TEST_F(PrintedText, FontsWithoutTheirProgramsArePrintedInInstalledFaces)
+{
+    const QByteArray job = missingProgramsJobPdf();
+    input = writeFile(QStringLiteral("missing.pdf"), job);
+    ASSERT_FALSE(input.isEmpty());
+    const QString printed = print(input);
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    int code = 0;
+    const QString check = tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+    EXPECT_EQ(code, 0) << check.toStdString();
+
+    // Every font embedded: Arial in fontconfig's face for it, DejaVu Sans in itself.
+    const QString fonts = tool(QStringLiteral("pdffonts"), {printed});
+    const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_GE(rows.size(), 3) << fonts.toStdString();
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(QRegularExpression(QStringLiteral("\\s+")));
+        ASSERT_GE(cells.size(), 7) << row.toStdString();
+        EXPECT_EQ(cells[cells.size() - 5], QStringLiteral("yes")) << row.toStdString();
+    }
+    auto listed = [&](const QString& family) {
+        QString bare = family;
+        bare.remove(u' ');
+        return fonts.contains(family) || fonts.contains(bare);
+    };
+    const QString arial = fontconfigFamily(QStringLiteral("Arial"));
+    ASSERT_FALSE(arial.isEmpty());
+    EXPECT_TRUE(listed(arial)) << arial.toStdString() << "\n" << fonts.toStdString();
+    EXPECT_TRUE(listed(QStringLiteral("DejaVu Sans"))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("QxNowhereSans"))) << fonts.toStdString();
+
+    // The same words, every character where the input has it and drawn there.
+    EXPECT_EQ(wordsOf(printed).join(u' ').toStdString(), kMissingProgramsWords);
+    const std::vector<qx::pdfcore::TextChar> want = charsOf(input, false);
+    const std::vector<qx::pdfcore::TextChar> got = charsOf(printed, false);
+    ASSERT_EQ(got.size(), want.size());
+    QString error;
+    const QImage picture =
+        qx::test::renderWithOther(QStringLiteral("pdftoppm"), printed, 0, 72, &error);
+    ASSERT_FALSE(picture.isNull()) << error.toStdString();
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].unicode, want[i].unicode);
+        EXPECT_NEAR(got[i].origin.x, want[i].origin.x, 0.5);
+        EXPECT_NEAR(got[i].origin.y, want[i].origin.y, 0.5);
+        // Some ink over the character's advance, from its baseline up half its size.
+        int ink = 0;
+        const double size = got[i].fontSize;
+        for (int y = int(842 - got[i].origin.y - size / 2); y < int(842 - got[i].origin.y); ++y)
+            for (int x = int(got[i].origin.x); x < int(got[i].origin.x + size / 2); ++x)
+                if (x >= 0 && y >= 0 && x < picture.width() && y < picture.height() &&
+                    qGray(picture.pixel(x, y)) < 128)
+                    ++ink;
+        EXPECT_GT(ink, 0) << "U+" << std::hex << unsigned(got[i].unicode);
+    }
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(printed, 0, 72)) {
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+}
 
 TEST_F(PrintedText, AConvertedWordDocumentShowsItsText)
 {

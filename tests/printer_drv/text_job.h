@@ -3,9 +3,11 @@
 // font and as a Type 0 font with Greek and Cyrillic), Type 1 (URW Nimbus Roman), bare CFF (URW
 // Nimbus Sans), OpenType CFF (URW C059), a CJK TrueType face (WenQuanYi Micro Hei, when
 // installed) and a Type 3 font whose glyphs are drawn squares and triangles. The font programs
-// are embedded whole; the pages share them.
+// are embedded whole; the pages share them. And a job whose fonts have no program.
 #pragma once
 
+#include "../common/pdf_objects.h"
+#include "pdfcore/font.h"
 #include "pdfcore/font_face.h"
 
 #include <QByteArray>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -450,5 +453,69 @@ inline QByteArray textJobPdf(int pages, int extraLines = 0)
         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return QByteArray(pdf.data(), qsizetype(pdf.size()));
 }
+
+// A one-page job whose fonts have no program: Arial as a standard font without a descriptor
+// (its metrics the standard ones); DejaVu Sans and a family nobody has as CID fonts whose codes
+// are their characters, the second with Chinese characters the sans-serif face may lack.
+inline QByteArray missingProgramsJobPdf()
+{
+    const std::string toUnicode = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                  "/CMapName /QX-UCS def 1 begincodespacerange <0000> <ffff> "
+                                  "endcodespacerange 3 beginbfrange <0000> <00ff> <0000> <4e00> "
+                                  "<4eff> <4e00> <6500> <65ff> <6500> endbfrange endcmap CMapName "
+                                  "currentdict /CMap defineresource pop end end";
+    // The widths the producer gave: the Latin letters' of the face that serves them.
+    auto widths = [](const std::shared_ptr<qx::pdfcore::FontProgram>& face,
+                      const std::u16string& text) {
+        std::string out = "/W [";
+        for (const char16_t c : text)
+            if (c < 0x80 && face && face->glyphOfUnicode(c) > 0)
+                out += std::to_string(unsigned(c)) + " [" +
+                    std::to_string(face->advance(face->glyphOfUnicode(c))) + "] ";
+        return out + "]";
+    };
+    auto cidFont = [](const std::string& name, const std::string& widths) {
+        return "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+            " /Encoding /Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 "
+            "/BaseFont /" +
+            name +
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 " +
+            widths +
+            " "
+            "/FontDescriptor << /Type /FontDescriptor /FontName /" +
+            name +
+            " /Flags 32 /FontBBox [0 -250 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -250 "
+            "/CapHeight 700 /StemV 80 >> >>] /ToUnicode 8 0 R >>";
+    };
+    auto hex = [](const std::u16string& text) {
+        std::string out = "<";
+        char cell[8];
+        for (const char16_t c : text) {
+            std::snprintf(cell, sizeof cell, "%04X", unsigned(c));
+            out += cell;
+        }
+        return out + ">";
+    };
+    const std::string content = "BT /FA 24 Tf 60 760 Td (Printed in Arial) Tj ET "
+                                "BT /FD 20 Tf 60 700 Td " +
+        hex(u"DejaVu text") + " Tj ET BT /FX 20 Tf 60 640 Td " + hex(u"Hello \u4e2d\u6587") +
+        " Tj ET";
+    return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /FA 4 0 R "
+        "/FD 5 0 R /FX 6 0 R >> >> /Contents 7 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Arial /Encoding /WinAnsiEncoding >>",
+        cidFont("DejaVuSans",
+            widths(qx::pdfcore::FontProgram::fromFontconfig("DejaVu Sans", false, false, 1),
+                u"DejaVu text")),
+        cidFont("QxNowhereSans",
+            widths(qx::pdfcore::FontProgram::userSansSerif(), u"Hello \u4e2d\u6587")),
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Length " + std::to_string(toUnicode.size()) + " >>\nstream\n" + toUnicode +
+            "\nendstream"});
+}
+// Its words.
+inline constexpr const char* kMissingProgramsWords =
+    "Printed in Arial DejaVu text Hello \u4e2d\u6587";
 
 }  // namespace qx::fxc::test::textjob

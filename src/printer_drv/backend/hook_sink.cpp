@@ -815,8 +815,9 @@ IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
     m.wcDefaultChar = m.wcFirstChar;
     m.wcBreakChar = u' ';
     m.rclFontBox = RECTL {f.xMin, f.yMax, f.xMax, f.yMin};
-    // Names: the program's (a program standing in for another font takes that font's name); a
-    // subset whose full name is only its family's takes the installed face's names.
+    // Names: the program's (a built-in program standing in for another font takes that font's
+    // name, an installed face keeps its own); a subset whose full name is only its family's
+    // takes the installed face's names.
     const qx::pdfcore::FontFace& n =
         installed.valid && withoutSubsetTag(f.fullName) == withoutSubsetTag(f.family) ? installed
                                                                                       : f;
@@ -824,7 +825,7 @@ IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
     std::u16string face = withoutSubsetTag(n.fullName);
     std::u16string unique = withoutSubsetTag(n.uniqueName);
     std::u16string style = withoutSubsetTag(n.style);
-    if (font.substitute || face.empty()) {
+    if ((font.substitute && !font.installed) || face.empty()) {
         face = utf16(font.name);
         familyName = utf16(font.name.substr(0, font.name.find(',')));
         unique = face;

@@ -10,6 +10,7 @@
 #include "fxc_printcore/fxc_devmode.h"
 #include "pdfcore/document.h"
 #include "pdfcore/draw_sink.h"
+#include "pdfcore/font.h"
 #include "pdfcore/page.h"
 #include "platform/ddi/ddi.h"
 #include "printer_drv/backend/hook_sink.h"
@@ -514,6 +515,8 @@ int main(int argc, char** argv)
         return cancelJob("The job could not be read");
     // Nothing reached the backend: the filters in front made no page (page ranges past the end).
     const bool nothing = data.isEmpty();
+    // A font the job names without its program is printed in an installed face.
+    qx::pdfcore::drawMissingProgramsWithInstalledFaces(true);
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(data);
     data.clear();
     int pageCount = 0;
