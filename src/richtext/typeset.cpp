@@ -499,6 +499,78 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
     rcRet = VT_Rect(0, maxWidth, height, 0);
 }
 
+std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::vector<int>& shown,
+    const CFVT_LineInfo& line, bool laterLine, float room) const
+{
+    CFX_VariableText& vt = *m_pVT;
+    const int count = words.GetSize();
+    if (line.nBeginWordIndex < 0 || line.nEndWordIndex < line.nBeginWordIndex)
+        return {};
+    const int total = std::min(line.nEndWordIndex, count - 1) - line.nBeginWordIndex + 1;
+    // The line's words as placed: their blanks, advances and extra spaces.
+    struct Item {
+        bool blank = false;
+        bool marker = false;
+        float advance = 0;
+        float extra = 0;
+    };
+    std::vector<Item> items(std::size_t(std::max(total, 0)));
+    int firstSolid = -1;
+    int lastSolid = -1;
+    for (int k = 0; k < total; ++k) {
+        const int v = line.nBeginWordIndex + k;
+        const CFVT_WordInfo* w = words.GetAt(shown[std::size_t(v)]);
+        Item& item = items[std::size_t(k)];
+        if (!w || isMarker(*w)) {
+            item.marker = true;
+            continue;
+        }
+        item.blank = VT_IsSpaceWord(w->Word);
+        item.advance = vt.GetWordWidth(*w);
+        if (w->pWordProps && !(k == 0 && laterLine))
+            item.extra = w->pWordProps->fExtraSpace;
+        if (!item.blank) {
+            if (firstSolid < 0)
+                firstSolid = k;
+            lastSolid = k;
+        }
+    }
+    // A line ended by a kept break is not spread.
+    if (lastSolid < 0 || (total > 0 && items.back().marker))
+        return {};
+    // The gaps between words: each run of blanks with the extra space of the word after it.
+    float end = 0;
+    std::vector<std::pair<int, float>> gaps;  // the word after the gap, the gap's width
+    float gap = -1;
+    for (int k = 0; k <= lastSolid; ++k) {
+        const Item& item = items[std::size_t(k)];
+        end += item.extra + item.advance;
+        if (item.marker || k < firstSolid)
+            continue;
+        if (item.blank) {
+            gap = std::max(gap, 0.0f) + item.extra + item.advance;
+        } else if (gap >= 0) {
+            gaps.push_back({k, gap + item.extra});
+            gap = -1;
+        }
+    }
+    const float spare = room - end;
+    // A line ending within half a point of the edge keeps its words where they are (as a
+    // producer's rounding leaves them).
+    if (gaps.empty() || std::abs(spare) < 0.5f)
+        return {};
+    float widths = 0;
+    for (const auto& g : gaps)
+        widths += g.second;
+    const float each = (widths + spare) / float(gaps.size());
+    if (each <= 0)
+        return {};
+    std::vector<float> spread(std::size_t(total), 0.0f);
+    for (const auto& g : gaps)
+        spread[std::size_t(g.first)] = each - g.second;
+    return spread;
+}
+
 void CFX_Typeset::OutputLines()
 {
     CFX_VariableText& vt = *m_pVT;
@@ -516,6 +588,7 @@ void CFX_Typeset::OutputLines()
         shift = room - maxWidth;
     const int direction = info.pSecProps ? info.pSecProps->nDirection : info.nDirection;
     const bool wrapping = vt.IsMultiLine() && vt.IsAutoReturnOn();
+    const bool justified = alignment == 3 && wrapping;
 
     // Word index per display position.
     const int count = words.GetSize();
@@ -545,6 +618,10 @@ void CFX_Typeset::OutputLines()
         }
         line.fLineX = indent + lineShift - shift;
         const float baseline = line.fLineAscent + leading + bottom;
+        // The room each word gets before it to spread a justified line but the last.
+        std::vector<float> spread;
+        if (justified && l + 1 < pSection->m_LineArray.GetTotal())
+            spread = JustifyLine(words, shown, line, l > 0, room);
         line.fLineY = baseline;
 
         float offsetOfDeepest = 0, depth = 0, descent = 0;
@@ -566,6 +643,8 @@ void CFX_Typeset::OutputLines()
                     offset = w->pWordProps->fVertOffset;
                     script = vt.IsRich() ? w->pWordProps->nScriptType : 0;
                 }
+                w->fJustify = spread.empty() ? 0.0f : spread[std::size_t(v - line.nBeginWordIndex)];
+                x += w->fJustify;
                 w->fWordX = x - shift + extra;
                 if (!(w->pWordProps && (w->pWordProps->nWordStyle & kVT_StyleNoMetrics)))
                     descent = vt.GetWordDescent(*w, true);

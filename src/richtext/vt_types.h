@@ -82,7 +82,7 @@ struct CFVT_WordRange {
 struct CFVT_SectionProps {
     float fLineLeading = 0;
     float fLineIndent = 0;
-    std::int32_t nAlignment = 0;  // 0 left, 1 centre, 2 right
+    std::int32_t nAlignment = 0;  // 0 left, 1 centre, 2 right, 3 justified
     std::int32_t bSoftReturn = 1;
     std::int32_t nDirection = 0;  // 0 left to right, 1 right to left
 };
@@ -129,6 +129,8 @@ struct CFVT_WordData {
     float fAscent;
     float fDescent;
     float fWidth;
+    // The room the justification of its line puts before the word, beyond its extra space.
+    float fJustify;
     std::int32_t nFontIndex;
     float fFontSize;
     CFVT_WordProps WordProps;

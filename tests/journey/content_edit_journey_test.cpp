@@ -596,7 +596,8 @@ class ContentEditReflowJourney : public ContentEditJourney,
 
 // A word deleted from a paragraph's first line, or one typed at its end, re-flows the lines
 // after it: every word keeps a space to the next, lines before the edit and the other
-// paragraphs keep their places, and the re-flowed words stay on the paragraph's lines.
+// paragraphs keep their places, the re-flowed words stay on the paragraph's lines and those
+// lines are justified again.
 TEST_P(ContentEditReflowJourney, KeepsWordsApartAndLeavesOtherLinesWhereTheyWere)
 {
     const ReflowCase c = GetParam();
@@ -663,17 +664,41 @@ TEST_P(ContentEditReflowJourney, KeepsWordsApartAndLeavesOtherLinesWhereTheyWere
                 onLine = onLine || std::abs(w.y1 - y) <= 0.1;
             EXPECT_TRUE(onLine) << w.text.toStdString() << " at " << w.y1;
         }
-        // A word after another on its line keeps about a space's width from it.
+        // A word after another on its line keeps about a space's width from it (a justified
+        // line's stretched).
         if (i > first && i < editEnd) {
             const BoxWord& p = after[size_t(i - 1)];
             const double size = w.y1 - w.y0;
             if (std::abs(p.y1 - w.y1) <= 0.1) {
                 EXPECT_GT(w.x0 - p.x1, 0.2 * size)
                     << p.text.toStdString() << " " << w.text.toStdString();
-                EXPECT_LT(w.x0 - p.x1, 1.2 * size)
+                EXPECT_LT(w.x0 - p.x1, 1.6 * size)
                     << p.text.toStdString() << " " << w.text.toStdString();
             }
         }
+    }
+    // The paragraph is justified: every line but its last ends at the right margin again, the
+    // re-flowed ones too, and the last line is not spread.
+    const auto lineEnd = [](const std::vector<BoxWord>& words, qsizetype from, qsizetype to,
+                             double y) {
+        double x1 = 0;
+        for (qsizetype i = from; i < to; ++i)
+            if (std::abs(words[size_t(i)].y1 - y) <= 0.1)
+                x1 = std::max(x1, words[size_t(i)].x1);
+        return x1;
+    };
+    double margin = 0;
+    for (size_t l = 0; l + 1 < lineY.size(); ++l)
+        margin = std::max(margin, lineEnd(before, first, end, lineY[l]));
+    for (size_t l = 0; l + 1 < lineY.size(); ++l)
+        ASSERT_NEAR(lineEnd(before, first, end, lineY[l]), margin, 0.5) << "not justified";
+    const double lastY = after[size_t(editEnd - 1)].y1;
+    for (const double y : lineY) {
+        const double x1 = lineEnd(after, first, editEnd, y);
+        if (std::abs(y - lastY) <= 0.1)
+            EXPECT_LT(x1, margin - 10) << "the last line is spread";
+        else if (y < lastY)
+            EXPECT_NEAR(x1, margin, 0.5) << "the line at " << y;
     }
     // The text keeps its own fonts: no stand-in font is written.
     for (const QString& font : fontsOf(path))
