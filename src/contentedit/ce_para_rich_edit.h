@@ -164,6 +164,10 @@ public:
         int end, const CFVT_WordPlace* place);
     FormatInfo ChooseFontForChar(const FormatInfo& current, char16_t ch, IPWL_FontMap* fontMap,
         IPDE_SysFont* systemFonts, int wantedStyle) const;
+    // A letter in a font the paragraphs' own text does not use (an installed face standing in
+    // for letters a subset lacks, a new paragraph's font) counts for its line's height only when
+    // no letter of the page's text is on that line: the lines keep their places.
+    void MarkStandInMetrics(CFVT_WordProps& props, char16_t ch) const;
     // The system-font list of the first paragraph.
     IPDE_SysFont* SystemFonts() const;
     bool Draw(QPainter* dc, QPainter* device, const QColor& frameColor);

@@ -16,6 +16,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -643,7 +644,11 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     edit->SetPlateRect(plate, false, 0);
     arrs.plateRect = plate;
     edit->ResetUndo();
-    if (m_paragraphs.size() == 1 && arrs.lines.size() == 1) {
+    // A line of its own (or a stack of one-line paragraphs: a title, its subtitle) grows to the
+    // page's edge rather than wrap.
+    const bool oneLineSections = cursor.alignment == 0 &&
+        std::adjacent_find(sections.begin(), sections.end()) == sections.end();
+    if (m_paragraphs.size() == 1 && (arrs.lines.size() == 1 || oneLineSections)) {
         plate.x1 = setup.pageBox.x1;
         edit->SetPlateRect(plate, false, 0);
         arrs.plateRect = plate;

@@ -92,6 +92,8 @@ inline constexpr std::int32_t kVT_StyleUnderline = 0x2;
 inline constexpr std::int32_t kVT_StyleStrikeOut = 0x4;
 inline constexpr std::int32_t kVT_StyleItalic = 0x40;
 inline constexpr std::int32_t kVT_StyleNoMetrics = 0x100;
+// A stand-in's ascent and descent count only on a line without a word of its own metrics.
+inline constexpr std::int32_t kVT_StyleFallbackMetrics = 0x200;
 inline constexpr std::int32_t kVT_StyleBold = 0x40000;
 
 // Properties of a word (rich text only).

@@ -119,6 +119,27 @@ TEST(Heights, TheDeepestOffsetWordAndTheHighestAscentSetTheLine)
     EXPECT_NEAR(t.section(0).m_WordArray.GetAt(0)->fWordY, 1 + 2 * kAscent10, 1e-3);
 }
 
+TEST(Heights, StandInsCountOnlyOnALineWithoutWordsOfTheirOwnMetrics)
+{
+    CFVT_WordProps own = dejaVuProps();
+    CFVT_WordProps standIn = dejaVuProps(20);
+    standIn.nWordStyle |= kVT_StyleFallbackMetrics;
+    for (const bool alone : {false, true}) {
+        VtSetup setup;
+        setup.rich = true;
+        TestText t(setup);
+        CFVT_WordPlace p = t.vt.GetBeginWordPlace();
+        if (!alone)
+            p = t.vt.InsertText(p, u"ab"_qs, 1, nullptr, &own, 0);
+        t.vt.InsertText(p, u"CD"_qs, 1, nullptr, &standIn, 0);
+        t.vt.RearrangeAll();
+        const float scale = alone ? 2 : 1;
+        EXPECT_NEAR(sectionHeight(t, 0), scale * (kAscent10 - kDescent10), 1e-3) << alone;
+        EXPECT_NEAR(t.section(0).m_WordArray.GetAt(alone ? 0 : 2)->fWordY, scale * kAscent10, 1e-3)
+            << alone;
+    }
+}
+
 TEST(Heights, AnEmptyRichSectionCountsItsOffset)
 {
     VtSetup setup;
