@@ -835,7 +835,7 @@ TEST_P(ContentEditTitleJourney, AWordChangedInAGhostscriptTitleLeavesTheOtherLin
             << changed.width() << "x" << changed.height() << " changed, allowed " << allowed.x()
             << "," << allowed.y() << " " << allowed.width() << "x" << allowed.height();
     }
-    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    expectReadElsewhere(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, ContentEditTitleJourney, ::testing::Values(false, true),
