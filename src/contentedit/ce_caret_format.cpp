@@ -293,6 +293,17 @@ void CPDE_CE_ParaRichEdit::GetFormatInfo(FormatInfo& format, const CFVT_WordProp
     format.wordValue = p.fExtraSpace;
 }
 
+void CPDE_CE_ParaRichEdit::MarkStandInMetrics(CFVT_WordProps& props, char16_t ch) const
+{
+    props.nWordStyle &= ~kVT_StyleFallbackMetrics;
+    if (props.nFontIndex < 0 || VT_IsSpaceWord(ch) || ch == kVT_MarkerWord)
+        return;
+    for (const auto& [object, use] : m_objectFonts)
+        if (use.fontIndex == props.nFontIndex)
+            return;
+    props.nWordStyle |= kVT_StyleFallbackMetrics;
+}
+
 FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, char16_t ch,
     IPWL_FontMap* fontMap, IPDE_SysFont* systemFonts, int wantedStyle) const
 {
@@ -501,7 +512,8 @@ void CPDE_CE_ParaRichEdit::InsertFormattedText(
         if (IsSkippedControlChar(c))
             continue;
         format = ChooseFontForChar(run, c, m_fontMap, SystemFonts(), run.styleFlags);
-        const CFVT_WordProps p = wordProps(false);
+        CFVT_WordProps p = wordProps(false);
+        MarkStandInMetrics(p, c);
         m_combination->InsertWord(c, format.charset, &p, true, 1);
     }
     m_combination->EndBatch();

@@ -260,10 +260,19 @@ void CPDE_CE_EditToolHandler::SyncParagraphFrames(bool reanchor)
         if (box.y0 < 0)
             box.y0 = 0;
         hit.currentRect = box;
-        if (reanchor &&
-            (std::abs(hit.startRect.x0 - box.x0) >= 1e-6f ||
-                std::abs(hit.startRect.y1 - box.y1) >= 1e-6f)) {
-            const float dx = hit.startRect.x0 - box.x0;
+        // The text keeps the edge it is aligned to: its left, centre or right.
+        float dx = hit.startRect.x0 - box.x0;
+        if (IFX_Edit_Iterator* it = edit->GetIterator()) {
+            const CFVT_WordPlace saved = it->GetAt();
+            it->SetAt(CFVT_WordPlace(0, 0, -1));
+            CFVT_SectionData section;
+            if (it->GetSection(section) && section.SecProps.nAlignment == 1)
+                dx = (hit.startRect.x0 + hit.startRect.x1 - box.x0 - box.x1) / 2;
+            else if (section.SecProps.nAlignment == 2)
+                dx = hit.startRect.x1 - box.x1;
+            it->SetAt(saved);
+        }
+        if (reanchor && (std::abs(dx) >= 1e-6f || std::abs(hit.startRect.y1 - box.y1) >= 1e-6f)) {
             const float dy = hit.startRect.y1 - box.y1;
             Rect plate = edit->GetPlateRect();
             plate = {plate.x0 + dx, plate.y0 + dy, plate.x1 + dx, plate.y1 + dy};
@@ -1000,6 +1009,7 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
             }
             m_richEdit->SkipLeadingSpace(chain->GetFocusIndex());
             CFVT_WordProps props = TypingWordProps(false);
+            m_richEdit->MarkStandInMetrics(props, char16_t(ch));
             int charset = m_format.charset;
             if (m_spaceStandIn >= 0) {
                 props.nFontIndex = m_spaceStandIn;

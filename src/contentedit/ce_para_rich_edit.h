@@ -73,8 +73,8 @@ struct CPDE_CE_LineCursor {
     qx::pdfcore::Rect lineBox;
     float prevFontSize = 0;
     float prevScale = 100;  // percent
-    // The lines' common edge: 0 none (left or justified), 1 centred, 2 right-aligned; such lines
-    // keep their breaks and start without the offset of their left edge.
+    // The lines' common edge: 0 none (left), 1 centred, 2 right-aligned, 3 justified; centred
+    // and right-aligned lines keep their breaks and start without the offset of their left edge.
     int alignment = 0;
     int prevFontIndex = -1;
     bool prevType3OrEmbedded = false;
@@ -164,6 +164,10 @@ public:
         int end, const CFVT_WordPlace* place);
     FormatInfo ChooseFontForChar(const FormatInfo& current, char16_t ch, IPWL_FontMap* fontMap,
         IPDE_SysFont* systemFonts, int wantedStyle) const;
+    // A letter in a font the paragraphs' own text does not use (an installed face standing in
+    // for letters a subset lacks, a new paragraph's font) counts for its line's height only when
+    // no letter of the page's text is on that line: the lines keep their places.
+    void MarkStandInMetrics(CFVT_WordProps& props, char16_t ch) const;
     // The system-font list of the first paragraph.
     IPDE_SysFont* SystemFonts() const;
     bool Draw(QPainter* dc, QPainter* device, const QColor& frameColor);
@@ -177,6 +181,19 @@ public:
     void BuildLineGeometry(ParaRichEditArrs& arrs, IPDE_SysFont* systemFonts);
     void LoadParagraphText(
         const CPDE_CE_ParaEditSetup& setup, ParaRichEditArrs& arrs, IFX_Edit* edit);
+    // A line's letters: the first one's origin, the last one's end, the letters' advances (not
+    // the blanks') and the gaps between words (blanks, or a jump of more than a point).
+    struct LineSpan {
+        float x0 = 1e9f, x1 = -1e9f;
+        float letters = 0;
+        int gaps = 0;
+        bool empty() const { return x1 < x0; }
+    };
+    std::vector<LineSpan> MeasureLineSpans(const ParaRichEditArrs& arrs) const;
+    // The sections (as each line's is given) whose lines but the last end at the margin with
+    // word gaps widened to reach it.
+    static std::vector<int> JustifiedSections(
+        const std::vector<LineSpan>& spans, const std::vector<int>& sections, float margin);
     void LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_ParaEditSetup& setup,
         const std::vector<int>& line, CPDE_CE_LineCursor& cursor, IFX_Edit* edit, bool firstLine);
     qx::pdfcore::Rect GetLineBox(const CPDE_CE_ParaEditSetup& setup, const ParaRichEditArrs& arrs,

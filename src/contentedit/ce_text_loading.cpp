@@ -16,6 +16,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -27,6 +28,10 @@ using qx::pdfcore::TextObject;
 namespace {
 
 constexpr int kMarkerStyle = 0x100;
+// How far past its right margin a justified paragraph's plate reaches: its lines fit again.
+constexpr float kJustifiedSlack = 0.05f;
+// How near the margin the lines of a justified paragraph end (a producer rounds its positions).
+constexpr float kJustifiedFlush = 0.5f;
 
 Matrix textSpace(const TextObject* object)
 {
@@ -477,6 +482,83 @@ Rect CPDE_CE_ParaRichEdit::GetLineObjectsBox(const CPDE_CE_ParaEditSetup& setup,
     return box;
 }
 
+std::vector<CPDE_CE_ParaRichEdit::LineSpan> CPDE_CE_ParaRichEdit::MeasureLineSpans(
+    const ParaRichEditArrs& arrs) const
+{
+    std::vector<LineSpan> spans;
+    for (const std::vector<int>& line : arrs.lines) {
+        struct Glyph {
+            float x, advance;
+            bool blank;
+        };
+        std::vector<Glyph> glyphs;
+        for (const int index : line) {
+            const TextObject* object = arrs.objects[size_t(index)];
+            for (int i = 0; i < int(object->chars.size()); ++i) {
+                const QString text = GetCharText(object, i);
+                if (!text.isEmpty())
+                    glyphs.push_back({CharOrigin(object, i).x, CharAdvance(object, i),
+                        text.at(0).unicode() == u' '});
+            }
+        }
+        std::stable_sort(
+            glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.x < b.x; });
+        LineSpan span;
+        bool blankBefore = false;
+        float end = 0;
+        for (const Glyph& g : glyphs) {
+            if (g.blank) {
+                blankBefore = !span.empty();
+                continue;
+            }
+            if (span.empty())
+                span.x0 = g.x;
+            else if (blankBefore || g.x - end > 1)
+                ++span.gaps;
+            blankBefore = false;
+            span.letters += g.advance;
+            end = g.x + g.advance;
+            span.x1 = end;
+        }
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+std::vector<int> CPDE_CE_ParaRichEdit::JustifiedSections(
+    const std::vector<LineSpan>& spans, const std::vector<int>& sections, float margin)
+{
+    std::vector<int> justified;
+    for (size_t from = 0; from < spans.size();) {
+        size_t to = from;
+        while (to < spans.size() && sections[to] == sections[from])
+            ++to;
+        // Lines of one left edge, all but the last ending at the margin, whose mean word gaps
+        // differ as stretched gaps do.
+        std::vector<LineSpan> lines;
+        for (size_t l = from; l < to; ++l)
+            if (!spans[l].empty())
+                lines.push_back(spans[l]);
+        bool flush = lines.size() >= 2;
+        float least = 1e9f;
+        float most = -1e9f;
+        for (size_t l = 0; flush && l < lines.size(); ++l) {
+            const LineSpan& s = lines[l];
+            flush = std::abs(s.x0 - lines[0].x0) <= 1.0f &&
+                (l + 1 == lines.size() || margin - s.x1 < kJustifiedFlush);
+            if (s.gaps > 0) {
+                const float gap = (s.x1 - s.x0 - s.letters) / float(s.gaps);
+                least = std::min(least, gap);
+                most = std::max(most, gap);
+            }
+        }
+        if (flush && most - least > 0.3f)
+            justified.push_back(sections[from]);
+        from = to;
+    }
+    return justified;
+}
+
 void CPDE_CE_ParaRichEdit::LoadParagraphText(
     const CPDE_CE_ParaEditSetup& setup, ParaRichEditArrs& arrs, IFX_Edit* edit)
 {
@@ -485,21 +567,11 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     CPDE_CE_LineCursor cursor;
     // Lines of different left edges sharing their right edge or their centre, by the advances
     // of their characters (ink boxes differ from letter to letter).
+    const std::vector<LineSpan> spans = MeasureLineSpans(arrs);
     std::vector<Rect> boxes;
-    for (const std::vector<int>& line : arrs.lines) {
-        Rect box {1e9f, 0, -1e9f, 0};
-        for (const int index : line) {
-            const TextObject* object = arrs.objects[size_t(index)];
-            const int count = int(object->chars.size());
-            if (count == 0)
-                continue;
-            box.x0 = std::min(box.x0, CharOrigin(object, 0).x);
-            box.x1 =
-                std::max(box.x1, CharOrigin(object, count - 1).x + CharAdvance(object, count - 1));
-        }
-        if (box.x1 > box.x0)
-            boxes.push_back(box);
-    }
+    for (const LineSpan& s : spans)
+        if (!s.empty())
+            boxes.push_back({s.x0, 0, s.x1, 0});
     if (boxes.size() >= 2) {
         bool right = true;
         bool centred = true;
@@ -515,12 +587,15 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     auto firstFull = arrs.fullBoxes.find(0);
     if (firstFull != arrs.fullBoxes.end())
         cursor.lastObjectBox = firstFull->second;
+    // The section each line is loaded into.
+    std::vector<int> sections(arrs.lines.size(), 0);
     for (size_t l = 0; l < arrs.lines.size(); ++l) {
         cursor.lineBox = GetLineBox(setup, arrs, arrs.lines[l], false, true);
         if (l == 0)
             cursor.prevLineBox = cursor.lineBox;
         LoadLineWords(arrs, setup, arrs.lines[l], cursor, edit, l == 0);
         cursor.prevLineBox = cursor.lineBox;
+        sections[l] = l == 0 ? 0 : sections[l - 1] + (cursor.sectionBreak ? 1 : 0);
     }
     const Rect content = edit->GetContentRect();
     arrs.paraRect = content;
@@ -529,7 +604,22 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     plate.y1 = std::max(plate.y1, content.y1);
     plate.y0 = std::min(plate.y0, content.y0 - 0.1f);
     plate.x1 = std::max(plate.x1, content.x1 + 0.1f);
-    if (cursor.alignment != 0) {
+    if (cursor.alignment == 0) {
+        // Justified sections: the plate ends at their right margin, where no line ends further.
+        float margin = -1e9f;
+        for (const LineSpan& s : spans)
+            margin = std::max(margin, s.x1);
+        const std::vector<int> justified = JustifiedSections(spans, sections, margin);
+        if (!justified.empty()) {
+            plate.x1 = margin + kJustifiedSlack;
+            for (const int section : justified) {
+                const CFVT_WordPlace place(section, 0, -1);
+                edit->SetSelByPlaces(place, place);
+                edit->SetRichTextAlignment(3);
+            }
+            edit->SelectNone();
+        }
+    } else {
         // The lines grow from their common edge, as far as the page lets them.
         float x0 = boxes[0].x0;
         float x1 = boxes[0].x1;
@@ -554,7 +644,11 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     edit->SetPlateRect(plate, false, 0);
     arrs.plateRect = plate;
     edit->ResetUndo();
-    if (m_paragraphs.size() == 1 && arrs.lines.size() == 1) {
+    // A line of its own (or a stack of one-line paragraphs: a title, its subtitle) grows to the
+    // page's edge rather than wrap.
+    const bool oneLineSections = cursor.alignment == 0 &&
+        std::adjacent_find(sections.begin(), sections.end()) == sections.end();
+    if (m_paragraphs.size() == 1 && (arrs.lines.size() == 1 || oneLineSections)) {
         plate.x1 = setup.pageBox.x1;
         edit->SetPlateRect(plate, false, 0);
         arrs.plateRect = plate;
@@ -684,7 +778,9 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
         cursor.objectBox = full != arrs.fullBoxes.end() ? full->second : object->bounds();
         if (k == 0 || !cursor.insertedOnLine) {
             cursor.prevCharBox = {};
-            cursor.offsetX = cursor.alignment != 0 ? 0.0f : cursor.objectBox.x0 - plate.x0;
+            cursor.offsetX = cursor.alignment == 1 || cursor.alignment == 2
+                ? 0.0f
+                : cursor.objectBox.x0 - plate.x0;
         }
         cursor.offsetY =
             (firstLine ? plate.y1 : cursor.prevLineBox.y0) - lineAscent - cursor.objectBox.y0;
@@ -738,7 +834,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
                     if (c != u' ' && cursor.prevChar != u' ' && !IsCJKCharacter(c) &&
                         !IsCJKCharacter(cursor.prevChar) && !joinSeparator)
                         InsertSeparator(edit, QStringLiteral(" "), cursor, charset, color);
-                    if (cursor.alignment != 0 ||
+                    if (cursor.alignment == 1 || cursor.alignment == 2 ||
                         (plate.x1 + 2 > lastLineCharBox.x1 + words.first &&
                             plate.x1 + 2 > cursor.prevLineBox.x1 + words.first)) {
                         // A line ended early on the page: its break is kept.

@@ -351,7 +351,7 @@ void DrawEdit(CFX_RenderDevice* device, const CFX_Matrix* user2Device, IFX_Edit*
         const bool joins = !run.empty() && place.LineCmp(previous.WordPlace) == 0 &&
             w.nWordStyle == runProps.nWordStyle && w.nScriptType == runProps.nScriptType &&
             w.dwStrokeColor == runProps.dwStrokeColor && w.dwWordColor == runProps.dwWordColor &&
-            w.nFontIndex == runProps.nFontIndex && w.fExtraSpace == 0 &&
+            w.nFontIndex == runProps.nFontIndex && w.fExtraSpace == 0 && word.fJustify == 0 &&
             w.fFontSize == runProps.fFontSize && w.fCharSpace == runProps.fCharSpace &&
             w.fHorzScale == runProps.fHorzScale &&
             std::fabs(w.fVertOffset - runProps.fVertOffset) <= 0.01f &&

@@ -312,7 +312,7 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
         }
         run.kernings.push_back(run.chars.isEmpty() || word.fFontSize == 0
                 ? 0
-                : -w.fExtraSpace * 1000 / word.fFontSize);
+                : -(w.fExtraSpace + word.fJustify) * 1000 / word.fFontSize);
         run.chars += QChar(word.wDisplayWord);
         run.knownCodes.push_back(w.nCharCode);
         previousPlace = place;

@@ -30,6 +30,11 @@ bool noMetrics(const CFVT_WordInfo& w)
     return (w.pWordProps && (w.pWordProps->nWordStyle & kVT_StyleNoMetrics)) || isMarker(w);
 }
 
+bool fallbackMetrics(const CFVT_WordInfo& w)
+{
+    return w.pWordProps && (w.pWordProps->nWordStyle & kVT_StyleFallbackMetrics);
+}
+
 // The size steps of the automatic font size.
 constexpr float kFontSizeSteps[] = {4, 6, 8, 9, 10, 12, 14, 18, 20, 25, 30, 35, 40, 45, 50, 55, 60,
     70, 80, 90, 100, 110, 120, 130, 144};
@@ -398,12 +403,29 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
     // The width of the stand-in spaces and kept-break markers (no metrics) that end the line so
     // far: they hang past the line's end and are not part of its width.
     float hang = 0;
+    // The metrics of the line's stand-ins that count only on a line without a word of its own
+    // metrics, and whether the line has such a word.
+    struct StandIns {
+        float ascent = 0, descent = 0, depth = -1e11f, last = 0;
+        bool any = false;
+    } standIns;
+    bool ownMetrics = false;
     struct Saved {
         int index = 0;
         float width = 0, ascent = 0, depth = 0, descent = 0, hang = 0;
+        StandIns standIns;
+        bool ownMetrics = false;
     } saved;
     BreakState st;
 
+    // A line of stand-ins alone measures by them.
+    auto settleMetrics = [&] {
+        if (!ownMetrics && standIns.any) {
+            ascent = standIns.ascent;
+            descent = standIns.descent;
+            depth = standIns.depth;
+        }
+    };
     auto storeLine = [&](int begin, int end, float width) {
         if (!typeset)
             return;
@@ -426,19 +448,26 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                 continue;
             }
             const bool skipMetrics = noMetrics(w);
+            const bool standIn = !skipMetrics && fallbackMetrics(w);
             const CFVT_WordInfo* v = CheckWordBreak(*pSection, i, st, wordsInLine);
             if (st.breakBefore) {
-                saved = {i, lineWidth, ascent, depth, descent, hang};
+                saved = {i, lineWidth, ascent, depth, descent, hang, standIns, ownMetrics};
                 if (wordsInLine >= 1)
                     ++breaks;
                 st.breakBefore = false;
             }
             float x = 0;
             if (typeset) {
-                if (!skipMetrics) {
+                if (standIn) {
+                    standIns.ascent = std::max(standIns.ascent, vt.GetWordAscent(w, true));
+                    standIns.last = vt.GetWordDescent(w, true);
+                    standIns.descent = std::min(standIns.descent, standIns.last);
+                    standIns.any = true;
+                } else if (!skipMetrics) {
                     ascent = std::max(ascent, vt.GetWordAscent(w, true));
                     lastDescent = vt.GetWordDescent(w, true);
                     descent = std::min(descent, lastDescent);
+                    ownMetrics = true;
                 }
                 x = vt.GetWordWidth(w);
             } else {
@@ -471,24 +500,36 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                     depth = saved.depth;
                     descent = saved.descent;
                     hang = saved.hang;
+                    standIns = saved.standIns;
+                    ownMetrics = saved.ownMetrics;
                 }
                 if (wordsInLine == 1) {
                     ++i;
                     lineWidth = x;
                     hang = 0;
-                    depth = std::max(offset - lastDescent, depth);
+                    if (standIn)
+                        standIns.depth = std::max(offset - standIns.last, standIns.depth);
+                    else
+                        depth = std::max(offset - lastDescent, depth);
                 }
+                settleMetrics();
                 storeLine(lineStart, i - 1, lineWidth - hang + styleWidth);
                 height += leading + ascent + depth;
                 maxWidth = std::max(lineWidth - hang, maxWidth);
                 ascent = descent = lineWidth = hang = 0;
                 wordsInLine = breaks = 0;
                 depth = -1e11f;
+                standIns = {};
+                ownMetrics = false;
                 lineStart = i;
             }
-            depth = std::max(offset - lastDescent, depth);
+            if (standIn)
+                standIns.depth = std::max(offset - standIns.last, standIns.depth);
+            else
+                depth = std::max(offset - lastDescent, depth);
         }
         if (lineStart <= count - 1) {
+            settleMetrics();
             storeLine(lineStart, count - 1, lineWidth - hang);
             height += leading + ascent + depth;
             maxWidth = std::max(lineWidth - hang, maxWidth);
@@ -497,6 +538,78 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
     if (typeset)
         words.Reorder(words.nDirection);
     rcRet = VT_Rect(0, maxWidth, height, 0);
+}
+
+std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::vector<int>& shown,
+    const CFVT_LineInfo& line, bool laterLine, float room) const
+{
+    CFX_VariableText& vt = *m_pVT;
+    const int count = words.GetSize();
+    if (line.nBeginWordIndex < 0 || line.nEndWordIndex < line.nBeginWordIndex)
+        return {};
+    const int total = std::min(line.nEndWordIndex, count - 1) - line.nBeginWordIndex + 1;
+    // The line's words as placed: their blanks, advances and extra spaces.
+    struct Item {
+        bool blank = false;
+        bool marker = false;
+        float advance = 0;
+        float extra = 0;
+    };
+    std::vector<Item> items(std::size_t(std::max(total, 0)));
+    int firstSolid = -1;
+    int lastSolid = -1;
+    for (int k = 0; k < total; ++k) {
+        const int v = line.nBeginWordIndex + k;
+        const CFVT_WordInfo* w = words.GetAt(shown[std::size_t(v)]);
+        Item& item = items[std::size_t(k)];
+        if (!w || isMarker(*w)) {
+            item.marker = true;
+            continue;
+        }
+        item.blank = VT_IsSpaceWord(w->Word);
+        item.advance = vt.GetWordWidth(*w);
+        if (w->pWordProps && !(k == 0 && laterLine))
+            item.extra = w->pWordProps->fExtraSpace;
+        if (!item.blank) {
+            if (firstSolid < 0)
+                firstSolid = k;
+            lastSolid = k;
+        }
+    }
+    // A line ended by a kept break is not spread.
+    if (lastSolid < 0 || (total > 0 && items.back().marker))
+        return {};
+    // The gaps between words: each run of blanks with the extra space of the word after it.
+    float end = 0;
+    std::vector<std::pair<int, float>> gaps;  // the word after the gap, the gap's width
+    float gap = -1;
+    for (int k = 0; k <= lastSolid; ++k) {
+        const Item& item = items[std::size_t(k)];
+        end += item.extra + item.advance;
+        if (item.marker || k < firstSolid)
+            continue;
+        if (item.blank) {
+            gap = std::max(gap, 0.0f) + item.extra + item.advance;
+        } else if (gap >= 0) {
+            gaps.push_back({k, gap + item.extra});
+            gap = -1;
+        }
+    }
+    const float spare = room - end;
+    // A line ending within half a point of the edge keeps its words where they are (as a
+    // producer's rounding leaves them).
+    if (gaps.empty() || std::abs(spare) < 0.5f)
+        return {};
+    float widths = 0;
+    for (const auto& g : gaps)
+        widths += g.second;
+    const float each = (widths + spare) / float(gaps.size());
+    if (each <= 0)
+        return {};
+    std::vector<float> spread(std::size_t(total), 0.0f);
+    for (const auto& g : gaps)
+        spread[std::size_t(g.first)] = each - g.second;
+    return spread;
 }
 
 void CFX_Typeset::OutputLines()
@@ -516,6 +629,7 @@ void CFX_Typeset::OutputLines()
         shift = room - maxWidth;
     const int direction = info.pSecProps ? info.pSecProps->nDirection : info.nDirection;
     const bool wrapping = vt.IsMultiLine() && vt.IsAutoReturnOn();
+    const bool justified = alignment == 3 && wrapping;
 
     // Word index per display position.
     const int count = words.GetSize();
@@ -545,6 +659,10 @@ void CFX_Typeset::OutputLines()
         }
         line.fLineX = indent + lineShift - shift;
         const float baseline = line.fLineAscent + leading + bottom;
+        // The room each word gets before it to spread a justified line but the last.
+        std::vector<float> spread;
+        if (justified && l + 1 < pSection->m_LineArray.GetTotal())
+            spread = JustifyLine(words, shown, line, l > 0, room);
         line.fLineY = baseline;
 
         float offsetOfDeepest = 0, depth = 0, descent = 0;
@@ -553,6 +671,12 @@ void CFX_Typeset::OutputLines()
             offsetOfDeepest = vt.IsRich() && info.pWordProps ? info.pWordProps->fVertOffset : 0;
             depth = offsetOfDeepest - line.fLineDescent;
         } else {
+            // Stand-ins count only on a line without a word of its own metrics.
+            bool ownMetrics = false;
+            for (int v = line.nBeginWordIndex; v <= line.nEndWordIndex && v < count; ++v) {
+                const CFVT_WordInfo* w = words.GetAt(shown[std::size_t(v)]);
+                ownMetrics = ownMetrics || (w && !noMetrics(*w) && !fallbackMetrics(*w));
+            }
             float x = indent + lineShift;
             for (int v = line.nBeginWordIndex; v <= line.nEndWordIndex && v < count; ++v) {
                 CFVT_WordInfo* w = words.GetAt(shown[std::size_t(v)]);
@@ -566,8 +690,11 @@ void CFX_Typeset::OutputLines()
                     offset = w->pWordProps->fVertOffset;
                     script = vt.IsRich() ? w->pWordProps->nScriptType : 0;
                 }
+                w->fJustify = spread.empty() ? 0.0f : spread[std::size_t(v - line.nBeginWordIndex)];
+                x += w->fJustify;
                 w->fWordX = x - shift + extra;
-                if (!(w->pWordProps && (w->pWordProps->nWordStyle & kVT_StyleNoMetrics)))
+                if (!(w->pWordProps && (w->pWordProps->nWordStyle & kVT_StyleNoMetrics)) &&
+                    !(ownMetrics && fallbackMetrics(*w)))
                     descent = vt.GetWordDescent(*w, true);
                 float wordBaseline = baseline;
                 if (script == 1)

@@ -173,6 +173,7 @@ public:
     float fWordX = 0;
     float fWordY = 0;
     float fWordTail = 0;
+    float fJustify = 0;  // set by the layout of a justified line
     std::int32_t nFontIndex = -1;
     std::unique_ptr<CFVT_WordProps> pWordProps;
 };
@@ -354,6 +355,11 @@ public:
 private:
     void SplitLines(bool typeset, float fontSize);
     void OutputLines();
+    // The room before each word of a justified line (by display position from the line's
+    // first) that ends it at the plate's edge with equal word gaps; empty when the line keeps
+    // its places: it ends within half a point of there, has no gap, or ends in a kept break.
+    std::vector<float> JustifyLine(CFVT_WordArray& words, const std::vector<int>& shown,
+        const CFVT_LineInfo& line, bool laterLine, float room) const;
     void SplitLinesVert(bool typeset, float fontSize);
     void OutputLinesVert();
 

@@ -282,6 +282,7 @@ bool CFX_VariableText_Iterator::FillWord(CFVT_WordData& data, int wordIndex) con
     data.WordPlace = m_CurPos;
     data.ptWord = {w->fWordX + rc.x0 + plate.x0, plate.y1 - (rc.y1 + w->fWordY)};
     data.fWidth = vt.GetWordWidth(*w);
+    data.fJustify = w->fJustify;
     data.fAscent = vt.GetWordAscent(*w);
     data.fDescent = vt.GetWordDescent(*w);
     if (!vt.IsVerticalWriting()) {

@@ -75,6 +75,7 @@ CFVT_WordData::CFVT_WordData()
     , fAscent(0)
     , fDescent(0)
     , fWidth(0)
+    , fJustify(0)
     , nFontIndex(-1)
     , fFontSize(0)
 {}
@@ -90,6 +91,7 @@ CFVT_WordData& CopyTextFormatRecord(CFVT_WordData& target, const CFVT_WordData& 
     target.fAscent = source.fAscent;
     target.fDescent = source.fDescent;
     target.fWidth = source.fWidth;
+    target.fJustify = source.fJustify;
     target.nFontIndex = source.nFontIndex;
     target.fFontSize = source.fFontSize;
     target.WordProps = source.WordProps;

@@ -82,7 +82,7 @@ struct CFVT_WordRange {
 struct CFVT_SectionProps {
     float fLineLeading = 0;
     float fLineIndent = 0;
-    std::int32_t nAlignment = 0;  // 0 left, 1 centre, 2 right
+    std::int32_t nAlignment = 0;  // 0 left, 1 centre, 2 right, 3 justified
     std::int32_t bSoftReturn = 1;
     std::int32_t nDirection = 0;  // 0 left to right, 1 right to left
 };
@@ -92,6 +92,8 @@ inline constexpr std::int32_t kVT_StyleUnderline = 0x2;
 inline constexpr std::int32_t kVT_StyleStrikeOut = 0x4;
 inline constexpr std::int32_t kVT_StyleItalic = 0x40;
 inline constexpr std::int32_t kVT_StyleNoMetrics = 0x100;
+// A stand-in's ascent and descent count only on a line without a word of its own metrics.
+inline constexpr std::int32_t kVT_StyleFallbackMetrics = 0x200;
 inline constexpr std::int32_t kVT_StyleBold = 0x40000;
 
 // Properties of a word (rich text only).
@@ -129,6 +131,8 @@ struct CFVT_WordData {
     float fAscent;
     float fDescent;
     float fWidth;
+    // The room the justification of its line puts before the word, beyond its extra space.
+    float fJustify;
     std::int32_t nFontIndex;
     float fFontSize;
     CFVT_WordProps WordProps;

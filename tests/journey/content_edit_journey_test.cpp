@@ -5,8 +5,10 @@
 // edited words; an image selected with the "Add Image" tool, deleted and
 // the file saved with Ctrl+S; every printable key on a selected scan leaves it, Delete and
 // Backspace delete it; an added picture stays on the page and a replaced one keeps its aspect;
-// lines re-flowed by an edit on pages of several producers keep their words apart and the other
-// lines in place; text added with "Add Text" is written in an embedded font,
+// lines re-flowed by an edit on pages of several producers keep their words apart, justified
+// ones are spread to the margin again and the other lines stay in place; a word changed in a
+// title written by Ghostscript leaves the lines around it where they were; text added with
+// "Add Text" is written in an embedded font,
 // and a PDF/A letter keeps a true claim; a claimed PDF/A with a font not embedded loses it.
 #include "interop.h"
 #include "journey.h"
@@ -34,6 +36,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -596,7 +600,8 @@ class ContentEditReflowJourney : public ContentEditJourney,
 
 // A word deleted from a paragraph's first line, or one typed at its end, re-flows the lines
 // after it: every word keeps a space to the next, lines before the edit and the other
-// paragraphs keep their places, and the re-flowed words stay on the paragraph's lines.
+// paragraphs keep their places, the re-flowed words stay on the paragraph's lines and those
+// lines are justified again.
 TEST_P(ContentEditReflowJourney, KeepsWordsApartAndLeavesOtherLinesWhereTheyWere)
 {
     const ReflowCase c = GetParam();
@@ -663,17 +668,41 @@ TEST_P(ContentEditReflowJourney, KeepsWordsApartAndLeavesOtherLinesWhereTheyWere
                 onLine = onLine || std::abs(w.y1 - y) <= 0.1;
             EXPECT_TRUE(onLine) << w.text.toStdString() << " at " << w.y1;
         }
-        // A word after another on its line keeps about a space's width from it.
+        // A word after another on its line keeps about a space's width from it (a justified
+        // line's stretched).
         if (i > first && i < editEnd) {
             const BoxWord& p = after[size_t(i - 1)];
             const double size = w.y1 - w.y0;
             if (std::abs(p.y1 - w.y1) <= 0.1) {
                 EXPECT_GT(w.x0 - p.x1, 0.2 * size)
                     << p.text.toStdString() << " " << w.text.toStdString();
-                EXPECT_LT(w.x0 - p.x1, 1.2 * size)
+                EXPECT_LT(w.x0 - p.x1, 1.6 * size)
                     << p.text.toStdString() << " " << w.text.toStdString();
             }
         }
+    }
+    // The paragraph is justified: every line but its last ends at the right margin again, the
+    // re-flowed ones too, and the last line is not spread.
+    const auto lineEnd = [](const std::vector<BoxWord>& words, qsizetype from, qsizetype to,
+                             double y) {
+        double x1 = 0;
+        for (qsizetype i = from; i < to; ++i)
+            if (std::abs(words[size_t(i)].y1 - y) <= 0.1)
+                x1 = std::max(x1, words[size_t(i)].x1);
+        return x1;
+    };
+    double margin = 0;
+    for (size_t l = 0; l + 1 < lineY.size(); ++l)
+        margin = std::max(margin, lineEnd(before, first, end, lineY[l]));
+    for (size_t l = 0; l + 1 < lineY.size(); ++l)
+        ASSERT_NEAR(lineEnd(before, first, end, lineY[l]), margin, 0.5) << "not justified";
+    const double lastY = after[size_t(editEnd - 1)].y1;
+    for (const double y : lineY) {
+        const double x1 = lineEnd(after, first, editEnd, y);
+        if (std::abs(y - lastY) <= 0.1)
+            EXPECT_LT(x1, margin - 10) << "the last line is spread";
+        else if (y < lastY)
+            EXPECT_NEAR(x1, margin, 0.5) << "the line at " << y;
     }
     // The text keeps its own fonts: no stand-in font is written.
     for (const QString& font : fontsOf(path))
@@ -688,6 +717,130 @@ INSTANTIATE_TEST_SUITE_P(Producers, ContentEditReflowJourney,
         ReflowCase {"LibreOffice", true, 841.89}, ReflowCase {"LibreOffice", false, 841.89}),
     [](const ::testing::TestParamInfo<ReflowCase>& info) {
         return std::string(info.param.producer) + (info.param.deleting ? "Deleting" : "Typing");
+    });
+
+// Where two renders of a page differ (by more than anti-aliasing), in pixels; empty when alike.
+QRect changedArea(const QImage& a, const QImage& b)
+{
+    QRect area;
+    if (a.size() != b.size())
+        return QRect(QPoint(0, 0), a.size().expandedTo(b.size()));
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40)
+                area = area.united(QRect(x, y, 1, 1));
+    return area;
+}
+
+// A Letter title page written by Ghostscript, its fonts embedded as subsets of the letters
+// shown: a title of Helvetica-Bold 24.88, a subtitle of Helvetica 17.28 and an author line of
+// Helvetica 12, set from x 72 or centred on x 306; empty when Ghostscript is missing.
+QString ghostscriptTitlePage(const QString& folder, bool centred)
+{
+    const QString in = folder + QStringLiteral("/title.ps");
+    const QString out = folder + QStringLiteral("/title.pdf");
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QByteArrayLiteral("%!PS\n<< /PageSize [612 792] >> setpagedevice\n/centred ") +
+        (centred ? "true" : "false") +
+        " def\n/line { /y exch def /size exch def /face exch def /text exch def\n"
+        "  face findfont size scalefont setfont\n"
+        "  centred { 306 text stringwidth pop 2 div sub } { 72 } ifelse y moveto text show } def\n"
+        "(The Library Report) /Helvetica-Bold 24.88 700 line\n"
+        "(A subtitle about the year) /Helvetica 17.28 670 line\n"
+        "(Jane Doe) /Helvetica 12 640 line\nshowpage\n");
+    f.close();
+    if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty() ||
+        QProcess::execute(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
+                QStringLiteral("-dPDFSETTINGS=/prepress"), QStringLiteral("-sOutputFile=") + out,
+                in}) != 0)
+        return {};
+    return out;
+}
+
+// The last word of a title replaced by a wider one with letters the title's subset lacks
+// ("v", "w"): the title's line keeps its baseline and its left edge or its centre, the
+// subtitle and the author line keep their places, and both other renderers see only the
+// title's line change.
+class ContentEditTitleJourney : public ContentEditJourney,
+                                public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContentEditTitleJourney, AWordChangedInAGhostscriptTitleLeavesTheOtherLinesWhereTheyWere)
+{
+    const bool centred = GetParam();
+    const QString path = ghostscriptTitlePage(program.Folder(), centred);
+    ASSERT_FALSE(path.isEmpty()) << "Ghostscript is missing (scripts/setup.sh)";
+    const std::vector<BoxWord> before = boxWords(path);
+    const QStringList tools {QStringLiteral("pdftoppm"), QStringLiteral("mutool")};
+    std::vector<QImage> rendered;
+    for (const QString& tool : tools)
+        rendered.push_back(qx::test::renderWithOther(tool, path, 0, 72));
+    const QStringList texts = textsOf(before);
+    const qsizetype at = texts.indexOf(QStringLiteral("Report"));
+    ASSERT_EQ(at, 2) << texts.join(u' ').toStdString();
+    const BoxWord edited = before[size_t(at)];
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const float x = float(edited.x0 + edited.x1) / 2;
+    const float y = 792 - float(edited.y0 + edited.y1) / 2;
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QStringLiteral("Review"));
+    ASSERT_TRUE(person.ClickPage(0, 500, 772));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    const std::vector<BoxWord> after = boxWords(path);
+    QStringList expected = texts;
+    expected[at] = QStringLiteral("Review");
+    ASSERT_EQ(textsOf(after).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    // The title's line grows from its left edge, or from its centre by half its growth.
+    const double growth =
+        (after[size_t(at)].x1 - after[0].x0) - (before[size_t(at)].x1 - before[0].x0);
+    const double moved = centred ? growth / 2 : 0;
+    QRectF title;
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_NEAR(after[i].y0, before[i].y0, 0.1) << after[i].text.toStdString();
+        EXPECT_NEAR(after[i].y1, before[i].y1, 0.1) << after[i].text.toStdString();
+        if (i <= size_t(at)) {
+            title = title.united(
+                QRectF(QPointF(before[i].x0, before[i].y0), QPointF(before[i].x1, before[i].y1)));
+            title = title.united(
+                QRectF(QPointF(after[i].x0, after[i].y0), QPointF(after[i].x1, after[i].y1)));
+            if (i < size_t(at))
+                EXPECT_NEAR(after[i].x0, before[i].x0 - moved, 0.1) << after[i].text.toStdString();
+        } else {
+            EXPECT_NEAR(after[i].x0, before[i].x0, 0.1) << after[i].text.toStdString();
+        }
+    }
+    if (centred)
+        EXPECT_NEAR(after[0].x0 + after[size_t(at)].x1, before[0].x0 + before[size_t(at)].x1, 0.2)
+            << "the title is centred where it was";
+    // At 72 dpi a pixel is a point: only the title's line (and a pixel of anti-aliasing
+    // around it) changes.
+    const QRect allowed = title.toAlignedRect().adjusted(-2, -2, 2, 2);
+    for (int t = 0; t < tools.size(); ++t) {
+        const QImage now = qx::test::renderWithOther(tools[t], path, 0, 72);
+        ASSERT_FALSE(now.isNull() || rendered[size_t(t)].isNull()) << tools[t].toStdString();
+        const QRect changed = changedArea(rendered[size_t(t)], now);
+        EXPECT_TRUE(allowed.contains(changed))
+            << tools[t].toStdString() << ": " << changed.x() << "," << changed.y() << " "
+            << changed.width() << "x" << changed.height() << " changed, allowed " << allowed.x()
+            << "," << allowed.y() << " " << allowed.width() << "x" << allowed.height();
+    }
+    expectReadElsewhere(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, ContentEditTitleJourney, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) {
+        return std::string(info.param ? "Centred" : "FromTheLeft");
     });
 
 // The page's image objects' boxes (page space).

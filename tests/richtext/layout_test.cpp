@@ -119,6 +119,27 @@ TEST(Heights, TheDeepestOffsetWordAndTheHighestAscentSetTheLine)
     EXPECT_NEAR(t.section(0).m_WordArray.GetAt(0)->fWordY, 1 + 2 * kAscent10, 1e-3);
 }
 
+TEST(Heights, StandInsCountOnlyOnALineWithoutWordsOfTheirOwnMetrics)
+{
+    CFVT_WordProps own = dejaVuProps();
+    CFVT_WordProps standIn = dejaVuProps(20);
+    standIn.nWordStyle |= kVT_StyleFallbackMetrics;
+    for (const bool alone : {false, true}) {
+        VtSetup setup;
+        setup.rich = true;
+        TestText t(setup);
+        CFVT_WordPlace p = t.vt.GetBeginWordPlace();
+        if (!alone)
+            p = t.vt.InsertText(p, u"ab"_qs, 1, nullptr, &own, 0);
+        t.vt.InsertText(p, u"CD"_qs, 1, nullptr, &standIn, 0);
+        t.vt.RearrangeAll();
+        const float scale = alone ? 2 : 1;
+        EXPECT_NEAR(sectionHeight(t, 0), scale * (kAscent10 - kDescent10), 1e-3) << alone;
+        EXPECT_NEAR(t.section(0).m_WordArray.GetAt(alone ? 0 : 2)->fWordY, scale * kAscent10, 1e-3)
+            << alone;
+    }
+}
+
 TEST(Heights, AnEmptyRichSectionCountsItsOffset)
 {
     VtSetup setup;
@@ -185,6 +206,55 @@ TEST(Alignment, CentredAndRightLinesShareTheRoom)
         ASSERT_TRUE(it->GetWord(word));
         EXPECT_NEAR(word.ptWord.x, expected, 1e-3) << alignment;
         EXPECT_NEAR(word.ptWord.y, 400 - 9.28f, 1e-3) << alignment;
+    }
+}
+
+TEST(Alignment, JustifiedLinesButTheLastReachThePlatesEdgeWithEqualGaps)
+{
+    VtSetup setup;
+    setup.alignment = 3;
+    setup.plateWidth = 100;
+    TestText t(setup);
+    t.set(u"aaaa bb cccc dd eeee ff gggg hh iiii jj kkkk"_qs);
+    ASSERT_EQ(t.lines().toStdString(), "aaaa bb cccc dd |eeee ff gggg hh iiii |jj kkkk");
+    // Per line: where each word after a space starts and where the word before it ends.
+    struct Gap {
+        float from, to;
+    };
+    std::vector<std::vector<Gap>> gaps(3);
+    std::vector<float> ends(3, 0);
+    IFX_VariableText_Iterator* it = t.vt.GetIterator();
+    it->SetAt(t.vt.GetBeginWordPlace());
+    int previousLine = -1;
+    bool afterSpace = false;
+    CFVT_WordData word;
+    while (it->NextWord()) {
+        if (!it->GetWord(word))
+            continue;
+        const int line = word.WordPlace.nLineIndex;
+        if (VT_IsSpaceWord(word.Word)) {
+            afterSpace = true;
+            continue;
+        }
+        if (afterSpace && line == previousLine)
+            gaps[size_t(line)].push_back({ends[size_t(line)], word.ptWord.x});
+        afterSpace = false;
+        previousLine = line;
+        ends[size_t(line)] = word.ptWord.x + word.fWidth;
+    }
+    const float space = dejaVuWidth(u" "_qs, 10);
+    for (size_t l = 0; l < 3; ++l) {
+        ASSERT_EQ(gaps[l].size(), size_t(l == 0 ? 3 : l == 1 ? 4 : 1)) << l;
+        for (const Gap& g : gaps[l]) {
+            if (l < 2)
+                EXPECT_NEAR(g.to - g.from, gaps[l][0].to - gaps[l][0].from, 1e-3) << l;
+            else
+                EXPECT_NEAR(g.to - g.from, space, 1e-3);  // the last line is not spread
+        }
+        if (l < 2)
+            EXPECT_NEAR(ends[l], 100, 1e-3) << l;
+        else
+            EXPECT_LT(ends[l], 90);
     }
 }
 
