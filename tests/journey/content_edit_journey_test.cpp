@@ -12,6 +12,7 @@
 // and a PDF/A letter keeps a true claim; a claimed PDF/A with a font not embedded loses it.
 #include "interop.h"
 #include "journey.h"
+#include "office.h"
 #include "pdf_objects.h"
 
 #include "contentedit/ce_module.h"
@@ -166,7 +167,7 @@ TEST_F(ContentEditJourney, AParagraphEnteredASecondTimeShowsItsTextAsWritten)
 }
 
 // The PDF LibreOffice writes of an HTML page (A4) as `name`.pdf in the folder, through the
-// export filter given; empty when LibreOffice is missing or fails.
+// export filter given; empty when LibreOffice fails (a failure of the test, saying why).
 QString officePdf(const QString& folder, const QString& name, const QString& page,
     const QString& filter = QStringLiteral("pdf:writer_pdf_Export"))
 {
@@ -175,18 +176,12 @@ QString officePdf(const QString& folder, const QString& name, const QString& pag
         return {};
     html.write(page.toUtf8());
     html.close();
-    QProcess office;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), folder);
-    office.setProcessEnvironment(environment);
-    office.start(QStringLiteral("soffice"),
-        {QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarWriter)"),
-            QStringLiteral("--convert-to"), filter, html.fileName(), QStringLiteral("--outdir"),
-            folder});
-    if (!office.waitForFinished(120000) || office.exitCode() != 0)
-        return {};
-    const QString pdf = folder + QStringLiteral("/") + name + QStringLiteral(".pdf");
-    return QFileInfo::exists(pdf) ? pdf : QString();
+    QString error;
+    const QString pdf = qx::test::officeConvert(
+        html.fileName(), folder, filter, {QStringLiteral("--infilter=HTML (StarWriter)")}, &error);
+    if (pdf.isEmpty())
+        ADD_FAILURE() << error.toStdString();
+    return pdf;
 }
 
 // A one-page A4 letter written by LibreOffice: a paragraph of DejaVu Serif 12 over two lines,
@@ -219,7 +214,7 @@ QStringList fontsOf(const QString& path)
 
 TEST_F(ContentEditJourney, TextTypedAtALineEndKeepsTheParagraphsFont)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    if (!qx::test::officeInstalled())
         GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const QString path = libreOfficeLetter(program.Folder());
     ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no letter";
@@ -981,7 +976,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ContentEditAlignedJourney, ::testing::Values(tru
 
 TEST_F(ContentEditJourney, ADoubleClickedWordIsReplacedWithoutItsCommaInTheRunsFont)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    if (!qx::test::officeInstalled())
         GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const QString path = libreOfficeLetter(program.Folder());
     ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no letter";
@@ -1016,7 +1011,7 @@ TEST_F(ContentEditJourney, ADoubleClickedWordIsReplacedWithoutItsCommaInTheRunsF
 
 TEST_F(ContentEditJourney, AWordReplacedInABoldOrItalicRunKeepsTheRunsFamilyAndStyle)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    if (!qx::test::officeInstalled())
         GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     // Letters the runs do not have ("q", "x", "z"), so that the installed faces serve them.
     const QString path = officePdf(program.Folder(), QStringLiteral("runs"),
@@ -1167,7 +1162,7 @@ TEST_F(ContentEditJourney, AddedTextIsWrittenInAnEmbeddedFont)
 
 TEST_F(ContentEditJourney, APdfALetterStaysPdfAWithTheAddedTextsFontEmbedded)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    if (!qx::test::officeInstalled())
         GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const QString path = officePdf(program.Folder(), QStringLiteral("pdfa"),
         QStringLiteral("<html><body><p style=\"font-family:'DejaVu Serif';font-size:12pt\">Dear "
@@ -1286,7 +1281,7 @@ std::vector<qx::pdfcore::Rect> paragraphBoxes(qx::test::ProgramFixture& program)
 
 TEST_F(ContentEditJourney, AGreetingAndTheParagraphBelowAreFoundAsTwoParagraphsAgainAfterSaving)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    if (!qx::test::officeInstalled())
         GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     const QString path = officePdf(program.Folder(), QStringLiteral("greeting"),
         QStringLiteral("<html><body style=\"font-family:'DejaVu Serif';font-size:12pt\"><p>Dear Ms "
