@@ -177,6 +177,7 @@ bool CPE_PageWndInput::dismissDropDown(IPDE_PageView* pv, const QPoint& pt)
 
 void CPE_PageWndInput::OnLButtonDown(unsigned flags, const QPoint& pt)
 {
+    m_leftPressDismissed = false;
     m_host->UpdateMainFrame();
     if (m_host->IsButtonDown(qx::view::MK_RBUTTON) || m_inButtonUp)
         return;
@@ -189,7 +190,8 @@ void CPE_PageWndInput::OnLButtonDown(unsigned flags, const QPoint& pt)
     }
     m_host->SetActiveDocView();
     IPDE_PageView* pv = m_host->PageViewAtPoint(pt);
-    if (!toolTracking() && dismissDropDown(pv, pt)) {
+    m_leftPressDismissed = !toolTracking() && dismissDropDown(pv, pt);
+    if (m_leftPressDismissed) {
         m_dismissedButtons |= qx::view::MK_LBUTTON;
         m_leftDown = false;
         return;
@@ -250,6 +252,11 @@ void CPE_PageWndInput::OnLButtonDblClk(unsigned flags, const QPoint& pt)
 {
     if (!m_host->ClientRect().contains(pt))
         return;
+    if (m_leftPressDismissed) {
+        // Its first press only closed a list: this one is a press of its own.
+        OnLButtonDown(flags, pt);
+        return;
+    }
     IPDE_PageView* pv = m_host->PageViewAtPoint(pt);
     if (!toolTracking() && dismissDropDown(pv, pt)) {
         m_dismissedButtons |= qx::view::MK_LBUTTON;

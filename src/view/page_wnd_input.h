@@ -311,6 +311,8 @@ private:
     bool m_inButtonUp = false;
     // The buttons whose press only closed a drop-down list: their release goes nowhere either.
     unsigned m_dismissedButtons = 0;
+    // The last left press only closed a list: a double click that follows is a single press.
+    bool m_leftPressDismissed = false;
     IPDE_PageView* m_pressedView = nullptr;
     IPDE_PageView* m_rightPressedView = nullptr;
     bool m_mouseTracked = false;

@@ -9,6 +9,7 @@
 #include "interop.h"
 #include "journey.h"
 
+#include "annot/note/popup_frame.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
@@ -164,6 +165,24 @@ TEST_F(ChoiceFormJourney, AnOpenListOwnsTheClicksOverCommentsAndAClickBesideItOn
     ASSERT_TRUE(person.ClickPage(0, 150, 322));
     person.Settle();
     EXPECT_EQ(Active()->CountSelectedAnnots(), 1);
+    ASSERT_TRUE(person.ClickPage(0, 260, 100));
+    // A double click on the note beside the open list: its first click only closes the list,
+    // its second is a single click, which selects the note and opens no pop-up.
+    OpenCountries();
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, 236, 214)));
+    person.Settle();
+    EXPECT_EQ(Active()->CountSelectedAnnots(), 1);
+    int notesShown = 0;
+    for (QWidget* w : person.PageWindow()->findChildren<QWidget*>())
+        notesShown += w->isVisible() && dynamic_cast<CPopup_Note_Frame*>(w) != nullptr;
+    EXPECT_EQ(notesShown, 0);
+    // Away from the list a double click opens it.
+    ASSERT_TRUE(person.ClickPage(0, 260, 100));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, 236, 214)));
+    person.Settle();
+    for (QWidget* w : person.PageWindow()->findChildren<QWidget*>())
+        notesShown += w->isVisible() && dynamic_cast<CPopup_Note_Frame*>(w) != nullptr;
+    EXPECT_EQ(notesShown, 1);
 }
 
 // A comment's hover hint is a tooltip: a click on it hides it and goes once to what lies
