@@ -86,6 +86,20 @@ public:
     virtual IntRect* GetViewBBox(IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot) = 0;
     // By default the point lies in GetViewBBox.
     virtual BOOL HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point);
+    // Whether the annotation shows a drop-down list of its own in the page view (an open combo
+    // box): it then owns every point of its view box over the annotations beneath, and a press
+    // anywhere else only closes it (CloseDropDown).
+    virtual BOOL HasOpenDropDown(IPDE_PageView* pageView, CPDE_Annot* annot)
+    {
+        (void)pageView;
+        (void)annot;
+        return 0;
+    }
+    virtual void CloseDropDown(IPDE_PageView* pageView, CPDE_Annot* annot)
+    {
+        (void)pageView;
+        (void)annot;
+    }
     virtual void DrawInCurrentView(const PDE_AnnotDrawArgs& args) = 0;
     // By default the normal appearance.
     virtual void DrawInOtherView(const PDE_AnnotDrawArgs& args);

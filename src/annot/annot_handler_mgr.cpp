@@ -240,6 +240,27 @@ BOOL CPDE_AnnotHandlerMgr::GetViewBBox(IntRect& out, IPDE_PageView* pageView, CR
     return 1;
 }
 
+CReader_Annot* CPDE_AnnotHandlerMgr::GetOpenDropDown(IPDE_PageView* pageView, IntRect* box)
+{
+    IPDE_PEPage* page = pageView ? pageView->GetPage() : nullptr;
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    CPDE_Annot* focus = doc ? asAnnot(doc->GetFocusAnnot()) : nullptr;
+    if (!focus || focus->GetPage() != page)
+        return nullptr;
+    IPDE_AnnotHandler* handler = inputHandler(focus);
+    if (!handler || !handler->HasOpenDropDown(pageView, focus))
+        return nullptr;
+    if (box)
+        GetViewBBox(*box, pageView, focus);
+    return focus;
+}
+
+void CPDE_AnnotHandlerMgr::CloseDropDown(IPDE_PageView* pageView, CReader_Annot* annot)
+{
+    if (IPDE_AnnotHandler* handler = pageView ? inputHandler(annot) : nullptr)
+        handler->CloseDropDown(pageView, asAnnot(annot));
+}
+
 BOOL CPDE_AnnotHandlerMgr::HitTest(
     IPDE_PageView* pageView, CReader_Annot* annot, const QPoint& point)
 {

@@ -151,6 +151,9 @@ public:
 
     // ---- IPE_AnnotViewDrawer ----
     BOOL GetViewBBox(IntRect& out, IPDE_PageView* pageView, CReader_Annot* annot) override;
+    // The focused annotation when its handler has its drop-down list open in the page view.
+    CReader_Annot* GetOpenDropDown(IPDE_PageView* pageView, IntRect* box) override;
+    void CloseDropDown(IPDE_PageView* pageView, CReader_Annot* annot) override;
     // The drawing pass for one annotation; 1 for every annotation object of the framework (also
     // when its visibility tests leave it undrawn).
     BOOL DrawAnnot(IPDE_PageView* pageView, QPainter* dc, CReader_Annot* annot, QPainter* device,

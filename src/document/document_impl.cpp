@@ -11,6 +11,7 @@
 #include "document/page_impl.h"
 #include "host/doc_view.h"
 #include "host/host_services.h"
+#include "pdfcore/form.h"
 #include "pdfcore/page.h"
 
 #include <QDateTime>
@@ -324,7 +325,9 @@ BOOL CPE_DocumentImpl::AreWidgetsModified()
 
 BOOL CPE_DocumentImpl::IsFormModified()
 {
-    return 0;  // no interactive form object is attached without the forms module
+    // Without the forms module no interactive form is attached.
+    const qx::pdfcore::InterForm* form = m_interForm ? m_interForm->GetInterForm() : nullptr;
+    return form && form->acroForm().isDictionary() && form->isChanged();
 }
 
 void CPE_DocumentImpl::SetModified()
@@ -344,6 +347,8 @@ void CPE_DocumentImpl::ClearModified()
     m_changeCounter = 0;
     if (!m_source)
         return;
+    if (qx::pdfcore::InterForm* form = m_interForm ? m_interForm->GetInterForm() : nullptr)
+        form->clearChanged();
     for (CPE_PageImpl* page : m_pages)
         if (page)
             page->ClearModifiedFlags();

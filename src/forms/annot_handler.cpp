@@ -358,11 +358,20 @@ BOOL CBF_AnnotHandler::HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const
 {
     if (annot && annot->GetKindName() == "Signature" && m_signature)
         return m_signature->HitTest(pageView, annot, point);
-    // An open drop-down list owns the points it covers.
-    if (auto* filler = dynamic_cast<CFFL_IFormFiller*>(m_filler); filler &&
-        route(annot, true) == Route::Filler && filler->PopupOwnerAt(pageView, annot, point))
-        return 0;
     return IPDE_AnnotHandler::HitTest(pageView, annot, point);
+}
+
+BOOL CBF_AnnotHandler::HasOpenDropDown(IPDE_PageView* pageView, CPDE_Annot* annot)
+{
+    auto* filler = dynamic_cast<CFFL_IFormFiller*>(m_filler);
+    return filler && route(annot, true) == Route::Filler &&
+        filler->HasOpenDropDown(pageView, annot);
+}
+
+void CBF_AnnotHandler::CloseDropDown(IPDE_PageView* pageView, CPDE_Annot* annot)
+{
+    if (auto* filler = dynamic_cast<CFFL_IFormFiller*>(m_filler))
+        filler->CloseDropDown(pageView, annot);
 }
 
 void CBF_AnnotHandler::drawAppearanceAndHighlight(const PDE_AnnotDrawArgs& args)

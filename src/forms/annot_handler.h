@@ -44,6 +44,8 @@ public:
     void DeleteAnnot(CPDE_Annot* annot) override;
     IntRect* GetViewBBox(IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot) override;
     BOOL HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point) override;
+    BOOL HasOpenDropDown(IPDE_PageView* pageView, CPDE_Annot* annot) override;
+    void CloseDropDown(IPDE_PageView* pageView, CPDE_Annot* annot) override;
     void DrawInCurrentView(const PDE_AnnotDrawArgs& args) override;
     void DrawInOtherView(const PDE_AnnotDrawArgs& args) override;
     void OnAnnotAdded(CPDE_Annot* annot) override;

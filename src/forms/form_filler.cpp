@@ -561,21 +561,16 @@ void CFFL_IFormFiller::OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* annot)
         filler->OnMouseLeave(pageView, annot);
 }
 
-CPDE_Annot* CFFL_IFormFiller::PopupOwnerAt(
-    IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point)
+bool CFFL_IFormFiller::HasOpenDropDown(IPDE_PageView* pageView, CPDE_Annot* annot)
 {
-    IPDE_PEDocument* doc = documentOf(annot);
-    auto* focus = doc ? dynamic_cast<CPDE_Annot*>(doc->GetFocusAnnot()) : nullptr;
-    if (!focus || focus == annot || !pageView || focus->GetPage() != annot->GetPage())
-        return nullptr;
-    CFFL_FormFiller* filler = GetFormFiller(focus, false);
-    if (!filler || !filler->IsPopupOpen(pageView))
-        return nullptr;
-    IntRect box;
-    filler->GetViewBBox(&box, pageView, focus);
-    const bool inside =
-        point.x() >= box.x0 && point.x() < box.x1 && point.y() >= box.y0 && point.y() < box.y1;
-    return inside ? focus : nullptr;
+    CFFL_FormFiller* filler = annot && pageView ? GetFormFiller(annot, false) : nullptr;
+    return filler && filler->IsPopupOpen(pageView);
+}
+
+void CFFL_IFormFiller::CloseDropDown(IPDE_PageView* pageView, CPDE_Annot* annot)
+{
+    if (CFFL_FormFiller* filler = annot && pageView ? GetFormFiller(annot, false) : nullptr)
+        filler->ClosePopup(pageView);
 }
 
 BOOL CFFL_IFormFiller::OnLButtonDown(
@@ -585,15 +580,6 @@ BOOL CFFL_IFormFiller::OnLButtonDown(
     IPDE_PEDocument* doc = documentOf(annot);
     if (!widget || !doc)
         return 0;
-    // A press on another field while a drop-down list is open only closes the list, as a
-    // click beside any pop-up does: the field under the pointer gets nothing.
-    if (auto* focus = dynamic_cast<CPDE_Annot*>(doc->GetFocusAnnot()); focus && focus != annot) {
-        CFFL_FormFiller* open = GetFormFiller(focus, false);
-        if (open && open->IsPopupOpen(pageView)) {
-            open->ClosePopup(pageView);
-            return 1;
-        }
-    }
     if (doc->CountSelectedAnnots() > 1 || doc->GetFocusAnnot() != annot)
         doc->ClearSelectedAnnots();
     const int kind = widget->GetFieldType();

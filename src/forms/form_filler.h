@@ -131,10 +131,9 @@ public:
     CFFL_FormFiller* GetFormFiller(CPDE_Annot* annot, bool create);
     void RemoveFormFiller(CPDE_Annot* annot);
     int CountFillers() const { return int(m_fillers.size()); }
-    // The field of the annotation's page whose drop-down list is open in the page view and
-    // covers the device point, when it is not `annot` itself; null otherwise. That field owns
-    // the point: the fields under its list are not hit.
-    CPDE_Annot* PopupOwnerAt(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point);
+    // Whether the field's drop-down list is open in the page view; CloseDropDown closes it.
+    bool HasOpenDropDown(IPDE_PageView* pageView, CPDE_Annot* annot);
+    void CloseDropDown(IPDE_PageView* pageView, CPDE_Annot* annot);
 
     // ---- Field actions (each answers through its out flags) ----
     void OnValidate(CBF_Widget* widget, IPDE_PageView* pageView, bool& result, bool& exit);

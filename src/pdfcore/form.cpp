@@ -251,6 +251,7 @@ bool FormField::setValue(const QString& value, bool notify)
     if (notify && this->notify() && this->notify()->BeforeValueChange(this, value) < 0)
         return false;
     m_dict.set("V", Object::textString(value));
+    m_form->m_changed = true;
     if (kind == kFieldComboBox) {
         int index = -1;
         for (int i = 0; i < countOptions() && index < 0; ++i)
@@ -359,6 +360,7 @@ bool FormField::clearSelection(bool notify)
     if (notify && this->notify() && this->notify()->BeforeSelectionChange(this, {}) < 0)
         return false;
     writeSelection({});
+    m_form->m_changed = true;
     if (notify && this->notify())
         this->notify()->AfterSelectionChange(this);
     return true;
@@ -383,6 +385,7 @@ bool FormField::setOptionSelection(int index, bool selected, bool notify)
         indices.erase(at);
     }
     writeSelection(indices);
+    m_form->m_changed = true;
     if (notify && this->notify()) {
         if (type() == kFieldComboBox)
             this->notify()->AfterValueChange(this);
@@ -414,6 +417,7 @@ bool FormField::checkControl(int index, bool checked, bool notify)
         c->m_widget.set("AS", Object::name(isOn ? c->onStateName().toStdString() : "Off"));
     }
     m_dict.set("V", Object::name(checked ? on.toStdString() : "Off"));
+    m_form->m_changed = true;
     if (notify && this->notify())
         this->notify()->AfterCheckedStatusChange(this);
     return true;
@@ -431,6 +435,7 @@ bool FormField::resetField(bool notify)
             c->m_widget.set("AS", Object::name(isOn ? state : "Off"));
         }
         m_dict.set("V", Object::name(state));
+        m_form->m_changed = true;
         if (notify && this->notify())
             this->notify()->AfterCheckedStatusChange(this);
         return true;
@@ -442,6 +447,7 @@ bool FormField::resetField(bool notify)
             m_dict.remove("V");
         else
             m_dict.set("V", copyScalar(dv).isNull() ? dv : copyScalar(dv));
+        m_form->m_changed = true;
         if (notify && this->notify())
             this->notify()->AfterSelectionChange(this);
         return true;
@@ -456,6 +462,7 @@ bool FormField::resetField(bool notify)
         else
             m_dict.set("V", Object::textString(objectText(dv)));
         m_dict.remove("I");
+        m_form->m_changed = true;
         if (notify && this->notify())
             this->notify()->AfterValueChange(this);
         return true;

@@ -232,6 +232,11 @@ public:
     // Takes in the widgets of a page that the tree does not know.
     void fixPageFields(const Object& page);
 
+    // The changed mark: set by every change of a field's value, selection or check state
+    // (reset and imported data included), cleared when the document is saved.
+    bool isChanged() const { return m_changed; }
+    void clearChanged() { m_changed = false; }
+
     bool needAppearances() const;
     void setNeedAppearances(bool need);
     Object defaultResources() const;  // /DR
@@ -252,6 +257,7 @@ public:
     FormControl* newControl(FormFieldType type, const QString& fullName);
 
 private:
+    friend class FormField;
     void load();
     void loadNode(const Object& node, int depth);
     FormField* addField(const Object& dict);
@@ -261,6 +267,7 @@ private:
     Document m_doc;
     FormNotify* m_notify = nullptr;
     bool m_hadAcroForm = false;
+    bool m_changed = false;
     std::vector<std::unique_ptr<FormField>> m_fields;
     std::map<long long, FormField*> m_fieldByKey;
     std::map<long long, FormControl*> m_controlByKey;

@@ -534,6 +534,15 @@ void PageRecord::DrawAnnots(QPainter& dc)
     IPDE_PDViewer* viewer = owner->GetViewer();
     const ViewerRenderOptions* options = viewer ? viewer->GetRenderOptions() : nullptr;
     IPDE_DocView* docView = pageView->GetDocView();
+    // A field's open drop-down list is drawn last, over every annotation it covers.
+    IntRect dropDownBox;
+    CReader_Annot* dropDown = drawer ? drawer->GetOpenDropDown(pageView, &dropDownBox) : nullptr;
+    const auto drawDropDown = [&] {
+        const Rect boxPage = inverse.map(Rect {float(dropDownBox.x0), float(dropDownBox.y0),
+            float(dropDownBox.x1), float(dropDownBox.y1)});
+        if (dropDown && !boxPage.intersected(clipPage).isEmpty())
+            drawer->DrawAnnot(pageView, &dc, dropDown, &dc, matrix, options, 0);
+    };
     if (AnnotBoxIndex* index = drawer ? AnnotBoxes() : nullptr) {
         // The annotations whose box meets the clip (a pixel more for rounding), bottom first.
         const IntRect query {
@@ -545,19 +554,21 @@ void PageRecord::DrawAnnots(QPainter& dc)
             index->SetBox(position, box);
             const Rect boxPage =
                 inverse.map(Rect {float(box.x0), float(box.y0), float(box.x1), float(box.y1)});
-            if (boxPage.intersected(clipPage).isEmpty() || !ShownByOptionalContent(docView, annot))
+            if (annot == dropDown || boxPage.intersected(clipPage).isEmpty() ||
+                !ShownByOptionalContent(docView, annot))
                 continue;
             if (!drawer->DrawAnnot(pageView, &dc, annot, &dc, matrix, options, 0) &&
                 annot->GetPDFAnnot())
                 DrawAnnotFallback(dc, annot, matrix);
         }
+        drawDropDown();
         dc.restore();
         return;
     }
     CReader_AnnotIteratorEx it(page, 0, 1, 0);
     int position = -1;
     while (CReader_Annot* annot = it.Next(&position)) {
-        if (!ShownByOptionalContent(docView, annot))
+        if (annot == dropDown || !ShownByOptionalContent(docView, annot))
             continue;
         BOOL drawn = 0;
         if (drawer) {
@@ -572,6 +583,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
         if (!drawn && annot->GetPDFAnnot())
             DrawAnnotFallback(dc, annot, matrix);
     }
+    drawDropDown();
     dc.restore();
 }
 

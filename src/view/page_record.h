@@ -35,6 +35,10 @@ public:
     // The annotation's rectangle in client pixels of the page view.
     virtual BOOL GetViewBBox(
         qx::pdfcore::IntRect& out, IPDE_PageView* pv, CReader_Annot* annot) = 0;
+    // The annotation of the page view's page whose drop-down list is open there, with its view
+    // box (the list included) in `box`; null when none is open. CloseDropDown closes the list.
+    virtual CReader_Annot* GetOpenDropDown(IPDE_PageView* pv, qx::pdfcore::IntRect* box) = 0;
+    virtual void CloseDropDown(IPDE_PageView* pv, CReader_Annot* annot) = 0;
     // Draws the annotation; 0 when it did not.
     virtual BOOL DrawAnnot(IPDE_PageView* pv, QPainter* dc, CReader_Annot* annot, QPainter* device,
         const qx::pdfcore::Matrix& matrix, const ViewerRenderOptions* options, int reserved) = 0;

@@ -302,6 +302,11 @@ CReader_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subty
     auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
     if (!drawer || !m_page)
         return nullptr;
+    // An open drop-down list owns the points of its box over every annotation beneath.
+    IntRect dropDown;
+    if (CReader_Annot* owner = drawer->GetOpenDropDown(this, &dropDown);
+        owner && x >= dropDown.x0 && x < dropDown.x1 && y >= dropDown.y0 && y < dropDown.y1)
+        return !subtype || owner->GetSubtype() == subtype ? owner : nullptr;
     const PageRecord::AnnotPass pass(m_record);
     // Top-most first: the first annotation whose box holds the point and whose handler agrees.
     auto hits = [&](CReader_Annot* annot, IntRect& box) {

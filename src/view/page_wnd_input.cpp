@@ -1,9 +1,11 @@
 #include "view/page_wnd_input.h"
 
 #include "host/app.h"
+#include "host/doc_view.h"
 #include "host/host_services.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
+#include "view/page_record.h"
 #include "view/page_view.h"
 #include "viewer/platform_handler.h"
 
@@ -147,8 +149,35 @@ bool CPE_PageWndInput::dispatchChain(
     return false;
 }
 
+bool CPE_PageWndInput::dismissDropDown(IPDE_PageView* pv, const QPoint& pt)
+{
+    IPDE_App* app = m_host->GetApp();
+    auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
+    IPDE_DocView* view = m_host->GetDocView();
+    if (!drawer || !view)
+        return false;
+    for (int i = 0; i < view->CountVisiblePageViews(); ++i) {
+        IPDE_PageView* each = view->GetVisiblePageView(i);
+        qx::pdfcore::IntRect box;
+        CReader_Annot* owner = each ? drawer->GetOpenDropDown(each, &box) : nullptr;
+        if (!owner)
+            continue;
+        if (each == pv && pt.x() >= box.x0 && pt.x() < box.x1 && pt.y() >= box.y0 &&
+            pt.y() < box.y1)
+            return false;
+        // On the bare page the press goes on: the tool takes the focus from the field, which
+        // closes the list and keeps what it shows.
+        if (!pv || !pv->GetAnnotAtPoint(pt.x(), pt.y(), nullptr))
+            return false;
+        drawer->CloseDropDown(each, owner);
+        return true;
+    }
+    return false;
+}
+
 void CPE_PageWndInput::OnLButtonDown(unsigned flags, const QPoint& pt)
 {
+    m_leftPressDismissed = false;
     m_host->UpdateMainFrame();
     if (m_host->IsButtonDown(qx::view::MK_RBUTTON) || m_inButtonUp)
         return;
@@ -161,6 +190,12 @@ void CPE_PageWndInput::OnLButtonDown(unsigned flags, const QPoint& pt)
     }
     m_host->SetActiveDocView();
     IPDE_PageView* pv = m_host->PageViewAtPoint(pt);
+    m_leftPressDismissed = !toolTracking() && dismissDropDown(pv, pt);
+    if (m_leftPressDismissed) {
+        m_dismissedButtons |= qx::view::MK_LBUTTON;
+        m_leftDown = false;
+        return;
+    }
     m_pressedView = pv;
     IPDE_Tool* tool = currentTool();
     bool handled = false;
@@ -186,6 +221,11 @@ void CPE_PageWndInput::OnLButtonUp(unsigned flags, const QPoint& pt)
 {
     if (m_host->IsButtonDown(qx::view::MK_RBUTTON))
         return;
+    if (m_dismissedButtons & qx::view::MK_LBUTTON) {
+        m_dismissedButtons &= ~qx::view::MK_LBUTTON;
+        m_leftDown = false;
+        return;
+    }
     m_inButtonUp = true;
     m_host->SetMouseCapture(false);
     m_leftDown = false;
@@ -212,7 +252,16 @@ void CPE_PageWndInput::OnLButtonDblClk(unsigned flags, const QPoint& pt)
 {
     if (!m_host->ClientRect().contains(pt))
         return;
+    if (m_leftPressDismissed) {
+        // Its first press only closed a list: this one is a press of its own.
+        OnLButtonDown(flags, pt);
+        return;
+    }
     IPDE_PageView* pv = m_host->PageViewAtPoint(pt);
+    if (!toolTracking() && dismissDropDown(pv, pt)) {
+        m_dismissedButtons |= qx::view::MK_LBUTTON;
+        return;
+    }
     m_pressedView = pv;
     IPDE_Tool* tool = currentTool();
     bool handled = false;
@@ -228,6 +277,10 @@ void CPE_PageWndInput::OnRButtonDown(unsigned flags, const QPoint& pt)
     if (m_host->IsAutoScrollRunning())
         m_host->PauseAutoScroll();
     IPDE_PageView* pv = m_host->PageViewAtPoint(pt);
+    if (!toolTracking() && dismissDropDown(pv, pt)) {
+        m_dismissedButtons |= qx::view::MK_RBUTTON;
+        return;
+    }
     if (pv)
         m_rightPressedView = pv;
     IPDE_Tool* tool = currentTool();
@@ -243,6 +296,10 @@ void CPE_PageWndInput::OnRButtonUp(unsigned flags, const QPoint& pt)
 {
     m_rightDown = false;
     m_host->SetMouseCapture(false);
+    if (m_dismissedButtons & qx::view::MK_RBUTTON) {
+        m_dismissedButtons &= ~qx::view::MK_RBUTTON;
+        return;
+    }
     IPDE_Tool* tool = currentTool();
     if (m_rightPressedView) {
         IPDE_PageView* at = m_host->PageViewAtPoint(pt);

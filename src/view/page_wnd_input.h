@@ -296,6 +296,10 @@ private:
     bool dispatchChain(qx::view::MouseMsg msg, IPDE_PageView* pv, unsigned flags, short delta,
         const QPoint& pt, bool askHitTest);
     void updatePageSizeTip(const QPoint& pt);
+    // A press while a field's drop-down list is open: inside the field and its list it goes on
+    // (false); on another annotation or field it only closes the list (true), as a press beside
+    // any pop-up; on the bare page it goes on to the tool (false).
+    bool dismissDropDown(IPDE_PageView* pv, const QPoint& pt);
     void setHoverRecord(IReader_MousePtHandler* handler, void* obj, IPDE_PageView* pv);
 
     IPE_PageWndInputHost* m_host;
@@ -305,6 +309,10 @@ private:
     QPoint m_lastMovePoint;
     bool m_rightDown = false;
     bool m_inButtonUp = false;
+    // The buttons whose press only closed a drop-down list: their release goes nowhere either.
+    unsigned m_dismissedButtons = 0;
+    // The last left press only closed a list: a double click that follows is a single press.
+    bool m_leftPressDismissed = false;
     IPDE_PageView* m_pressedView = nullptr;
     IPDE_PageView* m_rightPressedView = nullptr;
     bool m_mouseTracked = false;

@@ -539,6 +539,13 @@ bool CPWL_Edit::OnMouseWheel(short delta, const PWL_FloatPoint& point)
 
 // ---- context menu
 
+namespace {
+
+// The suggestions a word's context menu offers (commands PWL_COMMAND_SUGGEST on).
+constexpr size_t kMenuSuggestions = 5;
+
+}  // namespace
+
 bool CPWL_Edit::OnRButtonUp(const PWL_FloatPoint& point)
 {
     if (m_bMouseDown)
@@ -561,6 +568,9 @@ bool CPWL_Edit::OnRButtonUp(const PWL_FloatPoint& point)
         const QByteArray bytes = wordText.toUtf8();
         if (!m_pSpellCheck->CheckWord(bytes)) {
             m_pSpellCheck->SuggestWords(bytes, suggestions);
+            // The menu has commands for the first five; more would be entries that do nothing.
+            if (suggestions.size() > kMenuSuggestions)
+                suggestions.resize(kMenuSuggestions);
             for (size_t i = 0; i < suggestions.size(); ++i)
                 handler->AppendMenuItem(
                     menu, PWL_COMMAND_SUGGEST + int(i), QString::fromUtf8(suggestions[i]));
@@ -605,7 +615,13 @@ bool CPWL_Edit::OnRButtonUp(const PWL_FloatPoint& point)
     }
     handler->AppendMenuItem(menu, 0, QString());
     handler->AppendMenuItem(menu, PWL_COMMAND_SELECTALL, text(6, "&Select All"));
-    if (m_pEdit->GetTotalWords() == 0)
+    // Nothing to select, or all of it selected already.
+    int selStart = 0;
+    int selEnd = 0;
+    m_pEdit->GetSel(&selStart, &selEnd);
+    if (m_pEdit->GetTotalWords() == 0 ||
+        (m_pEdit->IsSelected() && std::min(selStart, selEnd) <= 0 &&
+            std::max(selStart, selEnd) >= m_pEdit->GetTotalWords()))
         handler->EnableMenuItem(menu, PWL_COMMAND_SELECTALL, 0);
     if (provider)
         provider->AddExtraMenuItems(menu, this);
@@ -651,7 +667,8 @@ bool CPWL_Edit::OnRButtonUp(const PWL_FloatPoint& point)
         SetTextDirection(false, m_bDirectionWhole);
         break;
     default:
-        if (command >= PWL_COMMAND_SUGGEST && command < PWL_COMMAND_SUGGEST + 5 &&
+        if (command >= PWL_COMMAND_SUGGEST &&
+            command < PWL_COMMAND_SUGGEST + int(kMenuSuggestions) &&
             size_t(command - PWL_COMMAND_SUGGEST) < suggestions.size()) {
             m_pEdit->SetSel(m_pEdit->WordPlaceToWordIndex(word.BeginPos),
                 m_pEdit->WordPlaceToWordIndex(word.EndPos));

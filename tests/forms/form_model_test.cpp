@@ -4,6 +4,8 @@
 
 #include "forms_fixture.h"
 
+#include <functional>
+
 namespace qx::forms::test {
 namespace {
 
@@ -157,6 +159,49 @@ TEST(FormModel, ResetGoesBackToTheDefaultsInsideOneNotificationPair)
     EXPECT_TRUE(form.resetForm({form.field(0)}, true, false));
     EXPECT_EQ(form.field(0)->value(), QStringLiteral("Zed"));
     EXPECT_TRUE(form.field(1)->control(0)->isChecked());
+}
+
+// The changed mark the document's modified state reads: off when read, set by every change of a
+// value, selection or check state (a reset too), not by a refused change, off again when cleared.
+TEST(FormModel, EveryValueChangeSetsTheChangedMarkARefusedOneDoesNot)
+{
+    const struct {
+        const char* what;
+        std::function<bool(CPDF_InterForm&)> change;
+    } cases[] = {
+        {"text",
+            [](CPDF_InterForm& f) { return f.field(0)->setValue(QStringLiteral("Cy"), false); }},
+        {"check", [](CPDF_InterForm& f) { return f.field(1)->checkControl(0, true, true); }},
+        {"reset", [](CPDF_InterForm& f) { return f.resetForm(true); }},
+        {"field reset", [](CPDF_InterForm& f) { return f.field(1)->resetField(false); }},
+        {"list selection",
+            [](CPDF_InterForm& f) {
+                f.fixPageFields(qx::pdfcore::objectByNumber(f.document(), 3));
+                return f.field(2)->setOptionSelection(0, true, true);
+            }},
+        {"list cleared",
+            [](CPDF_InterForm& f) {
+                f.fixPageFields(qx::pdfcore::objectByNumber(f.document(), 3));
+                return f.field(2)->clearSelection(false);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc = openDoc(treeObjects());
+        CPDF_InterForm form(doc);
+        EXPECT_FALSE(form.isChanged());
+        ASSERT_TRUE(c.change(form));
+        EXPECT_TRUE(form.isChanged());
+        form.clearChanged();
+        EXPECT_FALSE(form.isChanged());
+    }
+    Document doc = openDoc(treeObjects());
+    CPDF_InterForm form(doc);
+    Recorder rec;
+    rec.refuse = -1;
+    form.setNotify(&rec);
+    EXPECT_FALSE(form.field(0)->setValue(QStringLiteral("Di"), true));
+    EXPECT_FALSE(form.isChanged());
 }
 
 TEST(FormModel, LoopsInParentAndKidsChainsEnd)

@@ -2,6 +2,8 @@
 """Writes the choice form of the form journeys with pikepdf: a combo box whose drop-down list
 lies over a text field, a list box, a check box and two radio buttons, with export values and
 Latin, Cyrillic and Arabic option texts. Fields have no appearance streams except the buttons.
+Under the open list lie a square and a note too; beside the form, a note whose hover hint covers a
+large check box.
 
 usage: choice_form.py OUT.pdf
 """
@@ -53,8 +55,21 @@ def main(out):
     large = widget(Parent=size, AS=Name.Off, Rect=Array([60, 170, 74, 184]), AP=states("L"))
     del small["/DA"], large["/DA"]
     size.Kids = Array([small, large])
-    page.obj.Annots = Array([country, city, tree, agree, small, large])
-    pdf.Root.AcroForm = Dictionary(Fields=Array([country, city, tree, agree, size]),
+    # Comments drawn above the fields (later in /Annots): a square and a note under the list.
+    square = pdf.make_indirect(Dictionary(Type=Name.Annot, Subtype=Name.Square, F=4,
+                                          Rect=Array([100, 306, 196, 322]), C=Array([1, 0, 0])))
+    note = pdf.make_indirect(Dictionary(Type=Name.Annot, Subtype=Name.Text, F=4, Name=Name.Note,
+                                        Rect=Array([40, 288, 60, 308]), C=Array([1, 1, 0]),
+                                        T=String("Ann"), Contents=String("Under")))
+    # A note beside the form; its hint (below the pointer) lies over the check box "copy".
+    hinted = pdf.make_indirect(Dictionary(Type=Name.Annot, Subtype=Name.Text, F=4, Name=Name.Note,
+                                          Rect=Array([230, 200, 250, 220]), C=Array([1, 1, 0]),
+                                          T=String("Ann"), Contents=String("Hint")))
+    copy = widget(FT=Name.Btn, T=String("copy"), V=Name.Off, AS=Name.Off,
+                  Rect=Array([222, 120, 292, 196]), AP=states("Yes"))
+    page.obj.Annots = Array([country, city, tree, agree, small, large, copy, square, note,
+                             hinted])
+    pdf.Root.AcroForm = Dictionary(Fields=Array([country, city, tree, agree, size, copy]),
                                    DA=String("/Helv 0 Tf 0 g"),
                                    DR=Dictionary(Font=Dictionary(Helv=helv)))
     pdf.save(out)

@@ -1,6 +1,7 @@
 // Choosing in a form as a person does, on a form that pikepdf writes (choice_form.py): a click
-// in a combo box's open list that lies over a text field picks the item and leaves the field
-// alone; a click beside an open list only closes it; typed letters choose the first item with
+// in a combo box's open list that lies over a text field or a comment picks the item and leaves
+// them alone; a click beside an open list only closes it; a click on a hover hint goes to what
+// lies beneath; typed letters choose the first item with
 // that beginning in Latin, Cyrillic and Arabic and keep the choice when none has it; check boxes
 // and radio buttons answer Space, not letters; a list box saved with its last item chosen shows
 // that item in other readers without an empty row. The saved files hold the export values.
@@ -8,6 +9,7 @@
 #include "interop.h"
 #include "journey.h"
 
+#include "annot/note/popup_frame.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
@@ -118,6 +120,92 @@ TEST_F(ChoiceFormJourney, AClickInTheOpenListOverAFieldPicksTheItemAndABesideCli
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(fieldNamed(saved.document, QStringLiteral("country")).get("V").toText(),
         QStringLiteral("de"));
+}
+
+// The comments under the open list (a square's top edge in Dänemark's row, a note's icon in France's)
+// are not hit while the list is open: the list's items are picked. A left or right click on a
+// comment beside the open list only closes the list: nothing is selected and no menu shows; the
+// next click is the comment's.
+TEST_F(ChoiceFormJourney, AnOpenListOwnsTheClicksOverCommentsAndAClickBesideItOnlyCloses)
+{
+    const struct {
+        float x, y;
+        const char* value;
+    } picks[] = {{150, 322, "dk"}, {46, 304, "fr"}};
+    for (const auto& pick : picks) {
+        SCOPED_TRACE(pick.value);
+        OpenCountries();
+        ASSERT_TRUE(person.ClickPage(0, pick.x, pick.y));
+        ASSERT_TRUE(person.ClickPage(0, 260, 100));
+        person.Settle();
+        EXPECT_EQ(Value(QStringLiteral("country")), QString::fromLatin1(pick.value));
+        EXPECT_EQ(Active()->CountSelectedAnnots(), 0);
+    }
+    bool menu = false;
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        SCOPED_TRACE(button == Qt::LeftButton ? "left" : "right");
+        menu = false;
+        person.WhenMenuShown([&](QMenu*) {
+            menu = true;
+            person.Key(Qt::Key_Escape);
+        });
+        OpenCountries();
+        ASSERT_TRUE(person.ClickPage(0, 236, 214, button));
+        person.Settle();
+        EXPECT_FALSE(menu);
+        EXPECT_EQ(Active()->CountSelectedAnnots(), 0);
+        // The list is closed: its item over the note is not picked, the note is.
+        ASSERT_TRUE(person.ClickPage(0, 46, 304));
+        person.Settle();
+        EXPECT_EQ(Active()->CountSelectedAnnots(), 1);
+        EXPECT_EQ(Value(QStringLiteral("country")), QStringLiteral("fr"));
+        ASSERT_TRUE(person.ClickPage(0, 260, 100));
+    }
+    // The square under the list is hit where the list was.
+    ASSERT_TRUE(person.ClickPage(0, 150, 322));
+    person.Settle();
+    EXPECT_EQ(Active()->CountSelectedAnnots(), 1);
+    ASSERT_TRUE(person.ClickPage(0, 260, 100));
+    // A double click on the note beside the open list: its first click only closes the list,
+    // its second is a single click, which selects the note and opens no pop-up.
+    OpenCountries();
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, 236, 214)));
+    person.Settle();
+    EXPECT_EQ(Active()->CountSelectedAnnots(), 1);
+    int notesShown = 0;
+    for (QWidget* w : person.PageWindow()->findChildren<QWidget*>())
+        notesShown += w->isVisible() && dynamic_cast<CPopup_Note_Frame*>(w) != nullptr;
+    EXPECT_EQ(notesShown, 0);
+    // Away from the list a double click opens it.
+    ASSERT_TRUE(person.ClickPage(0, 260, 100));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, 236, 214)));
+    person.Settle();
+    for (QWidget* w : person.PageWindow()->findChildren<QWidget*>())
+        notesShown += w->isVisible() && dynamic_cast<CPopup_Note_Frame*>(w) != nullptr;
+    EXPECT_EQ(notesShown, 1);
+}
+
+// A comment's hover hint is a tooltip: a click on it hides it and goes once to what lies
+// beneath, here the check box "copy", which is ticked.
+TEST_F(ChoiceFormJourney, AClickOnACommentsHintGoesOnceToTheCheckBoxBeneath)
+{
+    QWidget* page = person.PageWindow();
+    ASSERT_TRUE(person.HoverAt(page, program.ClientPoint(0, 236, 214) + QPoint(1, 0)));
+    ASSERT_TRUE(person.HoverAt(page, program.ClientPoint(0, 236, 214)));
+    ASSERT_TRUE(person.WaitUntil([&] { return person.IsShown(QStringLiteral("Hint")); }));
+    const qx::test::OnScreen hint = person.Find(QStringLiteral("Hint"));
+    ASSERT_TRUE(hint);
+    const QPoint beneath = page->mapFromGlobal(hint.widget->mapToGlobal(hint.Centre()));
+    const QRect box(program.ClientPoint(0, 222, 196), program.ClientPoint(0, 292, 120));
+    ASSERT_TRUE(box.contains(beneath)) << "the hint does not lie over the check box";
+    ASSERT_TRUE(person.ClickOn(hint));
+    person.Settle();
+    EXPECT_FALSE(person.IsShown(QStringLiteral("Hint")));
+    EXPECT_EQ(Value(QStringLiteral("copy")), QStringLiteral("Yes"));
+    EXPECT_EQ(Active()->CountSelectedAnnots(), 0);
+    qx::pdfcore::OpenResult saved = SaveAndRead();
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(fieldNamed(saved.document, QStringLiteral("copy")).get("V").toName(), "Yes");
 }
 
 // Letters typed into the closed combo box: the first item starting with what was typed, the

@@ -59,8 +59,10 @@ TEST_F(FormsJourney, AnFdfChosenInFileOpenFillsTheOpenFormAndIsSavedWithIt)
     EXPECT_TRUE(person.MainWindow()->windowTitle().startsWith(QStringLiteral("form.pdf")))
         << "the open form took the data: " << person.MainWindow()->windowTitle().toStdString();
     EXPECT_EQ(qx::test::PageAnnotsOf(*ActiveDocument()->GetPDFDocument(), 0, "Square").size(), 1u);
-    // What came in is not saved yet: the document is modified, so that closing would ask.
+    // What came in is not saved yet: the document and its form are modified, so that closing
+    // would ask.
     EXPECT_TRUE(ActiveDocument()->IsModified());
+    EXPECT_TRUE(ActiveDocument()->IsFormModified());
     EXPECT_TRUE(person.MainWindow()->windowTitle().contains(QLatin1Char('*')))
         << person.MainWindow()->windowTitle().toStdString();
     qx::pdfcore::OpenResult saved = SaveAndRead(form);
@@ -152,6 +154,34 @@ TEST_F(FormsJourney, AnXfdfOnTheCommandLineOpensItsPdfWithItsValuesAndComments)
     ASSERT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Text").size(), 1u);
     EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Text")[0].get("Contents").toText(),
         QStringLiteral("one\rtwo"));
+}
+
+// A value typed into a field marks the form changed: closing asks (Cancel keeps the document);
+// after a save the mark is gone and closing asks nothing.
+TEST_F(FormsJourney, AFieldEditMarksTheFormChangedUntilSavedAndClosingAsksMeanwhile)
+{
+    const QString form = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());
+    ASSERT_TRUE(person.Start({form}));
+    EXPECT_FALSE(ActiveDocument()->IsFormModified());
+    ASSERT_TRUE(person.ClickPage(0, 60, 355));
+    person.Type(QStringLiteral("Ada"));
+    person.Key(Qt::Key_Tab);
+    person.Settle();
+    EXPECT_TRUE(ActiveDocument()->IsFormModified());
+    program.Prompter().clear();
+    program.Prompter().answerMessageBox(qx::platform::IDCANCEL);
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    person.Settle();
+    EXPECT_EQ(program.Prompter().records(qx::platform::PromptKind::MessageBox).size(), 1);
+    ASSERT_EQ(person.TabTitles().size(), 1) << "Cancel kept the document";
+    qx::pdfcore::OpenResult saved = SaveAndRead(form);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "first"), QStringLiteral("Ada"));
+    EXPECT_FALSE(ActiveDocument()->IsFormModified());
+    program.Prompter().clear();
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return person.TabTitles().isEmpty(); }));
+    EXPECT_EQ(program.Prompter().records(qx::platform::PromptKind::MessageBox).size(), 0);
 }
 
 TEST_F(FormsJourney, TabAndShiftTabWalkTheFieldsWhileTyping)

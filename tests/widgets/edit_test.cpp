@@ -2,6 +2,8 @@
 // context menu, rich text, alignment, comb fields, the scroll bar and the appearance stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pdfcore/font.h"
 #include "program_font_map.h"
 #include "widget_fixture.h"
@@ -85,7 +87,7 @@ public:
     int CheckWord(const QByteArray& word) override { return word != "helo"; }
     void SuggestWords(const QByteArray&, std::vector<QByteArray>& out) override
     {
-        out = {"hello", "halo", "help", "hero", "held"};
+        out = {"hello", "halo", "help", "hero", "held", "hell"};
     }
 };
 
@@ -251,7 +253,11 @@ TEST_F(EditTest, TheMenuDisablesWhatCannotBeDoneAndActsOnTheChoice)
         bool select;
         std::set<int> disabled;
     } cases[] = {
-        {PES_PASSWORD, "secret", true, {PWL_COMMAND_CUT, PWL_COMMAND_COPY, PWL_COMMAND_PASTE}},
+        // All of it selected already: Select All would do nothing.
+        {PES_PASSWORD, "secret", true,
+            {PWL_COMMAND_CUT, PWL_COMMAND_COPY, PWL_COMMAND_PASTE, PWL_COMMAND_SELECTALL}},
+        {0, "abc", false,
+            {PWL_COMMAND_CUT, PWL_COMMAND_COPY, PWL_COMMAND_PASTE, PWL_COMMAND_DELETE}},
         {0, "", false,
             {PWL_COMMAND_CUT, PWL_COMMAND_COPY, PWL_COMMAND_PASTE, PWL_COMMAND_DELETE,
                 PWL_COMMAND_SELECTALL}},
@@ -275,6 +281,10 @@ TEST_F(EditTest, ASuggestionReplacesTheMisspelledWord)
         handler.choice = PWL_COMMAND_SUGGEST + pick;
         edit->OnRButtonUp({5, 20});
         EXPECT_EQ(handler.items.front(), PWL_COMMAND_SUGGEST);
+        // Only the five the menu can act on are offered.
+        EXPECT_EQ(std::count_if(handler.items.begin(), handler.items.end(),
+                      [](int id) { return id >= PWL_COMMAND_SUGGEST + 5 && id < 32800; }),
+            0);
         EXPECT_EQ(edit->GetText(), pick == 2 ? QStringLiteral("help") : QStringLiteral("helo"));
     }
 }

@@ -161,7 +161,7 @@ void CPDE_MarkupAnnotHandler::TimerProc()
 {
     // One hint per rest of the pointer.
     endHoverTimer();
-    ShowHoverHintAtCursor(m_app);
+    ShowHoverHintAt(m_app, m_lastWindow, m_lastPoint);
 }
 
 void CPDE_MarkupAnnotHandler::OnMouseEnter(IPDE_PageView* pageView, CPDE_Annot* annot)
@@ -188,7 +188,6 @@ void CPDE_MarkupAnnotHandler::OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* 
 BOOL CPDE_MarkupAnnotHandler::OnMouseMove(
     IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)
 {
-    (void)pageView;
     (void)annot;
     if (point == m_lastPoint)
         return 1;
@@ -197,6 +196,7 @@ BOOL CPDE_MarkupAnnotHandler::OnMouseMove(
     if (!(nFlags & 3))  // neither the left nor the right button held
         beginHoverTimer();
     m_lastPoint = point;
+    m_lastWindow = pageView ? pageView->GetWindow() : nullptr;
     return 1;
 }
 

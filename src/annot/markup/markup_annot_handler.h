@@ -15,6 +15,8 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QPointer>
+#include <QWidget>
 
 #include <pugixml.hpp>
 
@@ -128,6 +130,8 @@ public:
 protected:
     IPDE_App* m_app;
     QPoint m_lastPoint {0, 0};
+    // The page window of the last move: the hint shows at m_lastPoint in it.
+    QPointer<QWidget> m_lastWindow;
     CPDE_MarkupAnnotEventHandlerMgr* m_eventMgr = nullptr;
     BOOL m_inPageAction = 0;
 

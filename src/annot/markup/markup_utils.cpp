@@ -437,6 +437,11 @@ CPDE_MarkupAnnot* validHoveredAnnot(IPDE_App* app, CPDE_MarkupAnnotModule* modul
 
 int ShowHoverHintAtCursor(IPDE_App* app)
 {
+    return ShowHoverHintAt(app, nullptr, {});
+}
+
+int ShowHoverHintAt(IPDE_App* app, QWidget* window, const QPoint& clientPoint)
+{
     CPDE_MarkupAnnotModule* module = GetMarkupModule(app);
     if (!module)
         return 0;
@@ -446,8 +451,12 @@ int ShowHoverHintAtCursor(IPDE_App* app)
         return 0;
     if (CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0); popup && popup->IsOpen())
         return 1;
+    if (window) {
+        annot->ShowHoverHint(window, clientPoint);
+        return 0;
+    }
     const QPoint global = QCursor::pos();
-    QWidget* window = QApplication::widgetAt(global);
+    window = QApplication::widgetAt(global);
     if (window)
         annot->ShowHoverHint(window, window->mapFromGlobal(global));
     return 0;

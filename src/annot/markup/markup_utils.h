@@ -83,6 +83,9 @@ BOOL CanShowNote(CPDE_Annot* annot);
 qx::pdfcore::Object PageDictOf(IPDE_PEPage* page);
 IPDE_Module* SetHoverHintAnnot(IPDE_App* app, CPDE_Annot* annot);
 int ShowHoverHintAtCursor(IPDE_App* app);
+// The same with the pointer at the client point of `window` (the page window that saw it last;
+// the cursor's own position when null).
+int ShowHoverHintAt(IPDE_App* app, QWidget* window, const QPoint& clientPoint);
 void CloseHoverHint(IPDE_App* app);
 void AddAnnotToShownSet(IPDE_App* app, CPDE_Annot* annot);
 // 1 without a current tool or when it is neither "Magnifier Tool" nor "Loupe Tool".

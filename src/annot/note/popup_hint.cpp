@@ -8,6 +8,7 @@
 #include "widgets/font_map.h"
 #include "widgets/label.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
@@ -200,8 +201,16 @@ void CPopup_Hint_Wnd::paintEvent(QPaintEvent*)
 
 void CPopup_Hint_Wnd::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        HideHint();
+    // As a tooltip: the press hides the hint and goes to what lies beneath it, once; the
+    // hidden hint no longer holds the button, so the release and the moves go there too.
+    HideHint();
+    QWidget* beneath = parentWidget();
+    if (!beneath)
+        return;
+    QMouseEvent press(event->type(), mapToParent(event->position()), event->scenePosition(),
+        event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+        event->pointingDevice());
+    QCoreApplication::sendEvent(beneath, &press);
 }
 
 void CPopup_Hint_Wnd::mouseMoveEvent(QMouseEvent* event)
@@ -226,7 +235,12 @@ CPopup_Hint::CPopup_Hint(IPDE_App* app, PDE_HWND parent)
 
 CPopup_Hint::~CPopup_Hint()
 {
-    delete m_wnd.data();
+    // Later: the hint may go while its window handles a press (hiding it moves the pointer onto
+    // the page, which may end the hover that owns the hint).
+    if (m_wnd) {
+        m_wnd->hide();
+        m_wnd->deleteLater();
+    }
 }
 
 CPopup_Hint_Wnd* CPopup_Hint::window()
