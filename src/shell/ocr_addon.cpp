@@ -2,6 +2,7 @@
 
 #include "host/app_impl.h"
 #include "host/log_file.h"
+#include "platform/files/native_names.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 
@@ -331,8 +332,8 @@ int extractInto(const QString& archivePath, const QString& target, OcrProgress* 
     archive_read_support_format_7zip(a.get());
     archive_read_support_format_zip(a.get());
     archive_read_support_filter_all(a.get());
-    if (archive_read_open_filename(a.get(), QFile::encodeName(archivePath).constData(), 16384) !=
-        ARCHIVE_OK) {
+    if (archive_read_open_filename(
+            a.get(), qx::platform::nativePath(archivePath).constData(), 16384) != ARCHIVE_OK) {
         OcrLog(QStringLiteral("gUnzipOCRFiles : archive->Open(file, 0, openCallback) != S_OK"));
         if (progress)
             progress->SetStatusText(
@@ -361,21 +362,24 @@ int extractInto(const QString& archivePath, const QString& target, OcrProgress* 
         }
         if (!QDir().mkpath(QFileInfo(out).absolutePath()))
             return kOcrExtractFailed;
-        QFile::remove(out);
-        QFile file(out);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Each entry whole under its name, a link found there replaced rather than followed.
+        const auto fill = [&a](int fd, QString*) {
+            char buffer[16384];
+            la_ssize_t n = 0;
+            while ((n = archive_read_data(a.get(), buffer, sizeof buffer)) > 0)
+                if (!qx::platform::writeAllTo(fd, buffer, n))
+                    return false;
+            return n == 0;
+        };
+        if (!qx::platform::writeFileWhole(
+                out, fill, qx::platform::FileWriteOptions {.followLink = false, .flush = false}))
             return kOcrExtractFailed;
-        char buffer[16384];
-        la_ssize_t n = 0;
-        while ((n = archive_read_data(a.get(), buffer, sizeof buffer)) > 0)
-            if (file.write(buffer, n) != n)
-                return kOcrExtractFailed;
-        if (n < 0)
-            return kOcrExtractFailed;
-        file.close();
-        if (archive_entry_mtime_is_set(entry))
-            file.setFileTime(QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry)),
-                QFileDevice::FileModificationTime);
+        if (archive_entry_mtime_is_set(entry)) {
+            QFile file(out);
+            if (file.open(QIODevice::ReadWrite))
+                file.setFileTime(QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry)),
+                    QFileDevice::FileModificationTime);
+        }
         if (progress) {
             const qint64 done = archive_filter_bytes(a.get(), -1);
             progress->SwitchToExtracting();

@@ -332,8 +332,10 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
     if (options.flush && (!traced("fsync", tmp) || ::fsync(fd) != 0))
         return stepFailed("flush");
 
-    if (exists && old.st_nlink > 1) {
+    if (exists && old.st_nlink > 1 && options.followLink) {
         // Every name of the file keeps the new contents: written in place, from the whole copy.
+        // (A file of the program's own is replaced under its name only: a hard link put there
+        // names someone else's file.)
         traced("in-place", target);
         const int out = ::open(targetBytes.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat now {};
