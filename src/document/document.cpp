@@ -154,7 +154,7 @@ void CPE_Document::refuseSpecialFile(const QString& path)
     const bool folder = qx::platform::statPath(path, &st) && S_ISDIR(st.st_mode);
     showText(app,
         ProgramText(kTextCannotRead)
-            .replace(QLatin1String("%1"), QDir::toNativeSeparators(path))
+            .replace(QLatin1String("%1"), qx::platform::displayPath(path))
             .replace(QLatin1String("%2"),
                 folder ? qx::platform::systemErrorText(EISDIR) : ProgramText(kTextNotRegularFile)),
         qx::platform::MB_ICONEXCLAMATION, app ? app->GetMainWindowHandle() : nullptr);
@@ -222,14 +222,15 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
             m_embedded = 0;
         struct stat st {};
         if (!qx::platform::statPath(target, &st)) {
-            showText(GetApp(), target + ProgramText(kTextFileNotFound), qx::platform::MB_OK, owner);
+            showText(GetApp(), qx::platform::displayPath(target) + ProgramText(kTextFileNotFound),
+                qx::platform::MB_OK, owner);
             return 0;
         }
         // What keeps the file from being read is said: a folder, a file without read access.
         if (const int err = readProblem(target)) {
             showText(GetApp(),
                 ProgramText(kTextCannotRead)
-                    .replace(QLatin1String("%1"), QDir::toNativeSeparators(target))
+                    .replace(QLatin1String("%1"), qx::platform::displayPath(target))
                     .replace(QLatin1String("%2"), qx::platform::systemErrorText(err)),
                 qx::platform::MB_ICONEXCLAMATION, owner);
             return 0;

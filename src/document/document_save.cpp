@@ -92,7 +92,7 @@ QString cannotWriteText(const QString& path, int err, const QString& detail = {}
 {
     const QString cause =
         err != 0 || detail.isEmpty() ? qx::platform::systemErrorText(err) : detail;
-    return fillIn(ProgramText(kTextCannotWrite), {QDir::toNativeSeparators(path), cause});
+    return fillIn(ProgramText(kTextCannotWrite), {qx::platform::displayPath(path), cause});
 }
 
 // Why `path` could not be written (an errno value), 0 when it could, without touching it: an
@@ -548,7 +548,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
             m_wroteInFullShown = 1;
             showText(GetApp(),
                 fillIn(ProgramText(kTextWroteInFull),
-                    {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
+                    {qx::platform::displayPath(shownPath.isEmpty() ? target : shownPath)}),
                 qx::platform::MB_ICONINFORMATION);
         }
         // A file written over in place (Save As onto an existing file) that now has the
@@ -556,7 +556,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         if (shared.ownerNotKept)
             showText(GetApp(),
                 fillIn(ProgramText(kTextOwnerNotKept),
-                    {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
+                    {qx::platform::displayPath(shownPath.isEmpty() ? target : shownPath)}),
                 qx::platform::MB_ICONINFORMATION);
         return WriteResult::Done;
     }
@@ -766,7 +766,7 @@ CPE_Document::OutsideAnswer CPE_Document::askIfChangedOutside()
     if (!changed || !qx::platform::statPath(file, &st))
         return OutsideAnswer::Unchanged;
     const int answer = showText(GetApp(),
-        fillIn(ProgramText(kTextChangedOutside), {QDir::toNativeSeparators(file)}),
+        fillIn(ProgramText(kTextChangedOutside), {qx::platform::displayPath(file)}),
         qx::platform::MB_YESNOCANCEL | qx::platform::MB_ICONWARNING | qx::platform::MB_DEFBUTTON3);
     if (answer == qx::platform::IDYES)
         return OutsideAnswer::Overwrite;
@@ -865,7 +865,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
     // Saved, but the file now has the saver's owner or group: said, not a failure.
     if (ownerNotKept)
         showText(GetApp(),
-            fillIn(ProgramText(kTextOwnerNotKept), {QDir::toNativeSeparators(m_path)}),
+            fillIn(ProgramText(kTextOwnerNotKept), {qx::platform::displayPath(m_path)}),
             qx::platform::MB_ICONINFORMATION);
     if (reopenDue) {
         const BOOL finished = finishSaveInPlace(temp);

@@ -65,7 +65,7 @@ bool RefuseSpecialFile(const QString& path, QWidget* owner)
     const QString text =
         ShellText(62407, "The document \"%1\" could not be opened:\n%2.")
             .replace(QLatin1String("\\n"), QLatin1String("\n"))
-            .replace(QLatin1String("%1"), QDir::toNativeSeparators(path))
+            .replace(QLatin1String("%1"), qx::platform::displayPath(path))
             .replace(QLatin1String("%2"),
                 S_ISDIR(st.st_mode)
                     ? qx::platform::systemErrorText(EISDIR)
