@@ -19,8 +19,10 @@
 #include <openssl/pem.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace qx::shell {
 
@@ -208,7 +210,17 @@ int transfer(const QString& url, const QString& path, OcrProgress* progress, boo
         t.have = QFileInfo(path).size();
     const QIODevice::OpenMode mode = t.have > 0 ? (QIODevice::ReadWrite | QIODevice::Append)
                                                 : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!file.open(mode)) {
+    // A download continued is appended to; a new one is a new file of the user's alone. Neither
+    // is written through a link put at its name.
+    const QByteArray native = qx::platform::nativePath(path);
+    if (t.have <= 0)
+        ::unlink(native.constData());
+    const int fd = ::open(native.constData(),
+        (t.have > 0 ? O_RDWR | O_APPEND : O_WRONLY | O_CREAT | O_EXCL) | O_NOFOLLOW | O_CLOEXEC,
+        0600);
+    if (fd >= 0 && !file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+    if (!file.isOpen()) {
         status(progress, "Some exception occurred when download files, error code:-7.");
         return kOcrFileError;
     }
