@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qx::shell {
@@ -227,13 +228,17 @@ int transfer(const QString& url, const QString& path, OcrProgress* progress, boo
     // A transfer that brought nothing leaves no empty file behind.
     struct DropEmpty {
         QFile& file;
+        const QByteArray& name;
         bool keep = false;
         ~DropEmpty()
         {
-            if (!keep && file.size() == 0)
-                file.remove();
+            file.close();
+            struct stat st {};
+            if (!keep && ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                st.st_size == 0)
+                ::unlink(name.constData());
         }
-    } dropEmpty {file};
+    } dropEmpty {file, native};
     if (t.have > 0)
         t.position = static_cast<int>(ReadOcrValue(kOcrCurPos));
     const QString language = QLocale::system().name().section(u'_', 0, 0).left(20);
