@@ -8,6 +8,7 @@
 #include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "pdfcore/page.h"
+#include "platform/files/native_names.h"
 #include "platform/prompts.h"
 #include "platform/web_address.h"
 #include "ui/ui_manager.h"
@@ -782,11 +783,12 @@ bool CPDE_ActionHandlerImpl::ensurePrivateFolder()
 {
     if (!m_privateDir.isEmpty())
         return true;
-    QByteArray templ = QFile::encodeName(QDir::tempPath() + QStringLiteral("/qx-actions-XXXXXX"));
+    QByteArray templ =
+        qx::platform::nativePath(QDir::tempPath() + QStringLiteral("/qx-actions-XXXXXX"));
     if (!::mkdtemp(templ.data()))
         return false;
-    const QString dir = QFile::decodeName(templ);
-    if (::mkdir(QFile::encodeName(dir + QStringLiteral("/$kvt_")).constData(), 0700) != 0) {
+    const QString dir = qx::platform::pathFromNative(templ);
+    if (::mkdir(qx::platform::nativePath(dir + QStringLiteral("/$kvt_")).constData(), 0700) != 0) {
         ::rmdir(templ.constData());
         return false;
     }
@@ -805,7 +807,7 @@ QString CPDE_ActionHandlerImpl::ExtractEmbeddedFile(const Object& fileSpec)
     QString job;
     for (int i = 0; i < 100000; ++i) {
         const QString candidate = base + QString::asprintf("%05d", i);
-        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0) {
+        if (::mkdir(qx::platform::nativePath(candidate).constData(), 0700) == 0) {
             job = candidate + QLatin1Char('/');
             break;
         }
@@ -824,7 +826,7 @@ QString CPDE_ActionHandlerImpl::ExtractEmbeddedFile(const Object& fileSpec)
     for (int attempt = 0; attempt <= kCreateRetries; ++attempt) {
         if (attempt > 0)
             path = job + QString::asprintf("%05d", attempt - 1) + name;
-        const QByteArray native = QFile::encodeName(path);
+        const QByteArray native = qx::platform::nativePath(path);
         const int fd =
             ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -860,7 +862,7 @@ QString CPDE_ActionHandlerImpl::ExtractEmbeddedFile(const Object& fileSpec)
         ::unlink(native.constData());
         break;
     }
-    ::rmdir(QFile::encodeName(job).constData());
+    ::rmdir(qx::platform::nativePath(job).constData());
     return {};
 }
 
@@ -868,8 +870,8 @@ void CPDE_ActionHandlerImpl::removeExtracted(const QString& path)
 {
     if (path.isEmpty())
         return;
-    ::unlink(QFile::encodeName(path).constData());
-    ::rmdir(QFile::encodeName(QFileInfo(path).path()).constData());
+    ::unlink(qx::platform::nativePath(path).constData());
+    ::rmdir(qx::platform::nativePath(QFileInfo(path).path()).constData());
     m_writtenFiles.erase(
         std::remove(m_writtenFiles.begin(), m_writtenFiles.end(), path), m_writtenFiles.end());
 }

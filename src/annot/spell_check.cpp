@@ -3,6 +3,7 @@
 #include "annot/annot_services.h"
 #include "host/app.h"
 #include "host/registry_manager.h"
+#include "platform/files/native_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +21,8 @@ namespace qx::annot {
 class HunspellDictionary {
 public:
     HunspellDictionary(const QString& aff, const QString& dic)
-        : m_hunspell(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData())
+        : m_hunspell(
+              qx::platform::nativePath(aff).constData(), qx::platform::nativePath(dic).constData())
     {
         const QByteArray encoding = QByteArray::fromStdString(m_hunspell.get_dict_encoding());
         m_utf8 = encoding.isEmpty() || encoding.compare("UTF-8", Qt::CaseInsensitive) == 0;

@@ -7,6 +7,7 @@
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
+#include "platform/files/native_names.h"
 #include "platform/printers.h"
 #include "platform/settings_store.h"
 
@@ -93,8 +94,8 @@ bool sameFile(const QString& a, const QString& b)
 {
     struct stat sa {
     }, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-        ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    return ::stat(qx::platform::nativePath(a).constData(), &sa) == 0 &&
+        ::stat(qx::platform::nativePath(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
         sa.st_ino == sb.st_ino;
 }
 
@@ -274,7 +275,7 @@ int PrintToQueue(const QString& printer, const QString& file, const QString& tit
     if (queue.isEmpty())
         return kCreateFailed;
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(),
-        QFile::encodeName(file).constData(), title.toUtf8().constData(), 0, nullptr);
+        qx::platform::nativePath(file).constData(), title.toUtf8().constData(), 0, nullptr);
     if (job <= 0)
         return kCreateFailed;
     const QDeadlineTimer deadline(timeoutMs);

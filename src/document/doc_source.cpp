@@ -9,6 +9,7 @@
 #include "pdfcore/boundary.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
+#include "platform/files/native_names.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 
@@ -73,13 +74,13 @@ CPE_DocRoot::~CPE_DocRoot()
     m_provider.reset();
     if (m_fileLock) {
         m_fileLock.reset();
-        if (m_noLock && QFileInfo::exists(m_path))
-            QFile::remove(m_path);
+        if (m_noLock)
+            qx::platform::removePath(m_path);
     }
     if (m_ownsDocument && !m_document.isNull())
         m_document.close();
-    if (m_tempSource && QFileInfo::exists(m_tempSourcePath))
-        QFile::remove(m_tempSourcePath);
+    if (m_tempSource)
+        qx::platform::removePath(m_tempSourcePath);
 }
 
 CPE_DocumentImpl* CPE_DocRoot::CreateFacade()
@@ -312,11 +313,11 @@ int CPE_DocSource::LoadDocument(const QString* path, int treatAsNew)
             if (copy.isEmpty())
                 return 0;
             if (!copyOver(*path, copy)) {
-                QFile::remove(copy);
+                qx::platform::removePath(copy);
                 return 0;
             }
             if (!lock->Open(copy)) {
-                QFile::remove(copy);
+                qx::platform::removePath(copy);
                 return 0;
             }
             m_noLock = 1;

@@ -10,6 +10,7 @@
 #include "host/ui_manager.h"
 #include "pdfcore/context.h"
 #include "pdfcore/object.h"
+#include "platform/files/native_names.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
@@ -67,12 +68,12 @@ int showText(IPDE_App* app, const QString& text, unsigned style, PDE_HWND owner 
 bool isSpecialFile(const QString& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+    return ::stat(qx::platform::nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 int readProblem(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = qx::platform::nativePath(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
         return errno;
@@ -149,13 +150,13 @@ BOOL CPE_Document::IsOpenInAnyDocument(const QString& path)
 void CPE_Document::refuseSpecialFile(const QString& path)
 {
     IPDE_App* app = GetApp();
-    const QFileInfo info(path);
+    struct stat st {};
+    const bool folder = qx::platform::statPath(path, &st) && S_ISDIR(st.st_mode);
     showText(app,
         ProgramText(kTextCannotRead)
-            .replace(QLatin1String("%1"), QDir::toNativeSeparators(path))
+            .replace(QLatin1String("%1"), qx::platform::displayPath(path))
             .replace(QLatin1String("%2"),
-                info.isDir() ? qx::platform::systemErrorText(EISDIR)
-                             : ProgramText(kTextNotRegularFile)),
+                folder ? qx::platform::systemErrorText(EISDIR) : ProgramText(kTextNotRegularFile)),
         qx::platform::MB_ICONEXCLAMATION, app ? app->GetMainWindowHandle() : nullptr);
 }
 
@@ -197,9 +198,9 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
             return 0;
         QString target = path;
         if (app && app->GetMainWindowHandle()) {
-            QFile probe(target);
+            QFile probe;
             QByteArray head;
-            if (probe.open(QIODevice::ReadOnly))
+            if (qx::platform::openForReading(probe, target))
                 head = probe.read(64);
             int kind = -1;
             if (head.startsWith("%FDF")) {
@@ -219,15 +220,17 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
             m_path = target;
         else
             m_embedded = 0;
-        if (target.isEmpty() || !QFileInfo::exists(target)) {
-            showText(GetApp(), target + ProgramText(kTextFileNotFound), qx::platform::MB_OK, owner);
+        struct stat st {};
+        if (!qx::platform::statPath(target, &st)) {
+            showText(GetApp(), qx::platform::displayPath(target) + ProgramText(kTextFileNotFound),
+                qx::platform::MB_OK, owner);
             return 0;
         }
         // What keeps the file from being read is said: a folder, a file without read access.
         if (const int err = readProblem(target)) {
             showText(GetApp(),
                 ProgramText(kTextCannotRead)
-                    .replace(QLatin1String("%1"), QDir::toNativeSeparators(target))
+                    .replace(QLatin1String("%1"), qx::platform::displayPath(target))
                     .replace(QLatin1String("%2"), qx::platform::systemErrorText(err)),
                 qx::platform::MB_ICONEXCLAMATION, owner);
             return 0;
@@ -265,13 +268,14 @@ BOOL CPE_Document::OpenFormDataFile(int kind, PDE_HWND owner, QString& path)
 {
     if (kind == kOpenXdp)
         return 1;
-    if (!QFileInfo::exists(path)) {
+    struct stat st {};
+    if (!qx::platform::statPath(path, &st)) {
         showText(GetApp(), path + ProgramText(kTextFileNotFound), qx::platform::MB_ICONINFORMATION,
             owner);
         return 0;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!qx::platform::openForReading(file, path))
         return 0;
     file.close();
     if (kind == kOpenFdf) {
@@ -388,7 +392,7 @@ void CPE_Document::SetTitle(const QString& title)
         m_title = title;
         return;
     }
-    m_title = QFileInfo(m_noLock ? m_userPath : m_path).fileName();
+    m_title = qx::platform::displayPath(QFileInfo(m_noLock ? m_userPath : m_path).fileName());
 }
 
 void CPE_Document::RefreshTitleAfterChange()
@@ -422,9 +426,9 @@ BOOL CPE_Document::CheckFileAvailable()
     CPE_FileLock* lock = GetFileLock();
     if (!lock || !lock->IsOpen())
         return 1;
-    QFile file(lock->Path());
-    if (QFileInfo::exists(lock->Path()) && file.open(QIODevice::ReadOnly) &&
-        file.read(10).size() == 10 && !lock->ChangedOutside())
+    QFile file;
+    if (qx::platform::openForReading(file, lock->Path()) && file.read(10).size() == 10 &&
+        !lock->ChangedOutside())
         return 1;
     // The file was removed, replaced or made unreadable since it was opened. The document reads
     // it through the handle it opened it with, which stays good: every object is read through it
@@ -519,7 +523,8 @@ int CPE_Document::AskSaveBeforeClose(BOOL allowCancel)
     CPE_DocumentImpl* facade = GetFacade();
     if (!facade || !facade->IsModified())
         return IDNO;
-    const QString name = QFileInfo(m_noLock ? m_userPath : m_path).fileName();
+    const QString name =
+        qx::platform::displayPath(QFileInfo(m_noLock ? m_userPath : m_path).fileName());
     const QString text = ProgramText(kTextSaveChanges).replace(QLatin1String("%s"), name);
     DocumentShell& shell = documentShell();
     QString remembered;

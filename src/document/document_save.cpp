@@ -17,6 +17,7 @@
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
+#include "platform/files/native_names.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 
@@ -91,7 +92,7 @@ QString cannotWriteText(const QString& path, int err, const QString& detail = {}
 {
     const QString cause =
         err != 0 || detail.isEmpty() ? qx::platform::systemErrorText(err) : detail;
-    return fillIn(ProgramText(kTextCannotWrite), {QDir::toNativeSeparators(path), cause});
+    return fillIn(ProgramText(kTextCannotWrite), {qx::platform::displayPath(path), cause});
 }
 
 // Why `path` could not be written (an errno value), 0 when it could, without touching it: an
@@ -99,7 +100,7 @@ QString cannotWriteText(const QString& path, int err, const QString& detail = {}
 // file (the new content goes beside the target and is renamed over it).
 int targetProblem(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = qx::platform::nativePath(path);
     struct stat st {};
     if (::stat(name.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
@@ -114,7 +115,7 @@ int targetProblem(const QString& path)
     }
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : path.left(slash > 0 ? slash : 1);
-    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.qx-save-XXXXXX"));
+    QByteArray probe = qx::platform::nativePath(folder + QStringLiteral("/.qx-save-XXXXXX"));
     const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -299,8 +300,11 @@ BOOL CPE_Document::IsReadOnlyFile(const QString& path)
 {
     if (path.isEmpty())
         return 1;
-    const QFileInfo info(path);
-    return info.exists() && !info.isWritable() ? 1 : 0;
+    struct stat st {};
+    return qx::platform::statPath(path, &st) &&
+            ::access(qx::platform::nativePath(path).constData(), W_OK) != 0
+        ? 1
+        : 0;
 }
 
 QString CPE_Document::AskPdfSavePath()
@@ -544,7 +548,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
             m_wroteInFullShown = 1;
             showText(GetApp(),
                 fillIn(ProgramText(kTextWroteInFull),
-                    {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
+                    {qx::platform::displayPath(shownPath.isEmpty() ? target : shownPath)}),
                 qx::platform::MB_ICONINFORMATION);
         }
         // A file written over in place (Save As onto an existing file) that now has the
@@ -552,7 +556,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         if (shared.ownerNotKept)
             showText(GetApp(),
                 fillIn(ProgramText(kTextOwnerNotKept),
-                    {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
+                    {qx::platform::displayPath(shownPath.isEmpty() ? target : shownPath)}),
                 qx::platform::MB_ICONINFORMATION);
         return WriteResult::Done;
     }
@@ -729,7 +733,7 @@ BOOL CPE_Document::SaveToPath(const QString& path, BOOL rebind, const SaveCallba
         m_mfcModified = 0;
         if (m_noLock) {
             // The private copy is done with: the document now works on the saved file.
-            QFile::remove(m_path);
+            qx::platform::removePath(m_path);
             m_noLock = 0;
             m_userPath.clear();
         }
@@ -758,10 +762,11 @@ CPE_Document::OutsideAnswer CPE_Document::askIfChangedOutside()
         changed = m_fileLock->ChangedOutside();
     }
     // A file removed since holds nothing to lose: the save writes it anew.
-    if (!changed || !QFileInfo::exists(file))
+    struct stat st {};
+    if (!changed || !qx::platform::statPath(file, &st))
         return OutsideAnswer::Unchanged;
     const int answer = showText(GetApp(),
-        fillIn(ProgramText(kTextChangedOutside), {QDir::toNativeSeparators(file)}),
+        fillIn(ProgramText(kTextChangedOutside), {qx::platform::displayPath(file)}),
         qx::platform::MB_YESNOCANCEL | qx::platform::MB_ICONWARNING | qx::platform::MB_DEFBUTTON3);
     if (answer == qx::platform::IDYES)
         return OutsideAnswer::Overwrite;
@@ -826,7 +831,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
         if (outside == OutsideAnswer::Unchanged && !m_noLock)
             late = askIfChangedOutside();
         if (late == OutsideAnswer::Cancel) {
-            QFile::remove(temp);
+            qx::platform::removePath(temp);
             syncPermissions(facade);
             return 0;
         }
@@ -844,12 +849,12 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
                     showCouldNotSave(chosen, err);
                 if (m_fileLock)
                     m_fileLock->Reopen(false);
-                QFile::remove(temp);
+                qx::platform::removePath(temp);
                 syncPermissions(facade);
                 return 0;
             }
             if (m_noLock)
-                QFile::remove(m_path);
+                qx::platform::removePath(m_path);
             m_noLock = 0;
             m_userPath.clear();
             m_path = chosen;
@@ -860,7 +865,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
     // Saved, but the file now has the saver's owner or group: said, not a failure.
     if (ownerNotKept)
         showText(GetApp(),
-            fillIn(ProgramText(kTextOwnerNotKept), {QDir::toNativeSeparators(m_path)}),
+            fillIn(ProgramText(kTextOwnerNotKept), {qx::platform::displayPath(m_path)}),
             qx::platform::MB_ICONINFORMATION);
     if (reopenDue) {
         const BOOL finished = finishSaveInPlace(temp);
@@ -876,7 +881,7 @@ BOOL CPE_Document::finishSaveInPlace(const QString& tempName)
 {
     CPE_DocumentImpl* facade = GetFacade();
     if (!m_contentHandler)
-        QFile::remove(tempName);
+        qx::platform::removePath(tempName);
     syncPermissions(facade);
     if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
         events->FireDocumentSaved(facade);
@@ -1068,7 +1073,7 @@ void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showPr
             m_fileLock->Close();
         if (m_noLock) {
             // The private copy is not the user's file: it goes once the document leaves it.
-            QFile::remove(m_path);
+            qx::platform::removePath(m_path);
             m_noLock = 0;
             m_userPath.clear();
         }
@@ -1118,7 +1123,7 @@ BOOL CPE_Document::SaveToTempFile(QString& path, QString& displayName, BOOL* tem
     if (!facade->IsModified())
         facade->SetModified();
     if (!written) {
-        QFile::remove(copy);
+        qx::platform::removePath(copy);
         return 1;
     }
     // The writer replaces the file as a whole: it stays private all the same.

@@ -1,5 +1,7 @@
 #include "document/file_lock.h"
 
+#include "platform/files/native_names.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -10,7 +12,7 @@
 void CPE_FileStamp::Note(const QString& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::stat(qx::platform::nativePath(path).constData(), &st) != 0) {
         *this = CPE_FileStamp();
         return;
     }
@@ -46,7 +48,7 @@ bool CPE_FileLock::Reopen(bool noteState)
 {
     if (m_fd >= 0)
         return true;
-    const QByteArray native = QFile::encodeName(m_path);
+    const QByteArray native = qx::platform::nativePath(m_path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;

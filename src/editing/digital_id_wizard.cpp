@@ -5,6 +5,7 @@
 #include "editing/digital_id_store.h"
 #include "host/app.h"
 #include "host/lang.h"
+#include "platform/files/native_names.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "ui/ui_manager.h"
@@ -817,7 +818,7 @@ std::unique_ptr<CertStore> CPDE_CertCreator::StoreInPersonalStore(
         return nullptr;
     Certificate stored = cert;
     stored.setProperty(
-        QString::fromLatin1(qx::platform::kCertPropKeyFile), QFile::encodeName(file));
+        QString::fromLatin1(qx::platform::kCertPropKeyFile), qx::platform::nativePath(file));
     auto store = std::make_unique<CertStore>();
     store->add(stored, qx::platform::AddMode::AddNew);
     return store;
@@ -856,7 +857,7 @@ std::unique_ptr<CertStore> CPDE_CertCreator::CreateSelfSigned()
         return nullptr;
     // The file is the user's only; one being replaced is narrowed first, as the replacement
     // keeps the mode of the file it replaces.
-    const QByteArray local = QFile::encodeName(m_state->newFilePath);
+    const QByteArray local = qx::platform::nativePath(m_state->newFilePath);
     if (QFileInfo::exists(m_state->newFilePath))
         ::chmod(local.constData(), 0600);
     if (!qx::platform::replaceFileAtomically(m_state->newFilePath, p12, 0600))
@@ -882,7 +883,7 @@ std::unique_ptr<CertStore> CPDE_CertCreator::ImportFile()
     if (!contents->certificate.isNull()) {
         Certificate cert = contents->certificate;
         cert.setProperty(QString::fromLatin1(qx::platform::kCertPropKeyFile),
-            QFile::encodeName(m_state->importPath));
+            qx::platform::nativePath(m_state->importPath));
         store->add(cert, qx::platform::AddMode::ReplaceExisting);
     }
     for (const Certificate& other : contents->other)

@@ -1,11 +1,12 @@
 #include "forms/auto_complete_store.h"
 
+#include "platform/paths.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -255,12 +256,10 @@ bool CGW_AutoCompleteDefaultDS::Save()
         bytes += char(c.unicode() & 0xFF);
         bytes += char(c.unicode() >> 8);
     }
-    // What the user typed into forms: a new file, owner-only, renamed over the old one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // What the user typed into forms: a new file, owner-only, renamed over the old one (never
+    // through a link put at its name).
+    if (!qx::platform::replaceFileAtomically(
+            m_path, bytes, qx::platform::FileWriteOptions {.newMode = 0600, .followLink = false}))
         return false;
     m_dirty = false;
     return true;

@@ -1,11 +1,12 @@
 #include "host/file_association.h"
 
+#include "platform/paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 using qx::platform::HKEY_CLASSES_ROOT;
@@ -78,11 +79,9 @@ bool writeLines(const QString& path, QStringList lines)
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((lines.join(u'\n') + u'\n').toUtf8());
-    return file.commit();
+    // Read by the desktop as well: a new file takes the umask's mode; a link (a shared set of
+    // settings) keeps leading to the file it names.
+    return qx::platform::replaceFileAtomically(path, (lines.join(u'\n') + u'\n').toUtf8());
 }
 
 bool isSectionHeader(const QString& line)

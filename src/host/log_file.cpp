@@ -1,11 +1,16 @@
 #include "host/log_file.h"
 
+#include "platform/files/file_writer.h"
+#include "platform/files/native_names.h"
 #include "platform/strings.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx::host {
 
@@ -26,18 +31,25 @@ bool appendLogLine(const QString& appDataFolder, const QString& text, const QDat
     const QString logFolder = appDataFolder + QStringLiteral("/log");
     if (!QFileInfo(logFolder).isDir())
         return false;
-    QFile file(logFolder + QStringLiteral("/Kavro_LogFile.log"));
-    QIODevice::OpenMode mode = QIODevice::ReadWrite;
-    if (!file.exists() || file.size() >= kLogFileLimit)
-        mode |= QIODevice::Truncate;
-    if (!file.open(mode))
+    // Appended to, never through a link put at its name nor into a pipe; a new log is the
+    // user's alone.
+    const QByteArray name =
+        qx::platform::nativePath(logFolder + QStringLiteral("/Kavro_LogFile.log"));
+    const int fd = ::open(name.constData(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
-    if (!file.seek(file.size()))
-        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A log of the limit's size starts again.
+    if (ok && st.st_size >= kLogFileLimit)
+        ok = ::ftruncate(fd, 0) == 0;
     QByteArray line = formatLogTime(time);
     line += qx::platform::toByteArray(qx::platform::toMultiByte(text));
     line += "\r\n";
-    return file.write(line) == line.size();
+    ok = ok && qx::platform::writeAllTo(fd, line.constData(), line.size());
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace qx::host

@@ -1,5 +1,7 @@
 #include "host/pdf_conversion.h"
 
+#include "platform/files/native_names.h"
+
 #include <dlfcn.h>
 
 #include <QFile>
@@ -90,7 +92,7 @@ PDE_HMODULE openLibrary(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
-    return dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    return dlopen(qx::platform::nativePath(path).constData(), RTLD_NOW | RTLD_LOCAL);
 }
 
 bool closeLibrary(PDE_HMODULE module)

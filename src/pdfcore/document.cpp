@@ -1,6 +1,9 @@
 #include "pdfcore/document.h"
 
+#include "platform/files/native_names.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +14,6 @@
 #include <vector>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "pdfcore/context.h"
 #include "pdfcore/document_internal.h"
@@ -378,8 +380,8 @@ std::optional<OpenResult> openPublicKey(
 {
     QByteArray bytes = memory;
     if (bytes.isEmpty()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!qx::platform::openForReading(file, path))
             return std::nullopt;
         bytes = file.readAll();
     }
@@ -492,7 +494,7 @@ OpenResult openStream(QString path, QByteArray memory, const QString& password)
 {
     pdf_document* doc = nullptr;
     try {
-        const QByteArray fsPath = QFile::encodeName(path);
+        const QByteArray fsPath = qx::platform::nativePath(path);
         const bool fromMemory = path.isEmpty();
         const unsigned char* data = reinterpret_cast<const unsigned char*>(memory.constData());
         const size_t len = static_cast<size_t>(memory.size());
@@ -527,13 +529,16 @@ Document::Document(std::shared_ptr<detail::DocHandle> d)
 
 OpenResult Document::open(const QString& path, const QString& password)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return {Status::FileError, Document(), QStringLiteral("file not found: %1").arg(path)};
-    if (!info.isFile() || !info.isReadable())
-        return {Status::FileError, Document(), QStringLiteral("cannot read file: %1").arg(path)};
-    OpenResult r = openStream(info.absoluteFilePath(), QByteArray(), password);
-    if (r.status == Status::Damaged && !QFile(path).open(QIODevice::ReadOnly))
+    struct stat st {};
+    if (!qx::platform::statPath(path, &st))
+        return {Status::FileError, Document(),
+            QStringLiteral("file not found: %1").arg(qx::platform::displayPath(path))};
+    const QByteArray native = qx::platform::nativePath(path);
+    if (!S_ISREG(st.st_mode) || ::access(native.constData(), R_OK) != 0)
+        return {Status::FileError, Document(),
+            QStringLiteral("cannot read file: %1").arg(qx::platform::displayPath(path))};
+    OpenResult r = openStream(qx::platform::absolutePath(path), QByteArray(), password);
+    if (r.status == Status::Damaged && ::access(native.constData(), R_OK) != 0)
         r.status = Status::FileError;
     return r;
 }

@@ -1,5 +1,7 @@
 #include "pdfcore/save.h"
 
+#include "platform/files/native_names.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -469,7 +471,7 @@ QByteArray appendIncrementally(pdf_document* doc, const pdf_write_options& opts)
     QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/qx-incremental-XXXXXX.pdf"));
     if (!tmp.open() || tmp.write(original) != original.size() || !tmp.flush())
         throw PdfError(Status::FileError, std::string("cannot write a temporary file"));
-    const QByteArray path = QFile::encodeName(tmp.fileName());
+    const QByteArray path = qx::platform::nativePath(tmp.fileName());
     guarded([&](fz_context* c) { pdf_save_document(c, doc, path.constData(), &opts); });
     QFile in(tmp.fileName());
     if (!in.open(QIODevice::ReadOnly))

@@ -1,6 +1,7 @@
 #include "platform/cert_keys.h"
 
 #include "platform/data_protection.h"
+#include "platform/files/native_names.h"
 #include "platform/openssl_internal.h"
 #include "platform/paths.h"
 
@@ -383,7 +384,7 @@ std::unique_ptr<CertStore> openUserStore(const QString& name)
         }
         if (cert.isNull())
             continue;
-        cert.setProperty(QString::fromLatin1(kCertPropKeyFile), QFile::encodeName(path));
+        cert.setProperty(QString::fromLatin1(kCertPropKeyFile), qx::platform::nativePath(path));
         store->add(cert, AddMode::ReplaceExisting);
     }
     return store;
@@ -413,8 +414,8 @@ QString addToUserStore(const QString& name, const Certificate& cert, const Priva
         return {};
     // The certificate's earlier file, when it had another name.
     if (existing >= 0) {
-        const QString old =
-            QFile::decodeName(store->at(existing).property(QString::fromLatin1(kCertPropKeyFile)));
+        const QString old = qx::platform::pathFromNative(
+            store->at(existing).property(QString::fromLatin1(kCertPropKeyFile)));
         if (!old.isEmpty() && !samePath(old, path))
             QFile::remove(old);
     }

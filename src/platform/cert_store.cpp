@@ -1,5 +1,6 @@
 #include "platform/cert_store.h"
 
+#include "platform/files/native_names.h"
 #include "platform/openssl_internal.h"
 #include "platform/paths.h"
 
@@ -303,7 +304,7 @@ std::unique_ptr<CertStore> CertStore::parse(const QByteArray& text)
 
 std::unique_ptr<CertStore> CertStore::openFile(const QString& path)
 {
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = qx::platform::nativePath(path);
     const int fd = ::open(local.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;

@@ -1,5 +1,6 @@
 #include "platform/data_protection.h"
 
+#include "platform/files/native_names.h"
 #include "platform/paths.h"
 
 #include <openssl/crypto.h>
@@ -34,7 +35,7 @@ struct Key {
 
 QByteArray local(const QString& path)
 {
-    return QFile::encodeName(path);
+    return qx::platform::nativePath(path);
 }
 
 // Reads the key from an open descriptor: a regular file of the current user, no access for

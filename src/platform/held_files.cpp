@@ -1,5 +1,7 @@
 #include "platform/held_files.h"
 
+#include "platform/files/native_names.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -32,7 +34,7 @@ bool holdDescriptor(int fd)
 
 int holdFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
+    const int fd = ::open(qx::platform::nativePath(path).constData(),
         O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -1;
@@ -53,9 +55,9 @@ void releaseHeldFile(int fd)
 
 int removeUnheldFiles(const QString& folder, const QString& prefix, const QString& suffix)
 {
-    const QByteArray base = QFile::encodeName(folder);
-    const QByteArray head = QFile::encodeName(prefix);
-    const QByteArray tail = QFile::encodeName(suffix);
+    const QByteArray base = qx::platform::nativePath(folder);
+    const QByteArray head = qx::platform::nativePath(prefix);
+    const QByteArray tail = qx::platform::nativePath(suffix);
     const int dirFd = ::open(base.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0)
         return 0;

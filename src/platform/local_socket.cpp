@@ -1,5 +1,7 @@
 #include "platform/local_socket.h"
 
+#include "platform/files/native_names.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -58,7 +60,7 @@ int connectTo(const QString& path, Clock::time_point deadline)
 {
     sockaddr_un address;
     socklen_t length = 0;
-    if (!addressOf(QFile::encodeName(path), address, length))
+    if (!addressOf(qx::platform::nativePath(path), address, length))
         return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
@@ -198,7 +200,7 @@ bool LocalServer::listen(const QString& path)
 {
     State& s = *m_state;
     s.close();
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = qx::platform::nativePath(path);
     sockaddr_un address;
     socklen_t length = 0;
     if (!addressOf(name, address, length))

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/files/native_names.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -23,11 +25,11 @@ namespace {
 
 QString fromLocal(const char* s)
 {
-    return QFile::decodeName(s);
+    return qx::platform::pathFromNative(s);
 }
 QByteArray toLocal(const QString& s)
 {
-    return QFile::encodeName(s);
+    return qx::platform::nativePath(s);
 }
 
 QString errnoText(int err)
@@ -38,7 +40,7 @@ QString errnoText(int err)
 QString envPath(const char* name)
 {
     const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? QString() : QFile::decodeName(v);
+    return v.isEmpty() ? QString() : qx::platform::pathFromNative(v);
 }
 
 QString homeFolder()
@@ -92,7 +94,7 @@ QString appDataFolder()
 
 bool makePrivateFolder(const QString& folder)
 {
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = qx::platform::nativePath(folder);
     if (path.isEmpty())
         return false;
     for (qsizetype i = 1; i <= path.size(); ++i) {

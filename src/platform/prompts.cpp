@@ -1,5 +1,7 @@
 #include "platform/prompts.h"
 
+#include "platform/files/native_names.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <mutex>
@@ -196,7 +199,16 @@ FileDialogResult runFileDialog(const FileDialogRequest& r, QWidget* parent, bool
     if (dlg.exec() != QDialog::Accepted)
         return res;
     res.accepted = true;
-    res.files = dlg.selectedFiles();
+    // The desktop's own dialog answers with URLs that keep a name's bytes ("%E9" of a name that
+    // is not UTF-8), which the list of paths has lost.
+    for (const QUrl& url : dlg.selectedUrls()) {
+        const QString path = pathFromFileUrl(url);
+        if (path.isEmpty()) {
+            res.files = dlg.selectedFiles();
+            break;
+        }
+        res.files << path;
+    }
     res.filterIndex =
         static_cast<int>(std::max<qsizetype>(0, filters.indexOf(dlg.selectedNameFilter())));
     if (res.files.isEmpty())

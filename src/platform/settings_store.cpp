@@ -15,6 +15,7 @@
 // UTF-8 bytes); everything else is UTF-8 as is.
 #include "platform/settings_store.h"
 
+#include "platform/files/native_names.h"
 #include "platform/paths.h"
 
 #include <QCryptographicHash>
@@ -239,19 +240,34 @@ bool mustEscape(unsigned char c)
         c == '=' || c == ',';
 }
 
+// UTF-8 with the bytes that are not UTF-8 (a file name's, held as escapes) written as "%XX", so
+// that the file stays UTF-8 and such a name reads back as it was.
 void putEscaped(QByteArray& out, const QString& s)
 {
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray u = s.toUtf8();
-    for (char ch : u) {
+    const auto put = [&out](char ch, bool escape) {
         const auto c = static_cast<unsigned char>(ch);
-        if (mustEscape(c)) {
+        if (escape || mustEscape(c)) {
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];
         } else {
             out += ch;
         }
+    };
+    if (!hasEscapedBytes(s)) {
+        for (char ch : s.toUtf8())
+            put(ch, false);
+        return;
+    }
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const bool pair =
+            s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
+        const QString unit = s.mid(i, pair ? 2 : 1);
+        const bool escaped = hasEscapedBytes(unit);
+        for (char ch : nativePath(unit))
+            put(ch, escaped);
+        i += pair ? 1 : 0;
     }
 }
 
@@ -286,7 +302,7 @@ bool unescape(QByteArrayView in, QString* out)
             bytes += c;
         }
     }
-    *out = QString::fromUtf8(bytes);
+    *out = pathFromNative(bytes);
     return true;
 }
 
@@ -567,7 +583,7 @@ Stamp stampFrom(const struct stat& st)
 Stamp stampOf(const QString& file, int* err = nullptr)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+    if (::stat(qx::platform::nativePath(file).constData(), &st) != 0) {
         if (err)
             *err = errno;
         Stamp s;
@@ -609,7 +625,7 @@ const char* rootFileName(Root r)
 QString envFolder(const char* name)
 {
     const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? QString() : QFile::decodeName(v);
+    return v.isEmpty() ? QString() : qx::platform::pathFromNative(v);
 }
 
 }  // namespace
@@ -666,8 +682,8 @@ struct SettingsStore::Impl {
             qWarning("settings store: cannot create %s", qPrintable(rs.folder));
             return Status::IoError;
         }
-        const int fd =
-            ::open(QFile::encodeName(rs.lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = ::open(
+            qx::platform::nativePath(rs.lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) {
             qWarning("settings store: cannot open lock file %s: %s", qPrintable(rs.lockFile),
                 std::strerror(errno));
@@ -741,7 +757,7 @@ struct SettingsStore::Impl {
     // the watch does not see.
     static bool watchFolder(RootState& rs)
     {
-        const QByteArray folder = QFile::encodeName(rs.folder);
+        const QByteArray folder = qx::platform::nativePath(rs.folder);
         struct statfs fs {};
         if (rs.neverWatch || ::statfs(folder.constData(), &fs) != 0)
             return false;
@@ -829,7 +845,7 @@ struct SettingsStore::Impl {
         ++rs.changes;
         if (now.exists && rs.watchFd >= 0) {
             struct stat link {};
-            if (::lstat(QFile::encodeName(rs.file).constData(), &link) == 0 &&
+            if (::lstat(qx::platform::nativePath(rs.file).constData(), &link) == 0 &&
                 S_ISLNK(link.st_mode)) {
                 rs.neverWatch = true;
                 unwatch(rs);
@@ -844,7 +860,7 @@ struct SettingsStore::Impl {
                 unreadable(rs, now, QString::fromLocal8Bit(std::strerror(err)));
             return;
         }
-        const int fd = ::open(QFile::encodeName(rs.file).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(qx::platform::nativePath(rs.file).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             pin(rs, -1);
             unreadable(rs, now, QString::fromLocal8Bit(std::strerror(errno)));
@@ -902,8 +918,8 @@ struct SettingsStore::Impl {
             for (int i = 1; QFileInfo::exists(aside); ++i)
                 aside =
                     rs.file + QStringLiteral(".damaged-") + stampText + u'-' + QString::number(i);
-            if (::rename(QFile::encodeName(rs.file).constData(),
-                    QFile::encodeName(aside).constData()) == 0) {
+            if (::rename(qx::platform::nativePath(rs.file).constData(),
+                    qx::platform::nativePath(aside).constData()) == 0) {
                 ::close(fd);
                 pin(rs, -1);
                 rs.stamp = stampOf(rs.file);
@@ -934,7 +950,7 @@ struct SettingsStore::Impl {
             return Status::IoError;
         }
         // Under the lock: the file at the path is the one just written.
-        const int fd = ::open(QFile::encodeName(rs.file).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(qx::platform::nativePath(rs.file).constData(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
         if (fd >= 0 && ::fstat(fd, &st) == 0) {
             pin(rs, fd);

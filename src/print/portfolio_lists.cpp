@@ -4,6 +4,7 @@
 #include "pdfcore/context.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "platform/files/native_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,7 @@ BOOL CPDE_PortfolioPrintLists::GetPrintLists(
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid())
         return 0;
-    ::chmod(QFile::encodeName(folder->path()).constData(), 0700);
+    ::chmod(qx::platform::nativePath(folder->path()).constData(), 0700);
     QStringList taken;
     for (std::size_t i = 0; i < files.size(); ++i) {
         QString name = safeName(files[i].name, int(i));

@@ -34,6 +34,7 @@
 #include "pagedesign/pd_module.h"
 #include "pages/po_module.h"
 #include "pdfcore/document.h"
+#include "platform/files/native_names.h"
 #include "platform/mnemonic_text.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
@@ -753,7 +754,7 @@ int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
                 path = whole;
             } else {
                 QWidget* owner = m_mainFrame;
-                qx::platform::messageBox(path +
+                qx::platform::messageBox(qx::platform::displayPath(path) +
                         qx::shell::ShellText(5430,
                             "\nFile not found.\nCheck if the file was moved, renamed, or deleted."),
                     {}, qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, owner);

@@ -5,6 +5,7 @@
 #include "host/pe_document.h"
 #include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/context.h"
+#include "platform/files/native_names.h"
 #include "shell/app.h"
 #include "shell/doc_template.h"
 #include "shell/main_frame.h"
@@ -465,11 +466,12 @@ QString CPE_ChildFrame::GetFrameText() const
 {
     if (!m_document)
         return {};
+    // A name's bytes that are not UTF-8 show as U+FFFD.
     QString text = m_document->GetDisplayTitle();
     if (!text.isEmpty())
-        return text;
+        return qx::platform::displayPath(text);
     if (!m_recentTitle.isEmpty())
-        return m_recentTitle;
+        return qx::platform::displayPath(m_recentTitle);
     const bool option1 = m_document->documentOption == 1;
     text =
         ::GetPathFileName(option1 && !m_document->realPath.isEmpty() ? m_document->realPath
@@ -483,7 +485,7 @@ QString CPE_ChildFrame::GetFrameText() const
         text += QStringLiteral(" (") + qx::shell::ShellText(6068, "SECURED") + QStringLiteral(")");
     if (m_document->IsModified())
         text += QStringLiteral(" *");
-    return text;
+    return qx::platform::displayPath(text);
 }
 
 qx::platform::LResult CPE_ChildFrame::onMessage(

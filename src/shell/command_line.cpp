@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include "host/preferences.h"
+#include "platform/files/native_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -205,7 +206,7 @@ BOOL FileExists(const QString& path)
 {
     if (path.isEmpty())
         return 0;
-    if (QFileInfo(path).isFile())
+    if (qx::platform::isRegularFilePath(path))
         return 1;
     if (!path.contains(u'*') && !path.contains(u'?'))
         return 0;

@@ -1,5 +1,7 @@
 #include "shell/file_stream.h"
 
+#include "platform/files/native_names.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -24,7 +26,7 @@ CPE_FileStream::CPE_FileStream(void* source, const QString& path, unsigned openM
     }
     if (path.isEmpty())
         return;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = qx::platform::nativePath(path);
     int fd;
     do {
         fd = ::open(name.constData(), flags, 0666);

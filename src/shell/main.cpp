@@ -8,6 +8,7 @@
 // is on screen (painted into the exposed window, flushed, and the window system answered), the
 // time since the launch and the resident memory are printed and the program ends (for timing
 // start-up as a whole process, without its exit).
+#include "platform/files/native_names.h"
 #include "platform/process_status.h"
 #include "platform/session_bus.h"
 #include "platform/termination_signals.h"
@@ -21,13 +22,13 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QSessionManager>
@@ -54,9 +55,10 @@ bool handOverToRunningInstance(QStringList arguments)
         files.append(line.GetSwitchValue(value, QStringLiteral("file"), i, {}));
     }
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QFileInfo file(arguments.at(i));
-        if (files.contains(arguments.at(i)) && file.isRelative() && file.exists())
-            arguments[i] = file.absoluteFilePath();
+        const QString& file = arguments.at(i);
+        struct stat st {};
+        if (files.contains(file) && !file.startsWith(u'/') && qx::platform::statPath(file, &st))
+            arguments[i] = qx::platform::absolutePath(file);
     }
     return qx::shell::SendCommandLine(arguments);
 }
@@ -120,7 +122,11 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("QuorixSoft"));
     QApplication::setApplicationName(QStringLiteral("QuorixPDF"));
 
-    const QStringList arguments = QApplication::arguments();
+    // The arguments as given, names in any byte encoding kept (Qt's own list turns the bytes
+    // that are not UTF-8 into U+FFFD); the options Qt took are gone from them.
+    QStringList arguments;
+    for (int i = 0; i < count && copy[i]; ++i)
+        arguments.append(qx::platform::pathFromNative(copy[i]));
     if (handOverToRunningInstance(arguments))
         return 0;
 

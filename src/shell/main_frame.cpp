@@ -3,6 +3,7 @@
 #include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 
+#include "platform/files/native_names.h"
 #include "platform/local_socket.h"
 
 #include "document/core_entry.h"
@@ -1368,7 +1369,7 @@ bool CMainFrame::OpenDroppedFiles(const QMimeData* data)
         return named;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            OpenDroppedFile(url.toLocalFile());
+            OpenDroppedFile(qx::platform::pathFromFileUrl(url));
     return named;
 }
 

@@ -7,6 +7,7 @@
 #include "host/file_association.h"
 #include "host/handlers.h"
 #include "host/registry_manager.h"
+#include "platform/files/native_names.h"
 #include "platform/local_socket.h"
 #include "shell/app.h"
 #include "shell/child_frame.h"
@@ -52,7 +53,7 @@ qx::shell::ProcessStarter& processStarter()
 bool isPrivateFolder(const QString& folder)
 {
     struct stat info {};
-    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+    if (folder.isEmpty() || ::lstat(qx::platform::nativePath(folder).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }

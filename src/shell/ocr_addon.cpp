@@ -2,6 +2,7 @@
 
 #include "host/app_impl.h"
 #include "host/log_file.h"
+#include "platform/files/native_names.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 
@@ -18,8 +19,11 @@
 #include <openssl/pem.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx::shell {
 
@@ -207,20 +211,34 @@ int transfer(const QString& url, const QString& path, OcrProgress* progress, boo
         t.have = QFileInfo(path).size();
     const QIODevice::OpenMode mode = t.have > 0 ? (QIODevice::ReadWrite | QIODevice::Append)
                                                 : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!file.open(mode)) {
+    // A download continued is appended to; a new one is a new file of the user's alone. Neither
+    // is written through a link put at its name.
+    const QByteArray native = qx::platform::nativePath(path);
+    if (t.have <= 0)
+        ::unlink(native.constData());
+    const int fd = ::open(native.constData(),
+        (t.have > 0 ? O_RDWR | O_APPEND : O_WRONLY | O_CREAT | O_EXCL) | O_NOFOLLOW | O_CLOEXEC,
+        0600);
+    if (fd >= 0 && !file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+    if (!file.isOpen()) {
         status(progress, "Some exception occurred when download files, error code:-7.");
         return kOcrFileError;
     }
     // A transfer that brought nothing leaves no empty file behind.
     struct DropEmpty {
         QFile& file;
+        const QByteArray& name;
         bool keep = false;
         ~DropEmpty()
         {
-            if (!keep && file.size() == 0)
-                file.remove();
+            file.close();
+            struct stat st {};
+            if (!keep && ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                st.st_size == 0)
+                ::unlink(name.constData());
         }
-    } dropEmpty {file};
+    } dropEmpty {file, native};
     if (t.have > 0)
         t.position = static_cast<int>(ReadOcrValue(kOcrCurPos));
     const QString language = QLocale::system().name().section(u'_', 0, 0).left(20);
@@ -331,8 +349,8 @@ int extractInto(const QString& archivePath, const QString& target, OcrProgress* 
     archive_read_support_format_7zip(a.get());
     archive_read_support_format_zip(a.get());
     archive_read_support_filter_all(a.get());
-    if (archive_read_open_filename(a.get(), QFile::encodeName(archivePath).constData(), 16384) !=
-        ARCHIVE_OK) {
+    if (archive_read_open_filename(
+            a.get(), qx::platform::nativePath(archivePath).constData(), 16384) != ARCHIVE_OK) {
         OcrLog(QStringLiteral("gUnzipOCRFiles : archive->Open(file, 0, openCallback) != S_OK"));
         if (progress)
             progress->SetStatusText(
@@ -361,21 +379,24 @@ int extractInto(const QString& archivePath, const QString& target, OcrProgress* 
         }
         if (!QDir().mkpath(QFileInfo(out).absolutePath()))
             return kOcrExtractFailed;
-        QFile::remove(out);
-        QFile file(out);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Each entry whole under its name, a link found there replaced rather than followed.
+        const auto fill = [&a](int fd, QString*) {
+            char buffer[16384];
+            la_ssize_t n = 0;
+            while ((n = archive_read_data(a.get(), buffer, sizeof buffer)) > 0)
+                if (!qx::platform::writeAllTo(fd, buffer, n))
+                    return false;
+            return n == 0;
+        };
+        if (!qx::platform::writeFileWhole(
+                out, fill, qx::platform::FileWriteOptions {.followLink = false, .flush = false}))
             return kOcrExtractFailed;
-        char buffer[16384];
-        la_ssize_t n = 0;
-        while ((n = archive_read_data(a.get(), buffer, sizeof buffer)) > 0)
-            if (file.write(buffer, n) != n)
-                return kOcrExtractFailed;
-        if (n < 0)
-            return kOcrExtractFailed;
-        file.close();
-        if (archive_entry_mtime_is_set(entry))
-            file.setFileTime(QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry)),
-                QFileDevice::FileModificationTime);
+        if (archive_entry_mtime_is_set(entry)) {
+            QFile file(out);
+            if (file.open(QIODevice::ReadWrite))
+                file.setFileTime(QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry)),
+                    QFileDevice::FileModificationTime);
+        }
         if (progress) {
             const qint64 done = archive_filter_bytes(a.get(), -1);
             progress->SwitchToExtracting();

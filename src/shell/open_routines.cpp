@@ -2,6 +2,7 @@
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "platform/files/native_names.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "shell/file_stream.h"
@@ -23,8 +24,8 @@ namespace {
 QByteArray firstBytes(const QString& path, int count)
 {
     // A pipe or a device is never read: it could wait or never end.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!qx::platform::isRegularFilePath(path) || !qx::platform::openForReading(file, path))
         return {};
     return file.read(count);
 }
@@ -32,8 +33,8 @@ QByteArray firstBytes(const QString& path, int count)
 // The root element's name and, for "f" below an "xfdf" root, the first href.
 bool readXmlRoot(const QString& path, QString* root, QString* href)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!qx::platform::isRegularFilePath(path) || !qx::platform::openForReading(file, path))
         return false;
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
@@ -58,13 +59,13 @@ bool readXmlRoot(const QString& path, QString* root, QString* href)
 bool RefuseSpecialFile(const QString& path, QWidget* owner)
 {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
+    if (path.isEmpty() || ::stat(qx::platform::nativePath(path).constData(), &st) != 0 ||
         S_ISREG(st.st_mode))
         return false;
     const QString text =
         ShellText(62407, "The document \"%1\" could not be opened:\n%2.")
             .replace(QLatin1String("\\n"), QLatin1String("\n"))
-            .replace(QLatin1String("%1"), QDir::toNativeSeparators(path))
+            .replace(QLatin1String("%1"), qx::platform::displayPath(path))
             .replace(QLatin1String("%2"),
                 S_ISDIR(st.st_mode)
                     ? qx::platform::systemErrorText(EISDIR)
@@ -86,7 +87,7 @@ bool IsFdfFile(const QString& path)
 
 bool IsPictureFile(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
+    if (!qx::platform::isRegularFilePath(path))
         return false;
     const QByteArray head = firstBytes(path, 8);
     for (const QByteArray& magic :
@@ -109,7 +110,7 @@ bool IsXmlFormDataFile(const QString& path, QString* kind)
 {
     if (kind)
         kind->clear();
-    if (!QFileInfo(path).isFile() || IsPdfFile(path))
+    if (!qx::platform::isRegularFilePath(path) || IsPdfFile(path))
         return false;
     QString root;
     if (!readXmlRoot(path, &root, nullptr))
@@ -123,16 +124,16 @@ bool IsXmlFormDataFile(const QString& path, QString* kind)
 
 bool IsShortcut(const QString& path)
 {
-    return QFileInfo(path).isSymLink();
+    struct stat st {};
+    return qx::platform::lstatPath(path, &st) && S_ISLNK(st.st_mode);
 }
 
 QString ResolveShortcut(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
+    struct stat st {};
+    if (!IsShortcut(path) || !qx::platform::statPath(path, &st))
         return {};
-    const QString target = info.canonicalFilePath();
-    return target;
+    return qx::platform::canonicalPath(path);
 }
 
 QString ReadFdfTarget(const QString& fdfPath, bool* readable)

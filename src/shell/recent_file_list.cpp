@@ -2,6 +2,7 @@
 
 #include "host/lang.h"
 #include "host/registry_manager.h"
+#include "platform/files/native_names.h"
 #include "shell/path_utils.h"
 
 #include <QAction>
@@ -115,7 +116,7 @@ QString CPE_RecentFileList::GetDisplayName(int index) const
         folder += u'/';
     if (folder.size() > 1 && path.startsWith(folder))
         path.remove(0, folder.size());
-    return qx::shell::AbbreviatePath(path, m_displayLength);
+    return qx::shell::AbbreviatePath(qx::platform::displayPath(path), m_displayLength);
 }
 
 bool CPE_RecentFileList::HasItemsToShow() const
@@ -136,7 +137,7 @@ void CPE_RecentFileList::UpdateMenu(QMenu* menu)
         const QString name = GetDisplayName(i).replace(u'&', QLatin1String("&&"));
         QAction* action = menu->addAction(QString::asprintf("&%d ", (i + 1) % 10) + name);
         action->setData(kRecentFileFirstCommand + i);
-        action->setToolTip(m_entries[i]);
+        action->setToolTip(qx::platform::displayPath(m_entries[i]));
     }
     int next = kRecentFileFirstCommand + int(menu->actions().size());
     for (auto& [name, list] : m_categories) {

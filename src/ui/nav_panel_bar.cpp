@@ -2,6 +2,7 @@
 
 #include "host/app.h"
 #include "host/registry_manager.h"
+#include "platform/files/native_names.h"
 #include "ui/bar_frame.h"
 #include "ui/mini_frame.h"
 #include "ui/panel_bar.h"
@@ -177,7 +178,7 @@ void CPE_DockControlBar::dropEvent(QDropEvent* e)
         return;
     for (const QUrl& url : e->mimeData()->urls())
         if (url.isLocalFile())
-            frame->OpenDroppedFile(url.toLocalFile().left(520));
+            frame->OpenDroppedFile(qx::platform::pathFromFileUrl(url).left(520));
 }
 
 int CPE_DockControlBar::GetCaptionHeight() const

@@ -1,11 +1,13 @@
 #include "ui/theme_image_cache.h"
 
+#include "platform/files/native_names.h"
+#include "platform/paths.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -100,10 +102,8 @@ bool ThemeImageCache::save()
     if (m_file.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(m_file).absolutePath());
-    QSaveFile file(m_file);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
     out << kMagic << kVersion << m_key << qint32(m_images.size());
     // In the order of the ids, so that the same images make the same file.
@@ -115,7 +115,10 @@ bool ThemeImageCache::save()
             out.writeRawData(
                 reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
     }
-    if (out.status() != QDataStream::Ok || !file.commit())
+    // The program's own file: owner-only when new, never written through a link put there.
+    if (out.status() != QDataStream::Ok ||
+        !qx::platform::replaceFileAtomically(
+            m_file, bytes, qx::platform::FileWriteOptions {.newMode = 0600, .followLink = false}))
         return false;
     m_changed = false;
     return true;
@@ -127,8 +130,8 @@ namespace {
 void addStat(QByteArray& key, const QString& path)
 {
     struct stat st {};
-    key += QFile::encodeName(path);
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    key += qx::platform::nativePath(path);
+    if (::stat(qx::platform::nativePath(path).constData(), &st) != 0) {
         key += ":-\n";
         return;
     }
@@ -169,7 +172,7 @@ QByteArray themeImageKey(int size)
         QByteArray::number(qApp ? qApp->devicePixelRatio() : 1.0) + '\n';
     const QStringList paths = QIcon::themeSearchPaths();
     for (const QString& p : paths)
-        key += "path " + QFile::encodeName(p) + '\n';
+        key += "path " + qx::platform::nativePath(p) + '\n';
     for (const QString& p : QIcon::fallbackSearchPaths())
         addStat(key, p);
     QStringList themes;

@@ -230,6 +230,22 @@ TEST(AutoCompleteStore, SaveReplacesTheFileWhole)
     store.Clear();
     EXPECT_TRUE(store.Save());
     EXPECT_EQ(readFile(path), utf16(QStringLiteral("Name=Form\r\n"), true));
+    // A link put at its name is replaced, not written through; the new file is the user's alone.
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(victim, path));
+    store.AddValue(QStringLiteral("city"), QStringLiteral("Lima"));
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(readFile(victim), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(QFileInfo(path).permissions(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+            QFileDevice::WriteUser);
 }
 
 TEST(AutoCompletePlacement, UnderTheFieldOrAboveAndOnTheScreen)

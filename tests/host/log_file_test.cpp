@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,27 @@ TEST_F(LogFolderTest, AppendsLinesWithCrLf)
     EXPECT_EQ(readAll(logFile),
         QByteArray("2024- 1- 2  3: 4: 5       first\r\n"
                    "2024- 1- 2  3: 4: 5       zweite \xc3\x84nderung\r\n"));
+}
+
+// A new log is the user's alone; a link put at its name is not written through.
+TEST_F(LogFolderTest, NewLogIsPrivateAndALinkAtItsNameIsNotFollowed)
+{
+    ASSERT_TRUE(QDir().mkpath(folder + "/log"));
+    ASSERT_TRUE(qx::host::appendLogLine(folder, QStringLiteral("first"), when));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(logFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    ASSERT_TRUE(QFile::remove(logFile));
+    const QString victim = dir.filePath("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    ASSERT_TRUE(QFile::link(victim, logFile));
+    EXPECT_FALSE(qx::host::appendLogLine(folder, QStringLiteral("leak"), when));
+    EXPECT_EQ(readAll(victim), QByteArray("theirs"));
 }
 
 TEST_F(LogFolderTest, FileOfFourMegabytesStartsAgain)

@@ -7,6 +7,7 @@
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "platform/files/native_names.h"
 #include "platform/prompts.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,6 +207,101 @@ TEST_F(SaveJourney, WorkIsSavedAfterTheOpenFileWasRemovedReplacedOrMadeUnreadabl
             qx::test::ExpectSoundFile(as);
         }
     }
+}
+
+// A file whose name is not UTF-8 (Latin-1 bytes, as an older system wrote them) opens from the
+// command line, is saved with Ctrl+S under the very same bytes, and reopens from the recent
+// documents; its name shows with the unknown byte as a replacement character.
+TEST_F(SaveJourney, AFileNamedInAnotherEncodingIsSavedUnderItsOwnBytesAndReopens)
+{
+    const QByteArray folder = qx::platform::nativePath(program.Folder()) + "/docs";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    // Qt cannot remove names that are not UTF-8: the folder is emptied here.
+    struct Emptied {
+        QByteArray folder;
+        ~Emptied()
+        {
+            if (DIR* d = ::opendir(folder.constData())) {
+                while (dirent* e = ::readdir(d))
+                    ::unlink((folder + '/' + e->d_name).constData());
+                ::closedir(d);
+            }
+            ::rmdir(folder.constData());
+        }
+    } emptied {folder};
+    const QByteArray bytes = folder + "/caf\xe9.pdf";
+    {
+        const QByteArray pdf = qx::test::FormFilesPdf();
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, pdf.constData(), size_t(pdf.size())), pdf.size());
+        ::close(fd);
+    }
+    const auto names = [&folder] {
+        QByteArrayList out;
+        if (DIR* d = ::opendir(folder.constData())) {
+            while (dirent* e = ::readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    out << QByteArray(e->d_name);
+            ::closedir(d);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const QByteArrayList before = names();
+    const QString path = qx::platform::pathFromNative(bytes);
+    const QString shown =
+        QStringLiteral("caf") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".pdf");
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.WaitUntil([&] { return Caption().startsWith(shown); }))
+        << Caption().toStdString();
+
+    Fill(355, QStringLiteral("accent"));
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !ActiveDocument()->IsModified(); }));
+    EXPECT_EQ(names(), before) << "no file of another name appeared";
+    struct stat st {};
+    ASSERT_EQ(::stat(bytes.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Value(path, "first"), QStringLiteral("accent"));
+    const QString copy = program.Folder() + QStringLiteral("/readable copy.pdf");
+    {
+        QFile in;
+        ASSERT_TRUE(qx::platform::openForReading(in, path));
+        QFile out(copy);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll());
+    }
+    qx::test::ExpectSoundFile(copy);
+    ASSERT_TRUE(QFile::remove(copy));
+
+    // Save As to another such name in the same folder moves the tab there.
+    const QByteArray otherBytes = folder + "/autre\xe8.pdf";
+    program.Prompter().answerSaveFile(qx::platform::pathFromNative(otherBytes));
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    const QString otherShown = QStringLiteral("autre") + QChar(QChar::ReplacementCharacter);
+    ASSERT_TRUE(person.WaitUntil([&] { return Caption().startsWith(otherShown); }))
+        << Caption().toStdString();
+    QByteArrayList both = before;
+    both << QByteArray("autre\xe8.pdf");
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(names(), both);
+    EXPECT_EQ(Value(qx::platform::pathFromNative(otherBytes), "first"), QStringLiteral("accent"));
+
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    person.Settle();
+    ASSERT_EQ(person.PageBox(), QStringLiteral("0 / 0"));
+    const QStringList recent =
+        person.MenuEntries({QStringLiteral("File"), QStringLiteral("Recent Documents")});
+    const auto entry = std::find_if(
+        recent.begin(), recent.end(), [&](const QString& e) { return e.endsWith(shown); });
+    ASSERT_NE(entry, recent.end()) << recent.join(u'|').toStdString();
+    ASSERT_TRUE(
+        person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Recent Documents"), *entry}));
+    ASSERT_TRUE(person.WaitUntil([&] { return Caption().startsWith(shown); }))
+        << Caption().toStdString();
+    EXPECT_NE(person.PageBox(), QStringLiteral("0 / 0"));
+    EXPECT_EQ(names(), both);
 }
 
 }  // namespace

@@ -264,6 +264,16 @@ TEST_F(FileWriterTest, LinksAndSpecialFilesAtTheTarget)
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readAll(link), "mine");
     EXPECT_EQ(readAll(real), "kept");
+    // Nor is a hard link at its name written through: the other name keeps its bytes.
+    const QString theirs = at("theirs");
+    const QString hard = at("hard");
+    ASSERT_TRUE(writeFile(theirs, "their own"));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(theirs).constData(), QFile::encodeName(hard).constData()), 0);
+    ASSERT_TRUE(replaceFileAtomically(hard, QByteArray("mine"), own));
+    EXPECT_EQ(readAll(hard), "mine");
+    EXPECT_EQ(readAll(theirs), "their own");
+    EXPECT_EQ(statOf(theirs).st_nlink, 1u);
     // A pipe is refused at once (never opened).
     const QString fifo = at("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

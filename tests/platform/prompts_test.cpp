@@ -7,8 +7,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace qx::platform;
@@ -125,6 +128,39 @@ TEST_F(PromptsTest, ScopedPrompterRestoresThePrevious)
     }
     EXPECT_EQ(&prompter(), qt);
     EXPECT_NE(dynamic_cast<QtPrompter*>(qt), nullptr);
+}
+
+// The real dialog answers with the path chosen, characters that URLs encode included.
+TEST_F(PromptsTest, TheFileDialogAnswersWithTheChosenPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("50% #1 a?b \u00e9.pdf");
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const auto acceptShown = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                static_cast<QDialog*>(box)->accept();  // as the dialog's Open button does
+        });
+    };
+    FileDialogRequest open;
+    open.folder = dir.path();
+    open.fileName = name;
+    acceptShown();
+    FileDialogResult r = openFileDialog(open);
+    ASSERT_TRUE(r.accepted);
+    EXPECT_EQ(r.file(), dir.filePath(name));
+
+    FileDialogRequest save;
+    save.folder = dir.path();
+    save.fileName = QStringLiteral("new %41 #.pdf");
+    acceptShown();
+    r = saveFileDialog(save);
+    ASSERT_TRUE(r.accepted);
+    EXPECT_EQ(r.file(), dir.filePath(QStringLiteral("new %41 #.pdf")));
 }
 
 TEST_F(PromptsTest, ScriptedFileDialogs)

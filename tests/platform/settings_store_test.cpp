@@ -1,3 +1,4 @@
+#include "platform/files/native_names.h"
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,8 @@ TEST_F(SettingsStoreTest, ValuesSurviveReopenExactly)
         allBytes.append(static_cast<char>(i));
     const QStringList list {QStringLiteral("one"), QString(), QStringLiteral("t,h\"r%ee")};
     const QString oddKey = QString::fromUcs4(U"Key [1] = \"x\" %20 \U0001F600");
+    // A file name that is not UTF-8, held with its bytes escaped.
+    const QString latin1Name = qx::platform::pathFromNative("/tmp/caf\xe9 \xc3\xa9%.pdf");
     {
         SettingsStore s;
         ASSERT_EQ(
@@ -305,6 +308,8 @@ TEST_F(SettingsStoreTest, ValuesSurviveReopenExactly)
             Status::Ok);
         ASSERT_EQ(s.setDword(Root::CurrentUser, kApp, QStringLiteral("Zero"), 0), Status::Ok);
         ASSERT_EQ(s.setString(Root::CurrentUser, kApp, QString(), QString()), Status::Ok);
+        ASSERT_EQ(s.setString(Root::CurrentUser, kApp, QStringLiteral("Latin1Name"), latin1Name),
+            Status::Ok);
         ASSERT_EQ(
             s.createKey(Root::CurrentUser, kApp + QStringLiteral("\\Empty\\Leaf")), Status::Ok);
     }
@@ -322,6 +327,13 @@ TEST_F(SettingsStoreTest, ValuesSurviveReopenExactly)
     EXPECT_EQ(s.valueType(Root::CurrentUser, kApp, QStringLiteral("Zero")), ValueType::Dword);
     EXPECT_EQ(s.valueType(Root::CurrentUser, kApp, QString()), ValueType::String);
     EXPECT_TRUE(s.keyExists(Root::CurrentUser, kApp + QStringLiteral("\\Empty\\Leaf")));
+    EXPECT_EQ(s.readString(Root::CurrentUser, kApp, QStringLiteral("Latin1Name")), latin1Name);
+    // The file stays UTF-8: the byte that is not is written as "%E9".
+    QFile file(s.filePath(Root::CurrentUser));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_EQ(QString::fromUtf8(text).toUtf8(), text);
+    EXPECT_TRUE(text.contains("caf%E9 \xc3\xa9%25.pdf")) << text.constData();
 }
 
 TEST_F(SettingsStoreTest, StableEnumeration)

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -150,10 +151,22 @@ TEST_F(ProgramOcrAddon, DownloadRestartsAndTheRestartedProgramInstalls)
     EXPECT_EQ(server_.Requests().size(), 2);  // the archive and its signature
     program.Stop();
 
+    // A link put where a file unpacks is replaced, not written through.
+    const QString victim = data_.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    ASSERT_TRUE(QDir().mkpath(OcrEngineFolder()));
+    ASSERT_TRUE(QFile::link(victim, OcrEngineFolder() + QStringLiteral("/engine.bin")));
+
     // The restarted program unpacks before its window exists.
     ASSERT_TRUE(program.Start({QStringLiteral("-unzipocr")}));
     EXPECT_EQ(ReadOcrValue(kOcrIsInstalled), 1u);
     EXPECT_EQ(qx::test::ReadFile(OcrEngineFolder() + QStringLiteral("/engine.bin")), "ocr engine");
+    EXPECT_FALSE(QFileInfo(OcrEngineFolder() + QStringLiteral("/engine.bin")).isSymLink());
+    EXPECT_EQ(qx::test::ReadFile(victim), "theirs");
     EXPECT_FALSE(QFileInfo::exists(OcrArchivePath()));
     // Installed: the command opens the tools, no dialog.
     menuAction(program.MainFrame(), kCmdOcrAddon)->trigger();

@@ -7,6 +7,7 @@
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/registry_manager.h"
+#include "platform/files/native_names.h"
 #include "platform/prompts.h"
 #include "shell/app.h"
 #include "shell/child_frame.h"
@@ -22,7 +23,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -90,6 +93,30 @@ TEST(ProgramOtherProcesses, ASecondStartHandsItsFileToTheRunningProgram)
     EXPECT_EQ(activeTitle(program), QStringLiteral("handed over.pdf"));
     ASSERT_TRUE(program.WaitForRendering());
     EXPECT_EQ(program.PageCount(), 2);
+
+    // A name that is not UTF-8, given as its bytes (the shell's, not QProcess's UTF-8), is handed
+    // over and opens under its own bytes.
+    QFile made(pdf);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray bytes = made.readAll();
+    const QByteArray latin1 = qx::platform::nativePath(program.Folder()) + "/caf\xe9.pdf";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+    QProcess third;
+    third.setWorkingDirectory(program.Folder());
+    third.start(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.pdf')\""),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/QuorixPDF")});
+    ASSERT_TRUE(third.waitForStarted(30000));
+    ASSERT_TRUE(ProgramFixture::WaitFor(
+        [&] { return third.state() == QProcess::NotRunning && frame->CountTabs() == 2; }, 60000))
+        << third.readAllStandardError().constData();
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(activeTitle(program),
+        QStringLiteral("caf") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".pdf"));
+    ::unlink(latin1.constData());
 }
 
 TEST(ProgramOtherProcesses, ACommandLineOpensItsFirstFileOnTheTimer)

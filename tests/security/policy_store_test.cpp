@@ -9,8 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +83,34 @@ TEST_F(PolicyStore, SavedPoliciesAreNumberedAndKeepPasswordsProtected)
         EXPECT_EQ(p->scope, 1);
         EXPECT_EQ(p->keyBytes, 32);
         EXPECT_FALSE(p->modifyDate.isEmpty());
+    }
+}
+
+// The store and the key that protects its passwords are the user's alone, and a link put at the
+// store's name is replaced, not written through.
+TEST_F(PolicyStore, TheStoreAndItsKeyArePrivateAndALinkAtTheStoreIsNotFollowed)
+{
+    const QString victim = program.Folder() + QStringLiteral("/victim.xml");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    ASSERT_TRUE(QFile::link(victim, storePath()));
+    CPDE_ProtectorPasswordPolicy policy(program.Host());
+    policy.SetOpenPassword(QStringLiteral("hidden-open"));
+    module->Tool()->SaveAsPolicy(&policy, nullptr);
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo(storePath()).isSymLink());
+    EXPECT_TRUE(readStore().contains("<PolicyLib>"));
+    QString appData;
+    program.Host()->GetAppDataFolder(appData);
+    for (const QString& path : {storePath(), appData + QStringLiteral("/protect.key")}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << path.toStdString();
     }
 }
 

@@ -71,6 +71,42 @@ TEST(Program, OpensAPdfAndDrawsItsFirstPage)
     EXPECT_GT(white, 10000);
 }
 
+// A name that is not UTF-8 (Latin-1 "\xe9"), given as the system's bytes: the document opens and
+// its first page is drawn.
+TEST(Program, OpensAFileWhoseNameIsNotUtf8)
+{
+    QTemporaryDir dir;
+    const QByteArray name = "caf\xe9.pdf";
+    {
+        const int fd = ::open(QByteArray(QFile::encodeName(dir.path()) + '/' + name).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, kPdf.constData(), size_t(kPdf.size())), kPdf.size());
+        ::close(fd);
+    }
+    const QString snapshot = dir.filePath(QStringLiteral("window.png"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("QX_TEST_SNAPSHOT"), snapshot);
+    // QProcess would pass the name as UTF-8; the shell passes its bytes (relative to the folder).
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.pdf')\""),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/QuorixPDF")});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const bool finished = program.waitForFinished(120000);
+    if (!finished)
+        program.kill();
+    ASSERT_TRUE(finished) << "the document did not open";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
+    EXPECT_FALSE(QImage(snapshot).isNull());
+}
+
 // The password of -pwd (or --pwd) opens the document and is gone from /proc/<pid>/cmdline by the
 // time the first page shows. The picture goes into a FIFO, so the program waits at that point
 // until the test has read its command line.

@@ -3,6 +3,7 @@
 #include "ui/theme_image_cache.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTemporaryDir>
 
@@ -59,6 +60,26 @@ TEST(ThemeImageCache, KeptImagesAndMissingOnesComeBackWithoutALookup)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
+
+    // A link put at its name is replaced, not written through; the file is the user's alone.
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("theirs");
+    }
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(victim, file));
+    ThemeImageCache third(file, "key");
+    third.image(4, [] { return filled(2, 2, qRgb(1, 2, 3)); });
+    EXPECT_TRUE(third.save());
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(QFileInfo(file).permissions(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+            QFileDevice::WriteUser);
 
     // Without a file the images are kept for the run alone.
     ThemeImageCache memory(QString(), "key");

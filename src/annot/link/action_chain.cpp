@@ -9,6 +9,7 @@
 #include "pdfcore/file_spec.h"
 #include "pdfcore/form.h"
 #include "pdfcore/page.h"
+#include "platform/files/native_names.h"
 #include "view/page_view.h"
 
 #include <QDir>
@@ -849,7 +850,7 @@ QString MapNetworkPath(const QString& localPath, const std::vector<MountEntry>& 
 bool IsNetworkPath(const QString& path)
 {
     struct statfs info {};
-    if (statfs(QFile::encodeName(path).constData(), &info) != 0)
+    if (statfs(qx::platform::nativePath(path).constData(), &info) != 0)
         return false;
     switch (static_cast<unsigned long>(info.f_type)) {
     case 0x6969UL:      // NFS

@@ -1,5 +1,6 @@
 #include "annot/note/clipboard_files.h"
 
+#include "platform/files/native_names.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ QSet<QString>& writtenFiles()
 // A directory (not a link) owned by this user that nobody else may enter; made when missing.
 bool privateFolder(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = qx::platform::nativePath(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat st {};
@@ -89,7 +90,8 @@ std::optional<QByteArray> ClipboardFiles::read(const QString& path, qint64 size)
     if (leaf.isEmpty() || leaf.contains(QLatin1Char('/')) || leaf == QLatin1String(".") ||
         leaf == QLatin1String(".."))
         return std::nullopt;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::open(qx::platform::nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> out;

@@ -11,6 +11,7 @@
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
+#include "platform/files/native_names.h"
 #include "platform/prompts.h"
 #include "ui/progress.h"
 #include "ui/ui_manager.h"
@@ -191,7 +192,7 @@ void CPDE_POSplitDlg::EndJob(Job& job)
 {
     // One flush of each file system written to keeps the parts and their names.
     for (const QString& folder : std::exchange(m_unflushed, {})) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        const int fd = ::open(qx::platform::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY);
         if (fd >= 0) {
             ::syncfs(fd);
             ::close(fd);
@@ -464,10 +465,10 @@ QString CPDE_POSplitDlg::MakeTempFolder(const QString& outputFolder)
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     // A dot makes the folder hidden; mkdtemp makes a new one, never one that existed.
-    QByteArray pattern = QFile::encodeName(base + QStringLiteral(".temp-XXXXXX"));
+    QByteArray pattern = qx::platform::nativePath(base + QStringLiteral(".temp-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
         return QString();
-    return QFile::decodeName(pattern) + QLatin1Char('/');
+    return qx::platform::pathFromNative(pattern) + QLatin1Char('/');
 }
 
 void CPDE_POSplitDlg::EmptyFolder(const QString& folder, bool remove)

@@ -1,5 +1,7 @@
 #include "platform/files/file_writer.h"
 
+#include "platform/files/native_names.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -56,7 +58,7 @@ QString nameOf(const QString& path)
 // The longest file name the folder's file system takes.
 long nameLimit(const QString& folder)
 {
-    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    const long limit = ::pathconf(qx::platform::nativePath(folder).constData(), _PC_NAME_MAX);
     return limit > 0 ? limit : NAME_MAX;
 }
 
@@ -74,8 +76,8 @@ QString randomText()
 // `prefix` + `name` shortened (whole characters) + `suffix`, within `limit` bytes.
 QString fitted(const QString& prefix, QString name, const QString& suffix, long limit)
 {
-    const qsizetype room = limit - QFile::encodeName(prefix + suffix).size();
-    while (!name.isEmpty() && QFile::encodeName(name).size() > room)
+    const qsizetype room = limit - qx::platform::nativePath(prefix + suffix).size();
+    while (!name.isEmpty() && qx::platform::nativePath(name).size() > room)
         name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
     return prefix + name + suffix;
 }
@@ -95,19 +97,19 @@ QString intermediateName(const QString& target)
 // The file a replacement goes to: with `follow`, a symbolic link is followed (the link stays).
 QString resolvedTarget(const QString& target, bool follow)
 {
-    const QByteArray t = QFile::encodeName(target);
+    const QByteArray t = qx::platform::nativePath(target);
     struct stat st {};
     if (!follow || ::lstat(t.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
         return target;
     char buf[PATH_MAX];
     if (::realpath(t.constData(), buf))
-        return QFile::decodeName(buf);
+        return qx::platform::pathFromNative(buf);
     // A dangling link: the file it names is made.
     const ssize_t n = ::readlink(t.constData(), buf, sizeof buf - 1);
     if (n <= 0)
         return target;
     buf[n] = 0;
-    const QString link = QFile::decodeName(buf);
+    const QString link = qx::platform::pathFromNative(buf);
     return link.startsWith(u'/') ? link : folderOf(target) + u'/' + link;
 }
 
@@ -223,8 +225,8 @@ QString freeNameBeside(const QString& wanted)
     const QString name = nameOf(wanted);
     struct stat st {};
     const long limit = nameLimit(folder);
-    if (QFile::encodeName(name).size() <= limit &&
-        ::lstat(QFile::encodeName(wanted).constData(), &st) != 0 && errno == ENOENT)
+    if (qx::platform::nativePath(name).size() <= limit &&
+        ::lstat(qx::platform::nativePath(wanted).constData(), &st) != 0 && errno == ENOENT)
         return wanted;
     const QString random = randomText();
     if (random.isEmpty())
@@ -247,7 +249,7 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
     if (targetIn.isEmpty())
         return fail(QStringLiteral("empty target path"), ENOENT);
     const QString target = resolvedTarget(targetIn, options.followLink);
-    const QByteArray targetBytes = QFile::encodeName(target);
+    const QByteArray targetBytes = qx::platform::nativePath(target);
     const QString folder = folderOf(target);
 
     struct stat old {};
@@ -276,7 +278,7 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
             return fail(QStringLiteral("no random name"), EIO);
         if (!traced("create", tmp))
             break;
-        fd = ::open(QFile::encodeName(tmp).constData(),
+        fd = ::open(qx::platform::nativePath(tmp).constData(),
             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -287,7 +289,7 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
             QStringLiteral("cannot create a temporary file in %1: %2").arg(folder, errText(err)),
             err);
     }
-    const QByteArray tmpBytes = QFile::encodeName(tmp);
+    const QByteArray tmpBytes = qx::platform::nativePath(tmp);
     auto abandon = [&](const QString& what, int cause) {
         ::close(fd);
         ::unlink(tmpBytes.constData());
@@ -330,8 +332,10 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
     if (options.flush && (!traced("fsync", tmp) || ::fsync(fd) != 0))
         return stepFailed("flush");
 
-    if (exists && old.st_nlink > 1) {
+    if (exists && old.st_nlink > 1 && options.followLink) {
         // Every name of the file keeps the new contents: written in place, from the whole copy.
+        // (A file of the program's own is replaced under its name only: a hard link put there
+        // names someone else's file.)
         traced("in-place", target);
         const int out = ::open(targetBytes.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat now {};
@@ -367,8 +371,8 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
     }
     if (options.flush) {
         traced("fsync-folder", folder);
-        const int dfd =
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dfd = ::open(
+            qx::platform::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
             ::fsync(dfd);
             ::close(dfd);

@@ -16,7 +16,8 @@ struct FileWriteOptions {
     // The mode a new target gets; negative: 0666 less the umask.
     int newMode = -1;
     // A symbolic link at the target: true replaces the file it names (the link stays); false
-    // replaces the link itself (an intermediate file of the program's own).
+    // replaces the link itself (an intermediate file of the program's own), and a target with
+    // more than one hard link is then replaced under this name only, never written in place.
     bool followLink = true;
     // fsync of the file (before the rename) and of the folder (after it).
     bool flush = true;

@@ -12,6 +12,7 @@
 #include "host/pe_document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/security.h"
+#include "platform/paths.h"
 #include "security/protect/protect_module.h"
 #include "security/protect/protect_policy.h"
 
@@ -135,17 +136,9 @@ QByteArray CPSL_Crypt::userKey()
     }
     // A new key, readable by this user only, written before anything is protected with it.
     const QByteArray key = CPDE_ProtectorCryptLib::RandomBytes(kKeyBytes);
-    QFile out(path + QStringLiteral(".new"));
-    if (key.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (out.write(key) != key.size() || !out.flush()) {
-        out.remove();
-        return {};
-    }
-    out.close();
-    QFile::remove(path);
-    if (!QFile::rename(out.fileName(), path))
+    if (key.isEmpty() ||
+        !qx::platform::replaceFileAtomically(
+            path, key, qx::platform::FileWriteOptions {.newMode = 0600, .followLink = false}))
         return {};
     return m_key = key;
 }

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <pugixml.hpp>
@@ -12,6 +11,7 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pdfcore/document.h"
+#include "platform/paths.h"
 #include "security/protect/protect_crypt.h"
 #include "security/protect/protect_module.h"
 
@@ -318,11 +318,9 @@ bool CPDE_ProtectorPolicyFile::Save(const CPDE_ProtectorPolicyArray& policies)
         }
     } writer;
     xml.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
-    // Written whole to a temporary file that replaces the store.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writer.bytes) != writer.bytes.size())
-        return false;
-    return file.commit();
+    // Written whole to a new file that replaces the store (an existing one keeps its mode).
+    return qx::platform::replaceFileAtomically(
+        path, writer.bytes, qx::platform::FileWriteOptions {.newMode = 0600, .followLink = false});
 }
 
 void CPDE_ProtectorSecrityToolHandler::SaveAsPolicy(CPDE_ProtectorPolicy* policy, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "security/signature/cert_store.h"
 
+#include "platform/files/native_names.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -41,8 +43,8 @@ PrivateKey keyOfPkcs12(const QString& path, const QString& password)
 // folder, or a PKCS#12 file without password), else its digital ID.
 PrivateKey privateKeyOf(IPDE_App* app, const CSG_Certificate& cert)
 {
-    const QString keyFile =
-        QFile::decodeName(cert.property(QString::fromLatin1(qx::platform::kCertPropKeyFile)));
+    const QString keyFile = qx::platform::pathFromNative(
+        cert.property(QString::fromLatin1(qx::platform::kCertPropKeyFile)));
     if (!keyFile.isEmpty()) {
         const PrivateKey key = keyFile.endsWith(QLatin1String(".pem"))
             ? qx::platform::userStoreKey(keyFile)
