@@ -1353,6 +1353,10 @@ std::shared_ptr<EditFont> FontManager::fontForProgram(
     return share(handle, p);
 }
 
+namespace {
+FaceFile namedFace(std::string name, bool bold, bool italic, const char* lang);
+}  // namespace
+
 std::shared_ptr<EditFont> FontManager::fontByName(
     int handle, const std::string& face, int style, int charset, int vertical)
 {
@@ -1403,6 +1407,8 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
     };
     const bool bold = style & kFontStyleBold;
     const bool italic = style & kFontStyleItalic;
+    const auto named = namedInPlace_.find(preferred_);
+    const std::string inPlace = named == namedInPlace_.end() ? std::string() : named->second;
     // A font found before that fits the request and shows the character serves again.
     for (auto it = byChar_.begin(); it != byChar_.end();) {
         auto f = it->font.lock();
@@ -1417,7 +1423,8 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
         const FontProgram& q = *f->program();
         if (q.isBold() == bold && q.isItalic() == italic && !skipped(q.family()) &&
             q.isVertical() == bool(vertical && codePoint > 0x2E80) &&
-            (preferred_.empty() || equalsNoCase(q.family(), preferred_) || skipped(preferred_)) &&
+            (preferred_.empty() || equalsNoCase(q.family(), preferred_) || skipped(preferred_) ||
+                equalsNoCase(q.family(), inPlace)) &&
             q.glyphOfUnicode(codePoint) > 0)
             return f;
     }
@@ -1426,6 +1433,20 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
         p = FontProgram::fromFontconfig(preferred_, bold, italic, 1, codePoint);
         if (p && p->substitute())
             p.reset();  // only the preferred face itself
+        if (!p) {
+            // Else the face fontconfig's configuration names in its place (Liberation Sans for
+            // Arial), not its default for a name it does not know; a TrueType face only, whose
+            // cut at each save keeps its glyph numbers.
+            if (const FaceFile named = namedFace(preferred_, bold, italic, nullptr); named.valid())
+                p = FontProgram::fromFontconfig(named.family, bold, italic, 1, codePoint);
+            if (p &&
+                (p->substitute() || skipped(p->family()) || p->glyphOfUnicode(codePoint) <= 0 ||
+                    p->isBold() != bold || p->isItalic() != italic ||
+                    !p->fontData().startsWith(QByteArrayView("\0\1\0\0", 4))))
+                p.reset();
+            if (p)
+                namedInPlace_[preferred_] = p->family();
+        }
     }
     if (!p) {
         p = FontProgram::userSansSerif(std::u32string(1, codePoint), bold, italic);

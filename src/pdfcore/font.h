@@ -295,6 +295,8 @@ private:
     std::unordered_map<int, FontClient> clients_;
     int next_ = 1;
     std::string preferred_;
+    // The installed family that serves a preferred face fontconfig names another in place of.
+    std::unordered_map<std::string, std::string> namedInPlace_;
     std::vector<Held> fonts_;
     // Answers by name, and the fonts last found by character, while anyone holds them.
     std::unordered_map<std::string, std::weak_ptr<EditFont>> byName_;

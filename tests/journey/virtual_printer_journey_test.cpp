@@ -74,6 +74,19 @@ protected:
     }
     void TearDown() override { server.removeQueue(kQueue); }
 
+    // Whether the job's file is there and passes qpdf within the time a job takes.
+    static bool waitForWholeFile(const QString& written)
+    {
+        return ProgramFixture::WaitFor(
+            [&] {
+                QFile f(written);
+                return f.exists() && f.size() > 0 &&
+                    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written})
+                        .contains(QStringLiteral("No syntax"));
+            },
+            90000);
+    }
+
     CupsServer& server = CupsServer::shared();
     QTemporaryDir m_dir;
     QString out;
@@ -96,15 +109,7 @@ TEST_F(VirtualPrinterJourney, PrintingShapesToTheVirtualPrinterWritesThemIntoAPd
     // The printer's name as a person types it.
     ASSERT_TRUE(person.Start({QStringLiteral("/t"), file, QStringLiteral("QuorixPDF Printer")}));
     const QString written = out + QStringLiteral("/Untitled1.pdf");
-    ASSERT_TRUE(ProgramFixture::WaitFor(
-        [&] {
-            QFile f(written);
-            return f.exists() && f.size() > 0 &&
-                runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written})
-                    .contains(QStringLiteral("No syntax"));
-        },
-        90000))
-        << server.errorLog().toStdString();
+    ASSERT_TRUE(waitForWholeFile(written)) << server.errorLog().toStdString();
     const QImage input = qx::test::renderWithOther(QStringLiteral("pdftoppm"), file, 0, 40);
     const QImage printed = qx::test::renderWithOther(QStringLiteral("pdftoppm"), written, 0, 40);
     ASSERT_FALSE(input.isNull());
@@ -125,15 +130,7 @@ TEST_F(VirtualPrinterJourney, PrintingTextInFontsWithoutProgramsEmbedsInstalledF
         QStringLiteral("letters.pdf"), qx::fxc::test::textjob::missingProgramsJobPdf());
     ASSERT_TRUE(person.Start({QStringLiteral("/t"), file, QStringLiteral("QuorixPDF Printer")}));
     const QString written = out + QStringLiteral("/Untitled1.pdf");
-    ASSERT_TRUE(ProgramFixture::WaitFor(
-        [&] {
-            QFile f(written);
-            return f.exists() && f.size() > 0 &&
-                runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written})
-                    .contains(QStringLiteral("No syntax"));
-        },
-        90000))
-        << server.errorLog().toStdString();
+    ASSERT_TRUE(waitForWholeFile(written)) << server.errorLog().toStdString();
     // Every font embedded, none under the name nobody has; the same words.
     const QString fonts = runTool(QStringLiteral("pdffonts"), {written});
     const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);

@@ -487,6 +487,34 @@ TEST(FontManager, NamesCharactersAndTheClientHooks)
     ASSERT_TRUE(other);
     EXPECT_NE(other->program()->family(), skip);
 
+    // A letter for a preferred face that is not installed comes from the TrueType face
+    // fontconfig names in its place (fc-match's answer for the name), one font for its letters;
+    // else, and for an unknown name, from the user's sans-serif.
+    const auto fcMatch = [](const char* name, const char* what) {
+        QProcess match;
+        match.start(QStringLiteral("fc-match"),
+            {QStringLiteral("-f"), QString::fromLatin1(what), QString::fromLatin1(name)});
+        match.waitForFinished();
+        return match.readAllStandardOutput().toStdString();
+    };
+    skip.clear();
+    const std::string sans = FontProgram::userSansSerif(U"v", false, false)->family();
+    for (const char* face : {"Arial", "Helvetica", "No Such Family Here"}) {
+        manager.setPreferredFace(face);
+        auto v = manager.fontByChar(handle, U'v', 0, 0);
+        ASSERT_TRUE(v) << face;
+        EXPECT_GT(v->glyph(U'v'), 0) << face;
+        const std::string named = fcMatch(face, "%{family[0]}");
+        if (std::string(face) != "No Such Family Here" && named != sans &&
+            fcMatch(face, "%{fontformat}") == "TrueType") {
+            EXPECT_EQ(v->program()->family(), named) << face;
+            EXPECT_EQ(manager.fontByChar(handle, U'w', 0, 0), v) << face;
+        } else {
+            EXPECT_EQ(v->program()->family(), sans) << face;
+        }
+    }
+    manager.setPreferredFace({});
+
     // One font program is one editing font while someone holds it.
     auto p = FontProgram::base14("Courier");
     EXPECT_EQ(manager.fontForProgram(handle, p), manager.fontForProgram(handle, p));

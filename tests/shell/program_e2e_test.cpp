@@ -29,6 +29,18 @@ const QByteArray kPdf =
     "4 0 obj << /Length 26 >> stream\n0 0 0 rg 50 50 100 100 re f\nendstream endobj\n"
     "trailer << /Root 1 0 R >>\n%%EOF\n";
 
+// The program's environment for a run in `dir`: offscreen, with its settings, data and runtime
+// folders there.
+QProcessEnvironment programEnvironment(const QTemporaryDir& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    return env;
+}
+
 TEST(Program, OpensAPdfAndDrawsItsFirstPage)
 {
     QTemporaryDir dir;
@@ -39,11 +51,7 @@ TEST(Program, OpensAPdfAndDrawsItsFirstPage)
         f.write(kPdf);
     }
     const QString snapshot = dir.filePath(QStringLiteral("window.png"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    QProcessEnvironment env = programEnvironment(dir);
     env.insert(QStringLiteral("QX_TEST_SNAPSHOT"), snapshot);
 
     QProcess program;
@@ -85,11 +93,7 @@ TEST(Program, OpensAFileWhoseNameIsNotUtf8)
         ::close(fd);
     }
     const QString snapshot = dir.filePath(QStringLiteral("window.png"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    QProcessEnvironment env = programEnvironment(dir);
     env.insert(QStringLiteral("QX_TEST_SNAPSHOT"), snapshot);
     // QProcess would pass the name as UTF-8; the shell passes its bytes (relative to the folder).
     QProcess program;
@@ -128,11 +132,7 @@ void expectPasswordGoneFromTheCommandLine(const QString& spelling)
         0);
     const QString fifo = dir.filePath(QStringLiteral("window.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    QProcessEnvironment env = programEnvironment(dir);
     env.insert(QStringLiteral("QX_TEST_SNAPSHOT"), fifo);
     QProcess program;
     program.setProcessEnvironment(env);
@@ -233,11 +233,7 @@ TEST(Program, TerminationSignalsEndItCleanly)
         ASSERT_GE(watch, 0);
         ASSERT_GE(
             ::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE), 0);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        QProcessEnvironment env = programEnvironment(dir);
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/QuorixPDF"), {pdf});
@@ -282,11 +278,7 @@ TEST(Program, TerminationDuringASaveLeavesTheOldFileOrTheWholeNewOne)
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE), 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    QProcessEnvironment env = programEnvironment(dir);
     env.insert(QStringLiteral("QX_TEST_SAVE"), QStringLiteral("1"));
     QProcess program;
     program.setProcessEnvironment(env);
