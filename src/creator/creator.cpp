@@ -248,20 +248,7 @@ int CreateFromImage(const QString& source, const QString& output)
         const std::string w = pdf::formatG(width);
         const std::string h = pdf::formatG(height);
         const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";
-        pdf::Object box = pdf::Object::newArray(doc);
-        for (float v : {0.f, 0.f, width, height})
-            box.append(pdf::Object::real(v));
-        pdf::Object xobjects = pdf::Object::newDictionary(doc);
-        xobjects.set("Im0", image.xobject);
-        pdf::Object resources = pdf::Object::newDictionary(doc);
-        resources.set("XObject", xobjects);
-        pdf::Object page = pdf::Object::newDictionary(doc);
-        page.set("Type", pdf::Object::name("Page"));
-        page.set("MediaBox", box);
-        page.set("CropBox", box);
-        page.set("Resources", resources);
-        page.set("Contents", pdf::Object::newStream(doc, QByteArray::fromStdString(content)));
-        pdf::insertPage(doc, 0, pdf::Object::addIndirect(doc, page));
+        pdf::insertImageXObjectPage(doc, 0, image.xobject, width, height, content, true);
         pdf::saveToFile(doc, output);
     } catch (const pdf::PdfError&) {
         return kCreateFailed;

@@ -3,6 +3,7 @@
 #include "pdfcore/document_internal.h"
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/object_internal.h"
+#include "pdfcore/page.h"
 #include "pdfcore/tiff_reader.h"
 
 #include <cstdint>
@@ -179,6 +180,26 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
     });
     out.xobject = detail::ObjectAccess::adopt(ref, core);
     return out;
+}
+
+void insertImageXObjectPage(const Document& document, int index, const Object& xobject,
+    double width, double height, const std::string& content, bool cropBox)
+{
+    Object box = Object::newArray(document);
+    for (double v : {0.0, 0.0, width, height})
+        box.append(Object::real(v));
+    Object xobjects = Object::newDictionary(document);
+    xobjects.set("Im0", xobject);
+    Object resources = Object::newDictionary(document);
+    resources.set("XObject", xobjects);
+    Object page = Object::newDictionary(document);
+    page.set("Type", Object::name("Page"));
+    page.set("MediaBox", box);
+    if (cropBox)
+        page.set("CropBox", box);
+    page.set("Resources", resources);
+    page.set("Contents", Object::newStream(document, QByteArray::fromStdString(content)));
+    insertPage(document, index, Object::addIndirect(document, page));
 }
 
 }  // namespace qx::pdfcore

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <string>
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -30,6 +31,11 @@ struct ImageFile {
 // (A BMP file whose headers, palette or pixel rows do not fit the file is refused before MuPDF
 // reads it.)
 ImageFile addImageFile(const Document& document, const QByteArray& bytes);
+
+// Inserts at `index` (0..pageCount) a page whose MediaBox, and CropBox when `cropBox`, is
+// [0 0 width height] and whose content stream `content` draws `xobject` as /Im0.
+void insertImageXObjectPage(const Document& document, int index, const Object& xobject,
+    double width, double height, const std::string& content, bool cropBox = false);
 
 // The memory decoding one image file may take through MuPDF's allocator: its largest picture
 // (2^28 pixels of 4 bytes) with room to spare.

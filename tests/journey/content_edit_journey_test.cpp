@@ -106,6 +106,15 @@ std::vector<std::string> xobjectNames(const QString& path)
     return qx::pdfcore::pageDictionary(opened.document, 0).get("Resources").get("XObject").keys();
 }
 
+// The text pdftotext reads of the file, its white space simplified.
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
 void expectReadElsewhere(const QString& path)
 {
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
@@ -157,12 +166,7 @@ TEST_F(ContentEditJourney, AParagraphEnteredASecondTimeShowsItsTextAsWritten)
 
     ASSERT_TRUE(person.ClickPage(0, 330, 300));
     person.Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(person.WaitUntil([&] {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("XYBody"));
-    }));
+    ASSERT_TRUE(person.WaitUntil([&] { return pdfText(path).contains(QStringLiteral("XYBody")); }));
     expectReadElsewhere(path);
 }
 
@@ -238,10 +242,7 @@ TEST_F(ContentEditJourney, TextTypedAtALineEndKeepsTheParagraphsFont)
     person.Key(Qt::Key_S, Qt::ControlModifier);
     QString text;
     ASSERT_TRUE(person.WaitUntil([&] {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-        p.waitForFinished();
-        text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        text = pdfText(path);
         return text.contains(QStringLiteral("text. Bye"));
     })) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("paragraph here that"))) << text.toStdString();
@@ -1142,10 +1143,7 @@ TEST_F(ContentEditJourney, AddedTextIsWrittenInAnEmbeddedFont)
     person.Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
 
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    p.waitForFinished();
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    const QString text = pdfText(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Added words here"))) << text.toStdString();
     // The page's own Times-Roman stays as it was; every font the edit wrote is embedded.
     const auto fonts = fontEmbedding(path);
@@ -1190,10 +1188,7 @@ TEST_F(ContentEditJourney, APdfALetterStaysPdfAWithTheAddedTextsFontEmbedded)
     person.Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
 
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    p.waitForFinished();
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    const QString text = pdfText(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Added later"))) << text.toStdString();
     // The claim stays true: every font of the file is embedded and the XMP keeps it.
     const auto fonts = fontEmbedding(path);

@@ -213,19 +213,7 @@ int main(int argc, char** argv)
                 content = "q 1 0 0 1 " + n(tx) + " " + n(ty) + " cm ";
             }
             content += n(xinches * 72) + " 0 0 " + n(yinches * 72) + " 0 0 cm /Im0 Do Q";
-            pdf::Object box = pdf::Object::newArray(doc);
-            for (double v : {0.0, 0.0, paper.width, paper.length})
-                box.append(pdf::Object::real(v));
-            pdf::Object xobjects = pdf::Object::newDictionary(doc);
-            xobjects.set("Im0", image.xobject);
-            pdf::Object resources = pdf::Object::newDictionary(doc);
-            resources.set("XObject", xobjects);
-            pdf::Object page = pdf::Object::newDictionary(doc);
-            page.set("Type", pdf::Object::name("Page"));
-            page.set("MediaBox", box);
-            page.set("Resources", resources);
-            page.set("Contents", pdf::Object::newStream(doc, QByteArray::fromStdString(content)));
-            pdf::insertPage(doc, 0, pdf::Object::addIndirect(doc, page));
+            pdf::insertImageXObjectPage(doc, 0, image.xobject, paper.width, paper.length, content);
             pdf::saveToFile(doc, QFile::decodeName(placed));
         } catch (const std::exception&) {
             own = false;
