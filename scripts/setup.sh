@@ -24,6 +24,8 @@ PACKAGES=(
   adwaita-icon-theme
   # tests
   libgtest-dev libgmock-dev qpdf poppler-utils libnss3-tools openssl
+  # folder ACLs (setfacl, getfacl) for the team-folder saving tests
+  acl
   # a private print server and its queue tools for the printing tests
   cups-daemon cups-client cups-filters
   # other renderers the interoperability checks compare with

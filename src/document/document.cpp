@@ -41,6 +41,7 @@ constexpr unsigned kTextNoLongerAvailable = 6125;
 constexpr unsigned kTextSourceUnreadable = 62406;
 constexpr unsigned kTextCannotRead = 62407;
 constexpr unsigned kTextNotRegularFile = 62408;
+constexpr unsigned kTextInterruptedWrite = 62441;
 
 DocumentShell*& installedShell()
 {
@@ -235,6 +236,16 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
                 qx::platform::MB_ICONEXCLAMATION, owner);
             return 0;
         }
+        // A write in place that was cut short may have left the file damaged: where both of
+        // its whole versions are is said.
+        const qx::platform::InterruptedWrite interrupted = qx::platform::interruptedWriteOf(target);
+        if (!interrupted.newer.isEmpty())
+            showText(GetApp(),
+                ProgramText(kTextInterruptedWrite)
+                    .arg(qx::platform::displayPath(target),
+                        qx::platform::displayPath(interrupted.newer),
+                        qx::platform::displayPath(interrupted.older)),
+                qx::platform::MB_ICONWARNING, owner);
         // The password of the "pwd" switch serves the first document opened after it only.
         CPE_SessionState& session = thePreferences().sessionState;
         QString password = session.openPassword;

@@ -264,5 +264,15 @@ private:
     // The user was told that an incremental save had to write the whole file.
     BOOL m_wroteInFullShown = 0;
     BOOL m_pdfAClaimDroppedShown = 0;
+    // The temporary file of a save over the document's own file, made by the save itself and
+    // written and read only through this descriptor (-1: none).
+    int m_saveTempFd = -1;
+    // The save writes over an existing file in place, keeping its owner and group; the person
+    // was asked whether the file may change hands.
+    bool m_keepOwnerInPlace = false;
+    bool m_ownerAsked = false;
+    // Asks, when writing over `path` would change its owner or group, whether to write it in
+    // place; false when the person cancels. Sets the two flags above.
+    bool askOwnerChange(const QString& path);
     bool m_plainObjects = false;
 };

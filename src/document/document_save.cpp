@@ -36,6 +36,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -58,6 +59,7 @@ constexpr unsigned kTextChangedOutside = 62402;
 constexpr unsigned kTextWroteInFull = 62405;
 constexpr unsigned kTextOwnerNotKept = 62409;
 constexpr unsigned kTextNoLongerPdfA = 62413;
+constexpr unsigned kTextOwnerChanges = 62440;
 constexpr qsizetype kStreamBlock = 64 * 1024;
 
 std::function<QDateTime()>& saveClock()
@@ -122,6 +124,42 @@ int targetProblem(const QString& path)
     ::close(fd);
     ::unlink(probe.constData());
     return 0;
+}
+
+// Writes `bytes` as the whole contents of the file open at `fd`, flushed to disk.
+bool writeWholeTo(int fd, const QByteArray& bytes, QString* error)
+{
+    if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 &&
+        qx::platform::writeAllTo(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0)
+        return true;
+    const int cause = errno;
+    if (error)
+        *error = qx::platform::systemErrorText(cause);
+    errno = cause;
+    return false;
+}
+
+// Copies the file open at `from` over `to` as a whole (the bytes come from that descriptor,
+// never from a name); as copyOver below.
+bool copyOverFrom(int from, const QString& to, int* err, bool* ownerNotKept, bool keepOwnerInPlace)
+{
+    *err = 0;
+    if (to.isEmpty()) {
+        *err = ENOENT;
+        return false;
+    }
+    const int problem = targetProblem(to);
+    if (problem != 0) {
+        *err = problem;
+        return false;
+    }
+    qx::platform::FileWriteOptions options;
+    options.ownerNotKept = ownerNotKept;
+    options.keepOwnerInPlace = keepOwnerInPlace;
+    if (qx::platform::writeFileFrom(from, to, options))
+        return true;
+    *err = errno;
+    return false;
 }
 
 // Copies `from` over `to` as a whole; `err` gets the cause of a failure; `ownerNotKept` (if
@@ -471,7 +509,10 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         writeOptions.followLink = false;
     }
     writeOptions.ownerNotKept = &shared.ownerNotKept;
-    std::thread worker([&shared, handle, options, target, toMemory, writeOptions] {
+    writeOptions.keepOwnerInPlace = m_keepOwnerInPlace;
+    // The save's own temporary file is written through the descriptor it was made with.
+    const int tempFd = target != shownPath ? m_saveTempFd : -1;
+    std::thread worker([&shared, handle, options, target, toMemory, writeOptions, tempFd] {
         Status status = Status::Ok;
         QString message;
         int fileError = 0;
@@ -483,7 +524,10 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
                 // The last chance to stop: the target is replaced as a whole below.
                 if (options.progress && !options.progress(99))
                     throw PdfError(Status::Aborted, std::string("the save was cancelled"));
-                if (!qx::platform::replaceFileAtomically(target, out, writeOptions, &message)) {
+                const bool written = tempFd >= 0
+                    ? writeWholeTo(tempFd, out, &message)
+                    : qx::platform::replaceFileAtomically(target, out, writeOptions, &message);
+                if (!written) {
                     fileError = errno;
                     status = Status::FileError;
                 }
@@ -553,7 +597,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         }
         // A file written over in place (Save As onto an existing file) that now has the
         // saver's owner or group: said, not a failure.
-        if (shared.ownerNotKept)
+        if (shared.ownerNotKept && !m_ownerAsked)
             showText(GetApp(),
                 fillIn(ProgramText(kTextOwnerNotKept),
                     {qx::platform::displayPath(shownPath.isEmpty() ? target : shownPath)}),
@@ -703,8 +747,14 @@ BOOL CPE_Document::SaveToPath(const QString& path, BOOL rebind, const SaveCallba
     // Saving onto the frame's own path name clears the modified state, but only once the file
     // is written: a failed save must still be asked about at close.
     const bool ontoPathName = path.compare(m_mfcPathName, Qt::CaseInsensitive) == 0;
+    if (!m_contentHandler && !askOwnerChange(path))
+        return 0;
     bool reopenDue = false;
-    if (!writeDocument(path, path, 1, 0, showProgress, allowProcessor, 1, &reopenDue))
+    const bool written =
+        writeDocument(path, path, 1, 0, showProgress, allowProcessor, 1, &reopenDue);
+    m_keepOwnerInPlace = false;
+    m_ownerAsked = false;
+    if (!written)
         return 0;
     if (ontoPathName)
         facade->ClearModified();
@@ -806,19 +856,48 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
             return SaveToPath(chosen, 1, callback, 0, showProgress, allowProcessor);
     }
     const QString shown = GetDisplayPath(1, 0);
-    // The document's bytes stay beside it: a folder that takes no new file is not saved in,
-    // and another name is asked for.
-    const QString temp = TemporarySaveName(GetDisplayPath(1, 1));
-    if (const int problem = temp.isEmpty() ? EIO : m_contentHandler ? 0 : targetProblem(temp)) {
-        showCouldNotSave(shown, problem);
+    // A file of another owner (or group) is saved in place, keeping them, or becomes the
+    // saver's: asked before anything is written.
+    if (!m_contentHandler && !askOwnerChange(m_path))
+        return 0;
+    const bool keepOwner = std::exchange(m_keepOwnerInPlace, false);
+    const bool ownerAsked = std::exchange(m_ownerAsked, false);
+    // The document's bytes stay beside it, in a file the save makes itself: a folder that
+    // takes no new file is not saved in, and another name is asked for.
+    QString temp = TemporarySaveName(GetDisplayPath(1, 1));
+    int tempFd = -1;
+    if (!temp.isEmpty() && !m_contentHandler) {
+        tempFd = qx::platform::createPrivateFileBeside(temp, &temp);
+        if (tempFd < 0)
+            temp.clear();
+    }
+    if (temp.isEmpty()) {
+        showCouldNotSave(shown, errno != 0 ? errno : EIO);
         const QString chosen = AskPdfSavePath();
         if (chosen.isEmpty() || IsOwnFile(chosen))
             return 0;
         return SaveToPath(chosen, 1, callback, 0, showProgress, allowProcessor);
     }
+    struct TempFile {
+        QString& name;
+        int& fd;
+        ~TempFile() { drop(); }
+        void drop()
+        {
+            if (fd < 0)
+                return;
+            qx::platform::removeIfSame(name, fd);
+            ::close(fd);
+            fd = -1;
+        }
+    } tempFile {temp, tempFd};
+    m_saveTempFd = tempFd;
     bool reopenDue = false;
     bool ownerNotKept = false;
-    if (!writeDocument(temp, shown, 0, 1, showProgress, allowProcessor, 1, &reopenDue))
+    const bool written =
+        writeDocument(temp, shown, 0, 1, showProgress, allowProcessor, 1, &reopenDue);
+    m_saveTempFd = -1;
+    if (!written)
         return 0;
     if (callback) {
         callback(facade, temp);
@@ -831,7 +910,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
         if (outside == OutsideAnswer::Unchanged && !m_noLock)
             late = askIfChangedOutside();
         if (late == OutsideAnswer::Cancel) {
-            qx::platform::removePath(temp);
+            tempFile.drop();
             syncPermissions(facade);
             return 0;
         }
@@ -840,16 +919,16 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
             m_fileLock->Close();
         int err = 0;
         const bool toOwnFile = late != OutsideAnswer::SaveElsewhere;
-        if (!toOwnFile || !copyOver(temp, m_path, &err, &ownerNotKept)) {
+        if (!toOwnFile || !copyOverFrom(tempFd, m_path, &err, &ownerNotKept, keepOwner)) {
             if (toOwnFile)
                 showCouldNotSave(shown, err);
             const QString chosen = AskPdfSavePath();
-            if (chosen.isEmpty() || !copyOver(temp, chosen, &err, &ownerNotKept)) {
+            if (chosen.isEmpty() || !copyOverFrom(tempFd, chosen, &err, &ownerNotKept, false)) {
                 if (!chosen.isEmpty())
                     showCouldNotSave(chosen, err);
                 if (m_fileLock)
                     m_fileLock->Reopen(false);
-                qx::platform::removePath(temp);
+                tempFile.drop();
                 syncPermissions(facade);
                 return 0;
             }
@@ -862,11 +941,12 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
         }
     }
     RunDocumentAction(18);
-    // Saved, but the file now has the saver's owner or group: said, not a failure.
-    if (ownerNotKept)
+    // Saved, but the file now has the saver's owner or group (unasked): said, not a failure.
+    if (ownerNotKept && !ownerAsked)
         showText(GetApp(),
             fillIn(ProgramText(kTextOwnerNotKept), {qx::platform::displayPath(m_path)}),
             qx::platform::MB_ICONINFORMATION);
+    tempFile.drop();
     if (reopenDue) {
         const BOOL finished = finishSaveInPlace(temp);
         postReopen(shell.ActiveViewWindow(), m_path, 0);
@@ -877,11 +957,28 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
     return finishSaveInPlace(temp);
 }
 
+bool CPE_Document::askOwnerChange(const QString& path)
+{
+    m_keepOwnerInPlace = false;
+    m_ownerAsked = qx::platform::replacingChangesOwner(path);
+    if (!m_ownerAsked)
+        return true;
+    const int answer = showText(GetApp(),
+        fillIn(ProgramText(kTextOwnerChanges), {qx::platform::displayPath(path)}),
+        qx::platform::MB_YESNOCANCEL | qx::platform::MB_ICONWARNING);
+    if (answer != qx::platform::IDYES && answer != qx::platform::IDNO) {
+        m_ownerAsked = false;
+        return false;
+    }
+    m_keepOwnerInPlace = answer == qx::platform::IDYES;
+    return true;
+}
+
 BOOL CPE_Document::finishSaveInPlace(const QString& tempName)
 {
     CPE_DocumentImpl* facade = GetFacade();
-    if (!m_contentHandler)
-        qx::platform::removePath(tempName);
+    // The save's own temporary file went with its descriptor; what has its name now is not ours.
+    (void)tempName;
     syncPermissions(facade);
     if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
         events->FireDocumentSaved(facade);
@@ -920,8 +1017,14 @@ BOOL CPE_Document::SaveToFile(const QString& path, BOOL showProgress, BOOL allow
         showText(GetApp(), cannotWriteText(path, problem), qx::platform::MB_ICONINFORMATION);
         return 0;
     }
+    if (!askOwnerChange(path))
+        return 0;
     bool reopenDue = false;
-    if (!writeDocument(path, path, 0, 1, showProgress, allowProcessor, 0, &reopenDue))
+    const bool written =
+        writeDocument(path, path, 0, 1, showProgress, allowProcessor, 0, &reopenDue);
+    m_keepOwnerInPlace = false;
+    m_ownerAsked = false;
+    if (!written)
         return 0;
     RunDocumentAction(18);
     if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))

@@ -313,39 +313,19 @@ bool replaceFileAtomically(const QString& target, const QString& sourceFile, QSt
 bool replaceFileAtomically(const QString& target, const QString& sourceFile,
     const FileWriteOptions& options, QString* error)
 {
-    const int in = ::open(toLocal(sourceFile).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        const int cause = errno;
+    // Never waits on a pipe or device put at the source's name.
+    const int in = ::open(toLocal(sourceFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int cause = in < 0 ? errno : EINVAL;
+        if (in >= 0)
+            ::close(in);
         if (error)
             *error = QStringLiteral("cannot open %1: %2").arg(sourceFile, errnoText(cause));
         errno = cause;
         return false;
     }
-    const bool ok = writeFileWhole(
-        target,
-        [&](int fd, QString* err) {
-            char buf[1 << 16];
-            for (;;) {
-                const ssize_t r = ::read(in, buf, sizeof buf);
-                if (r < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    const int cause = errno;
-                    *err = QStringLiteral("cannot read %1: %2").arg(sourceFile, errnoText(cause));
-                    errno = cause;
-                    return false;
-                }
-                if (r == 0)
-                    return true;
-                if (!writeAllTo(fd, buf, r)) {
-                    const int cause = errno;
-                    *err = QStringLiteral("cannot write: %1").arg(errnoText(cause));
-                    errno = cause;
-                    return false;
-                }
-            }
-        },
-        options, error);
+    const bool ok = writeFileFrom(in, target, options, error);
     const int cause = errno;
     ::close(in);
     errno = cause;

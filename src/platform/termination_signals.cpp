@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <semaphore.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qx::platform {
@@ -18,6 +21,10 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_pending {false};
 QSocketNotifier* g_notifier = nullptr;
+std::atomic<int> g_graceSeconds {0};
+std::atomic<int> g_taken {0};
+sem_t g_wake;
+bool g_watching = false;
 
 void onSignal(int signal)
 {
@@ -29,14 +36,43 @@ void onSignal(int signal)
     }
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &number, 1);
+    g_taken = signal;
+    if (g_watching)
+        ::sem_post(&g_wake);
     errno = saved;
+}
+
+// Ends the process with the signal's default action once the grace time after a signal ran out.
+void watch()
+{
+    for (;;) {
+        while (::sem_wait(&g_wake) != 0) {}
+        const int grace = g_graceSeconds;
+        if (grace <= 0)
+            continue;
+        timespec until {};
+        ::clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_sec += grace;
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
+        const int signal = g_taken;
+        if (g_graceSeconds > 0 && signal > 0) {
+            ::signal(signal, SIG_DFL);
+            ::kill(::getpid(), signal);
+        }
+    }
 }
 
 }  // namespace
 
-void catchTerminationSignals(QObject* context, std::function<void(int signal)> handler)
+void catchTerminationSignals(
+    QObject* context, std::function<void(int signal)> handler, int graceSeconds)
 {
     releaseTerminationSignals();
+    if (graceSeconds > 0 && !g_watching && ::sem_init(&g_wake, 0, 0) == 0) {
+        g_watching = true;
+        std::thread(watch).detach();
+    }
+    g_graceSeconds = graceSeconds;
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     g_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, context);
@@ -66,6 +102,8 @@ void releaseTerminationSignals()
     delete g_notifier;
     g_notifier = nullptr;
     g_pending = false;
+    g_graceSeconds = 0;
+    g_taken = 0;
 }
 
 }  // namespace qx::platform

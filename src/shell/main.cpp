@@ -37,6 +37,9 @@
 
 namespace {
 
+// How long the program may take to end after a termination signal.
+constexpr int kEndGraceSeconds = 5;
+
 // A start that names documents or a print request hands its command line to the instance that
 // already runs for this user, with the documents' paths made absolute (the other instance has
 // its own working folder). True when that instance took it.
@@ -177,12 +180,17 @@ int main(int argc, char** argv)
         });
 
     // Logout, kill and Ctrl+C end the program as its own exit does: the event loop ends once a
-    // save under way is done, and the program's files and locks go on the way out.
+    // save under way is done, and the program's files and locks go on the way out. A program
+    // that has not ended a few seconds later (a call that does not return) ends at once: every
+    // save leaves the old or the whole new file.
     static int endSignal = 0;
-    qx::platform::catchTerminationSignals(&application, [](int signal) {
-        endSignal = signal;
-        QApplication::exit(128 + signal);
-    });
+    qx::platform::catchTerminationSignals(
+        &application,
+        [](int signal) {
+            endSignal = signal;
+            QApplication::exit(128 + signal);
+        },
+        kEndGraceSeconds);
     const bool started = app.InitInstance(arguments);
     fonts.join();
     if (!started)

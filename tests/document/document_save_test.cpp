@@ -751,8 +751,9 @@ TEST_F(SaveTest, SharedFolderAnotherMembersLinkLeftAloneAndTheDocumentsOwnerKept
 }
 
 // A person (uid 65534, in no group) saves a file of another owner and group that they may
-// write: it is saved, and they are told it now has their owner and group.
-TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreSaidAfterTheSave)
+// write: before anything is written they are asked whether to write it in place (it keeps its
+// owner and group) or as a new file of theirs; Cancel writes nothing.
+TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreAskedBeforeTheSave)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a second user and another owner need root";
@@ -762,8 +763,13 @@ TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreSaidAfterTheSave)
     struct Case {
         const char* folder;
         bool saveAs;
+        int answer;
     };
-    for (const Case& c : {Case {"inplace", false}, Case {"saveas", true}}) {
+    for (const Case& c : {Case {"inplace-no", false, qx::platform::IDNO},
+             Case {"saveas-no", true, qx::platform::IDNO},
+             Case {"inplace-yes", false, qx::platform::IDYES},
+             Case {"saveas-yes", true, qx::platform::IDYES},
+             Case {"inplace-cancel", false, qx::platform::IDCANCEL}}) {
         SCOPED_TRACE(c.folder);
         const QString folder = QString::fromLatin1(c.folder);
         ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
@@ -773,31 +779,41 @@ TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreSaidAfterTheSave)
         const QString path = c.saveAs
             ? write(folder + QStringLiteral("/b.pdf"), MiniPdf::withPages(2).bytes())
             : source;
+        const QByteArray before = readAll(path);
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 5432), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        struct stat was {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &was), 0);
         CPE_Document* doc = open(source);
         ASSERT_TRUE(doc);
         mark(doc, "theirs");
-        const QString told =
-            ProgramText(62409).replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
+        const QString asked =
+            ProgramText(62440).replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0)
                 ::_exit(2);
+            prompter.answerMessageBox(c.answer);
             const BOOL saved = c.saveAs ? doc->SaveToPath(path, 1, nullptr, 0, 1, 1)
                                         : doc->SaveInPlace(nullptr, 0, 1);
-            if (!saved)
+            if (saved != (c.answer != qx::platform::IDCANCEL))
                 ::_exit(3);
-            ::_exit(messages() == QStringList {told} ? 0 : 4);
+            ::_exit(messages() == QStringList {asked} ? 0 : 4);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(markOf(readAll(path)), QByteArray("theirs"));
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-        EXPECT_EQ(st.st_uid, kOther);
-        EXPECT_EQ(st.st_gid, kOther);
+        if (c.answer == qx::platform::IDCANCEL) {
+            EXPECT_EQ(readAll(path), before);
+        } else {
+            EXPECT_EQ(markOf(readAll(path)), QByteArray("theirs"));
+        }
+        const bool kept = c.answer != qx::platform::IDNO;
+        EXPECT_EQ(st.st_uid, kept ? 4321u : kOther);
+        EXPECT_EQ(st.st_gid, kept ? 5432u : kOther);
+        EXPECT_EQ(st.st_ino == was.st_ino, kept);
         EXPECT_EQ(st.st_mode & 07777, 0666u);
         QStringList left {QStringLiteral("a.pdf")};
         if (c.saveAs)
@@ -806,6 +822,101 @@ TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreSaidAfterTheSave)
                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             left);
     }
+}
+
+// Whatever another member of the folder puts at "~$a.pdf", before the save or between its two
+// steps (the name moved aside and something else put there), never reaches the document: a link
+// to a private file, a pipe (the save does not wait on it), a file of theirs readable by all.
+TEST_F(SaveTest, WhatIsPutAtTheTemporaryNameNeverReachesTheDocument)
+{
+    QTemporaryDir theirs;
+    const QString secret = theirs.filePath(QStringLiteral("secret"));
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secret");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    enum class Kind { Link, Pipe, Planted };
+    auto plant = [&](Kind kind, const QString& at) {
+        const QByteArray name = QFile::encodeName(at);
+        if (kind == Kind::Link)
+            return QFile::link(secret, at);
+        if (kind == Kind::Pipe)
+            return ::mkfifo(name.constData(), 0666) == 0;
+        QFile f(at);
+        return f.open(QIODevice::WriteOnly) && f.write("planted") == 7 && (f.close(), true) &&
+            ::chmod(name.constData(), 0666) == 0;
+    };
+    for (const bool during : {false, true}) {
+        for (const Kind kind : {Kind::Link, Kind::Pipe, Kind::Planted}) {
+            SCOPED_TRACE(std::to_string(during) + " " + std::to_string(int(kind)));
+            const QString folder = dir.filePath(QStringLiteral("f%1%2").arg(during).arg(int(kind)));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString path = folder + QStringLiteral("/a.pdf");
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(MiniPdf::withPages(1).bytes());
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+            const QString planted = folder + QStringLiteral("/~$a.pdf");
+            if (!during)
+                ASSERT_TRUE(plant(kind, planted));
+            CPE_Document* doc = open(path);
+            ASSERT_TRUE(doc);
+            mark(doc, "mine");
+            QString temp;
+            bool swapped = false;
+            qx::platform::setFileWriterTraceForTests([&](const char* step, const QString&) {
+                // Between writing the temporary file and copying it over the document.
+                if (during && !swapped && std::strcmp(step, "create") == 0) {
+                    swapped =
+                        QFile::rename(temp, temp + QStringLiteral(".aside")) && plant(kind, temp);
+                }
+                return true;
+            });
+            const BOOL saved =
+                doc->SaveInPlace([&](IPDE_PEDocument*, const QString& p) { temp = p; }, 0, 1);
+            qx::platform::setFileWriterTraceForTests({});
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(during, swapped);
+            EXPECT_EQ(temp == planted, during);
+            EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+            EXPECT_EQ(markOf(readAll(path)), QByteArray("mine"));
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_EQ(st.st_nlink, 1u);
+            EXPECT_EQ(readAll(secret), QByteArray("secret"));
+            // What was put there stays, as it was.
+            ASSERT_EQ(::lstat(QFile::encodeName(planted).constData(), &st), 0);
+            EXPECT_EQ(S_ISLNK(st.st_mode), kind == Kind::Link);
+            EXPECT_EQ(S_ISFIFO(st.st_mode), kind == Kind::Pipe);
+            if (kind == Kind::Planted)
+                EXPECT_EQ(readAll(planted), QByteArray("planted"));
+            docs.clear();
+        }
+    }
+}
+
+// A write in place cut short left the new contents and a copy of the earlier ones beside the
+// file: opening it says where both are.
+TEST_F(SaveTest, InterruptedWriteInPlaceIsSaidAtTheNextOpen)
+{
+    const QString path = write(QStringLiteral("a.pdf"), MiniPdf::withPages(1).bytes());
+    const QString newer = write(QStringLiteral(".a.pdf.k2x9.tmp"), MiniPdf::withPages(2).bytes());
+    const QString older = write(QStringLiteral(".a.pdf.k2x9.old"), MiniPdf::withPages(1).bytes());
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(messages(),
+        QStringList {ProgramText(62441).arg(QDir::toNativeSeparators(path),
+            QDir::toNativeSeparators(newer), QDir::toNativeSeparators(older))});
+    // Without them nothing is said.
+    ASSERT_TRUE(QFile::remove(older));
+    const qsizetype before = messages().size();
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(messages().size(), before);
 }
 
 TEST_F(SaveTest, FailedCopyOverTheFileKeepsItAndTheEditsAndSaysSo)

@@ -5,6 +5,7 @@
 #include "form_files.h"
 #include "journey.h"
 
+#include "document/content_provider.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "platform/files/native_names.h"
@@ -20,8 +21,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -134,6 +137,63 @@ TEST_F(SaveJourney, CtrlSWithALinkPlantedAtTheTemporaryNameWritesOnlyTheDocument
     EXPECT_EQ(QDir(program.Folder())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         before);
+    qx::test::ExpectSoundFile(form);
+}
+
+// Someone who may write another owner's file (uid 65534, in no group of it) saves it with
+// Ctrl+S: before anything is written the window asks whether to write it in place; Yes keeps
+// the file itself with its owner, group and mode, and the edit is in it.
+TEST_F(SaveJourney, CtrlSOnAnotherOwnersFileAsksBeforeItChangesHandsAndWritesInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    constexpr uid_t kOwner = 4321, kSaver = 65534;
+    constexpr gid_t kGroup = 5432, kSaverGroup = 65534;
+    ASSERT_TRUE(QDir().mkpath(program.Folder() + QStringLiteral("/team")));
+    const QString team = program.Folder() + QStringLiteral("/team");
+    ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 0777), 0);
+    const QString form =
+        person.WriteFile(QStringLiteral("team/shared.pdf"), qx::test::FormFilesPdf());
+    ASSERT_EQ(::chown(QFile::encodeName(form).constData(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(form).constData(), 0666), 0);
+    struct stat was {};
+    ASSERT_EQ(::stat(QFile::encodeName(form).constData(), &was), 0);
+    ASSERT_TRUE(person.Start({form}));
+    Fill(355, QStringLiteral("in place"));
+
+    // The saving person's identity for the save (every thread of the program).
+    std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
+    ASSERT_EQ(::getgroups(int(groups.size()), groups.data()), int(groups.size()));
+    // The program's folder is passed through while the other user saves.
+    ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0711), 0);
+    ASSERT_EQ(::setgroups(0, nullptr), 0);
+    ASSERT_EQ(::setegid(kSaverGroup), 0);
+    ASSERT_EQ(::seteuid(kSaver), 0);
+    const auto before = program.Prompter().records(qx::platform::PromptKind::MessageBox).size();
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    const bool saved = person.WaitUntil([&] { return !ActiveDocument()->IsModified(); });
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+    ASSERT_EQ(::setgroups(groups.size(), groups.data()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0700), 0);
+    ASSERT_TRUE(saved);
+
+    const auto asked = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_EQ(asked.back().text,
+        qx::document::ProgramText(62440).replace(
+            QLatin1String("%s"), QDir::toNativeSeparators(form)));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(form).constData(), &st), 0);
+    EXPECT_EQ(st.st_ino, was.st_ino);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(Value(form, "first"), QStringLiteral("in place"));
+    EXPECT_EQ(
+        QDir(team).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("shared.pdf")});
     qx::test::ExpectSoundFile(form);
 }
 

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <mutex>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -82,7 +85,8 @@ QString fitted(const QString& prefix, QString name, const QString& suffix, long 
     return prefix + name + suffix;
 }
 
-// A new intermediate name beside `target`: ".<name>.<random>.tmp", the name shortened to fit.
+// A new intermediate name beside `target`: ".<name>.<random>.tmp", the name shortened to fit
+// (room is left for the copy of the earlier contents, ".old" in place of ".tmp").
 QString intermediateName(const QString& target)
 {
     const QString folder = folderOf(target);
@@ -92,6 +96,12 @@ QString intermediateName(const QString& target)
     return folder + u'/' +
         fitted(QStringLiteral("."), nameOf(target), u'.' + random + QStringLiteral(".tmp"),
             nameLimit(folder));
+}
+
+// The name of the copy of the earlier contents that goes with the intermediate `tmp`.
+QString olderCopyName(const QString& tmp)
+{
+    return tmp.left(tmp.size() - 4) + QStringLiteral(".old");
 }
 
 // The file a replacement goes to: with `follow`, a symbolic link is followed (the link stays).
@@ -131,32 +141,94 @@ unsigned umaskFromProc()
     return mask;
 }
 
-// Copies the extended attributes (POSIX ACLs among them) of `from` to `fd`; what the file
-// system does not keep is left out.
-void copyAttributes(const QByteArray& from, int fd)
+// Copies the extended attributes (POSIX ACLs among them) of the file open at `fromFd` (or, when
+// it is -1, of the entry `from`) to `fd`; what the file system does not keep is left out.
+void copyAttributes(int fromFd, const QByteArray& from, int fd)
 {
-    ssize_t size = ::llistxattr(from.constData(), nullptr, 0);
+    auto list = [&](char* buf, size_t n) {
+        return fromFd >= 0 ? ::flistxattr(fromFd, buf, n) : ::llistxattr(from.constData(), buf, n);
+    };
+    auto get = [&](const char* name, void* buf, size_t n) {
+        return fromFd >= 0 ? ::fgetxattr(fromFd, name, buf, n)
+                           : ::lgetxattr(from.constData(), name, buf, n);
+    };
+    ssize_t size = list(nullptr, 0);
     if (size <= 0)
         return;
     std::vector<char> names(size_t(size) + 1);
-    size = ::llistxattr(from.constData(), names.data(), names.size());
+    size = list(names.data(), names.size());
     if (size <= 0)
         return;
     std::vector<char> value;
     for (const char* name = names.data(); name < names.data() + size;
          name += std::strlen(name) + 1) {
-        const ssize_t n = ::lgetxattr(from.constData(), name, nullptr, 0);
+        const ssize_t n = get(name, nullptr, 0);
         if (n < 0)
             continue;
         value.resize(size_t(n) + 1);
-        const ssize_t got = ::lgetxattr(from.constData(), name, value.data(), value.size());
+        const ssize_t got = get(name, value.data(), value.size());
         if (got >= 0)
             ::fsetxattr(fd, name, value.data(), size_t(got), 0);
     }
 }
 
+// Gives the file at `fd` what creating it in `folder` with `mode` gives: the folder's default
+// ACL masked by `mode` (as the kernel does), else `mode`, less the umask when `umaskApplies`.
+void applyCreationMode(int fd, const QString& folder, mode_t mode, bool umaskApplies)
+{
+    enum : std::uint16_t { UserObj = 0x01, GroupObj = 0x04, Mask = 0x10, Other = 0x20 };
+    constexpr size_t kHeader = 4, kEntry = 8;
+    std::vector<char> acl(8192);
+    const ssize_t n = ::getxattr(qx::platform::nativePath(folder).constData(),
+        "system.posix_acl_default", acl.data(), acl.size());
+    if (n >= ssize_t(kHeader + kEntry) && (size_t(n) - kHeader) % kEntry == 0) {
+        bool hasMask = false;
+        for (size_t at = kHeader; at < size_t(n); at += kEntry) {
+            std::uint16_t tag = 0;
+            std::memcpy(&tag, acl.data() + at, 2);
+            hasMask = hasMask || tag == Mask;
+        }
+        for (size_t at = kHeader; at < size_t(n); at += kEntry) {
+            std::uint16_t tag = 0, perm = 0;
+            std::memcpy(&tag, acl.data() + at, 2);
+            std::memcpy(&perm, acl.data() + at + 2, 2);
+            if (tag == UserObj)
+                perm &= (mode >> 6) & 7;
+            else if (tag == Mask || (tag == GroupObj && !hasMask))
+                perm &= (mode >> 3) & 7;
+            else if (tag == Other)
+                perm &= mode & 7;
+            std::memcpy(acl.data() + at + 2, &perm, 2);
+        }
+        if (::fsetxattr(fd, "system.posix_acl_access", acl.data(), size_t(n), 0) == 0)
+            return;
+    }
+    ::fchmod(fd, umaskApplies ? mode & ~mode_t(umaskFromProc()) : mode);
+}
+
+// True when this process can give a new file of its own neither the owner nor the group of `st`.
+bool ownerWouldChange(const struct stat& st)
+{
+    if (::geteuid() == 0)
+        return false;
+    if (st.st_uid != ::geteuid())
+        return true;
+    if (st.st_gid == ::getegid())
+        return false;
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(size_t(n > 0 ? n : 0));
+    if (n > 0 && ::getgroups(n, groups.data()) == n)
+        for (gid_t g : groups)
+            if (g == st.st_gid)
+                return false;
+    return true;
+}
+
+constexpr int kPrivateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
 // Copies the whole of `from` (read from 0) into `to` (written from 0), then cuts `to` there.
-bool copyInto(int from, int to, off_t size)
+// `began` (if given) is set once the first byte of `to` may have changed.
+bool copyInto(int from, int to, off_t size, bool* began = nullptr)
 {
     if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0)
         return false;
@@ -166,6 +238,8 @@ bool copyInto(int from, int to, off_t size)
         errno = reserved;
         return false;
     }
+    if (began)
+        *began = true;
     std::vector<char> buf(1 << 16);
     for (;;) {
         const ssize_t r = ::read(from, buf.data(), buf.size());
@@ -237,6 +311,126 @@ QString freeNameBeside(const QString& wanted)
         fitted(QString(), dot > 0 ? name.left(dot) : name, u'.' + random + suffix, limit);
 }
 
+int createPrivateFile(const QString& path)
+{
+    return ::open(qx::platform::nativePath(path).constData(), kPrivateFlags, 0600);
+}
+
+int createPrivateFileBeside(const QString& wanted, QString* made)
+{
+    const QString folder = folderOf(wanted);
+    const QString name = nameOf(wanted);
+    const long limit = nameLimit(folder);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString path = wanted;
+        if (attempt > 0 || qx::platform::nativePath(name).size() > limit) {
+            const QString random = randomText();
+            if (random.isEmpty()) {
+                errno = EIO;
+                return -1;
+            }
+            path = folder + u'/' +
+                fitted(QString(), dot > 0 ? name.left(dot) : name,
+                    u'.' + random + (dot > 0 ? name.mid(dot) : QString()), limit);
+        }
+        const int fd = createPrivateFile(path);
+        if (fd >= 0) {
+            if (made)
+                *made = path;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void removeIfSame(const QString& path, int fd)
+{
+    struct stat mine {
+    }, now {};
+    const QByteArray name = qx::platform::nativePath(path);
+    if (fd >= 0 && ::fstat(fd, &mine) == 0 && ::lstat(name.constData(), &now) == 0 &&
+        now.st_dev == mine.st_dev && now.st_ino == mine.st_ino)
+        ::unlink(name.constData());
+}
+
+bool replacingChangesOwner(const QString& target)
+{
+    struct stat st {};
+    return ::stat(qx::platform::nativePath(target).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ownerWouldChange(st);
+}
+
+InterruptedWrite interruptedWriteOf(const QString& target)
+{
+    InterruptedWrite found;
+    const QString folder = folderOf(target);
+    const QString wanted = nameOf(target);
+    const long limit = nameLimit(folder);
+    DIR* dir = ::opendir(qx::platform::nativePath(folder).constData());
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        // ".<name>.<random>.old", the name perhaps shortened to fit.
+        const QByteArray raw(entry->d_name);
+        const QString name = qx::platform::pathFromNative(raw);
+        if (!name.startsWith(u'.') || !name.endsWith(QStringLiteral(".old")))
+            continue;
+        const QString stem = name.mid(1, name.size() - 5);
+        const qsizetype dot = stem.lastIndexOf(u'.');
+        if (dot <= 0)
+            continue;
+        const QString base = stem.left(dot);
+        if (base != wanted && !(wanted.startsWith(base) && raw.size() >= limit - 1))
+            continue;
+        const QString older = folder + u'/' + name;
+        const QString newer = older.left(older.size() - 4) + QStringLiteral(".tmp");
+        // Only what this user made, never a link.
+        struct stat o {
+        }, n {};
+        if (::lstat(qx::platform::nativePath(older).constData(), &o) != 0 || !S_ISREG(o.st_mode) ||
+            o.st_uid != ::geteuid() ||
+            ::lstat(qx::platform::nativePath(newer).constData(), &n) != 0 || !S_ISREG(n.st_mode) ||
+            n.st_uid != ::geteuid())
+            continue;
+        found.newer = newer;
+        found.older = older;
+        break;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+bool writeFileFrom(
+    int source, const QString& target, const FileWriteOptions& options, QString* error)
+{
+    return writeFileWhole(
+        target,
+        [source](int fd, QString* err) {
+            std::vector<char> buf(1 << 16);
+            for (off_t at = 0;;) {
+                const ssize_t r = ::pread(source, buf.data(), buf.size(), at);
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r < 0) {
+                    const int cause = errno;
+                    *err = QStringLiteral("cannot read: %1").arg(systemErrorText(cause));
+                    errno = cause;
+                    return false;
+                }
+                if (r == 0)
+                    return true;
+                if (!writeAllTo(fd, buf.data(), r))
+                    return false;
+                at += r;
+            }
+        },
+        options, error);
+}
+
 bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QString* err)>& fill,
     const FileWriteOptions& options, QString* error)
 {
@@ -269,22 +463,43 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         const int err = errno;
         return fail(QStringLiteral("cannot write %1: %2").arg(target, errText(err)), err);
     }
+    // The attributes come from the file itself, opened once (never a pipe, never through a
+    // link); a file this process may not read is asked by name.
+    int oldFd = -1;
+    if (exists) {
+        oldFd = ::open(targetBytes.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat now {};
+        if (oldFd >= 0 &&
+            (::fstat(oldFd, &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino)) {
+            ::close(oldFd);
+            return fail(QStringLiteral("%1 changed while it was written").arg(target), EAGAIN);
+        }
+    }
+    auto closeOld = [&] {
+        if (oldFd >= 0)
+            ::close(oldFd);
+        oldFd = -1;
+    };
+    const bool inPlace = exists && options.followLink &&
+        (old.st_nlink > 1 || (options.keepOwnerInPlace && ownerWouldChange(old)));
 
     QString tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmp = intermediateName(target);
-        if (tmp.isEmpty())
+        if (tmp.isEmpty()) {
+            closeOld();
             return fail(QStringLiteral("no random name"), EIO);
+        }
         if (!traced("create", tmp))
             break;
-        fd = ::open(qx::platform::nativePath(tmp).constData(),
-            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = createPrivateFile(tmp);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
         const int err = errno;
+        closeOld();
         return fail(
             QStringLiteral("cannot create a temporary file in %1: %2").arg(folder, errText(err)),
             err);
@@ -294,6 +509,7 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         ::close(fd);
         ::unlink(tmpBytes.constData());
         traced("remove", tmp);
+        closeOld();
         return fail(what, cause);
     };
     auto stepFailed = [&](const char* what) {
@@ -313,7 +529,9 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
     if (!traced("fill", tmp))
         return stepFailed("write");
     const off_t size = ::lseek(fd, 0, SEEK_END);
-    if (exists) {
+    if (inPlace) {
+        // The file keeps its own owner, group, mode and attributes; the intermediate stays private.
+    } else if (exists) {
         // Owner and group as they were, as far as this process may give them.
         traced("owner", tmp);
         if (::fchown(fd, old.st_uid, old.st_gid) != 0)
@@ -324,49 +542,127 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
             *options.ownerNotKept = true;
         traced("mode", tmp);
         ::fchmod(fd, old.st_mode & 07777);
-        copyAttributes(targetBytes, fd);
+        copyAttributes(oldFd, targetBytes, fd);
     } else {
         traced("mode", tmp);
-        ::fchmod(fd, options.newMode >= 0 ? mode_t(options.newMode) : mode_t(defaultFileMode()));
+        applyCreationMode(fd, folder, options.newMode >= 0 ? mode_t(options.newMode) : mode_t(0666),
+            options.newMode < 0);
     }
+    closeOld();
     if (options.flush && (!traced("fsync", tmp) || ::fsync(fd) != 0))
         return stepFailed("flush");
 
-    if (exists && old.st_nlink > 1 && options.followLink) {
-        // Every name of the file keeps the new contents: written in place, from the whole copy.
-        // (A file of the program's own is replaced under its name only: a hard link put there
-        // names someone else's file.)
+    if (inPlace) {
+        // Every name of the file keeps the new contents (and the file its owner): written in
+        // place from the whole copy, after a whole private copy of the earlier contents, so that
+        // an interruption leaves one of them whole. (A file of the program's own is replaced under
+        // its name only: a hard link put there names someone else's file.)
         traced("in-place", target);
-        const int out = ::open(targetBytes.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        int out = ::open(targetBytes.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const bool readable = out >= 0;
+        if (out < 0 && errno == EACCES)
+            out = ::open(targetBytes.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat now {};
         if (out < 0)
             return stepFailed("write");
-        if (::fstat(out, &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
+        if (::fstat(out, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != old.st_dev ||
+            now.st_ino != old.st_ino) {
             ::close(out);
             return abandon(QStringLiteral("%1 changed while it was written").arg(target), EAGAIN);
         }
-        if (!copyInto(fd, out, size) || (options.flush && ::fsync(out) != 0)) {
+        // One writer in place at a time (another saver of the same file waits for this one).
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        while (::fcntl(out, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {}
+        const QString older = olderCopyName(tmp);
+        const QByteArray olderBytes = qx::platform::nativePath(older);
+        int keep = -1;
+        if (readable) {
+            keep = traced("old-copy", older) ? createPrivateFile(older) : -1;
+            if (keep < 0 || !copyInto(out, keep, now.st_size) ||
+                (options.flush && ::fsync(keep) != 0)) {
+                const int err = errno;
+                if (keep >= 0) {
+                    ::close(keep);
+                    ::unlink(olderBytes.constData());
+                }
+                ::close(out);
+                errno = err;
+                return stepFailed("write");
+            }
+        }
+        auto dropOlder = [&] {
+            if (keep >= 0) {
+                removeIfSame(older, keep);
+                ::close(keep);
+                keep = -1;
+            }
+        };
+        bool began = false;
+        if (!copyInto(fd, out, size, &began) || (options.flush && ::fsync(out) != 0)) {
             const int err = errno;
             ::close(out);
-            errno = err;
-            return stepFailed("write");
+            if (!began) {
+                // Not begun (no room): the file holds its earlier contents as they were.
+                dropOlder();
+                errno = err;
+                return stepFailed("write");
+            }
+            // Both whole versions stay, named.
+            if (keep >= 0)
+                ::close(keep);
+            ::close(fd);
+            return fail(QStringLiteral("cannot write %1: %2; its new contents are in %3%4")
+                            .arg(target, errText(err), tmp,
+                                readable ? QStringLiteral(", its earlier ones in %1").arg(older)
+                                         : QString()),
+                err);
         }
         ::close(out);
+        dropOlder();
+        removeIfSame(tmp, fd);
         ::close(fd);
-        ::unlink(tmpBytes.constData());
     } else {
-        if (::close(fd) != 0) {
-            const int err = errno;
-            ::unlink(tmpBytes.constData());
-            return fail(QStringLiteral("cannot close %1: %2").arg(tmp, errText(err)), err);
+        // The name goes over the target only while it names this file (in a folder others may
+        // write, another entry may have been put in its place); afterwards the target must be it.
+        struct stat mine {
+        }, named {};
+        auto isMine = [&](const QByteArray& name) {
+            return ::lstat(name.constData(), &named) == 0 && named.st_dev == mine.st_dev &&
+                named.st_ino == mine.st_ino;
+        };
+        if (::fstat(fd, &mine) != 0)
+            return stepFailed("write");
+        const bool traceAllows = traced("rename", target);
+        const bool stillMine = isMine(tmpBytes);
+        if (!traceAllows || !stillMine) {
+            const int err = traceAllows ? EAGAIN : ENOSPC;
+            if (stillMine)
+                ::unlink(tmpBytes.constData());
+            ::close(fd);
+            traced("remove", tmp);
+            return fail(err == ENOSPC
+                    ? QStringLiteral("cannot rename %1 to %2: %3").arg(tmp, target, errText(err))
+                    : QStringLiteral("%1 changed while it was written").arg(tmp),
+                err);
         }
-        if (!traced("rename", target) ||
-            ::rename(tmpBytes.constData(), targetBytes.constData()) != 0) {
+        if (::rename(tmpBytes.constData(), targetBytes.constData()) != 0) {
             const int err = errno;
-            ::unlink(tmpBytes.constData());
+            if (isMine(tmpBytes))
+                ::unlink(tmpBytes.constData());
+            ::close(fd);
             traced("remove", tmp);
             return fail(
                 QStringLiteral("cannot rename %1 to %2: %3").arg(tmp, target, errText(err)), err);
+        }
+        if (!isMine(targetBytes)) {
+            ::close(fd);
+            return fail(QStringLiteral("%1 changed while it was written").arg(target), EAGAIN);
+        }
+        if (::close(fd) != 0) {
+            const int err = errno;
+            return fail(QStringLiteral("cannot close %1: %2").arg(tmp, errText(err)), err);
         }
     }
     if (options.flush) {

@@ -13,7 +13,8 @@
 namespace qx::platform {
 
 struct FileWriteOptions {
-    // The mode a new target gets; negative: 0666 less the umask.
+    // The mode a new target gets; negative: 0666 less the umask. A default ACL of the folder
+    // decides as it does for any creation: its entries masked by this mode (0666 when negative).
     int newMode = -1;
     // A symbolic link at the target: true replaces the file it names (the link stays); false
     // replaces the link itself (an intermediate file of the program's own), and a target with
@@ -24,6 +25,9 @@ struct FileWriteOptions {
     // Set to true when the owner or group of the replaced file could not be given to the new
     // one (the process may not: it is neither root nor a member of that group).
     bool* ownerNotKept = nullptr;
+    // An existing target whose owner or group this process cannot give a new file is written
+    // in place (it keeps them) rather than replaced.
+    bool keepOwnerInPlace = false;
 };
 
 // Writes `target` with `fill` (which writes the whole contents to the descriptor it is given,
@@ -33,6 +37,36 @@ struct FileWriteOptions {
 // target is as it was, `error` (if given) receives a description and errno holds the cause.
 bool writeFileWhole(const QString& target, const std::function<bool(int fd, QString* err)>& fill,
     const FileWriteOptions& options = {}, QString* error = nullptr);
+
+// Writes `target` with the whole contents of `source` (an open descriptor, read from 0; it is
+// never reopened by name) as writeFileWhole does.
+bool writeFileFrom(int source, const QString& target, const FileWriteOptions& options = {},
+    QString* error = nullptr);
+
+// Creates `path` for this process alone: O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600, never blocking
+// (no pipe, socket or device is opened). The descriptor (read and write), or -1 with errno.
+int createPrivateFile(const QString& path);
+
+// Creates `wanted` as createPrivateFile does; when that name is taken (by anything), a new
+// unpredictable name beside it that begins like it. `made` receives the name created. The
+// descriptor, or -1 with errno.
+int createPrivateFileBeside(const QString& wanted, QString* made);
+
+// Removes `path` when it still names the file open at `fd` (never what was put in its place).
+void removeIfSame(const QString& path, int fd);
+
+// True when replacing the existing `target` with a new file would change its owner or group:
+// this process can give a new file neither (not root, not its owner, or not in its group).
+bool replacingChangesOwner(const QString& target);
+
+// The files a write in place of `target` left when it was interrupted: the whole new contents
+// (`newer`) and the copy of the earlier ones (`older`, empty when none was made), made by this
+// user. Empty `newer` when there are none.
+struct InterruptedWrite {
+    QString newer;
+    QString older;
+};
+InterruptedWrite interruptedWriteOf(const QString& target);
 
 // `wanted` when no entry of that name exists (not even a link) and its name fits the file
 // system; else a new unpredictable name beside it that begins like it. Nothing is created.
@@ -48,7 +82,7 @@ bool writeAllTo(int fd, const char* p, qsizetype n);
 unsigned defaultFileMode();
 
 // Tests: each step of the writer ("create" of the intermediate, "fill", "owner", "mode",
-// "fsync", "rename", "in-place", "fsync-folder", "remove") is reported with the file it
+// "fsync", "old-copy", "rename", "in-place", "fsync-folder", "remove") is reported with the file it
 // concerns; answering false makes that step fail with ENOSPC. Empty: no tracing.
 void setFileWriterTraceForTests(std::function<bool(const char* step, const QString& path)> trace);
 

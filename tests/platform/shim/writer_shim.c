@@ -1,0 +1,122 @@
+// Preloaded into a process that saves: records the real fsync, fdatasync and rename calls (with
+// the files they concern) in $QX_SHIM_LOG; $QX_SHIM_NO_ROOM=1 makes posix_fallocate answer
+// ENOSPC; $QX_SHIM_STOP_AFTER_WRITE names a file: after the first write to it the process stops
+// itself (SIGSTOP) so that a test acts at that moment; $QX_SHIM_STOP_AFTER_FSYNC does the same
+// after the first fsync of a file whose name ends so.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static void pathOf(int fd, char* out, size_t n)
+{
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t got = readlink(link, out, n - 1);
+    out[got > 0 ? got : 0] = 0;
+}
+
+static void note(const char* line)
+{
+    const char* log = getenv("QX_SHIM_LOG");
+    if (!log)
+        return;
+    const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    (void)!write(fd, line, strlen(line));
+    close(fd);
+}
+
+static int endsWith(const char* s, const char* end)
+{
+    const size_t a = strlen(s), b = strlen(end);
+    return a >= b && strcmp(s + a - b, end) == 0;
+}
+
+static void noteFd(const char* call, int fd)
+{
+    char path[4096], line[4200];
+    pathOf(fd, path, sizeof path);
+    snprintf(line, sizeof line, "%s %s\n", call, path);
+    note(line);
+    const char* stop = getenv("QX_SHIM_STOP_AFTER_FSYNC");
+    static int stopped = 0;
+    if (stop && !stopped && endsWith(path, stop)) {
+        stopped = 1;
+        raise(SIGSTOP);
+    }
+}
+
+int fsync(int fd)
+{
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    const int r = real(fd);
+    noteFd("fsync", fd);
+    return r;
+}
+
+int fdatasync(int fd)
+{
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+    const int r = real(fd);
+    noteFd("fdatasync", fd);
+    return r;
+}
+
+int rename(const char* from, const char* to)
+{
+    static int (*real)(const char*, const char*);
+    if (!real)
+        real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    char line[8300];
+    snprintf(line, sizeof line, "rename %s %s\n", from, to);
+    note(line);
+    return real(from, to);
+}
+
+int posix_fallocate(int fd, off_t offset, off_t len)
+{
+    static int (*real)(int, off_t, off_t);
+    if (!real)
+        real = (int (*)(int, off_t, off_t))dlsym(RTLD_NEXT, "posix_fallocate");
+    noteFd("fallocate", fd);
+    const char* noRoom = getenv("QX_SHIM_NO_ROOM");
+    if (noRoom && strcmp(noRoom, "1") == 0)
+        return ENOSPC;
+    return real(fd, offset, len);
+}
+
+int posix_fallocate64(int fd, off_t offset, off_t len)
+{
+    return posix_fallocate(fd, offset, len);
+}
+
+ssize_t write(int fd, const void* buf, size_t n)
+{
+    static ssize_t (*real)(int, const void*, size_t);
+    if (!real)
+        real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    const ssize_t r = real(fd, buf, n);
+    const char* stop = getenv("QX_SHIM_STOP_AFTER_WRITE");
+    static int stopped = 0;
+    if (stop && !stopped) {
+        char path[4096];
+        pathOf(fd, path, sizeof path);
+        if (strcmp(path, stop) == 0) {
+            stopped = 1;
+            raise(SIGSTOP);
+        }
+    }
+    return r;
+}
