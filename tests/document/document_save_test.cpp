@@ -868,17 +868,14 @@ TEST_F(SaveTest, WhatIsPutAtTheTemporaryNameNeverReachesTheDocument)
             mark(doc, "mine");
             QString temp;
             bool swapped = false;
-            qx::platform::setFileWriterTraceForTests([&](const char* step, const QString&) {
-                // Between writing the temporary file and copying it over the document.
-                if (during && !swapped && std::strcmp(step, "create") == 0) {
-                    swapped =
-                        QFile::rename(temp, temp + QStringLiteral(".aside")) && plant(kind, temp);
-                }
-                return true;
-            });
-            const BOOL saved =
-                doc->SaveInPlace([&](IPDE_PEDocument*, const QString& p) { temp = p; }, 0, 1);
-            qx::platform::setFileWriterTraceForTests({});
+            // Called between writing the temporary file and copying it over the document.
+            const BOOL saved = doc->SaveInPlace(
+                [&](IPDE_PEDocument*, const QString& p) {
+                    temp = p;
+                    swapped = during && QFile::rename(temp, temp + QStringLiteral(".aside")) &&
+                        plant(kind, temp);
+                },
+                0, 1);
             ASSERT_TRUE(saved);
             EXPECT_EQ(during, swapped);
             EXPECT_EQ(temp == planted, during);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -341,4 +342,45 @@ TEST_F(FileWriterTest, OwnerAndGroupThatCannotBeKeptAreReported)
         EXPECT_EQ(statOf(target).st_uid, kOtherUser);
         EXPECT_EQ(statOf(target).st_mode & 07777, 0666u);
     }
+}
+
+// The save's own file beside the document: the wanted name when free, else a new random one;
+// whatever is at the wanted name (a pipe, a link, a file readable by all) is neither opened nor
+// changed, and the file made is a new one of the process's own, 0600.
+TEST_F(FileWriterTest, PrivateFileBesideNeverOpensWhatIsAtItsName)
+{
+    QString made;
+    int fd = createPrivateFileBeside(at("~$free.pdf"), &made);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(made, at("~$free.pdf"));
+    ::close(fd);
+    const QString link = at("~$link.pdf"), pipe = at("~$pipe.pdf"), file = at("~$file.pdf");
+    ASSERT_TRUE(QFile::link(at("elsewhere"), link));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    ASSERT_TRUE(writeFile(file, "planted"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    for (const QString& wanted : {link, pipe, file}) {
+        SCOPED_TRACE(wanted.toStdString());
+        EXPECT_EQ(createPrivateFile(wanted), -1);
+        EXPECT_EQ(errno, EEXIST);
+        fd = createPrivateFileBeside(wanted, &made);
+        ASSERT_GE(fd, 0);
+        EXPECT_NE(made, wanted);
+        EXPECT_TRUE(made.startsWith(wanted.left(wanted.size() - 4))) << made.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+        // Removed only while the name is still the file made.
+        removeIfSame(wanted, fd);
+        EXPECT_TRUE(QFileInfo(wanted).exists() || QFileInfo(wanted).isSymLink());
+        removeIfSame(made, fd);
+        EXPECT_FALSE(QFileInfo::exists(made));
+        ::close(fd);
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(S_ISFIFO(statOf(pipe).st_mode));
+    EXPECT_EQ(readAll(file), "planted");
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0666u);
 }

@@ -59,6 +59,10 @@ int tfRunAs(const TeamUser& user, const QString& command, const QStringList& arg
 
 QByteArray tfRead(const QString& path)
 {
+    // Never opens a pipe put there.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QByteArray("<not a file>");
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
@@ -338,10 +342,20 @@ TEST_F(TeamFolderTest, NewFilesGetWhatAnOrdinaryCreationGets)
 // links; replaced, it becomes the member's and keeps the group (the member is in it) and mode.
 TEST_F(TeamFolderTest, MemberSavingTheOwnersFileInPlaceOrAsTheirs)
 {
-    for (const bool inPlace : {true, false}) {
-        SCOPED_TRACE(inPlace);
-        const QString path =
-            ownersDocument(inPlace ? QStringLiteral("a.pdf") : QStringLiteral("b.pdf"), "old");
+    // The team folder, and a folder open to all that gives new files no group of its own.
+    const QString open = folder + QStringLiteral("/../open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    struct Case {
+        bool inPlace;
+        const char* name;
+    };
+    for (const Case& c : {Case {true, "a.pdf"}, Case {false, "b.pdf"}, Case {true, "../open/c.pdf"},
+             Case {false, "../open/d.pdf"}}) {
+        const bool inPlace = c.inPlace;
+        SCOPED_TRACE(c.name);
+        const QString path = ownersDocument(QString::fromLatin1(c.name), "old");
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner.uid, team), 0);
         ASSERT_EQ(tfRun(QStringLiteral("setfacl"),
                       {QStringLiteral("-m"), QStringLiteral("u:%1:r--").arg(outsider.name), path}),
             0);
@@ -373,8 +387,10 @@ TEST_F(TeamFolderTest, MemberSavingTheOwnersFileInPlaceOrAsTheirs)
         // The owner may still write her file.
         if (inPlace)
             EXPECT_EQ(tfRunAs(owner, QStringLiteral("printf x >> \"$1\""), {path}), 0);
-        EXPECT_EQ(tfEntries(folder).filter(QStringLiteral(".tmp")), QStringList {});
-        EXPECT_EQ(tfEntries(folder).filter(QStringLiteral(".old")), QStringList {});
+        for (const QString& where : {folder, open}) {
+            EXPECT_EQ(tfEntries(where).filter(QStringLiteral(".tmp")), QStringList {});
+            EXPECT_EQ(tfEntries(where).filter(QStringLiteral(".old")), QStringList {});
+        }
     }
 }
 
