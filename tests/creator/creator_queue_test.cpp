@@ -19,7 +19,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace qx::creator::test {
 namespace {
@@ -332,6 +335,57 @@ TEST_F(CreatorQueue, AJobAskingForAPasswordIsProtectedAndHandedToTheProxy)
         (QStringList {QStringLiteral("4"), QStringLiteral("-o"), QStringLiteral("1"),
             QStringLiteral("-c"), output}));
     settings.DeleteSettingsFile();
+}
+
+}  // namespace
+}  // namespace qx::creator::test
+
+namespace qx::creator::test {
+namespace {
+
+// In a folder with a default ACL (a team's), the text route (printed) and the picture route
+// give their new PDFs what an ordinary creation there gets, whatever the umask: the folder's
+// entries with the mask they imply.
+TEST_F(CreatorQueue, EachRouteGivesANewFileTheFoldersDefaultAcl)
+{
+    int code = 0;
+    runTool(QStringLiteral("setfacl"), {QStringLiteral("--version")}, &code);
+    if (code != 0)
+        GTEST_SKIP() << "setfacl is not installed";
+    const QString team = path(QStringLiteral("team"));
+    ASSERT_TRUE(QDir().mkpath(team));
+    runTool(QStringLiteral("setfacl"),
+        {QStringLiteral("-d"), QStringLiteral("-m"),
+            QStringLiteral("u::rwx,g::rwx,o::---,g:65534:rwx,m::rwx"), team},
+        &code);
+    ASSERT_EQ(code, 0);
+    const mode_t mask = ::umask(077);
+    const QString ordinary = team + QStringLiteral("/ordinary");
+    runTool(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral(": > \"$1\""), QStringLiteral("sh"), ordinary});
+    const QString text = path(QStringLiteral("notes.txt"));
+    writeFile(text, "Team notes\n");
+    const QString printed = team + QStringLiteral("/notes.pdf");
+    handOver(printed);
+    const int textResult = library.convert(text, printed);
+    const QString picture = path(QStringLiteral("photo.png"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const bool pictureMade = image.save(picture, "PNG");
+    const QString pictured = team + QStringLiteral("/photo.pdf");
+    const int pictureResult = library.convert(picture, pictured);
+    ::umask(mask);
+    ASSERT_EQ(textResult, 0) << server().errorLog().toStdString();
+    ASSERT_TRUE(pictureMade);
+    ASSERT_EQ(pictureResult, 0);
+    const QString expected = runTool(QStringLiteral("getfacl"), {QStringLiteral("-cp"), ordinary});
+    EXPECT_TRUE(expected.contains(QStringLiteral("mask::rw-"))) << expected.toStdString();
+    for (const QString& made : {printed, pictured}) {
+        SCOPED_TRACE(made.toStdString());
+        EXPECT_EQ(runTool(QStringLiteral("getfacl"), {QStringLiteral("-cp"), made}).toStdString(),
+            expected.toStdString());
+        EXPECT_EQ(QFileInfo(made).permissions(), QFileInfo(ordinary).permissions());
+    }
 }
 
 }  // namespace
