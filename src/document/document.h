@@ -197,7 +197,8 @@ public:
     BOOL AfterSave();
     // The name a save over `path` writes first: "~$" + name beside it while no file or link has
     // that name and it fits the file system, else an unpredictable name beside it ("~$" + name
-    // shortened + random + suffix). Nothing is created.
+    // shortened + random + suffix). Nothing is created (the save creates it exclusively, taking
+    // another random name when this one was taken meanwhile).
     static QString TemporarySaveName(const QString& path);
 
     // ---- State ----

@@ -49,10 +49,12 @@ bool CPE_FileLock::Reopen(bool noteState)
     if (m_fd >= 0)
         return true;
     const QByteArray native = qx::platform::nativePath(m_path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a pipe or device put at the file's name.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }

@@ -58,7 +58,8 @@ void removeLeftPrivateResults();
 
 // Replaces `target` with `data` atomically through writeFileWhole: the data goes to a new file
 // in the target's folder, takes the mode, owner, group and extended attributes of the existing
-// target (or 0666 & ~umask), is flushed to disk (fsync) and renamed over the target; the folder
+// target (or what a creation there gets: the folder's default ACL, else 0666 & ~umask), is
+// flushed to disk (fsync) and renamed over the target; the folder
 // is synced afterwards. Readers see either the old or the new contents, never a mixture. When
 // the target is a symbolic link, the file it points to is replaced and the link is kept. On
 // failure the target is untouched, the temporary file removed, `error` (if given) receives a
@@ -74,7 +75,8 @@ bool replaceFileAtomically(
 bool replaceFileAtomically(const QString& target, const QByteArray& data,
     const FileWriteOptions& options, QString* error = nullptr);
 
-// The same with the contents of `sourceFile` (which is left in place).
+// The same with the contents of `sourceFile` (which is left in place; a pipe or device there is
+// refused without waiting).
 bool replaceFileAtomically(
     const QString& target, const QString& sourceFile, QString* error = nullptr);
 bool replaceFileAtomically(const QString& target, const QString& sourceFile,

@@ -5,6 +5,7 @@
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
+#include "document/file_lock.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/preferences.h"
@@ -896,6 +897,23 @@ TEST_F(SaveTest, WhatIsPutAtTheTemporaryNameNeverReachesTheDocument)
             docs.clear();
         }
     }
+}
+
+// A pipe put at the document's name (after a save, before the file is held again) is not
+// waited on: the file is simply not held.
+TEST(FileLock, APipeAtTheNameIsNotWaitedOn)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("a.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    CPE_FileLock lock;
+    EXPECT_FALSE(lock.Open(pipe));
+    const QString file = dir.filePath(QStringLiteral("b.pdf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(lock.Open(file));
 }
 
 // A write in place cut short left the new contents and a copy of the earlier ones beside the

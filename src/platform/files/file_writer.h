@@ -1,9 +1,13 @@
 // The one writer of files that replace or create a file where a person chose: the new contents
 // go to a new file with an unpredictable name in the target's folder (created exclusively, never
-// through a link, readable by the owner only while written), take the mode, owner, group and
-// extended attributes (ACLs included) of the file they replace, are flushed to disk and renamed
-// over the target. The target is never opened through a link nor truncated before the new
-// contents are whole; every failure removes what was written.
+// through a link, readable by the owner only while written, used only through its descriptor),
+// take the mode, owner, group and extended attributes (ACLs included) of the file they replace
+// (a new file: what a creation there gets, the folder's default ACL included), are flushed to
+// disk and renamed over the target while that name is still theirs. A file written in place (more
+// than one hard link, or an owner this process cannot give a new file) gets the whole new
+// contents only after they and a whole private copy of its earlier ones are on disk beside it.
+// The target is never opened through a link nor truncated before the new contents are whole;
+// every failure removes what was written.
 #pragma once
 
 #include <QString>
