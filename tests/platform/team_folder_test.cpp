@@ -435,12 +435,16 @@ TEST_F(TeamFolderTest, RealFlushesAndRenamesOfAReplacementAndOfAWriteInPlace)
             EXPECT_GT(flushFolder, renamed);
         } else {
             EXPECT_EQ(renamed, -1);
+            // The copy of the earlier contents is flushed, then named as whole.
             const int flushOld =
-                indexOf(QStringLiteral("fsync ") + tmpPrefix, QStringLiteral(".old"));
+                indexOf(QStringLiteral("fsync ") + tmpPrefix, QStringLiteral(".cpy"));
+            const int namedOld =
+                indexOf(QStringLiteral("rename ") + tmpPrefix, QStringLiteral(".old"));
             const int flushTarget = indexOf(QStringLiteral("fsync ") + path, path);
             const int reserved = indexOf(QStringLiteral("fallocate ") + path, path);
             EXPECT_GT(flushOld, flushNew) << calls.join(u'\n').toStdString();
-            EXPECT_GT(reserved, flushOld) << calls.join(u'\n').toStdString();
+            EXPECT_GT(namedOld, flushOld) << calls.join(u'\n').toStdString();
+            EXPECT_GT(reserved, namedOld) << calls.join(u'\n').toStdString();
             EXPECT_GT(flushTarget, reserved) << calls.join(u'\n').toStdString();
             EXPECT_GT(flushFolder, flushTarget);
             EXPECT_EQ(tfRead(path + QStringLiteral(".2")), QByteArray(1000, 'n'));
@@ -544,49 +548,67 @@ TEST_F(TeamFolderTest, TwoMembersSavingOneFileAtOnce)
     EXPECT_EQ(tfEntries(folder), QStringList {QStringLiteral("a.pdf")});
 }
 
-// A save killed (SIGKILL) in the middle of writing a hard-linked file in place: the new contents
-// and a copy of the earlier ones are whole beside it, private to the saver, and are found.
-TEST_F(TeamFolderTest, KillDuringAWriteInPlaceLeavesBothVersionsWhole)
+// A save killed (SIGKILL) while it writes a hard-linked file in place: killed in the middle of
+// the file, the new contents and a copy of the earlier ones are whole beside it, private to the
+// saver, and are found; killed before the copy of the earlier contents was whole, the file is as
+// it was and nothing is offered.
+TEST_F(TeamFolderTest, KillDuringAWriteInPlaceLeavesOneVersionWhole)
 {
     constexpr qsizetype kSize = 24 << 20;
     QByteArray older(kSize, 'o');
     older.replace(0, 8, "%PDF-old");
-    const QString path = ownersDocument(QStringLiteral("big.pdf"), older);
-    const QString other = path + QStringLiteral(".2");
-    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
-    const pid_t pid =
-        tfStartSave(owner, path, kSize, 'n', {QStringLiteral("QX_SHIM_STOP_AFTER_WRITE=") + path});
-    ASSERT_TRUE(tfStopped(pid));
-    ::kill(pid, SIGKILL);
-    EXPECT_EQ(tfFinished(pid), 200 + SIGKILL);
-    // Neither version at the file's names: what the interruption damaged.
-    const QByteArray mixed = tfRead(path);
-    EXPECT_NE(mixed, older);
-    EXPECT_NE(mixed, QByteArray(kSize, 'n'));
-    EXPECT_EQ(tfRead(other), mixed);
-    EXPECT_EQ(tfStat(path).st_nlink, 2u);
-    const int found = tfActAs(owner, [&] {
-        const InterruptedWrite left = interruptedWriteOf(path);
-        if (left.newer.isEmpty() || left.older.isEmpty())
-            return 1;
-        if (tfRead(left.newer) != QByteArray(kSize, 'n'))
-            return 2;
-        if (tfRead(left.older) != older)
-            return 3;
-        return interruptedWriteOf(other).newer.isEmpty() ? 0 : 4;
-    });
-    EXPECT_EQ(found, 0);
-    for (const QString& name : tfEntries(folder)) {
-        if (!name.endsWith(QStringLiteral(".tmp")) && !name.endsWith(QStringLiteral(".old")))
+    struct Case {
+        const char* name;
+        bool inTheFile;
+    };
+    for (const Case& c : {Case {"mid.pdf", true}, Case {"copy.pdf", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = ownersDocument(QString::fromLatin1(c.name), older);
+        const QString other = path + QStringLiteral(".2");
+        ASSERT_EQ(
+            ::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+        const QString stop = c.inTheFile ? QStringLiteral("QX_SHIM_STOP_AFTER_WRITE=") + path
+                                         : QStringLiteral("QX_SHIM_STOP_AFTER_FSYNC=.cpy");
+        const pid_t pid = tfStartSave(owner, path, kSize, 'n', {stop});
+        ASSERT_TRUE(tfStopped(pid));
+        ::kill(pid, SIGKILL);
+        EXPECT_EQ(tfFinished(pid), 200 + SIGKILL);
+        const QByteArray now = tfRead(path);
+        EXPECT_EQ(tfRead(other), now);
+        EXPECT_EQ(tfStat(path).st_nlink, 2u);
+        if (!c.inTheFile) {
+            EXPECT_EQ(now, older);
+            EXPECT_EQ(
+                tfActAs(owner, [&] { return interruptedWriteOf(path).newer.isEmpty() ? 0 : 1; }),
+                0);
             continue;
-        const struct stat st = tfStat(at(name));
-        EXPECT_EQ(st.st_uid, owner.uid) << name.toStdString();
-        EXPECT_EQ(st.st_mode & 0077, 0u) << name.toStdString();
-        EXPECT_NE(tfRunAs(member, QStringLiteral("cat \"$1\" > /dev/null"), {at(name)}), 0);
+        }
+        // Neither version at the file's names: what the interruption damaged.
+        EXPECT_NE(now, older);
+        EXPECT_NE(now, QByteArray(kSize, 'n'));
+        const int found = tfActAs(owner, [&] {
+            const InterruptedWrite left = interruptedWriteOf(path);
+            if (left.newer.isEmpty() || left.older.isEmpty())
+                return 1;
+            if (tfRead(left.newer) != QByteArray(kSize, 'n'))
+                return 2;
+            if (tfRead(left.older) != older)
+                return 3;
+            return interruptedWriteOf(other).newer.isEmpty() ? 0 : 4;
+        });
+        EXPECT_EQ(found, 0);
+        for (const QString& name : tfEntries(folder)) {
+            if (!name.endsWith(QStringLiteral(".tmp")) && !name.endsWith(QStringLiteral(".old")))
+                continue;
+            const struct stat st = tfStat(at(name));
+            EXPECT_EQ(st.st_uid, owner.uid) << name.toStdString();
+            EXPECT_EQ(st.st_mode & 0077, 0u) << name.toStdString();
+            EXPECT_NE(tfRunAs(member, QStringLiteral("cat \"$1\" > /dev/null"), {at(name)}), 0);
+        }
+        // Another user's leftovers are nobody's to offer.
+        EXPECT_EQ(
+            tfActAs(member, [&] { return interruptedWriteOf(path).newer.isEmpty() ? 0 : 1; }), 0);
     }
-    // Another user's leftovers are nobody's to offer.
-    EXPECT_TRUE(
-        tfActAs(member, [&] { return interruptedWriteOf(path).newer.isEmpty() ? 0 : 1; }) == 0);
 }
 
 // The file swapped for another between the look at it and the write in place: refused, and

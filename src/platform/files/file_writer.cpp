@@ -579,13 +579,22 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         const QByteArray olderBytes = qx::platform::nativePath(older);
         int keep = -1;
         if (readable) {
-            keep = traced("old-copy", older) ? createPrivateFile(older) : -1;
-            if (keep < 0 || !copyInto(out, keep, now.st_size) ||
-                (options.flush && ::fsync(keep) != 0)) {
+            // Made under another name and given its own once whole: a copy named ".old" is whole.
+            const QString copying = older.left(older.size() - 4) + QStringLiteral(".cpy");
+            const QByteArray copyingBytes = qx::platform::nativePath(copying);
+            keep = traced("old-copy", older) ? createPrivateFile(copying) : -1;
+            struct stat made {
+            }, named {};
+            const bool whole = keep >= 0 && copyInto(out, keep, now.st_size) &&
+                (!options.flush || ::fsync(keep) == 0) && ::fstat(keep, &made) == 0 &&
+                ::lstat(copyingBytes.constData(), &named) == 0 && named.st_ino == made.st_ino &&
+                named.st_dev == made.st_dev &&
+                ::rename(copyingBytes.constData(), olderBytes.constData()) == 0;
+            if (!whole) {
                 const int err = errno;
                 if (keep >= 0) {
+                    removeIfSame(copying, keep);
                     ::close(keep);
-                    ::unlink(olderBytes.constData());
                 }
                 ::close(out);
                 errno = err;
