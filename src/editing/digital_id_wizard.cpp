@@ -788,6 +788,51 @@ int CPDE_CertDetailDlg::ListFile()
     return 1;
 }
 
+QString CPDE_CertDetailDlg::Refusal(IPDE_App* app, const qx::platform::Pkcs12Contents& contents)
+{
+    using qx::platform::SigningUse;
+    if (contents.key.isNull() || contents.certificate.isNull())
+        return ProgramText(app, kTextIdNoKey);
+    const Certificate& cert = contents.certificate;
+    int id = 0;
+    switch (qx::platform::signingIdUse(cert)) {
+    case SigningUse::Allowed:
+        return {};
+    case SigningUse::KeyUsage:
+        // An encryption ID is offered for encryption.
+        if (qx::platform::allowsEncipherment(cert))
+            return {};
+        id = kTextIdKeyUsage;
+        break;
+    case SigningUse::ExtendedKeyUsage:
+        id = kTextIdExtendedKeyUsage;
+        break;
+    case SigningUse::Authority:
+        id = kTextIdAuthority;
+        break;
+    case SigningUse::Unreadable:
+        id = kTextIdNoKey;
+        break;
+    }
+    QString text = ProgramText(app, id);
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        text.replace(at, 2, cert.simpleName());
+    return text;
+}
+
+void CPDE_CertDetailDlg::OnNext()
+{
+    const QByteArray data = readWholeFile(m_state->importPath);
+    const auto contents = qx::platform::importPkcs12(data, m_state->importPassword);
+    const QString refusal = contents ? Refusal(m_app, *contents) : QString();
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return;
+    }
+    CPDE_DigitalIDPage::OnNext();
+}
+
 // ---- CPDE_CertCreator
 
 QString CPDE_CertCreator::MakeContainerName()
