@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 
@@ -205,6 +206,92 @@ TEST_F(SigningJourney, CertifyingWithoutAVisibleSignatureAsksForNoRectangle)
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(certified);
     ASSERT_TRUE(opened.ok());
     EXPECT_TRUE(qx::pdfcore::catalog(opened.document).getPath("Perms/DocMDP").isDictionary());
+}
+
+// A digital ID made the usual way ("openssl req -x509", which marks it CA:TRUE) is added through
+// Sign As's "New ID..." (Add Digital ID, an existing file, its password), is then the chosen ID,
+// and signs: pdfsig finds the signature valid over the whole document.
+TEST_F(SigningJourney, AnIdMadeByOpensslIsAddedThroughNewIdAndSigns)
+{
+    ASSERT_TRUE(person.Start());
+    const QString base = program.Folder() + QStringLiteral("/self-made");
+    const QString pfx = base + QStringLiteral(".pfx");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=Self Made",
+                      "-keyout", base + ".key", "-out", base + ".pem", "-days", "30"}),
+        0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                  {"pkcs12", "-export", "-inkey", base + ".key", "-in", base + ".pem", "-passout",
+                      "pass:secret1", "-out", pfx}),
+        0);
+    const QString path =
+        person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(1));
+    ASSERT_TRUE(program.Open(path));
+    const QString signedPath =
+        QFileInfo(path).absolutePath() + QStringLiteral("/report_signed.pdf");
+    program.Prompter().answerSaveFile(signedPath);
+
+    ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
+    person.Settle();
+    person.WhenMenuShown([&](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        person.WhenWindowShown([&](QWidget* prompt) {
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_TRUE(person.ClickOn(
+                person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
+        });
+        EXPECT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Place Signature..."))));
+    });
+    ASSERT_TRUE(person.Click(QStringLiteral("Place Signature")));
+    person.Settle();
+    QStringList pages;
+    QString chosen;
+    person.WhenWindowShown([&](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        // The wizard's pages: an existing file (preselected), the file and its password, the
+        // IDs it adds.
+        person.WhenWindowShown([&](QWidget* mode) {
+            pages << mode->windowTitle();
+            person.WhenWindowShown([&](QWidget* import) {
+                pages << import->windowTitle();
+                auto* file = person.FindWidget<QLineEdit>();
+                ASSERT_NE(file, nullptr);
+                ASSERT_EQ(file->echoMode(), QLineEdit::Normal);
+                ASSERT_TRUE(person.ClickAt(file, file->rect().center()));
+                person.Type(pfx);
+                ASSERT_TRUE(
+                    person.TypeBeside(QStringLiteral("Password:"), QStringLiteral("secret1")));
+                person.WhenWindowShown([&](QWidget* details) {
+                    pages << details->windowTitle();
+                    EXPECT_TRUE(person.IsShown(QStringLiteral("Self Made")));
+                    EXPECT_TRUE(person.Click(QStringLiteral("Finish")));
+                });
+                EXPECT_TRUE(person.Click(QStringLiteral("Next >")));
+            });
+            EXPECT_TRUE(person.Click(QStringLiteral("Next >")));
+        });
+        // "New ID..." is the last entry of Sign As.
+        QWidget* signAs = person.FieldBeside(QStringLiteral("Sign As:"));
+        ASSERT_NE(signAs, nullptr);
+        ASSERT_TRUE(person.ClickAt(signAs, signAs->rect().center()));
+        person.Key(Qt::Key_End);
+        person.Key(Qt::Key_Return);
+        person.Settle();
+        if (auto* box = qobject_cast<QComboBox*>(signAs))
+            chosen = box->currentText();
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Password:"), QStringLiteral("secret1")));
+        EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Sign"))));
+    });
+    ASSERT_TRUE(person.DragPage(0, 40, 330, 240, 390));
+    person.Settle();
+    EXPECT_EQ(pages.size(), 3) << pages.join(u',').toStdString();
+    EXPECT_EQ(chosen, QStringLiteral("Self Made"));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(signedPath); }));
+    qx::test::ExpectSoundFile(signedPath, 1);
+    const QString out = pdfsig(signedPath);
+    EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Total document signed"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Self Made"))) << out.toStdString();
 }
 
 }  // namespace
