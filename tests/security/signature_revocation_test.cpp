@@ -143,27 +143,47 @@ protected:
             !issue(d, "inter", "Test Intermediate", "root", "0x20", authority) ||
             !issue(d, "revoked", "Revoked Signer", "inter", "0x1001", signer) ||
             !issue(d, "good", "Good Signer", "inter", "0x1002", signer) ||
+            !issue(d, "late", "Late Signer", "inter", "0x1003", signer) ||
+            !issue(d, "tsa", "Test TSA", "root", "0x50",
+                {"basicConstraints=CA:FALSE", "keyUsage=critical,digitalSignature",
+                    "extendedKeyUsage=critical,timeStamping"}) ||
+            !issue(d, "stranger-tsa", "Stranger TSA", {}, "0x51",
+                {"basicConstraints=CA:FALSE", "keyUsage=critical,digitalSignature",
+                    "extendedKeyUsage=critical,timeStamping"}) ||
             !issue(d, "responder", "Test Responder", "inter", "0x30",
                 {"basicConstraints=CA:FALSE", "keyUsage=digitalSignature",
                     "extendedKeyUsage=OCSPSigning"}) ||
             !issue(d, "stranger", "Stranger Responder", "inter", "0x31", signer) ||
             !issue(d, "other", "Test Intermediate", {}, "0x40", authority))
             return false;
-        // The CA's database: the revoked signer revoked a day ago, the good one valid.
-        const QByteArray revokedAt =
-            QDateTime::currentDateTimeUtc().addDays(-1).toString("yyMMddHHmmss").toLatin1() + "Z";
+        // The CA's database: the revoked signer revoked a day ago, the late one in two hours
+        // (after anything timestamped now), the good one valid.
+        auto utc = [](const QDateTime& t) { return t.toString("yyMMddHHmmss").toLatin1() + "Z"; };
+        const QByteArray revokedAt = utc(QDateTime::currentDateTimeUtc().addDays(-1));
+        const QByteArray lateAt = utc(QDateTime::currentDateTimeUtc().addSecs(7200));
         const QByteArray expires =
             QDateTime::currentDateTimeUtc().addDays(30).toString("yyMMddHHmmss").toLatin1() + "Z";
         if (!writeAll(d + "index.txt",
                 "R\t" + expires + "\t" + revokedAt + "\t1001\tunknown\t/CN=Revoked Signer\n" +
-                    "V\t" + expires + "\t\t1002\tunknown\t/CN=Good Signer\n") ||
+                    "V\t" + expires + "\t\t1002\tunknown\t/CN=Good Signer\n" + "R\t" + expires +
+                    "\t" + lateAt + "\t1003\tunknown\t/CN=Late Signer\n") ||
             !writeAll(d + "index.txt.attr", "unique_subject = no\n") ||
-            !writeAll(d + "crlnumber", "01\n") ||
+            !writeAll(d + "crlnumber", "01\n") || !writeAll(d + "tsaserial", "01\n") ||
             !writeAll(d + "ca.cnf",
                 ("[ca]\ndefault_ca = own\n[own]\ndatabase = " + d + "index.txt\ncrlnumber = " + d +
                     "crlnumber\ndefault_md = sha256\ndefault_crl_days = 7\n")
                     .toUtf8()))
             return false;
+        // Time-stamping authorities: one the root certified, one nobody trusts.
+        for (const char* tsa : {"tsa", "stranger-tsa"})
+            if (!writeAll(d + tsa + ".cnf",
+                    ("[tsa]\ndefault_tsa = own\n[own]\nserial = " + d +
+                        "tsaserial\ncrypto_device = builtin\nsigner_cert = " + d + tsa +
+                        ".pem\nsigner_key = " + d + tsa +
+                        ".key\nsigner_digest = sha256\ndefault_policy = 1.2.3.4.1\ndigests = "
+                        "sha256\ness_cert_id_alg = sha256\n")
+                        .toUtf8()))
+                return false;
         // CRLs of the intermediate, and one of the same name made with another key.
         for (const char* ca : {"inter", "other"})
             if (!openssl({"ca", "-gencrl", "-config", d + "ca.cnf", "-keyfile", d + ca + ".key",
@@ -200,9 +220,10 @@ protected:
     }
 
     // A detached CMS message of `name` over `data` carrying `archival` as its signed
-    // adbe-revocationInfoArchival attribute and `values` as its unsigned revocation values.
+    // adbe-revocationInfoArchival attribute, `values` as its unsigned revocation values, and a
+    // signature timestamp by `tsa` ("openssl ts") when one is named.
     static QByteArray cmsWith(const char* name, const QByteArray& data, const QByteArray& archival,
-        const QByteArray& values)
+        const QByteArray& values, const char* tsa = nullptr)
     {
         const QByteArray keyPem = readAll(path(name) + ".key");
         BIO* keyBio = BIO_new_mem_buf(keyPem.constData(), int(keyPem.size()));
@@ -225,6 +246,22 @@ protected:
         if (!values.isEmpty())
             CMS_unsigned_add1_attr_by_txt(si, "1.2.840.113549.1.9.16.2.24", V_ASN1_SEQUENCE,
                 values.constData(), int(values.size()));
+        if (tsa) {
+            const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
+            const QString d = s_dir->path() + QLatin1Char('/');
+            writeAll(d + "sigvalue.bin",
+                QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                    ASN1_STRING_length(value)));
+            QFile::remove(d + "token.der");
+            if (openssl({"ts", "-query", "-data", d + "sigvalue.bin", "-sha256", "-cert",
+                    "-no_nonce", "-out", d + "query.tsq"}) &&
+                openssl({"ts", "-reply", "-config", d + tsa + ".cnf", "-queryfile", d + "query.tsq",
+                    "-token_out", "-out", d + "token.der"})) {
+                const QByteArray token = readAll(d + "token.der");
+                CMS_unsigned_add1_attr_by_txt(si, "1.2.840.113549.1.9.16.2.14", V_ASN1_SEQUENCE,
+                    token.constData(), int(token.size()));
+            }
+        }
         unsigned char* out = nullptr;
         const int length = i2d_CMS_ContentInfo(cms, &out);
         const QByteArray bytes(reinterpret_cast<const char*>(out), std::max(length, 0));
@@ -281,6 +318,7 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
         QByteArray crl;
         QByteArray ocsp;
         bool revoked;
+        const char* tsa = nullptr;  // the signature's timestamp by this authority
     };
     const Case cases[] = {
         {"no revocation data", "revoked", Plain, {}, {}, false},
@@ -298,6 +336,12 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
         {"a CRL of the issuer's name by another key", "revoked", DssCrl, foreignCrl, {}, false},
         {"an OCSP response by an unauthorised responder", "revoked", DssOcsp, {}, strangerOcsp,
             false},
+        // A trusted timestamp: a revocation after it does not count; without one, or with one
+        // nobody trusts, any revocation does.
+        {"revoked before the trusted timestamp", "revoked", DssCrl, crl, {}, true, "tsa"},
+        {"revoked after the trusted timestamp", "late", DssCrl, crl, {}, false, "tsa"},
+        {"revoked later, no timestamp", "late", DssCrl, crl, {}, true},
+        {"revoked later, a timestamp nobody trusts", "late", DssCrl, crl, {}, true, "stranger-tsa"},
     };
     VerifyingModule module;
     const QString file = dir + QStringLiteral("/revocation.pdf");
@@ -305,6 +349,10 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
         SCOPED_TRACE(c.name);
         const OutsideSigner signer = signerNamed(c.signer);
         CorpusLayout layout;
+        if (c.tsa)
+            layout.sign = [&](const QByteArray& data) {
+                return cmsWith(c.signer, data, {}, {}, c.tsa);
+            };
         if (c.route == Archival || c.route == Values)
             layout.sign = [&](const QByteArray& data) {
                 const QByteArray values = revocationValues(c.crl, c.ocsp);
@@ -330,13 +378,18 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
             icon, c.revoked ? kSigIconInvalid : (later ? kSigIconValidChanged : kSigIconValid));
         const SG_ResultFacts facts = SG_ResultFacts::Of(&value, nullptr);
         EXPECT_EQ(facts.revoked, c.revoked);
+        EXPECT_EQ(result->m_timestampTime.isValid(), c.tsa && std::string(c.tsa) == "tsa");
         if (c.revoked) {
-            // Revoked a day ago, by the CA's database.
+            // Revoked a day ago or in two hours, by the CA's database.
+            const bool late = std::string(c.signer) == "late";
             const QDateTime when = result->m_revocation.when;
-            EXPECT_LT(std::abs(when.secsTo(QDateTime::currentDateTimeUtc().addDays(-1))), 600);
-            EXPECT_EQ(result->m_revocation.subject, QStringLiteral("Revoked Signer"));
-            EXPECT_TRUE(facts.revokedText.contains(QStringLiteral("Revoked Signer")))
-                << facts.revokedText.toStdString();
+            const QDateTime expected = late ? QDateTime::currentDateTimeUtc().addSecs(7200)
+                                            : QDateTime::currentDateTimeUtc().addDays(-1);
+            EXPECT_LT(std::abs(when.secsTo(expected)), 600);
+            const QString name =
+                late ? QStringLiteral("Late Signer") : QStringLiteral("Revoked Signer");
+            EXPECT_EQ(result->m_revocation.subject, name);
+            EXPECT_TRUE(facts.revokedText.contains(name)) << facts.revokedText.toStdString();
             EXPECT_TRUE(facts.revokedText.contains(when.toString(QStringLiteral("yyyy-MM-dd"))))
                 << facts.revokedText.toStdString();
         } else {

@@ -5,9 +5,12 @@
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/ocsp.h>
+#include <openssl/pkcs7.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstring>
 #include <memory>
 
 using qx::pdfcore::Object;
@@ -242,6 +245,62 @@ void CollectSignatureRevocationData(const QByteArray& der, SG_RevocationData* ou
     }
     CMS_ContentInfo_free(cms);
     ERR_clear_error();
+}
+
+QDateTime TrustedTimestampTime(const QByteArray& der, const std::vector<CSG_Certificate>& trusted,
+    const std::vector<CSG_Certificate>& others)
+{
+    QDateTime time;
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &p, der.size());
+    STACK_OF(CMS_SignerInfo)* infos = cms ? CMS_get0_SignerInfos(cms) : nullptr;
+    CMS_SignerInfo* info =
+        infos && sk_CMS_SignerInfo_num(infos) > 0 ? sk_CMS_SignerInfo_value(infos, 0) : nullptr;
+    ASN1_OBJECT* oid = OBJ_txt2obj("1.2.840.113549.1.9.16.2.14", 1);
+    const int at = info && oid ? CMS_unsigned_get_attr_by_OBJ(info, oid, -1) : -1;
+    ASN1_OBJECT_free(oid);
+    const QByteArray token =
+        at >= 0 ? attributeSequence(CMS_unsigned_get_attr(info, at)) : QByteArray();
+    const ASN1_OCTET_STRING* value = info ? CMS_SignerInfo_get0_signature(info) : nullptr;
+    const auto* t = reinterpret_cast<const unsigned char*>(token.constData());
+    PKCS7* pkcs7 = token.isEmpty() ? nullptr : d2i_PKCS7(nullptr, &t, token.size());
+    TS_TST_INFO* tst = pkcs7 ? PKCS7_to_TS_TST_INFO(pkcs7) : nullptr;
+    const X509_ALGOR* algorithm =
+        tst ? TS_MSG_IMPRINT_get_algo(TS_TST_INFO_get_msg_imprint(tst)) : nullptr;
+    const ASN1_OBJECT* mdOid = nullptr;
+    if (algorithm)
+        X509_ALGOR_get0(&mdOid, nullptr, nullptr, algorithm);
+    const EVP_MD* md = mdOid ? EVP_get_digestbyobj(mdOid) : nullptr;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (md && value &&
+        EVP_Digest(ASN1_STRING_get0_data(value), size_t(ASN1_STRING_length(value)), digest, &length,
+            md, nullptr) == 1) {
+        TS_VERIFY_CTX* ctx = TS_VERIFY_CTX_new();
+        X509_STORE* store = X509_STORE_new();
+        for (const CSG_Certificate& c : trusted)
+            if (X509Ptr x = toX509(c))
+                X509_STORE_add_cert(store, x.get());
+        STACK_OF(X509)* chain = sk_X509_new_null();
+        for (const CSG_Certificate& c : others)
+            if (X509Ptr x = toX509(c))
+                sk_X509_push(chain, x.release());
+        auto* imprint = static_cast<unsigned char*>(OPENSSL_malloc(length));
+        std::memcpy(imprint, digest, length);
+        TS_VERIFY_CTX_set_flags(ctx, TS_VFY_VERSION | TS_VFY_SIGNATURE | TS_VFY_IMPRINT);
+        TS_VERIFY_CTX_set_imprint(ctx, imprint, long(length));
+        TS_VERIFY_CTX_set_store(ctx, store);
+        TS_VERIFY_CTX_set_certs(ctx, chain);
+        if (TS_RESP_verify_token(ctx, pkcs7) == 1)
+            time = toDateTime(TS_TST_INFO_get_time(tst));
+        // The context owns the store, the chain and the imprint.
+        TS_VERIFY_CTX_free(ctx);
+    }
+    TS_TST_INFO_free(tst);
+    PKCS7_free(pkcs7);
+    CMS_ContentInfo_free(cms);
+    ERR_clear_error();
+    return time;
 }
 
 void CollectDocumentRevocationData(const qx::pdfcore::Document& document, SG_RevocationData* out)

@@ -33,6 +33,13 @@ struct SG_RevocationStatus {
 // signed adbe-revocationInfoArchival (1.2.840.113583.1.1.8) and unsigned revocation values
 // (1.2.840.113549.1.9.16.2.24).
 void CollectSignatureRevocationData(const QByteArray& cms, SG_RevocationData* out);
+// The time of the first signer's signature timestamp (the unsigned attribute
+// 1.2.840.113549.1.9.16.2.14 of the CMS message `cms`, DER) when its token verifies: signed by a
+// time-stamping authority that chains to one of `trusted` (through `others`), over the digest
+// of the signer's signature value. Invalid without one that does.
+QDateTime TrustedTimestampTime(const QByteArray& cms, const std::vector<CSG_Certificate>& trusted,
+    const std::vector<CSG_Certificate>& others);
+
 // Adds the document's /DSS: its /CRLs and /OCSPs streams, those of every /VRI entry, and its
 // /Certs.
 void CollectDocumentRevocationData(const qx::pdfcore::Document& document, SG_RevocationData* out);

@@ -335,12 +335,18 @@ void CSG_PKIVerifyResult::CheckRevocationData()
     const CSG_Certificate* signer = m_CertStore.First();
     if (!signer || m_revocationData.empty())
         return;
-    std::vector<CSG_Certificate> candidates = m_chain;
+    std::vector<CSG_Certificate> trusted;
     for (const QString& name : SystemStoreNames())
         if (const std::unique_ptr<qx::platform::CertStore> store = OpenSystemStore(name))
             for (const CSG_Certificate& c : store->certificates())
-                candidates.push_back(c);
-    m_revocation = CheckRevocation(*signer, candidates, m_revocationData);
+                trusted.push_back(c);
+    std::vector<CSG_Certificate> candidates = m_chain;
+    candidates.insert(candidates.end(), trusted.begin(), trusted.end());
+    std::vector<CSG_Certificate> others = m_chain;
+    others.insert(
+        others.end(), m_revocationData.certificates.begin(), m_revocationData.certificates.end());
+    m_timestampTime = TrustedTimestampTime(m_message, trusted, others);
+    m_revocation = CheckRevocation(*signer, candidates, m_revocationData, m_timestampTime);
 }
 
 QString CSG_PKIVerifyResult::RevokedText() const
@@ -469,10 +475,10 @@ BOOL CSG_AdobePPKLiteHandler::Verify(const std::uint8_t* contents, int contentsL
     }
     // The signer's certificate, kept whatever the answer, and the revocation data it carries.
     addSignerCertificate(cms.get(), out);
-    if (out)
-        CollectSignatureRevocationData(
-            QByteArray(reinterpret_cast<const char*>(signature.data()), size),
-            &out->m_revocationData);
+    if (out) {
+        out->m_message = QByteArray(reinterpret_cast<const char*>(signature.data()), size);
+        CollectSignatureRevocationData(out->m_message, &out->m_revocationData);
+    }
     const QString problem = algorithmProblem(cms.get());
     if (!problem.isEmpty()) {
         if (out) {
@@ -550,10 +556,10 @@ BOOL CSG_SHA1Handler::Verify(const std::uint8_t* contents, int contentsLength, i
         return 1;
     }
     addSignerCertificate(cms.get(), out);
-    if (out)
-        CollectSignatureRevocationData(
-            QByteArray(reinterpret_cast<const char*>(contents), contentsLength),
-            &out->m_revocationData);
+    if (out) {
+        out->m_message = QByteArray(reinterpret_cast<const char*>(contents), contentsLength);
+        CollectSignatureRevocationData(out->m_message, &out->m_revocationData);
+    }
     const QString problem = algorithmProblem(cms.get());
     if (!problem.isEmpty()) {
         if (out) {

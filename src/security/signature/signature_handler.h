@@ -121,6 +121,10 @@ public:
     // signer's certificates.
     SG_RevocationData m_revocationData;
     SG_RevocationStatus m_revocation;
+    // The signature message, and the time of its timestamp when a trusted authority made it
+    // (invalid otherwise): a revocation after it does not count.
+    QByteArray m_message;
+    QDateTime m_timestampTime;
     // Checks the signer against the revocation data; the issuers are looked for in the chain,
     // the data's own certificates and the user's certificate folders and trusted roots.
     void CheckRevocationData();
