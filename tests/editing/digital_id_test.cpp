@@ -820,13 +820,8 @@ TEST_F(DigitalIDTest, CreatorMakesRealIDsIntoAFileOrThePersonalStore)
         EXPECT_EQ(contents->certificate, cert);
         EXPECT_TRUE(contents->key.matches(cert));
         EXPECT_EQ(cert.notBefore().daysTo(cert.notAfter()) / 365, 5);
-        // Self-signed with SHA-256.
-        QProcess text;
-        text.start(QStringLiteral("openssl"), {"x509", "-noout", "-text", "-inform", "DER"});
-        text.write(cert.der());
-        text.closeWriteChannel();
-        ASSERT_TRUE(text.waitForFinished(30000));
-        EXPECT_TRUE(text.readAllStandardOutput().contains("sha256WithRSAEncryption"));
+        // Self-signed with SHA-256 and RSA.
+        EXPECT_EQ(cert.signatureAlgorithm(), QStringLiteral("1.2.840.113549.1.1.11"));
     }
 
     // Into "My": nothing indexed, the state's paths cleared, the key kept sealed beside it.
