@@ -397,6 +397,18 @@ def main():
                                        "AP": "<< /N %d 0 R >>" % appearance}))
         return u.bytes()
 
+    def field_appearance_changed(s):
+        """The text field's appearance painting a value its /V does not hold."""
+        cur = pikepdf.open(io.BytesIO(s))
+        u = Update(s)
+        appearance = u.new_number()
+        u.add_stream(appearance, ("/Tx BMC BT /F1 12 Tf 2 7 Td %s Tj ET EMC"
+                                  % hex_text(codes, "Paid in full")).encode(),
+                     "/Type /XObject /Subtype /Form /BBox [0 0 244 25] /Resources << /Font << "
+                     "/F1 %d 0 R >> >>" % n["font"])
+        u.add(name, edited(cur, name, {"AP": "<< /N %d 0 R >>" % appearance}))
+        return u.bytes()
+
     def note_added(s):
         cur = pikepdf.open(io.BytesIO(s))
         u = Update(s)
@@ -607,6 +619,7 @@ def main():
         "field-reusing-range": field_reusing_range,
         "reason-backdated": reason_backdated,
         "field-filled": field_filled,
+        "field-appearance-changed": field_appearance_changed,
         "note-added": note_added,
         "kid-swap": kid_swap,
         "catalog-pages": catalog_pages,

@@ -257,6 +257,8 @@ TEST(SignatureAttackCorpus, ShadowAndCertificationAttacksOnARealContract)
         {"font-replaced", {I, I, I, I}, valid},
         {"font-file-rewritten", {I, I, I, I}, valid},
         {"field-filled", {C, I, C, C}, valid},
+        // A field's appearance changed while its value stays: no form filling.
+        {"field-appearance-changed", {C, I, I, I}, valid},
         // A second signature: after a certification that forbids it, the revisions it signs
         // hold a change the first does not permit. Adding the extensions the catalog names or
         // long-term validation data changes nothing a person reads.
