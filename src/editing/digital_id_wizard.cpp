@@ -788,20 +788,14 @@ int CPDE_CertDetailDlg::ListFile()
     return 1;
 }
 
-QString CPDE_CertDetailDlg::Refusal(IPDE_App* app, const qx::platform::Pkcs12Contents& contents)
+QString qx::editing::SigningIdRefusal(IPDE_App* app, const Certificate& cert)
 {
     using qx::platform::SigningUse;
-    if (contents.key.isNull() || contents.certificate.isNull())
-        return ProgramText(app, kTextIdNoKey);
-    const Certificate& cert = contents.certificate;
     int id = 0;
     switch (qx::platform::signingIdUse(cert)) {
     case SigningUse::Allowed:
         return {};
     case SigningUse::KeyUsage:
-        // An encryption ID is offered for encryption.
-        if (qx::platform::allowsEncipherment(cert))
-            return {};
         id = kTextIdKeyUsage;
         break;
     case SigningUse::ExtendedKeyUsage:
@@ -819,6 +813,18 @@ QString CPDE_CertDetailDlg::Refusal(IPDE_App* app, const qx::platform::Pkcs12Con
     if (at >= 0)
         text.replace(at, 2, cert.simpleName());
     return text;
+}
+
+QString CPDE_CertDetailDlg::Refusal(IPDE_App* app, const qx::platform::Pkcs12Contents& contents)
+{
+    if (contents.key.isNull() || contents.certificate.isNull())
+        return ProgramText(app, kTextIdNoKey);
+    // An encryption ID is offered for encryption.
+    const Certificate& cert = contents.certificate;
+    if (qx::platform::signingIdUse(cert) == qx::platform::SigningUse::KeyUsage &&
+        qx::platform::allowsEncipherment(cert))
+        return {};
+    return SigningIdRefusal(app, cert);
 }
 
 void CPDE_CertDetailDlg::OnNext()

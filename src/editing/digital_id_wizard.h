@@ -60,6 +60,11 @@ inline constexpr int kTextIdNoKey = 39189;
 // The store folder that takes IDs created into the certificate store.
 inline constexpr char16_t kPersonalStoreName[] = u"My";
 
+// Why the certificate is not offered as a signing ID (its key usage, its extended key usage, a
+// certification authority's issued by another), in the words of the refusal texts; empty when
+// it is offered.
+QString SigningIdRefusal(IPDE_App* app, const qx::platform::Certificate& cert);
+
 // The rows of the country list: "<none>", then "AD - ANDORRA" and on, by code.
 const QStringList& DigitalIDCountryRows();
 

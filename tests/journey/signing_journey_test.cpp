@@ -208,48 +208,60 @@ TEST_F(SigningJourney, CertifyingWithoutAVisibleSignatureAsksForNoRectangle)
     EXPECT_TRUE(qx::pdfcore::catalog(opened.document).getPath("Perms/DocMDP").isDictionary());
 }
 
-// A digital ID made the usual way ("openssl req -x509", which marks it CA:TRUE) is added through
-// Sign As's "New ID..." (Add Digital ID, an existing file, its password), is then the chosen ID,
-// and signs: pdfsig finds the signature valid over the whole document.
-TEST_F(SigningJourney, AnIdMadeByOpensslIsAddedThroughNewIdAndSigns)
+// Makes `name`.pfx (password "secret1") in the program's folder with "openssl req -x509" and
+// `extensions`; its path.
+QString opensslId(ProgramFixture& program, const QString& name, const QStringList& extensions)
 {
-    ASSERT_TRUE(person.Start());
-    const QString base = program.Folder() + QStringLiteral("/self-made");
-    const QString pfx = base + QStringLiteral(".pfx");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=Self Made",
-                      "-keyout", base + ".key", "-out", base + ".pem", "-days", "30"}),
-        0);
-    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+    const QString base = program.Folder() + QLatin1Char('/') + name;
+    QStringList req = {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + name,
+        "-keyout", base + ".key", "-out", base + ".pem", "-days", "30"};
+    for (const QString& e : extensions)
+        req << "-addext" << e;
+    EXPECT_EQ(QProcess::execute(QStringLiteral("openssl"), req), 0);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("openssl"),
                   {"pkcs12", "-export", "-inkey", base + ".key", "-in", base + ".pem", "-passout",
-                      "pass:secret1", "-out", pfx}),
+                      "pass:secret1", "-out", base + ".pfx"}),
         0);
-    const QString path =
-        person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(1));
-    ASSERT_TRUE(program.Open(path));
-    const QString signedPath =
-        QFileInfo(path).absolutePath() + QStringLiteral("/report_signed.pdf");
-    program.Prompter().answerSaveFile(signedPath);
+    return base + ".pfx";
+}
 
-    ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
-    person.Settle();
-    person.WhenMenuShown([&](QMenu* menu) {
-        ASSERT_NE(menu, nullptr);
-        person.WhenWindowShown([&](QWidget* prompt) {
-            ASSERT_NE(prompt, nullptr);
-            EXPECT_TRUE(person.ClickOn(
-                person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
+class NewIdJourney : public SigningJourney {
+protected:
+    // Opens a one-page document, asks for Place Signature and drags its box; `inDialog` then
+    // acts in Sign Document.
+    void PlaceWith(const std::function<void(QWidget*)>& inDialog)
+    {
+        const QString path =
+            person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(1));
+        ASSERT_TRUE(program.Open(path));
+        signedPath = QFileInfo(path).absolutePath() + QStringLiteral("/report_signed.pdf");
+        program.Prompter().answerSaveFile(signedPath);
+        ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
+        person.Settle();
+        person.WhenMenuShown([&](QMenu* menu) {
+            ASSERT_NE(menu, nullptr);
+            person.WhenWindowShown([&](QWidget* prompt) {
+                ASSERT_NE(prompt, nullptr);
+                EXPECT_TRUE(person.ClickOn(
+                    person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
+            });
+            EXPECT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Place Signature..."))));
         });
-        EXPECT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Place Signature..."))));
-    });
-    ASSERT_TRUE(person.Click(QStringLiteral("Place Signature")));
-    person.Settle();
-    QStringList pages;
-    QString chosen;
-    person.WhenWindowShown([&](QWidget* dialog) {
-        ASSERT_NE(dialog, nullptr);
-        // The wizard's pages: an existing file (preselected), the file and its password, the
-        // IDs it adds.
+        ASSERT_TRUE(person.Click(QStringLiteral("Place Signature")));
+        person.Settle();
+        person.WhenWindowShown([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            inDialog(dialog);
+        });
+        ASSERT_TRUE(person.DragPage(0, 40, 330, 240, 390));
+        person.Settle();
+    }
+
+    // In Sign Document: "New ID..." (the last entry of Sign As), then the wizard's pages: an
+    // existing file (preselected), the file and its password, Finish on the IDs it adds. The
+    // Sign As box.
+    QComboBox* AddThroughNewId(const QString& pfx)
+    {
         person.WhenWindowShown([&](QWidget* mode) {
             pages << mode->windowTitle();
             person.WhenWindowShown([&](QWidget* import) {
@@ -263,27 +275,40 @@ TEST_F(SigningJourney, AnIdMadeByOpensslIsAddedThroughNewIdAndSigns)
                     person.TypeBeside(QStringLiteral("Password:"), QStringLiteral("secret1")));
                 person.WhenWindowShown([&](QWidget* details) {
                     pages << details->windowTitle();
-                    EXPECT_TRUE(person.IsShown(QStringLiteral("Self Made")));
                     EXPECT_TRUE(person.Click(QStringLiteral("Finish")));
                 });
                 EXPECT_TRUE(person.Click(QStringLiteral("Next >")));
             });
             EXPECT_TRUE(person.Click(QStringLiteral("Next >")));
         });
-        // "New ID..." is the last entry of Sign As.
         QWidget* signAs = person.FieldBeside(QStringLiteral("Sign As:"));
-        ASSERT_NE(signAs, nullptr);
-        ASSERT_TRUE(person.ClickAt(signAs, signAs->rect().center()));
+        if (!signAs || !person.ClickAt(signAs, signAs->rect().center()))
+            return nullptr;
         person.Key(Qt::Key_End);
         person.Key(Qt::Key_Return);
         person.Settle();
-        if (auto* box = qobject_cast<QComboBox*>(signAs))
-            chosen = box->currentText();
+        return qobject_cast<QComboBox*>(signAs);
+    }
+
+    QStringList pages;
+    QString signedPath;
+};
+
+// A digital ID made the usual way ("openssl req -x509", which marks it CA:TRUE) is added through
+// Sign As's "New ID...", is then the chosen ID, and signs: pdfsig finds the signature valid over
+// the whole document.
+TEST_F(NewIdJourney, AnIdMadeByOpensslIsAddedThroughNewIdAndSigns)
+{
+    ASSERT_TRUE(person.Start());
+    const QString pfx = opensslId(program, QStringLiteral("Self Made"), {});
+    QString chosen;
+    PlaceWith([&](QWidget* dialog) {
+        QComboBox* signAs = AddThroughNewId(pfx);
+        ASSERT_NE(signAs, nullptr);
+        chosen = signAs->currentText();
         ASSERT_TRUE(person.TypeBeside(QStringLiteral("Password:"), QStringLiteral("secret1")));
         EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Sign"))));
     });
-    ASSERT_TRUE(person.DragPage(0, 40, 330, 240, 390));
-    person.Settle();
     EXPECT_EQ(pages.size(), 3) << pages.join(u',').toStdString();
     EXPECT_EQ(chosen, QStringLiteral("Self Made"));
     ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(signedPath); }));
@@ -292,6 +317,35 @@ TEST_F(SigningJourney, AnIdMadeByOpensslIsAddedThroughNewIdAndSigns)
     EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Total document signed"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Self Made"))) << out.toStdString();
+}
+
+// An encryption ID added through "New ID..." is kept for encryption but not offered for
+// signing, and Sign Document says why; nothing is signed.
+TEST_F(NewIdJourney, AnEncryptionIdAddedThroughNewIdSaysWhyItCannotSign)
+{
+    ASSERT_TRUE(person.Start());
+    const QString pfx = opensslId(program, QStringLiteral("Encryption Only"),
+        {"keyUsage=keyEncipherment", "basicConstraints=CA:FALSE"});
+    QStringList offered;
+    PlaceWith([&](QWidget* dialog) {
+        QComboBox* signAs = AddThroughNewId(pfx);
+        ASSERT_NE(signAs, nullptr);
+        for (int i = 0; i < signAs->count(); ++i)
+            offered << signAs->itemText(i);
+        EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Cancel"))));
+    });
+    EXPECT_EQ(pages.size(), 3) << pages.join(u',').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Encryption Only")))
+        << offered.join(u',').toStdString();
+    QStringList messages;
+    for (const qx::platform::PromptRecord& r : program.Prompter().records())
+        if (r.kind == qx::platform::PromptKind::MessageBox)
+            messages << r.text;
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("Encryption Only cannot be used for signing: its key usage allows neither "
+                       "digital signatures nor non-repudiation.")))
+        << messages.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(signedPath));
 }
 
 }  // namespace
