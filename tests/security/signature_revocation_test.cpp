@@ -14,6 +14,7 @@
 #include "security/signature/sig_value.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -205,6 +206,19 @@ protected:
                     "-rkey", d + r.responder + ".key", "-CA", d + "inter.pem", "-reqin",
                     d + "req.der", "-respout", d + r.out, "-ndays", "7"}))
                 return false;
+        // An NSS database holding the revoked signer's key with its chain, for pdfsig.
+        if (!QDir().mkpath(d + "nss") ||
+            !openssl({"pkcs12", "-export", "-inkey", d + "revoked.key", "-in", d + "revoked.pem",
+                "-certfile", d + "inter.pem", "-name", "signer", "-passout", "pass:pw", "-out",
+                d + "revoked.p12"}))
+            return false;
+        for (const QStringList& args :
+            {QStringList {"-N", "-d", "sql:" + d + "nss", "--empty-password"}})
+            if (QProcess::execute(QStringLiteral("certutil"), args) != 0)
+                return false;
+        if (QProcess::execute(QStringLiteral("pk12util"),
+                {"-i", d + "revoked.p12", "-d", "sql:" + d + "nss", "-W", "pw"}) != 0)
+            return false;
         // The root is the user's trusted one.
         return writeAll(trustedRoot(), readAll(d + "root.pem"));
     }
@@ -282,17 +296,22 @@ protected:
 };
 
 // An update adding the catalog's /DSS: the streams as /CRLs (or, with `vri`, one /VRI entry's
-// /OCSP) and the intermediate's certificate in /Certs.
+// /OCSP) and the intermediate's certificate in /Certs, under the first free object numbers.
 QByteArray withDss(const QByteArray& pdf, const QByteArray& data, bool vri, const QByteArray& cert)
 {
-    const std::string kind =
-        vri ? "/VRI << /" + std::string(40, 'A') + " << /OCSP [13 0 R] >> >>" : "/CRLs [13 0 R]";
+    qx::pdfcore::OpenResult opened = Document::openMemory(pdf);
+    const int n = opened.ok() ? qx::pdfcore::objectCount(opened.document) : 12;
+    auto ref = [](int number) { return std::to_string(number) + " 0 R"; };
+    const std::string kind = vri
+        ? "/VRI << /" + std::string(40, 'A') + " << /OCSP [" + ref(n + 1) + "] >> >>"
+        : "/CRLs [" + ref(n + 1) + "]";
     return appendRevision(pdf,
         {{corpus::kCatalog,
              "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 11 0 R] /SigFlags 3 /DA "
-             "(/Helv 0 Tf 0 g) /DR << /Font << /Helv 9 0 R >> >> >> /DSS 12 0 R >>"},
-            {12, "<< " + kind + " /Certs [14 0 R] >>"}, {13, streamObject(data)},
-            {14, streamObject(cert)}});
+             "(/Helv 0 Tf 0 g) /DR << /Font << /Helv 9 0 R >> >> >> /DSS " +
+                 ref(n) + " >>"},
+            {n, "<< " + kind + " /Certs [" + ref(n + 2) + "] >>"}, {n + 1, streamObject(data)},
+            {n + 2, streamObject(cert)}});
 }
 
 // Each route of revocation data, for the revoked signer and the good one: the revoked one is
@@ -310,7 +329,7 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
     ASSERT_FALSE(crl.isEmpty());
     ASSERT_FALSE(revokedOcsp.isEmpty());
     const QString dir = s_dir->path();
-    enum Route { Plain, Archival, Values, DssCrl, DssOcsp };
+    enum Route { Plain, Archival, Values, DssCrl, DssOcsp, PdfsigDssCrl };
     struct Case {
         const char* name;
         const char* signer;
@@ -330,6 +349,7 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
         {"unsigned revocation values, CRL, the good signer", "good", Values, crl, {}, false},
         {"/DSS /CRLs", "revoked", DssCrl, crl, {}, true},
         {"/DSS /CRLs, the good signer", "good", DssCrl, crl, {}, false},
+        {"signed by pdfsig through NSS, /DSS /CRLs", "revoked", PdfsigDssCrl, crl, {}, true},
         {"/DSS /VRI /OCSP", "revoked", DssOcsp, {}, revokedOcsp, true},
         {"/DSS /VRI /OCSP, the good signer", "good", DssOcsp, {}, goodOcsp, false},
         // Not signed by the certificate's issuer, or by a responder it did not authorise.
@@ -360,9 +380,23 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
                                            : cmsWith(c.signer, data, {}, values);
             };
         QByteArray pdf = corpusPdf(&signer, dir, layout);
-        if (c.route == DssCrl || c.route == DssOcsp)
-            pdf = withDss(pdf, c.route == DssCrl ? c.crl : c.ocsp, c.route == DssOcsp, interDer);
-        const bool later = c.route == DssCrl || c.route == DssOcsp;
+        if (c.route == PdfsigDssCrl) {
+            // The corpus file's field unsigned, signed by pdfsig (BER, indefinite lengths).
+            pdf.replace("/V 5 0 R ", "         ");
+            const QString in = dir + QStringLiteral("/unsigned.pdf");
+            const QString out = dir + QStringLiteral("/pdfsig.pdf");
+            ASSERT_TRUE(writeAll(in, pdf));
+            QFile::remove(out);
+            ASSERT_EQ(QProcess::execute(QStringLiteral("pdfsig"),
+                          {"-nssdir", "sql:" + dir + "/nss", "-nick", "signer", "-sign", "Approval",
+                              in, out}),
+                0);
+            pdf = readAll(out);
+            ASSERT_FALSE(pdf.isEmpty());
+        }
+        const bool later = c.route == DssCrl || c.route == DssOcsp || c.route == PdfsigDssCrl;
+        if (later)
+            pdf = withDss(pdf, c.route == DssOcsp ? c.ocsp : c.crl, c.route == DssOcsp, interDer);
         qx::pdfcore::OpenResult opened = Document::openMemory(pdf);
         ASSERT_TRUE(opened.ok());
         const std::vector<Object> fields = signedFields(opened.document);
