@@ -788,6 +788,57 @@ int CPDE_CertDetailDlg::ListFile()
     return 1;
 }
 
+QString qx::editing::SigningIdRefusal(IPDE_App* app, const Certificate& cert)
+{
+    using qx::platform::SigningUse;
+    int id = 0;
+    switch (qx::platform::signingIdUse(cert)) {
+    case SigningUse::Allowed:
+        return {};
+    case SigningUse::KeyUsage:
+        id = kTextIdKeyUsage;
+        break;
+    case SigningUse::ExtendedKeyUsage:
+        id = kTextIdExtendedKeyUsage;
+        break;
+    case SigningUse::Authority:
+        id = kTextIdAuthority;
+        break;
+    case SigningUse::Unreadable:
+        id = kTextIdNoKey;
+        break;
+    }
+    QString text = ProgramText(app, id);
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        text.replace(at, 2, cert.simpleName());
+    return text;
+}
+
+QString CPDE_CertDetailDlg::Refusal(IPDE_App* app, const qx::platform::Pkcs12Contents& contents)
+{
+    if (contents.key.isNull() || contents.certificate.isNull())
+        return ProgramText(app, kTextIdNoKey);
+    // An encryption ID is offered for encryption.
+    const Certificate& cert = contents.certificate;
+    if (qx::platform::signingIdUse(cert) == qx::platform::SigningUse::KeyUsage &&
+        qx::platform::allowsEncipherment(cert))
+        return {};
+    return SigningIdRefusal(app, cert);
+}
+
+void CPDE_CertDetailDlg::OnNext()
+{
+    const QByteArray data = readWholeFile(m_state->importPath);
+    const auto contents = qx::platform::importPkcs12(data, m_state->importPassword);
+    const QString refusal = contents ? Refusal(m_app, *contents) : QString();
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return;
+    }
+    CPDE_DigitalIDPage::OnNext();
+}
+
 // ---- CPDE_CertCreator
 
 QString CPDE_CertCreator::MakeContainerName()

@@ -30,7 +30,7 @@ struct DigitalIDWizardState {
     QString organization;
     QString email;
     QByteArray country;    // two letters, empty for none
-    int keyAlgorithm = 0;  // 0 "1024-bit RSA", 1 "2048-bit RSA"
+    int keyAlgorithm = 1;  // 0 "1024-bit RSA", 1 "2048-bit RSA" (preselected)
     int use = 2;           // 0 digital signatures, 1 data encryption, 2 both
     QString newFilePath;
     QString newFilePassword;
@@ -51,9 +51,19 @@ inline constexpr int kWizardFinish = 2856;
 inline constexpr int kTextDigitalIDUses = 6503;
 inline constexpr int kTextKeyAlgorithms = 6504;
 inline constexpr int kTextInvalidEmailAddress = 33464;
+// Why an imported ID cannot be used ("%s" its name).
+inline constexpr int kTextIdKeyUsage = 39186;
+inline constexpr int kTextIdExtendedKeyUsage = 39187;
+inline constexpr int kTextIdAuthority = 39188;
+inline constexpr int kTextIdNoKey = 39189;
 
 // The store folder that takes IDs created into the certificate store.
 inline constexpr char16_t kPersonalStoreName[] = u"My";
+
+// Why the certificate is not offered as a signing ID (its key usage, its extended key usage, a
+// certification authority's issued by another), in the words of the refusal texts; empty when
+// it is offered.
+QString SigningIdRefusal(IPDE_App* app, const qx::platform::Certificate& cert);
 
 // The rows of the country list: "<none>", then "AD - ANDORRA" and on, by code.
 const QStringList& DigitalIDCountryRows();
@@ -193,6 +203,13 @@ public:
     // Fills the list; -1, 0 or 1 as CPDE_CertImportDlg::VerifyFile.
     int ListFile();
     QTreeWidget* List() const { return m_list; }
+    // Why the file's ID would be offered neither for signing nor for encryption; empty when it
+    // would be.
+    static QString Refusal(IPDE_App* app, const qx::platform::Pkcs12Contents& contents);
+
+protected:
+    // Finish adds the IDs unless Refusal names a reason, which is shown instead.
+    void OnNext() override;
 
 private:
     QTreeWidget* m_list;

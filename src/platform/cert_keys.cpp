@@ -7,6 +7,7 @@
 
 #include <openssl/bn.h>
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
 #include <limits>
 
 namespace qx::platform {
@@ -188,9 +190,65 @@ Certificate createSelfSigned(const PrivateKey& key, const SelfSignedRequest& req
     if (!usageSet)
         return {};
 
-    if (X509_sign(x.get(), key.handle(), EVP_sha1()) <= 0)
+    if (X509_sign(x.get(), key.handle(), EVP_sha256()) <= 0)
         return {};
     return Certificate::fromDer(detail::encodeDer(x.get(), i2d_X509));
+}
+
+SigningUse documentSigningUse(const Certificate& cert)
+{
+    const X509Ptr x = detail::parseX509(cert.der());
+    if (!x)
+        return SigningUse::Unreadable;
+    const uint32_t flags = X509_get_extension_flags(x.get());
+    if ((flags & EXFLAG_KUSAGE) &&
+        !(X509_get_key_usage(x.get()) & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)))
+        return SigningUse::KeyUsage;
+    if (!(flags & EXFLAG_XKUSAGE))
+        return SigningUse::Allowed;
+    // Any purpose, e-mail protection, document signing, Adobe's authentic documents, and
+    // Microsoft's document signing.
+    static const char* const purposes[] = {"2.5.29.37.0", "1.3.6.1.5.5.7.3.4", "1.3.6.1.5.5.7.3.36",
+        "1.2.840.113583.1.1.5", "1.3.6.1.4.1.311.10.3.12"};
+    auto* usages = static_cast<EXTENDED_KEY_USAGE*>(
+        X509_get_ext_d2i(x.get(), NID_ext_key_usage, nullptr, nullptr));
+    bool allowed = false;
+    for (int i = 0; usages && i < sk_ASN1_OBJECT_num(usages) && !allowed; ++i) {
+        char text[80];
+        OBJ_obj2txt(text, sizeof text, sk_ASN1_OBJECT_value(usages, i), 1);
+        for (const char* purpose : purposes)
+            allowed = allowed || std::strcmp(text, purpose) == 0;
+    }
+    EXTENDED_KEY_USAGE_free(usages);
+    return allowed ? SigningUse::Allowed : SigningUse::ExtendedKeyUsage;
+}
+
+bool allowsEncipherment(const Certificate& cert)
+{
+    const X509Ptr x = detail::parseX509(cert.der());
+    if (!x)
+        return false;
+    if (!(X509_get_extension_flags(x.get()) & EXFLAG_KUSAGE))
+        return true;
+    return (X509_get_key_usage(x.get()) &
+               (KU_KEY_ENCIPHERMENT | KU_DATA_ENCIPHERMENT | KU_KEY_AGREEMENT)) != 0;
+}
+
+SigningUse signingIdUse(const Certificate& cert)
+{
+    const SigningUse use = documentSigningUse(cert);
+    if (use != SigningUse::Allowed)
+        return use;
+    const X509Ptr x = detail::parseX509(cert.der());
+    if (!(X509_get_extension_flags(x.get()) & EXFLAG_CA))
+        return SigningUse::Allowed;
+    // "openssl req -x509" marks its self-signed certificates CA:TRUE; they sign as end IDs.
+    EVP_PKEY* own = X509_get0_pubkey(x.get());
+    const bool selfSigned = own &&
+        X509_NAME_cmp(X509_get_subject_name(x.get()), X509_get_issuer_name(x.get())) == 0 &&
+        X509_verify(x.get(), own) == 1;
+    ERR_clear_error();
+    return selfSigned ? SigningUse::Allowed : SigningUse::Authority;
 }
 
 QByteArray exportPkcs12(const Certificate& cert, const PrivateKey& key, const QString& password)

@@ -55,9 +55,28 @@ struct SelfSignedRequest {
     int years = 5;
 };
 
-// A self-signed certificate of `key`, signed with SHA-1 and RSA, with a random positive 16-byte
+// A self-signed certificate of `key`, signed with SHA-256 and RSA, with a random positive 16-byte
 // serial number; null on failure (an attribute OpenSSL refuses, a bad country code...).
 Certificate createSelfSigned(const PrivateKey& key, const SelfSignedRequest& request);
+
+// Whether a certificate may sign documents, and if not, why.
+enum class SigningUse {
+    Allowed,
+    KeyUsage,          // a key usage without the digital-signature and non-repudiation bits
+    ExtendedKeyUsage,  // an extended key usage naming no document or e-mail signing, nor any
+    Authority,         // CA:TRUE, issued by another authority (a self-signed one may sign)
+    Unreadable,
+};
+// The key usages alone (the signer of a signature is judged by them): Allowed, KeyUsage,
+// ExtendedKeyUsage or Unreadable.
+SigningUse documentSigningUse(const Certificate& cert);
+// As documentSigningUse, and Authority for a certification authority's certificate that is not
+// self-signed: what an ID must pass to be offered for signing.
+SigningUse signingIdUse(const Certificate& cert);
+
+// No key usage extension, or one with the key-encipherment, data-encipherment or key-agreement
+// bit: an ID that can take part in certificate encryption.
+bool allowsEncipherment(const Certificate& cert);
 
 // A PKCS#12 file of the certificate and its key under `password` (UTF-8), with OpenSSL's
 // default algorithms; empty on failure.

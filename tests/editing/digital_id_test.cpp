@@ -707,6 +707,79 @@ TEST_F(DigitalIDTest, ImportPageVerifiesTheFileAndKeepsAWrongPasswordOnThePage)
     EXPECT_EQ(details.ListFile(), -1);
 }
 
+// The details page refuses, with the reason, an ID that the signing lists would not offer and
+// that cannot encrypt either; what "openssl req -x509" makes (CA:TRUE, self-signed) is an ID.
+TEST_F(DigitalIDTest, DetailsPageRefusesIDsTheListsWouldNotOffer)
+{
+    auto openssl = [](const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("openssl"), args);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    const QString root = dir.filePath(QStringLiteral("root"));
+    ASSERT_TRUE(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=Root",
+        "-keyout", root + ".key", "-out", root + ".pem", "-days", "30"}));
+    // A PKCS#12 file (password "secret1") of a new key and its certificate: self-signed with
+    // `extensions`, or issued by the root with them.
+    auto pfx = [&](const QString& name, const QStringList& extensions, bool issued) {
+        const QString base = dir.filePath(name);
+        QStringList req = {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + name,
+            "-keyout", base + ".key", "-out", base + ".pem", "-days", "30"};
+        if (issued) {
+            req.insert(1, "-x509");
+            req << "-CA" << root + ".pem"
+                << "-CAkey" << root + ".key";
+        } else {
+            req.insert(1, "-x509");
+        }
+        for (const QString& e : extensions)
+            req << "-addext" << e;
+        EXPECT_TRUE(openssl(req)) << name.toStdString();
+        EXPECT_TRUE(openssl({"pkcs12", "-export", "-inkey", base + ".key", "-in", base + ".pem",
+            "-passout", "pass:secret1", "-out", base + ".pfx"}));
+        return base + ".pfx";
+    };
+    auto text = [&](int id, const QString& name) {
+        QString t = ProgramText(&app, id);
+        return t.replace(QStringLiteral("%s"), name);
+    };
+    const struct {
+        const char* name;
+        QStringList extensions;
+        bool issued;
+        int refusal;  // 0: added
+    } cases[] = {
+        {"Self Made", {}, false, 0},
+        {"Signing Usage", {"keyUsage=digitalSignature"}, false, 0},
+        {"Encryption Only", {"keyUsage=keyEncipherment", "basicConstraints=CA:FALSE"}, false, 0},
+        {"Cert Signer", {"keyUsage=keyCertSign,cRLSign"}, false, kTextIdKeyUsage},
+        {"Web Server", {"extendedKeyUsage=serverAuth"}, false, kTextIdExtendedKeyUsage},
+        {"Sub Authority", {"basicConstraints=critical,CA:TRUE"}, true, kTextIdAuthority},
+        {"Issued Signer", {"basicConstraints=CA:FALSE"}, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        DigitalIDWizardState state;
+        state.importPath = pfx(name, c.extensions, c.issued);
+        state.importPassword = QStringLiteral("secret1");
+        CPDE_CertDetailDlg page(&app, &state, nullptr);
+        page.show();
+        EXPECT_EQ(page.ListFile(), 1);
+        app.ui.messages.clear();
+        click(&page, kWizardFinish);
+        if (c.refusal == 0) {
+            EXPECT_TRUE(app.ui.messages.isEmpty()) << app.ui.messages.join(u' ').toStdString();
+            EXPECT_EQ(page.result(), kWizardFinish);
+        } else {
+            EXPECT_EQ(app.ui.messages, QStringList {text(c.refusal, name)});
+            EXPECT_FALSE(text(c.refusal, name).isEmpty());
+            EXPECT_TRUE(page.isVisible());
+        }
+    }
+}
+
 // ---- Creating and importing
 
 TEST_F(DigitalIDTest, CreatorMakesRealIDsIntoAFileOrThePersonalStore)
@@ -722,6 +795,8 @@ TEST_F(DigitalIDTest, CreatorMakesRealIDsIntoAFileOrThePersonalStore)
         int bits;
         int usage;
     } cases[] = {{0, 0, 1024, 0x80}, {1, 1, 2048, 0x10}, {0, 2, 1024, 0x90}};
+    // A new state preselects 2048-bit RSA.
+    EXPECT_EQ(DigitalIDWizardState().keyAlgorithm, 1);
     for (const auto& c : cases) {
         DigitalIDWizardState state;
         state.name = QStringLiteral("Ann Lee");
@@ -745,6 +820,8 @@ TEST_F(DigitalIDTest, CreatorMakesRealIDsIntoAFileOrThePersonalStore)
         EXPECT_EQ(contents->certificate, cert);
         EXPECT_TRUE(contents->key.matches(cert));
         EXPECT_EQ(cert.notBefore().daysTo(cert.notAfter()) / 365, 5);
+        // Self-signed with SHA-256 and RSA.
+        EXPECT_EQ(cert.signatureAlgorithm(), QStringLiteral("1.2.840.113549.1.1.11"));
     }
 
     // Into "My": nothing indexed, the state's paths cleared, the key kept sealed beside it.

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 
@@ -205,6 +206,146 @@ TEST_F(SigningJourney, CertifyingWithoutAVisibleSignatureAsksForNoRectangle)
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(certified);
     ASSERT_TRUE(opened.ok());
     EXPECT_TRUE(qx::pdfcore::catalog(opened.document).getPath("Perms/DocMDP").isDictionary());
+}
+
+// Makes `name`.pfx (password "secret1") in the program's folder with "openssl req -x509" and
+// `extensions`; its path.
+QString opensslId(ProgramFixture& program, const QString& name, const QStringList& extensions)
+{
+    const QString base = program.Folder() + QLatin1Char('/') + name;
+    QStringList req = {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + name,
+        "-keyout", base + ".key", "-out", base + ".pem", "-days", "30"};
+    for (const QString& e : extensions)
+        req << "-addext" << e;
+    EXPECT_EQ(QProcess::execute(QStringLiteral("openssl"), req), 0);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                  {"pkcs12", "-export", "-inkey", base + ".key", "-in", base + ".pem", "-passout",
+                      "pass:secret1", "-out", base + ".pfx"}),
+        0);
+    return base + ".pfx";
+}
+
+class NewIdJourney : public SigningJourney {
+protected:
+    // Opens a one-page document, asks for Place Signature and drags its box; `inDialog` then
+    // acts in Sign Document.
+    void PlaceWith(const std::function<void(QWidget*)>& inDialog)
+    {
+        const QString path =
+            person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(1));
+        ASSERT_TRUE(program.Open(path));
+        signedPath = QFileInfo(path).absolutePath() + QStringLiteral("/report_signed.pdf");
+        program.Prompter().answerSaveFile(signedPath);
+        ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
+        person.Settle();
+        person.WhenMenuShown([&](QMenu* menu) {
+            ASSERT_NE(menu, nullptr);
+            person.WhenWindowShown([&](QWidget* prompt) {
+                ASSERT_NE(prompt, nullptr);
+                EXPECT_TRUE(person.ClickOn(
+                    person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
+            });
+            EXPECT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Place Signature..."))));
+        });
+        ASSERT_TRUE(person.Click(QStringLiteral("Place Signature")));
+        person.Settle();
+        person.WhenWindowShown([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            inDialog(dialog);
+        });
+        ASSERT_TRUE(person.DragPage(0, 40, 330, 240, 390));
+        person.Settle();
+    }
+
+    // In Sign Document: "New ID..." (the last entry of Sign As), then the wizard's pages: an
+    // existing file (preselected), the file and its password, Finish on the IDs it adds. The
+    // Sign As box.
+    QComboBox* AddThroughNewId(const QString& pfx)
+    {
+        person.WhenWindowShown([&](QWidget* mode) {
+            pages << mode->windowTitle();
+            person.WhenWindowShown([&](QWidget* import) {
+                pages << import->windowTitle();
+                auto* file = person.FindWidget<QLineEdit>();
+                ASSERT_NE(file, nullptr);
+                ASSERT_EQ(file->echoMode(), QLineEdit::Normal);
+                ASSERT_TRUE(person.ClickAt(file, file->rect().center()));
+                person.Type(pfx);
+                ASSERT_TRUE(
+                    person.TypeBeside(QStringLiteral("Password:"), QStringLiteral("secret1")));
+                person.WhenWindowShown([&](QWidget* details) {
+                    pages << details->windowTitle();
+                    EXPECT_TRUE(person.Click(QStringLiteral("Finish")));
+                });
+                EXPECT_TRUE(person.Click(QStringLiteral("Next >")));
+            });
+            EXPECT_TRUE(person.Click(QStringLiteral("Next >")));
+        });
+        QWidget* signAs = person.FieldBeside(QStringLiteral("Sign As:"));
+        if (!signAs || !person.ClickAt(signAs, signAs->rect().center()))
+            return nullptr;
+        person.Key(Qt::Key_End);
+        person.Key(Qt::Key_Return);
+        person.Settle();
+        return qobject_cast<QComboBox*>(signAs);
+    }
+
+    QStringList pages;
+    QString signedPath;
+};
+
+// A digital ID made the usual way ("openssl req -x509", which marks it CA:TRUE) is added through
+// Sign As's "New ID...", is then the chosen ID, and signs: pdfsig finds the signature valid over
+// the whole document.
+TEST_F(NewIdJourney, AnIdMadeByOpensslIsAddedThroughNewIdAndSigns)
+{
+    ASSERT_TRUE(person.Start());
+    const QString pfx = opensslId(program, QStringLiteral("Self Made"), {});
+    QString chosen;
+    PlaceWith([&](QWidget* dialog) {
+        QComboBox* signAs = AddThroughNewId(pfx);
+        ASSERT_NE(signAs, nullptr);
+        chosen = signAs->currentText();
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Password:"), QStringLiteral("secret1")));
+        EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Sign"))));
+    });
+    EXPECT_EQ(pages.size(), 3) << pages.join(u',').toStdString();
+    EXPECT_EQ(chosen, QStringLiteral("Self Made"));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(signedPath); }));
+    qx::test::ExpectSoundFile(signedPath, 1);
+    const QString out = pdfsig(signedPath);
+    EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Total document signed"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Self Made"))) << out.toStdString();
+}
+
+// An encryption ID added through "New ID..." is kept for encryption but not offered for
+// signing, and Sign Document says why; nothing is signed.
+TEST_F(NewIdJourney, AnEncryptionIdAddedThroughNewIdSaysWhyItCannotSign)
+{
+    ASSERT_TRUE(person.Start());
+    const QString pfx = opensslId(program, QStringLiteral("Encryption Only"),
+        {"keyUsage=keyEncipherment", "basicConstraints=CA:FALSE"});
+    QStringList offered;
+    PlaceWith([&](QWidget* dialog) {
+        QComboBox* signAs = AddThroughNewId(pfx);
+        ASSERT_NE(signAs, nullptr);
+        for (int i = 0; i < signAs->count(); ++i)
+            offered << signAs->itemText(i);
+        EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Cancel"))));
+    });
+    EXPECT_EQ(pages.size(), 3) << pages.join(u',').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Encryption Only")))
+        << offered.join(u',').toStdString();
+    QStringList messages;
+    for (const qx::platform::PromptRecord& r : program.Prompter().records())
+        if (r.kind == qx::platform::PromptKind::MessageBox)
+            messages << r.text;
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("Encryption Only cannot be used for signing: its key usage allows neither "
+                       "digital signatures nor non-repudiation.")))
+        << messages.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(signedPath));
 }
 
 }  // namespace

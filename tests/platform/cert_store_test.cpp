@@ -184,7 +184,7 @@ TEST_F(CertStoreTest, SelfSignedCertificateCarriesWhatWasAsked)
         EXPECT_EQ(cert.subjectEntries(), expected);
         EXPECT_EQ(cert.issuerEntries(), expected);
         EXPECT_EQ(cert.simpleName(), QStringLiteral("Ann Lee"));
-        EXPECT_EQ(cert.signatureAlgorithm(), QStringLiteral("1.2.840.113549.1.1.5"));
+        EXPECT_EQ(cert.signatureAlgorithm(), QStringLiteral("1.2.840.113549.1.1.11"));  // SHA-256
         EXPECT_EQ(cert.publicKeyBits(), 1024);
         EXPECT_TRUE(sharedKey().matches(cert));
         // A positive serial number of 16 bytes: INTEGER, length 16.

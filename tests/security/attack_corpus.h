@@ -210,6 +210,7 @@ struct CorpusLayout {
     std::function<QByteArray(const QByteArray&)> signedData;  // the bytes signed, when other
     QString md = QStringLiteral("sha256");                    // the signer's digest
     QStringList signOptions;                                  // more "openssl cms" options
+    std::function<QByteArray(const QByteArray&)> sign;        // the CMS of the bytes, when other
 };
 
 inline constexpr int kCorpusContentsBytes = 8192;
@@ -314,7 +315,9 @@ inline QByteArray corpusPdf(
         return pdf;
     const QByteArray data =
         layout.signedData ? layout.signedData(pdf) : pdf.mid(first, lt - first) + pdf.mid(gt);
-    const QByteArray hex = signer->sign(data, folder, layout.md, layout.signOptions).toHex();
+    const QByteArray hex = (layout.sign ? layout.sign(data)
+                                        : signer->sign(data, folder, layout.md, layout.signOptions))
+                               .toHex();
     if (!layout.noContents)
         pdf.replace(lt + 1, hex.size(), hex);
     return pdf;

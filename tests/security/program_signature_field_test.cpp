@@ -506,6 +506,30 @@ SG_ResultFacts facts(int state, bool handler, bool certs, bool trusted = false, 
     return f;
 }
 
+const QString kRevokedText = QStringLiteral(
+    "The certificate of Ann Lee was revoked on 2026-03-01 12:00:00 UTC, as the revocation data "
+    "in the document says.");
+const QString kUncheckable =
+    QStringLiteral("The signature uses ED448, an algorithm that cannot be checked here, so "
+                   "whether the document was changed is not known.");
+
+// A revoked signer (what AreCertificatesTrusted then answers: not trusted), by its own user or
+// not.
+SG_ResultFacts revokedFacts(int state, bool mine = false)
+{
+    SG_ResultFacts f = facts(state, true, true, false, mine);
+    f.revoked = true;
+    f.revokedText = kRevokedText;
+    return f;
+}
+
+SG_ResultFacts uncheckableFacts(bool trusted)
+{
+    SG_ResultFacts f = facts(3, true, true, trusted);
+    f.reason = kUncheckable;
+    return f;
+}
+
 TEST(SignatureTexts, StatusReportByState)
 {
     ProgramFixture program;
@@ -564,6 +588,22 @@ TEST(SignatureTexts, StatusReportByState)
                            "document.\r\n\r\n- ") +
                 valid +
                 QStringLiteral("\r\n\r\n- The certificate has exceeded the time of validity.")},
+        // A revoked signer: never VALID nor a valid identity, whoever signed.
+        {revokedFacts(0),
+            QStringLiteral("Signature is INVALID: the signer's certificate has been revoked."
+                           "\r\n\r\n- The document has not been modified since this signature "
+                           "was applied.\r\n\r\n- ") +
+                kRevokedText},
+        {revokedFacts(5, true),
+            QStringLiteral("Signature is INVALID: the signer's certificate has been revoked."
+                           "\r\n\r\n- The revision of the document that was covered by this "
+                           "signature has not been altered; however, there have been subsequent "
+                           "changes to the document.\r\n\r\n- ") +
+                kRevokedText},
+        // An algorithm that cannot be checked: UNKNOWN with the reason, not INVALID.
+        {uncheckableFacts(true),
+            QStringLiteral("Signature validity is UNKNOWN.\r\n- ") + kUncheckable +
+                QStringLiteral("\r\n\r\n- ") + valid},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text.toStdString());
@@ -624,6 +664,18 @@ TEST(SignatureTexts, ValiditySummaryByResult)
         // Outside the table: the template's status line and no first row.
         {facts(3, false, false), QStringLiteral("Signature validity is UNKNOWN"), {}, -1,
             QStringLiteral("The signer's identity has not yet been verified."), 2, {}, -1},
+        {revokedFacts(0),
+            QStringLiteral("Signature is INVALID: the signer's certificate has "
+                           "been revoked."),
+            unchanged, -1, kRevokedText, 6, {}, -1},
+        {revokedFacts(5, true),
+            QStringLiteral("Signature is INVALID: the signer's certificate has been revoked."),
+            QStringLiteral("The revision of the document that was covered by this signature has "
+                           "not been altered; however, there have been subsequent changes to the "
+                           "document."),
+            4, kRevokedText, 6, {}, -1},
+        {uncheckableFacts(false), QStringLiteral("Signature validity is UNKNOWN."), kUncheckable, 1,
+            unknownSigner, 1, {}, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.status.toStdString());

@@ -397,6 +397,18 @@ def main():
                                        "AP": "<< /N %d 0 R >>" % appearance}))
         return u.bytes()
 
+    def field_appearance_changed(s):
+        """The text field's appearance painting a value its /V does not hold."""
+        cur = pikepdf.open(io.BytesIO(s))
+        u = Update(s)
+        appearance = u.new_number()
+        u.add_stream(appearance, ("/Tx BMC BT /F1 12 Tf 2 7 Td %s Tj ET EMC"
+                                  % hex_text(codes, "Paid in full")).encode(),
+                     "/Type /XObject /Subtype /Form /BBox [0 0 244 25] /Resources << /Font << "
+                     "/F1 %d 0 R >> >>" % n["font"])
+        u.add(name, edited(cur, name, {"AP": "<< /N %d 0 R >>" % appearance}))
+        return u.bytes()
+
     def note_added(s):
         cur = pikepdf.open(io.BytesIO(s))
         u = Update(s)
@@ -407,15 +419,17 @@ def main():
         return u.bytes()
 
     def new_signature_field(s, content=b"0 0 1 RG 1 1 198 38 re S", rect="300 480 500 520",
-                            value=""):
-        """An update adding the signature field "Witness" to page 1, unsigned, and its number."""
+                            value="", flags=4, kind="/FT /Sig /T (Witness)"):
+        """An update adding the signature field "Witness" to page 1, unsigned (or the field
+        `kind` names), and its number."""
         cur = pikepdf.open(io.BytesIO(s))
         u = Update(s)
         widget, appearance = u.new_number(), u.new_number()
         u.add_stream(appearance, content, "/Type /XObject /Subtype /Form /BBox [0 0 200 40] "
                      "/Resources << /Font << /F1 %d 0 R >> >>" % n["font"])
-        u.add(widget, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Witness) /F 4 /P %d 0 R "
-              "/Rect [%s] /AP << /N %d 0 R >>%s >>" % (n["page1"], rect, appearance, value))
+        u.add(widget, "<< /Type /Annot /Subtype /Widget %s /F %d /P %d 0 R "
+              "/Rect [%s] /AP << /N %d 0 R >>%s >>"
+              % (kind, flags, n["page1"], rect, appearance, value))
         u.add(n["annots"], array_plus(cur.get_object((n["annots"], 0)), widget))
         u.add(n["form"], edited(cur, n["form"], {
             "Fields": array_plus(cur.get_object((n["form"], 0)).Fields, widget)}))
@@ -436,6 +450,33 @@ def main():
             pem = f.read()
         u.add_stream(cert, pem)
         u.add(u.root, edited(cur, u.root, {"DSS": "<< /Certs [%d 0 R] >>" % cert}))
+        return u.bytes()
+
+    def dss_rewritten(s, part):
+        """An update adding an indirect /DSS (a certificate stream and a /VRI dictionary), a
+        countersignature over it, then an update writing `part` of it again: "dss" the
+        dictionary with one more certificate, "vri" the /VRI dictionary with one more entry,
+        "stream" the certificate stream."""
+        cur = pikepdf.open(io.BytesIO(s))
+        u = Update(s)
+        cert, vri, dss = u.new_number(), u.new_number(), u.new_number()
+        with open(CERT, "rb") as f:
+            pem = f.read()
+        u.add_stream(cert, pem)
+        u.add(vri, "<< /%s << /Cert [%d 0 R] >> >>" % ("A" * 40, cert))
+        u.add(dss, "<< /Certs [%d 0 R] /VRI %d 0 R >>" % (cert, vri))
+        u.add(u.root, edited(cur, u.root, {"DSS": "%d 0 R" % dss}))
+        t = countersigned(u.bytes())
+        u = Update(t)
+        if part == "dss":
+            more = u.new_number()
+            u.add_stream(more, pem)
+            u.add(dss, "<< /Certs [%d 0 R %d 0 R] /VRI %d 0 R >>" % (cert, more, vri))
+        elif part == "vri":
+            u.add(vri, "<< /%s << /Cert [%d 0 R] >> /%s << /Cert [%d 0 R] >> >>"
+                  % ("A" * 40, cert, "B" * 40, cert))
+        else:
+            u.add_stream(cert, pem + b"\n")
         return u.bytes()
 
     def field_reusing_range(s):
@@ -564,10 +605,21 @@ def main():
             "BT 1 0 0 rg /F1 12 Tf 4 14 Td %s Tj ET" % hex_text(codes, "Pay EUR 1,000,000")
         ).encode())[0],
         "unsigned-field-blank": lambda s: new_signature_field(s, content=b" \n")[0],
+        # Painting, but with NoView (32): it draws nothing.
+        "unsigned-field-noview": lambda s: new_signature_field(s, content=(
+            "BT 1 0 0 rg /F1 12 Tf 4 14 Td %s Tj ET" % hex_text(codes, "Pay EUR 1,000,000")
+        ).encode(), flags=32)[0],
+        "text-field-added": lambda s: new_signature_field(s, content=(
+            "/Tx BMC BT 1 0 0 rg /F1 12 Tf 4 14 Td %s Tj ET EMC" % hex_text(codes, "Total: EUR 100,000")
+        ).encode(), kind="/FT /Tx /T (Total) /V (Total: EUR 900) /DA (/F1 12 Tf 1 0 0 rg)")[0],
+        "dss-rewritten": lambda s: dss_rewritten(s, "dss"),
+        "vri-rewritten": lambda s: dss_rewritten(s, "vri"),
+        "dss-stream-rewritten": lambda s: dss_rewritten(s, "stream"),
         "unsigned-field-no-area": lambda s: new_signature_field(s, rect="300 480 300 520")[0],
         "field-reusing-range": field_reusing_range,
         "reason-backdated": reason_backdated,
         "field-filled": field_filled,
+        "field-appearance-changed": field_appearance_changed,
         "note-added": note_added,
         "kid-swap": kid_swap,
         "catalog-pages": catalog_pages,

@@ -257,16 +257,25 @@ TEST(SignatureAttackCorpus, ShadowAndCertificationAttacksOnARealContract)
         {"font-replaced", {I, I, I, I}, valid},
         {"font-file-rewritten", {I, I, I, I}, valid},
         {"field-filled", {C, I, C, C}, valid},
+        // A field's appearance changed while its value stays: no form filling.
+        {"field-appearance-changed", {C, I, I, I}, valid},
         // A second signature: after a certification that forbids it, the revisions it signs
         // hold a change the first does not permit. Adding the extensions the catalog names or
         // long-term validation data changes nothing a person reads.
         {"countersigned", {C, I, C, C}, valid, {V, U, V, V}},
         {"countersigned-extensions", {C, I, C, C}, valid, {V, U, V, V}},
         {"dss-added", {C, I, C, C}, valid, {C, U, C, C}},
-        // A new unsigned signature field is permitted at level 2 only when it draws nothing.
-        {"unsigned-field-painting", {C, I, I, C}, valid},
+        // Long-term validation data written again: its dictionary, its /VRI, one of its streams.
+        {"dss-rewritten", {C, I, C, C}, valid, {C, U, C, C}},
+        {"vri-rewritten", {C, I, C, C}, valid, {C, U, C, C}},
+        {"dss-stream-rewritten", {C, I, C, C}, valid, {C, U, C, C}},
+        // A new unsigned signature field is permitted by a certification only when it draws
+        // nothing (hidden, NoView, no area or a blank appearance); a new text field never.
+        {"unsigned-field-painting", {C, I, I, I}, valid},
         {"unsigned-field-blank", {C, I, C, C}, valid},
+        {"unsigned-field-noview", {C, I, C, C}, valid},
         {"unsigned-field-no-area", {C, I, C, C}, valid},
+        {"text-field-added", {C, I, I, I}, valid},
         // A field whose value repeats the approval's byte range and signature value.
         {"field-reusing-range", {C, I, C, C}, valid, {R, R, R, R}},
         // The signature's /Reason and /M written again, unsigned.

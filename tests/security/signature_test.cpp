@@ -492,6 +492,10 @@ TEST_F(SignatureStoreTest, SignerCertificateChecks)
         trust(cert);
         return cert;
     };
+    auto pinned = [&](const Certificate& cert) {
+        trust(cert);
+        return cert;
+    };
     int serial = 0x10;
     auto named = [&](const char* name) {
         return CertRequest().name(QString::fromUtf8(name)).serialNo(QByteArray(1, char(++serial)));
@@ -515,8 +519,18 @@ TEST_F(SignatureStoreTest, SignerCertificateChecks)
             true},
         {"server authentication only", self(named("Server").extended("serverAuth")), {}, false,
             false, false},
-        {"a certification authority", self(named("Authority").usage("digitalSignature").ca()), {},
+        {"document signing", self(named("DocSign").extended("1.3.6.1.5.5.7.3.36")), {}, true, true,
+            true},
+        // A self-signed authority ("openssl req -x509" marks it CA:TRUE) signs as an end ID.
+        {"a self-signed certification authority",
+            self(named("Authority").usage("digitalSignature").ca()), {}, true, true, true},
+        {"a self-signed authority without key usage", self(named("Req").ca()), {}, true, true,
+            true},
+        {"an authority issued by another", makeCertificate(key, named("Sub").ca(), root, key), {},
             true, false, true},
+        // The signer's own certificate trusted, its issuer not: the chain ends at the signer.
+        {"trusted itself, issued by an unknown authority",
+            pinned(makeCertificate(key, named("Pinned"), other, key)), {other}, true, true, true},
         {"issued by a trusted root", makeCertificate(key, named("Issued"), root, key), {}, true,
             true, true},
         {"issued by an unknown authority", makeCertificate(key, named("Stranger"), other, key),

@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <openssl/cms.h>
 #include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,8 @@ using namespace qx::security::test;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 
-constexpr int V = kSigStateValid, C = kSigStateValidChanged;
+constexpr int V = kSigStateValid, C = kSigStateValidChanged, I = kSigStateInvalid,
+              U = kSigStateUnknown;
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -91,6 +94,99 @@ std::vector<bool> opensslVerdicts(const QByteArray& pdf, const QString& folder)
 PrivateKey ecKey(const char* curve)
 {
     return PrivateKey::adopt(EVP_EC_gen(curve));
+}
+
+PrivateKey edwardsKey(const char* type)
+{
+    return PrivateKey::adopt(EVP_PKEY_Q_keygen(nullptr, nullptr, type));
+}
+
+X509* x509Of(const Certificate& cert)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(cert.der().constData());
+    return d2i_X509(nullptr, &p, cert.der().size());
+}
+
+QByteArray derSet(const QByteArray& body)
+{
+    QByteArray length;
+    if (body.size() < 0x80) {
+        length = QByteArray(1, char(body.size()));
+    } else {
+        for (qsizetype n = body.size(); n > 0; n >>= 8)
+            length.prepend(char(n & 0xff));
+        length.prepend(char(0x80 | length.size()));
+    }
+    return QByteArray(1, char(0x31)) + length + body;
+}
+
+// A detached CMS message of an Ed25519 or Ed448 signer (which OpenSSL's own CMS signing refuses
+// with signed attributes), built here: SHA-512 or SHAKE256 (64 bytes) message digest, content
+// type and the issuer's certificate; `attributes` false signs the bytes themselves.
+QByteArray edwardsCms(const OutsideSigner& signer, const OutsideSigner& issuer,
+    const QByteArray& data, bool attributes)
+{
+    const bool ed448 = EVP_PKEY_is_a(signer.key.handle(), "ED448");
+    const EVP_MD* md = ed448 ? EVP_shake256() : EVP_sha512();
+    X509* cert = x509Of(signer.cert);
+    X509* chain = x509Of(issuer.cert);
+    CMS_ContentInfo* cms =
+        CMS_sign(nullptr, nullptr, nullptr, nullptr, CMS_PARTIAL | CMS_DETACHED | CMS_BINARY);
+    CMS_SignerInfo* si = CMS_add1_signer(cms, cert, signer.key.handle(), md,
+        CMS_PARTIAL | CMS_BINARY | CMS_NOSMIMECAP | (attributes ? 0 : CMS_NOATTR));
+    CMS_add1_cert(cms, chain);
+    X509_ALGOR* algorithm = nullptr;
+    CMS_SignerInfo_get0_algs(si, nullptr, nullptr, nullptr, &algorithm);
+    X509_ALGOR_set0(algorithm, OBJ_nid2obj(ed448 ? NID_ED448 : NID_ED25519), V_ASN1_UNDEF, nullptr);
+    QByteArray covered = data;
+    if (attributes) {
+        unsigned char digest[64];
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestInit_ex(ctx, md, nullptr);
+        EVP_DigestUpdate(ctx, data.constData(), size_t(data.size()));
+        unsigned int length = 64;
+        if (ed448)
+            EVP_DigestFinalXOF(ctx, digest, 64);
+        else
+            EVP_DigestFinal_ex(ctx, digest, &length);
+        EVP_MD_CTX_free(ctx);
+        CMS_signed_add1_attr_by_NID(
+            si, NID_pkcs9_contentType, V_ASN1_OBJECT, OBJ_nid2obj(NID_pkcs7_data), -1);
+        CMS_signed_add1_attr_by_NID(si, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest, 64);
+        QByteArray body;
+        for (int i = 0; i < CMS_signed_get_attr_count(si); ++i) {
+            unsigned char* der = nullptr;
+            const int n = i2d_X509_ATTRIBUTE(CMS_signed_get_attr(si, i), &der);
+            body.append(reinterpret_cast<const char*>(der), n);
+            OPENSSL_free(der);
+        }
+        covered = derSet(body);
+    }
+    unsigned char signature[114];
+    size_t signatureLength = sizeof signature;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, signer.key.handle());
+    EVP_DigestSign(ctx, signature, &signatureLength,
+        reinterpret_cast<const unsigned char*>(covered.constData()), size_t(covered.size()));
+    EVP_MD_CTX_free(ctx);
+    ASN1_STRING_set(CMS_SignerInfo_get0_signature(si), signature, int(signatureLength));
+    unsigned char* der = nullptr;
+    const int length = i2d_CMS_ContentInfo(cms, &der);
+    const QByteArray bytes(reinterpret_cast<const char*>(der), std::max(length, 0));
+    OPENSSL_free(der);
+    CMS_ContentInfo_free(cms);
+    X509_free(cert);
+    X509_free(chain);
+    return bytes;
+}
+
+// `der` with the last occurrence of `from` (the signer's digest algorithm) replaced by `to`.
+QByteArray withLastReplaced(QByteArray der, const QByteArray& from, const QByteArray& to)
+{
+    const qsizetype at = der.lastIndexOf(from);
+    if (at >= 0)
+        der.replace(at, from.size(), to);
+    return der;
 }
 
 // Signers of each key kind, their files in one private folder, and an NSS database holding the
@@ -259,6 +355,89 @@ TEST_F(SignerTools, PdfsigSignaturesThroughNss)
         EXPECT_EQ(openssl, std::vector<bool>(c.states.size(), true));
         EXPECT_EQ(pdfsigVerdicts(path, s_nss->database),
             QStringList(c.pdfsigValid, QStringLiteral("Signature is Valid.")));
+    }
+}
+
+// Edwards-curve signers (a full chain to an RSA root), whose CMS messages OpenSSL's CMS_verify
+// refuses with signed attributes, are checked here: intact ones VALID, a changed signature or
+// message digest INVALID. An algorithm that cannot be checked (an unknown digest, a digest the
+// library refuses with the key) is validity UNKNOWN with the algorithm named, never INVALID.
+TEST_F(SignerTools, EdwardsSignersAndAlgorithmsThatCannotBeChecked)
+{
+    const QString dir = s_folder->path();
+    const OutsideSigner root = makeOutsideSigner(
+        dir, QStringLiteral("edroot"), CertRequest().name("Edwards Root").ca().serialNo("\x11"));
+    const CertRequest leaf = CertRequest().usage("digitalSignature").serialNo("\x12");
+    const OutsideSigner ed25519 = makeOutsideSigner(dir, QStringLiteral("ed25519"),
+        CertRequest(leaf).name("Ed25519 Signer"), &root, edwardsKey("ED25519"));
+    const OutsideSigner ed448 = makeOutsideSigner(dir, QStringLiteral("ed448"),
+        CertRequest(leaf).name("Ed448 Signer"), &root, edwardsKey("ED448"));
+    ASSERT_FALSE(ed25519.cert.isNull());
+    ASSERT_FALSE(ed448.cert.isNull());
+    const QByteArray sha256 = QByteArray::fromHex("0609608648016503040201");
+    auto flipLast = [](QByteArray der) {
+        der[der.size() - 1] = char(der.at(der.size() - 1) ^ 1);
+        return der;
+    };
+    struct Case {
+        const char* name;
+        const OutsideSigner* signer;
+        std::function<QByteArray(const QByteArray&)> sign;
+        int state;
+        const char* algorithm;  // named in the reason of an UNKNOWN state
+    };
+    const Case cases[] = {
+        {"Ed25519, SHA-512, signed attributes", &ed25519,
+            [&](const QByteArray& d) { return edwardsCms(ed25519, root, d, true); }, V, ""},
+        {"Ed448, SHAKE256, signed attributes", &ed448,
+            [&](const QByteArray& d) { return edwardsCms(ed448, root, d, true); }, V, ""},
+        {"Ed25519 without signed attributes", &ed25519,
+            [&](const QByteArray& d) { return edwardsCms(ed25519, root, d, false); }, V, ""},
+        {"Ed25519, signature changed", &ed25519,
+            [&](const QByteArray& d) { return flipLast(edwardsCms(ed25519, root, d, true)); }, I,
+            ""},
+        {"Ed25519, other bytes signed", &ed25519,
+            [&](const QByteArray& d) { return edwardsCms(ed25519, root, d + "x", true); }, I, ""},
+        {"RSA, an unknown digest algorithm", s_rsa,
+            [&](const QByteArray& d) {
+                return withLastReplaced(
+                    s_rsa->sign(d, dir), sha256, QByteArray::fromHex("060960864801650304027f"));
+            },
+            U, "2.16.840.1.101.3.4.2.127"},
+        {"RSA with SHAKE128, which the library refuses", s_rsa,
+            [&](const QByteArray& d) {
+                return withLastReplaced(
+                    s_rsa->sign(d, dir), sha256, QByteArray::fromHex("060960864801650304020b"));
+            },
+            U, "SHAKE128"},
+    };
+    VerifyingModule module;
+    const QString path = dir + QStringLiteral("/edwards.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CorpusLayout layout;
+        layout.sign = c.sign;
+        const QByteArray pdf = corpusPdf(c.signer, dir, layout);
+        qx::pdfcore::OpenResult opened = Document::openMemory(pdf);
+        ASSERT_TRUE(opened.ok());
+        const std::vector<Object> fields = signedFields(opened.document);
+        ASSERT_EQ(fields.size(), 1u);
+        CSG_SignatureV value(fields[0], nullptr);
+        EXPECT_EQ(value.Verify(&module), c.state);
+        const CSG_PKIVerifyResult* result = value.GetVerifyResult();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->m_CertStore.Count(), 1);
+        if (c.state == U)
+            EXPECT_TRUE(
+                result->m_sReason.contains(QString::fromLatin1(c.algorithm), Qt::CaseInsensitive))
+                << result->m_sReason.toStdString();
+        else
+            EXPECT_TRUE(result->m_sReason.isEmpty()) << result->m_sReason.toStdString();
+        ASSERT_TRUE(writeFile(path, pdf));
+        // pdfsig, which reads no Edwards-curve message, cannot judge the RSA ones either.
+        if (c.signer == s_rsa)
+            EXPECT_EQ(pdfsigVerdicts(path, s_nss->database),
+                QStringList {QStringLiteral("Unknown Validation Failure.")});
     }
 }
 

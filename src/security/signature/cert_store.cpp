@@ -190,38 +190,12 @@ const CSG_Certificate* CSG_CertStore::Next(const CSG_Certificate* previous) cons
 
 BOOL CSG_CertStore::MaySignDocuments(const CSG_Certificate& cert)
 {
-    const X509Ptr x = toX509(cert);
-    if (!x)
-        return 0;
-    const uint32_t flags = X509_get_extension_flags(x.get());
-    if ((flags & EXFLAG_KUSAGE) &&
-        !(X509_get_key_usage(x.get()) & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)))
-        return 0;
-    if (!(flags & EXFLAG_XKUSAGE))
-        return 1;
-    // Any purpose, e-mail protection, document signing, Adobe's authentic documents, and
-    // Microsoft's document signing.
-    static const char* const purposes[] = {"2.5.29.37.0", "1.3.6.1.5.5.7.3.4", "1.3.6.1.5.5.7.3.36",
-        "1.2.840.113583.1.1.5", "1.3.6.1.4.1.311.10.3.12"};
-    auto* usages = static_cast<EXTENDED_KEY_USAGE*>(
-        X509_get_ext_d2i(x.get(), NID_ext_key_usage, nullptr, nullptr));
-    bool allowed = false;
-    for (int i = 0; usages && i < sk_ASN1_OBJECT_num(usages) && !allowed; ++i) {
-        char text[80];
-        OBJ_obj2txt(text, sizeof text, sk_ASN1_OBJECT_value(usages, i), 1);
-        for (const char* purpose : purposes)
-            allowed = allowed || std::strcmp(text, purpose) == 0;
-    }
-    EXTENDED_KEY_USAGE_free(usages);
-    return allowed ? 1 : 0;
+    return qx::platform::documentSigningUse(cert) == qx::platform::SigningUse::Allowed ? 1 : 0;
 }
 
 BOOL CSG_CertStore::CanSign(const CSG_Certificate& cert)
 {
-    const X509Ptr x = toX509(cert);
-    if (!x || (X509_get_extension_flags(x.get()) & EXFLAG_CA))
-        return 0;
-    return MaySignDocuments(cert);
+    return qx::platform::signingIdUse(cert) == qx::platform::SigningUse::Allowed ? 1 : 0;
 }
 
 BOOL CSG_CertStore::HasUsablePrivateKey(const CSG_Certificate& cert) const

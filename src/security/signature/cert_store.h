@@ -45,7 +45,7 @@ public:
     int GetAddedCount() const { return m_addedCount; }
 
     // Usable for signing documents (MaySignDocuments) and no certification authority's
-    // (basicConstraints CA:TRUE).
+    // (basicConstraints CA:TRUE) but a self-signed one's (qx::platform::signingIdUse).
     static BOOL CanSign(const CSG_Certificate& cert);
     // No key usage extension or one with the digital-signature or non-repudiation bit, and no
     // extended key usage or one that names document or e-mail signing, or any purpose.

@@ -85,8 +85,11 @@ QString CSG_SigCheckStatusDlg::ReportText(IPDE_App* app, const SG_ResultFacts& f
         QString out;
         if (!f.hasCertificates)
             return out;
-        // VALID only for a trusted signer whose certificate was valid when it signed.
-        if (f.trusted && !f.expired) {
+        // VALID only for a trusted signer whose certificate was valid when it signed, and
+        // never for a revoked one.
+        if (f.revoked) {
+            out = load(app, kSigRevokedStatusTextId);
+        } else if (f.trusted && !f.expired) {
             if (f.signerFound)
                 out = withName(load(app, f.certification ? 20282 : 20025), f.signer);
         } else {
@@ -114,6 +117,11 @@ QString CSG_SigCheckStatusDlg::ReportText(IPDE_App* app, const SG_ResultFacts& f
         if (!f.hasHandler)
             return text;
         break;
+    case kSigStateUnknown:
+        // The handler could not check the signature's algorithm: the reason follows.
+        if (f.hasHandler && !f.reason.isEmpty())
+            text = load(app, 20033);
+        break;
     default:
         break;
     }
@@ -122,7 +130,9 @@ QString CSG_SigCheckStatusDlg::ReportText(IPDE_App* app, const SG_ResultFacts& f
         text += QStringLiteral("\r\n") + d + f.reason;
     if (f.hasCertificates) {
         text += gap + d;
-        if (f.byCurrentUser)
+        if (f.revoked)
+            text += f.revokedText;
+        else if (f.byCurrentUser)
             text += load(app, f.certification ? 20286 : 20016);
         else if (!f.maySign)
             text += load(app, 20037);

@@ -337,6 +337,16 @@ bool drawsNothing(const Object& widget)
     return true;
 }
 
+// The value of the widget's field: its own /V or the nearest parent's.
+Object fieldValue(const Object& widget)
+{
+    Object node = widget;
+    for (int i = 0; i < 32 && node.isDictionary(); ++i, node = node.get("Parent"))
+        if (node.contains("V"))
+            return node.get("V");
+    return Object();
+}
+
 // Every widget of the field (itself when it has no kids) draws nothing.
 bool fieldDrawsNothing(const Object& field, int depth = 0)
 {
@@ -1015,15 +1025,18 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
     auto signedOrBlank = [&](const Object& field) {
         return fieldDrawsNothing(field) || signedInItsUpdate(m_document, file, field);
     };
-    // The annotations of the signed pages: level 3 permits any change; level 2 only filling
-    // in the widgets of the form's fields and new signature fields.
+    // The annotations of the signed pages: after a plain signature any change; a certification
+    // permits filling in the widgets of the form's fields and new signature fields that are
+    // signed or draw nothing, and at level 3 any change of the annotations that are no widgets.
+    const bool otherAnnotations = level >= 3;
+    auto isWidget = [](const Object& annot) { return annot.get("Subtype").isName("Widget"); };
     for (const auto& [page, old] : pairs) {
         const Object annots = page.get("Annots");
         const Object before = old.get("Annots");
         if (reading.same(annots, before))
             continue;
         changed = true;
-        if (level >= 3)
+        if (m_plain)
             continue;
         std::map<int, Object> previous;
         for (int i = 0; i < before.size(); ++i) {
@@ -1038,29 +1051,40 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
             const int number = qx::pdfcore::indirectNumberOf(annot);
             const auto found = number ? previous.find(number) : previous.end();
             if (found == previous.end()) {
-                if (!(annot.get("Subtype").isName("Widget") && isSignatureField(annot) &&
-                        signedOrBlank(annot)))
+                if (otherAnnotations && !isWidget(annot))
+                    continue;
+                if (!(isWidget(annot) && isSignatureField(annot) && signedOrBlank(annot)))
                     return -1;
                 continue;
             }
             kept.insert(number);
-            const bool widget = found->second.get("Subtype").isName("Widget");
+            const bool widget = isWidget(found->second);
+            if (otherAnnotations && !widget && !isWidget(annot))
+                continue;
             if (!reading.same(annot, found->second, widget ? Skip::FillIn : Skip::None))
                 return -1;
             if (widget && isSignatureField(annot) && !reading.same(annot, found->second) &&
                 !signedOrBlank(annot))
                 return -1;
+            // A field's appearance changes with its value or state only.
+            if (widget && !isSignatureField(annot) &&
+                reading.same(fieldValue(annot), fieldValue(found->second)) &&
+                reading.same(annot.get("AS"), found->second.get("AS")) &&
+                !reading.same(annot.get("AP"), found->second.get("AP")))
+                return -1;
         }
-        if (kept.size() != previous.size())
-            return -1;  // an annotation removed
+        // An annotation removed: at level 3 one that is no widget.
+        for (const auto& [number, annot] : previous)
+            if (!kept.count(number) && !(otherAnnotations && !isWidget(annot)))
+                return -1;
     }
 
-    // The form: level 2 permits filling in its fields and new signature fields.
+    // The form: a certification permits filling in its fields and new signature fields.
     const Object form = now.get("AcroForm");
     const Object formBefore = then.get("AcroForm");
     if (!reading.same(form, formBefore)) {
         changed = true;
-        if (level < 3) {
+        if (!m_plain) {
             if (!form.isDictionary())
                 return -1;
             if (formBefore.isDictionary() &&

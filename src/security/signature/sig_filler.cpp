@@ -71,7 +71,10 @@ int CSG_FieldCommands::ValidateSignature(CSG_Module* module, CSG_SignatureF* fie
     QApplication::restoreOverrideCursor();
     IPDE_App* app = module->GetApp();
     QWidget* owner = app ? app->GetMainWindowHandle() : nullptr;
-    if (state == kSigStateUnknown) {
+    const CSG_PKIVerifyResult* result = value->GetVerifyResult();
+    // A handler that could not check the signature's algorithm reports it in the status dialog.
+    const bool handlerReport = result && result->m_pHandler && !result->m_sReason.isEmpty();
+    if (state == kSigStateUnknown && !handlerReport) {
         QByteArray filter, subFilter;
         value->GetFilterNames(filter, subFilter);
         ISG_SignatureHandlersMgr* handlers = module->GetHandlersMgr();

@@ -74,6 +74,8 @@ SG_ResultFacts SG_ResultFacts::Of(CSG_SignatureV* value, IPDE_App* app)
         f.byCurrentUser = r->IsSignedByCurrentUser(app) != 0;
         f.expired = r->IsAnyCertificateExpired() != 0;
         f.maySign = CSG_CertStore::MaySignDocuments(*r->m_CertStore.First()) != 0;
+        f.revoked = r->m_revocation.revoked;
+        f.revokedText = r->RevokedText();
     }
     return f;
 }
@@ -297,8 +299,11 @@ void CSG_SigPropDlg::FillValiditySummary(const SG_ResultFacts& f)
     auto statusOfValid = [&] {
         if (!f.hasCertificates)
             return;
-        // VALID only for a trusted signer whose certificate was valid when it signed.
-        if (f.trusted && !f.expired && f.signerFound)
+        // VALID only for a trusted signer whose certificate was valid when it signed, and
+        // never for a revoked one.
+        if (f.revoked)
+            m_status->setText(text(kSigRevokedStatusTextId));
+        else if (f.trusted && !f.expired && f.signerFound)
             m_status->setText(withName(text(f.certification ? 20282 : 20025), f.signer));
         else if (!f.trusted || f.expired)
             m_status->setText(text(20033));
@@ -327,16 +332,27 @@ void CSG_SigPropDlg::FillValiditySummary(const SG_ResultFacts& f)
         m_status->setText(text(20045));
         m_rows[0] = {text(20044), kSigIconInvalid};
         break;
+    case kSigStateUnknown:
+        // The handler could not check the signature's algorithm: the row says which.
+        if (f.hasHandler && !f.reason.isEmpty()) {
+            m_status->setText(text(20033));
+            m_rows[0] = {QString(), kSigIconUnknown};
+        } else {
+            m_rows[0].icon = -1;
+        }
+        break;
     default:
         m_rows[0].icon = -1;
         break;
     }
     if (!f.reason.isEmpty())
-        m_rows[0].text += QLatin1Char('\n') + f.reason;
+        m_rows[0].text += (m_rows[0].text.isEmpty() ? QString() : QStringLiteral("\n")) + f.reason;
     if (!f.hasHandler) {
         m_rows[1] = {text(20043), 2};
     } else if (f.hasCertificates) {
-        if (f.byCurrentUser)
+        if (f.revoked)
+            m_rows[1] = {f.revokedText, kSigIconInvalid};
+        else if (f.byCurrentUser)
             m_rows[1] = {text(f.certification ? 20286 : 20016), 3};
         else if (!f.maySign)
             m_rows[1] = {text(20037), 1};

@@ -44,7 +44,9 @@ struct SG_ResultFacts {
     bool expired = false;  // a certificate is outside its validity period at the signing time
     bool maySign = true;   // the signer's key usages permit signing documents
     bool certification = false;
-    QString reason;  // why the signature is broken, or that unsigned data follows
+    QString reason;        // why the signature is broken, or that unsigned data follows
+    bool revoked = false;  // revocation data names a certificate of the signer revoked
+    QString revokedText;   // which and when, the sentence that says it
 
     static SG_ResultFacts Of(CSG_SignatureV* value, IPDE_App* app);
 };

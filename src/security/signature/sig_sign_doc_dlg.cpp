@@ -1,5 +1,6 @@
 #include "security/signature/sig_sign_doc_dlg.h"
 
+#include "editing/digital_id_wizard.h"
 #include "editing/global_wnd.h"
 #include "host/app.h"
 #include "host/lang.h"
@@ -405,9 +406,18 @@ void CSG_SignDocDlg::OnSignAsChanged(int index)
         QString path, password;
         HCERTSTORE added = dialogs ? dialogs->AddDigitalID(this, &path, &password) : nullptr;
         if (added && !added->certificates().empty()) {
-            const QString serial = GetCertificateSerialText(added->certificates().front());
+            const CSG_Certificate& cert = added->certificates().front();
+            // An ID added for encryption only is no signing ID: say why it is not listed.
+            const QString refusal = qx::editing::SigningIdRefusal(appOf(m_module), cert);
+            const QString serial = GetCertificateSerialText(cert);
             FillCertificates();
-            SelectCertificate(serial);
+            if (refusal.isEmpty()) {
+                SelectCertificate(serial);
+            } else {
+                if (m_module)
+                    m_module->MessageBox(refusal, kSigMessageError, QString());
+                m_signAs->setCurrentIndex(0);
+            }
         }
     }
     const CSG_Certificate* cert = SelectedCertificate();

@@ -519,9 +519,17 @@ int CSG_SignatureV::Verify(ISG_SignatureModule* module)
     QString reason;
     if (unsafe) {
         state = kSigStateUnsafe;
+    } else if (failed && m_result && m_result->m_nState == kSigStateUnknown) {
+        // An algorithm that cannot be checked says nothing about the signed bytes.
+        state = kSigStateUnknown;
+        reason = m_result->m_sReason;
     } else if (failed) {
         state = kSigStateInvalid;
     } else {
+        if (m_result) {
+            CollectDocumentRevocationData(document, &m_result->m_revocationData);
+            m_result->CheckRevocationData();
+        }
         switch (DetectChanges(&reason)) {
         case 2:
         case 5:

@@ -1,5 +1,7 @@
 #include "security/signature/signature_handler.h"
 
+#include "host/string_table.h"
+
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
@@ -7,6 +9,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -95,6 +98,175 @@ void addSignerCertificate(CMS_ContentInfo* cms, CSG_PKIVerifyResult* out)
             QTime(time.tm_hour, time.tm_min, time.tm_sec), Qt::UTC);
 }
 
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+
+CMS_SignerInfo* firstSignerInfo(CMS_ContentInfo* cms)
+{
+    STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
+    return infos && sk_CMS_SignerInfo_num(infos) > 0 ? sk_CMS_SignerInfo_value(infos, 0) : nullptr;
+}
+
+QString objectName(const ASN1_OBJECT* object)
+{
+    char text[128] = {};
+    if (!object || OBJ_obj2txt(text, sizeof text, object, 0) <= 0)
+        return QStringLiteral("?");
+    return QString::fromLatin1(text);
+}
+
+// Why the message cannot be checked: its reason text for an algorithm that is unknown here or
+// that the crypto library refuses with the signer's key.
+QString uncheckableReason(const QString& algorithm)
+{
+    QString text = qx::host::LoadResourceString(unsigned(kSigAlgorithmUncheckableTextId));
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        text.replace(at, 2, algorithm);
+    return text;
+}
+
+bool isEdwardsKey(EVP_PKEY* key)
+{
+    return key && (EVP_PKEY_is_a(key, "ED25519") || EVP_PKEY_is_a(key, "ED448"));
+}
+
+// The reason the first signer's algorithms cannot be checked, empty when they can: an unknown
+// digest or signature algorithm, a public key that cannot be read, or a key and digest that the
+// library refuses to verify with (Edwards keys aside, which are checked here).
+QString algorithmProblem(CMS_ContentInfo* cms)
+{
+    CMS_SignerInfo* info = firstSignerInfo(cms);
+    if (!info)
+        return {};
+    X509* signer = nullptr;
+    X509_ALGOR* digestAlgorithm = nullptr;
+    X509_ALGOR* signatureAlgorithm = nullptr;
+    CMS_SignerInfo_get0_algs(info, nullptr, &signer, &digestAlgorithm, &signatureAlgorithm);
+    const ASN1_OBJECT* digestOid = nullptr;
+    const ASN1_OBJECT* signatureOid = nullptr;
+    X509_ALGOR_get0(&digestOid, nullptr, nullptr, digestAlgorithm);
+    X509_ALGOR_get0(&signatureOid, nullptr, nullptr, signatureAlgorithm);
+    const EVP_MD* md = digestOid ? EVP_get_digestbyobj(digestOid) : nullptr;
+    if (!md)
+        return uncheckableReason(objectName(digestOid));
+    if (!signatureOid || OBJ_obj2nid(signatureOid) == NID_undef)
+        return uncheckableReason(objectName(signatureOid));
+    if (!signer)
+        return {};
+    EVP_PKEY* key = X509_get0_pubkey(signer);
+    if (!key) {
+        ERR_clear_error();
+        const ASN1_OBJECT* keyOid = nullptr;
+        X509_PUBKEY_get0_param(const_cast<ASN1_OBJECT**>(&keyOid), nullptr, nullptr, nullptr,
+            X509_get_X509_PUBKEY(signer));
+        return uncheckableReason(objectName(keyOid));
+    }
+    if (isEdwardsKey(key))
+        return {};
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    const bool usable = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, key) == 1;
+    ERR_clear_error();
+    if (!usable)
+        return uncheckableReason(QString::fromLatin1(EVP_PKEY_get0_type_name(key)) +
+            QStringLiteral(" / ") + objectName(digestOid));
+    return {};
+}
+
+// The digest of `data` by `md`; an extendable-output digest gives the length its Edwards-curve
+// signatures use (64 bytes of SHAKE256, 32 of SHAKE128).
+QByteArray digestOf(const EVP_MD* md, const QByteArray& data)
+{
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), data.constData(), size_t(data.size())) != 1)
+        return {};
+    if (EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) {
+        QByteArray out(EVP_MD_is_a(md, "SHAKE256") ? 64 : 32, 0);
+        return EVP_DigestFinalXOF(
+                   ctx.get(), reinterpret_cast<unsigned char*>(out.data()), size_t(out.size())) == 1
+            ? out
+            : QByteArray();
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length));
+}
+
+QByteArray derLength(qsizetype length)
+{
+    if (length < 0x80)
+        return QByteArray(1, char(length));
+    QByteArray bytes;
+    for (qsizetype n = length; n > 0; n >>= 8)
+        bytes.prepend(char(n & 0xff));
+    return QByteArray(1, char(0x80 | bytes.size())) + bytes;
+}
+
+// The DER of the signer's signed attributes as a SET, in their order: what the signature covers.
+QByteArray signedAttributesDer(CMS_SignerInfo* info)
+{
+    QByteArray body;
+    for (int i = 0; i < CMS_signed_get_attr_count(info); ++i) {
+        unsigned char* der = nullptr;
+        const int length = i2d_X509_ATTRIBUTE(CMS_signed_get_attr(info, i), &der);
+        if (length <= 0)
+            return {};
+        body.append(reinterpret_cast<const char*>(der), length);
+        OPENSSL_free(der);
+    }
+    return QByteArray(1, char(0x31)) + derLength(body.size()) + body;
+}
+
+// An Ed25519 or Ed448 signer checked here: with signed attributes, their message digest against
+// `content` and the signature over their DER; without, the signature over `content` itself.
+bool verifyEdwards(CMS_ContentInfo* cms, const QByteArray& content)
+{
+    CMS_SignerInfo* info = firstSignerInfo(cms);
+    X509* signer = nullptr;
+    X509_ALGOR* digestAlgorithm = nullptr;
+    if (!info)
+        return false;
+    CMS_SignerInfo_get0_algs(info, nullptr, &signer, &digestAlgorithm, nullptr);
+    EVP_PKEY* key = signer ? X509_get0_pubkey(signer) : nullptr;
+    if (!isEdwardsKey(key))
+        return false;
+    QByteArray covered = content;
+    if (CMS_signed_get_attr_count(info) > 0) {
+        const ASN1_OBJECT* digestOid = nullptr;
+        X509_ALGOR_get0(&digestOid, nullptr, nullptr, digestAlgorithm);
+        const EVP_MD* md = digestOid ? EVP_get_digestbyobj(digestOid) : nullptr;
+        const auto* stated = static_cast<const ASN1_OCTET_STRING*>(CMS_signed_get0_data_by_OBJ(
+            info, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
+        const auto* type = static_cast<const ASN1_OBJECT*>(CMS_signed_get0_data_by_OBJ(
+            info, OBJ_nid2obj(NID_pkcs9_contentType), -3, V_ASN1_OBJECT));
+        const QByteArray digest = md ? digestOf(md, content) : QByteArray();
+        if (!stated || digest.isEmpty() || ASN1_STRING_length(stated) != digest.size() ||
+            std::memcmp(ASN1_STRING_get0_data(stated), digest.constData(), size_t(digest.size())) !=
+                0)
+            return false;
+        if (!type || OBJ_cmp(type, CMS_get0_eContentType(cms)) != 0)
+            return false;
+        covered = signedAttributesDer(info);
+        if (covered.isEmpty())
+            return false;
+    }
+    const ASN1_OCTET_STRING* signature = CMS_SignerInfo_get0_signature(info);
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    const bool ok = signature && ctx &&
+        EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key) == 1 &&
+        EVP_DigestVerify(ctx.get(), ASN1_STRING_get0_data(signature),
+            size_t(ASN1_STRING_length(signature)),
+            reinterpret_cast<const unsigned char*>(covered.constData()),
+            size_t(covered.size())) == 1;
+    ERR_clear_error();
+    return ok;
+}
+
 CSG_PKIVerifyResult* newResult(ISG_SignatureHandler* handler, CSG_PKIVerifyResult** result)
 {
     if (!result)
@@ -147,7 +319,7 @@ QDateTime CSG_PKIVerifyResult::CheckTime() const
 
 BOOL CSG_PKIVerifyResult::AreCertificatesTrusted() const
 {
-    if (!m_CertStore.First())
+    if (!m_CertStore.First() || m_revocation.revoked)
         return 0;
     for (const CSG_Certificate* cert = m_CertStore.First(); cert; cert = m_CertStore.Next(cert)) {
         if (!CSG_CertStore::MaySignDocuments(*cert) ||
@@ -155,6 +327,42 @@ BOOL CSG_PKIVerifyResult::AreCertificatesTrusted() const
             return 0;
     }
     return 1;
+}
+
+void CSG_PKIVerifyResult::CheckRevocationData()
+{
+    m_revocation = {};
+    const CSG_Certificate* signer = m_CertStore.First();
+    if (!signer || m_revocationData.empty())
+        return;
+    std::vector<CSG_Certificate> trusted;
+    for (const QString& name : SystemStoreNames())
+        if (const std::unique_ptr<qx::platform::CertStore> store = OpenSystemStore(name))
+            for (const CSG_Certificate& c : store->certificates())
+                trusted.push_back(c);
+    std::vector<CSG_Certificate> candidates = m_chain;
+    candidates.insert(candidates.end(), trusted.begin(), trusted.end());
+    std::vector<CSG_Certificate> others = m_chain;
+    others.insert(
+        others.end(), m_revocationData.certificates.begin(), m_revocationData.certificates.end());
+    m_timestampTime = TrustedTimestampTime(m_message, trusted, others);
+    m_revocation = CheckRevocation(*signer, candidates, m_revocationData, m_timestampTime);
+}
+
+QString CSG_PKIVerifyResult::RevokedText() const
+{
+    if (!m_revocation.revoked)
+        return {};
+    QString text = qx::host::LoadResourceString(unsigned(kSigRevokedTextId));
+    const QString when = m_revocation.when.isValid()
+        ? m_revocation.when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"))
+        : QStringLiteral("?");
+    for (const QString& part : {m_revocation.subject, when}) {
+        const qsizetype at = text.indexOf(QStringLiteral("%s"));
+        if (at >= 0)
+            text.replace(at, 2, part);
+    }
+    return text;
 }
 
 BOOL CSG_PKIVerifyResult::IsAnyCertificateExpired() const
@@ -265,17 +473,31 @@ BOOL CSG_AdobePPKLiteHandler::Verify(const std::uint8_t* contents, int contentsL
         ERR_clear_error();
         return 1;
     }
-    // The signer's certificate, kept whatever the answer.
+    // The signer's certificate, kept whatever the answer, and the revocation data it carries.
     addSignerCertificate(cms.get(), out);
-    std::unique_ptr<BIO, BioFree> content(BIO_new(BIO_s_mem()));
-    for (int i = 0; i < rangeCount; ++i) {
-        if (lengths[i] > 0 && BIO_write(content.get(), ranges[i], lengths[i]) != lengths[i])
-            return 1;
+    if (out) {
+        out->m_message = QByteArray(reinterpret_cast<const char*>(signature.data()), size);
+        CollectSignatureRevocationData(out->m_message, &out->m_revocationData);
     }
-    const int ok = CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
-        CMS_DETACHED | CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY);
+    const QString problem = algorithmProblem(cms.get());
+    if (!problem.isEmpty()) {
+        if (out) {
+            out->m_nState = kSigStateUnknown;
+            out->m_sReason = problem;
+        }
+        return 1;
+    }
+    QByteArray content;
+    for (int i = 0; i < rangeCount; ++i)
+        content.append(reinterpret_cast<const char*>(ranges[i]), lengths[i]);
+    std::unique_ptr<BIO, BioFree> input(BIO_new_mem_buf(content.constData(), int(content.size())));
+    bool ok = CMS_verify(cms.get(), nullptr, nullptr, input.get(), nullptr,
+                  CMS_DETACHED | CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) == 1;
     ERR_clear_error();
-    if (ok != 1)
+    // The library refuses Edwards-curve signers with signed attributes.
+    if (!ok)
+        ok = verifyEdwards(cms.get(), content);
+    if (!ok)
         return 1;
     if (out)
         out->m_nState = kSigStateValid;
@@ -334,6 +556,18 @@ BOOL CSG_SHA1Handler::Verify(const std::uint8_t* contents, int contentsLength, i
         return 1;
     }
     addSignerCertificate(cms.get(), out);
+    if (out) {
+        out->m_message = QByteArray(reinterpret_cast<const char*>(contents), contentsLength);
+        CollectSignatureRevocationData(out->m_message, &out->m_revocationData);
+    }
+    const QString problem = algorithmProblem(cms.get());
+    if (!problem.isEmpty()) {
+        if (out) {
+            out->m_nState = kSigStateUnknown;
+            out->m_sReason = problem;
+        }
+        return 1;
+    }
     std::unique_ptr<BIO, BioFree> decoded(BIO_new(BIO_s_mem()));
     const int ok = CMS_verify(cms.get(), nullptr, nullptr, nullptr, decoded.get(),
         CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY);
@@ -427,6 +661,8 @@ int GetResultIconIndex(const CSG_PKIVerifyResult* result, BOOL certification)
     switch (result->m_nState) {
     case kSigStateValid:
     case kSigStateValidChanged:
+        if (result->m_revocation.revoked)
+            return kSigIconInvalid;
         if (!result->AreCertificatesTrusted())
             return kSigIconUnknown;
         if (result->IsAnyCertificateExpired())

@@ -10,6 +10,7 @@
 #include "host/host_types.h"
 #include "pdfcore/object.h"
 #include "security/signature/cert_store.h"
+#include "security/signature/sig_revocation.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -74,6 +75,12 @@ public:
         const std::uint8_t* contents, int contentsLength, std::uint8_t* buffer, int* size) override;
 };
 
+// The reason text of a signature whose algorithm cannot be checked ("%s" the algorithm).
+inline constexpr int kSigAlgorithmUncheckableTextId = 20390;
+// A revoked signer: the status line, and the sentence naming the certificate and the time.
+inline constexpr int kSigRevokedStatusTextId = 20391;
+inline constexpr int kSigRevokedTextId = 20392;
+
 // Result states.
 inline constexpr int kSigStateValid = 0;
 inline constexpr int kSigStateInvalid = 1;
@@ -91,8 +98,8 @@ public:
     int m_nState = kSigStateInvalid;
     ISG_SignatureHandler* m_pHandler = nullptr;
     QString m_sText;
-    // Why the signature is broken (state 4), or that unsigned data follows (state 5); empty
-    // otherwise.
+    // Why the signature is broken (state 4), that unsigned data follows (state 5), or which
+    // algorithm cannot be checked (state 3); empty otherwise.
     QString m_sReason;
 };
 
@@ -110,9 +117,22 @@ public:
     // it has none).
     std::vector<CSG_Certificate> m_chain;
     QDateTime m_signingTime;
+    // The revocation data the signature and its document carry, and what it says of the
+    // signer's certificates.
+    SG_RevocationData m_revocationData;
+    SG_RevocationStatus m_revocation;
+    // The signature message, and the time of its timestamp when a trusted authority made it
+    // (invalid otherwise): a revocation after it does not count.
+    QByteArray m_message;
+    QDateTime m_timestampTime;
+    // Checks the signer against the revocation data; the issuers are looked for in the chain,
+    // the data's own certificates and the user's certificate folders and trusted roots.
+    void CheckRevocationData();
+    // The sentence naming the revoked certificate and when it was revoked; empty when none is.
+    QString RevokedText() const;
 
-    // Every certificate may sign documents (CSG_CertStore::MaySignDocuments) and leads to one
-    // the user trusts (a system store, a trusted root or the digital-ID store), through the
+    // Every certificate may sign documents (CSG_CertStore::MaySignDocuments), none is revoked,
+    // and each leads to one the user trusts (a system store, a trusted root or the digital-ID store), through the
     // chain the signature carries; 0 for an empty store, which names no signer that could be
     // trusted.
     BOOL AreCertificatesTrusted() const;
