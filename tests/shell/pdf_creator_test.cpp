@@ -222,6 +222,46 @@ TEST_F(PdfCreator, PrintedOutputThatNeverComesEndsTheEntry)
     }
 }
 
+TEST_F(PdfCreator, WithoutTheVirtualPrinterTheRunSaysWhatIsMissing)
+{
+    // Not converted: the message names the printer and how to install it; no file stays.
+    host.answer = 4;
+    queue({"letter.odt", "memo.docx"});
+    {
+        QFile half(dir.filePath(QStringLiteral("out1.pdf")));
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write("%PDF-1.7\n");
+    }
+    creator.OnTimer(kTimerCreateNext);
+    ASSERT_EQ(prompter.count(PromptKind::MessageBox), 1);
+    const QString said = prompter.last().text;
+    EXPECT_TRUE(said.contains(dir.filePath(QStringLiteral("letter.odt")))) << said.toStdString();
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("virtual printer \"QuorixPDF Printer\" is not installed")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("sudo scripts/install-printer.sh")))
+        << said.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out1.pdf"))));
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_FALSE(creator.IsRunning());
+    EXPECT_TRUE(host.opened.isEmpty());
+
+    // Made by the office program alone: each result opens, the printer is named once a run.
+    prompter.clear();
+    host.answer = 5;
+    queue({"letter.odt", "memo.docx"});
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_FALSE(creator.IsRunning());
+    EXPECT_EQ(host.opened.size(), 2);
+    ASSERT_EQ(prompter.count(PromptKind::MessageBox), 1);
+    EXPECT_TRUE(prompter.last().text.contains(
+        QStringLiteral("converted to PDF by the office program alone")))
+        << prompter.last().text.toStdString();
+}
+
 TEST_F(PdfCreator, ANewRunWhileOneGoesIsRefused)
 {
     queue({"a.xlsx", "b.docx"});
