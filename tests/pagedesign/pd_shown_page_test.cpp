@@ -1,16 +1,19 @@
 // Watermarks, headers, footers and Bates numbers on the page as the person sees it: pages turned
 // by /Rotate 0, 90, 180 and 270, each with and without a crop box away from the media box's
 // corner, a /UserUnit 6 page and a 72 x 72 pt page, rendered by pdftoppm; the ink lies inside
-// the shown page, upright, where the settings put it.
+// the shown page, upright, where the settings put it and where the dialog's preview shows it.
 #include "pd_test_support.h"
 
 #include "interop.h"
 #include "program_fixture.h"
 
 #include "host/app_impl.h"
+#include "pagedesign/pd_dynamic_preview.h"
 #include "pagedesign/pd_hf_element.h"
+#include "pagedesign/pd_preview_page.h"
 #include "pagedesign/pd_wm_element.h"
 #include "pdfcore/save.h"
+#include "shell/main_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,8 @@ TEST_F(ShownPageStamps, AWatermarkIsCentredAndRisesOnEveryShownPage)
         ASSERT_NE(doc, nullptr);
         const Document& pdf = *doc->GetPDFDocument();
         shapePages(pdf);
+        std::vector<Ink> previews;
+        std::vector<QSize> previewSizes;
         {
             CPDE_PDWatermarkElement element(doc, module->GetUIMgr());
             PDE_WARTEMARK_SETTINS& s = element.Settings();
@@ -186,6 +191,23 @@ TEST_F(ShownPageStamps, AWatermarkIsCentredAndRisesOnEveryShownPage)
             s.alignment.vertalign = 1;
             s.alignment.horizvalue = 0;
             s.alignment.vertvalue = 0;
+            // The dialog's preview of each page, drawn before the stamp is applied.
+            if (!fixed) {
+                CPDE_PDWatermarkView view(&s, module);
+                auto* preview = new CPDE_PD_DynamicPreview(doc, module, program.MainFrame());
+                preview->AddPostDrawHook(&view);
+                preview->setGeometry(10, 10, 400, 400);
+                preview->show();
+                for (int i = 0; i < kPageCount; ++i) {
+                    ASSERT_TRUE(preview->SetPage(i));
+                    const QRect laidOut = preview->GetPreviewPage()->GetRect();
+                    const QImage shot = preview->grab().toImage().copy(laidOut).convertToFormat(
+                        QImage::Format_RGB32);
+                    previews.push_back(redInk(shot, shot.rect()));
+                    previewSizes.push_back(shot.size());
+                }
+                delete preview;
+            }
             ASSERT_EQ(element.Apply(true), kResultDone);
         }
         const QString path = save(pdf, QStringLiteral("watermark%1.pdf").arg(fixed));
@@ -206,6 +228,19 @@ TEST_F(ShownPageStamps, AWatermarkIsCentredAndRisesOnEveryShownPage)
             EXPECT_NEAR(ink.box.center().x(), page.width() / 2.0, page.width() * 0.04);
             EXPECT_NEAR(ink.box.center().y(), page.height() / 2.0, page.height() * 0.04);
             EXPECT_GT(ink.leftY, ink.rightY + ink.box.height() * 0.2);
+            // Where the preview showed it, in the same direction.
+            if (!fixed) {
+                const Ink& shown = previews[size_t(i)];
+                const QSize size = previewSizes[size_t(i)];
+                ASSERT_GT(shown.count, 10);
+                EXPECT_NEAR(shown.box.center().x() / double(size.width()),
+                    ink.box.center().x() / double(page.width()), 0.05);
+                EXPECT_NEAR(shown.box.center().y() / double(size.height()),
+                    ink.box.center().y() / double(page.height()), 0.05);
+                EXPECT_NEAR(shown.box.width() / double(size.width()),
+                    ink.box.width() / double(page.width()), 0.05);
+                EXPECT_GT(shown.leftY, shown.rightY);
+            }
         }
     }
 }
