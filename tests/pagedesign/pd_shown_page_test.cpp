@@ -250,56 +250,61 @@ TEST_F(ShownPageStamps, HeadersAndBatesNumbersStayOnTheShownPageAtTheirSize)
     ASSERT_TRUE(program.Start());
     CPDE_PageDesignModule* module = pageDesign();
     ASSERT_NE(module, nullptr);
-    const Document doc = makePdf(kPageCount);
-    shapePages(doc);
-    {
-        CPDE_PDHeaderFooterElement header(doc, module->GetUIMgr());
-        _tagPDE_PD_HAFSETTINGS& s = header.Settings();
-        s.fontName = QStringLiteral("Helvetica");
-        s.fontSize = 12;
-        s.color = 0x0000ff;
-        s.headerCenter = QStringLiteral("Draft of 1.1.2027");
-        ASSERT_EQ(header.Apply(true), kResultDone);
-        CPDE_PDBatesNumberingElement bates(doc, module->GetUIMgr());
-        bates.Settings().fontName = QStringLiteral("Helvetica");
-        bates.Settings().fontSize = 12;
-        bates.Settings().color = 0x0000ff;
-        bates.Settings().footerRight = QStringLiteral("<<Bates Number#6#1>>");
-        ASSERT_EQ(bates.Apply(true), kResultDone);
-    }
-    const QString path = save(doc, QStringLiteral("headers.pdf"));
-    double uprightHeaderWidth = 0;  // in points
-    for (int i = 0; i < kPageCount; ++i) {
-        const ShownPage& p = kPages[i];
-        SCOPED_TRACE(p.what);
-        const QImage page = rendered(path, i);
-        if (page.isNull())
-            continue;
-        // Points of the shown page in pixels; a renderer without user units draws it smaller.
-        const double scale = page.width() / double(p.shownWidth());
-        const int half = page.height() / 2;
-        const Ink header = redInk(page, QRect(0, 0, page.width(), half));
-        const Ink footer = redInk(page, QRect(0, half, page.width(), page.height() - half));
-        ASSERT_GT(header.count, 5);
-        ASSERT_GT(footer.count, 5);
-        for (const Ink* ink : {&header, &footer}) {
-            EXPECT_GT(ink->box.left(), 0);
-            EXPECT_GT(ink->box.top(), 0);
-            EXPECT_LT(ink->box.right(), page.width() - 1);
-            EXPECT_LT(ink->box.bottom(), page.height() - 1);
-            // It reads across the shown page.
-            EXPECT_GT(ink->box.width(), 2 * ink->box.height());
+    for (int fixed : {0, 1}) {
+        SCOPED_TRACE(fixed ? "fixed print" : "page content");
+        const Document doc = makePdf(kPageCount);
+        shapePages(doc);
+        {
+            CPDE_PDHeaderFooterElement header(doc, module->GetUIMgr());
+            _tagPDE_PD_HAFSETTINGS& s = header.Settings();
+            s.fontName = QStringLiteral("Helvetica");
+            s.fontSize = 12;
+            s.color = 0x0000ff;
+            s.headerCenter = QStringLiteral("Draft of 1.1.2027");
+            s.fixedPrint = fixed;
+            ASSERT_EQ(header.Apply(true), kResultDone);
+            CPDE_PDBatesNumberingElement bates(doc, module->GetUIMgr());
+            bates.Settings().fontName = QStringLiteral("Helvetica");
+            bates.Settings().fontSize = 12;
+            bates.Settings().color = 0x0000ff;
+            bates.Settings().footerRight = QStringLiteral("<<Bates Number#6#1>>");
+            bates.Settings().fixedPrint = fixed;
+            ASSERT_EQ(bates.Apply(true), kResultDone);
         }
-        // The header across the middle, 12 pt type whatever the page's unit.
-        EXPECT_NEAR(header.box.center().x(), page.width() / 2.0, page.width() * 0.04);
-        const double headerWidth = header.box.width() / scale;
-        if (i == 0)
-            uprightHeaderWidth = headerWidth;
-        else if (p.shownWidth() > headerWidth + 10)
-            EXPECT_NEAR(headerWidth, uprightHeaderWidth, uprightHeaderWidth * 0.1);
-        // The number right of the middle where the page is wide enough for its margins.
-        if (p.shownWidth() >= 300 && p.userUnit == 1)
-            EXPECT_NEAR(footer.box.right() / scale, p.shownWidth() - 72, 4);
+        const QString path = save(doc, QStringLiteral("headers%1.pdf").arg(fixed));
+        double uprightHeaderWidth = 0;  // in points
+        for (int i = 0; i < kPageCount; ++i) {
+            const ShownPage& p = kPages[i];
+            SCOPED_TRACE(p.what);
+            const QImage page = rendered(path, i);
+            if (page.isNull())
+                continue;
+            // Points of the shown page in pixels; a renderer without user units draws it smaller.
+            const double scale = page.width() / double(p.shownWidth());
+            const int half = page.height() / 2;
+            const Ink header = redInk(page, QRect(0, 0, page.width(), half));
+            const Ink footer = redInk(page, QRect(0, half, page.width(), page.height() - half));
+            ASSERT_GT(header.count, 5);
+            ASSERT_GT(footer.count, 5);
+            for (const Ink* ink : {&header, &footer}) {
+                EXPECT_GT(ink->box.left(), 0);
+                EXPECT_GT(ink->box.top(), 0);
+                EXPECT_LT(ink->box.right(), page.width() - 1);
+                EXPECT_LT(ink->box.bottom(), page.height() - 1);
+                // It reads across the shown page.
+                EXPECT_GT(ink->box.width(), 2 * ink->box.height());
+            }
+            // The header across the middle, 12 pt type whatever the page's unit.
+            EXPECT_NEAR(header.box.center().x(), page.width() / 2.0, page.width() * 0.04);
+            const double headerWidth = header.box.width() / scale;
+            if (i == 0)
+                uprightHeaderWidth = headerWidth;
+            else if (p.shownWidth() > headerWidth + 10)
+                EXPECT_NEAR(headerWidth, uprightHeaderWidth, uprightHeaderWidth * 0.1);
+            // The number right of the middle where the page is wide enough for its margins.
+            if (p.shownWidth() >= 300 && p.userUnit == 1)
+                EXPECT_NEAR(footer.box.right() / scale, p.shownWidth() - 72, 4);
+        }
     }
 }
 
