@@ -3,11 +3,13 @@
 #include "shell/pdf_creator.h"
 
 #include "host/app.h"
+#include "host/ui_manager.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "qx_test_app.h"
+#include "ui/progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -260,6 +264,43 @@ TEST_F(PdfCreator, WithoutTheVirtualPrinterTheRunSaysWhatIsMissing)
     EXPECT_TRUE(prompter.last().text.contains(
         QStringLiteral("converted to PDF by the office program alone")))
         << prompter.last().text.toStdString();
+
+    // The progress window goes before the message shows; none stays after the run.
+    struct CountingUi : IReader_UIMgr {
+        IReader_UIProgress* CreateProgress(PDE_HWND, int) override
+        {
+            ++open;
+            return new IReader_UIProgress;
+        }
+        void DestroyProgress(IReader_UIProgress* progress) override
+        {
+            --open;
+            messagesAtClose << shownMessages();
+            delete progress;
+        }
+        std::function<int()> shownMessages;
+        int open = 0;
+        QList<int> messagesAtClose;
+    };
+    struct UiHost : RecordingHost {
+        IReader_UIMgr* GetUIMgr() override { return &ui; }
+        CountingUi ui;
+    } uiHost;
+    uiHost.ui.shownMessages = [&] { return int(prompter.count(PromptKind::MessageBox)); };
+    uiHost.answer = 4;
+    prompter.clear();
+    CPE_PDFCreator withProgress {&uiHost, nullptr};
+    withProgress.Add({dir.filePath(QStringLiteral("letter.odt")),
+        dir.filePath(QStringLiteral("out9.pdf")), QStringLiteral("letter")});
+    withProgress.Start();
+    EXPECT_EQ(uiHost.ui.open, 1);
+    withProgress.OnTimer(kTimerCreateNext);
+    withProgress.OnTimer(kTimerCreateNext);
+    EXPECT_FALSE(withProgress.IsRunning());
+    EXPECT_EQ(prompter.count(PromptKind::MessageBox), 1);
+    EXPECT_EQ(uiHost.ui.open, 0);
+    ASSERT_FALSE(uiHost.ui.messagesAtClose.isEmpty());
+    EXPECT_EQ(uiHost.ui.messagesAtClose.first(), 0);
 }
 
 TEST_F(PdfCreator, ANewRunWhileOneGoesIsRefused)
