@@ -17,6 +17,9 @@ extern "C" {
 #define CORBELLE_NO_WORD (-4)       /* the office program for text documents cannot start */
 #define CORBELLE_NO_EXCEL (-5)      /* ... for spreadsheets */
 #define CORBELLE_NO_POWERPOINT (-6) /* ... for presentations */
+#define CORBELLE_NO_PRINTER (-7)    /* the virtual printer's queue is not installed; no file */
+/* The queue is not installed; the office program's own PDF was written at the output. */
+#define CORBELLE_DONE_WITHOUT_PRINTER 1
 
 /* A new creator record; null when there is no memory. */
 void* CreateCreator(void);

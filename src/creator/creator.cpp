@@ -59,9 +59,6 @@ constexpr RouteRow kRoutes[] = {
     {"tiff", Route::Image},
 };
 
-constexpr float kDefaultWidth = 612;
-constexpr float kDefaultHeight = 792;
-
 using qx::platform::SettingsStore;
 
 QString handOverValue(const char16_t* name)
@@ -110,8 +107,15 @@ int writtenResult(const CorbelleCreator& creator, int printed)
     return isWholePdf(written) ? kCreateDone : kCreateFailed;
 }
 
+bool queueInstalled(const CorbelleCreator& creator)
+{
+    return !qx::platform::queueOfPrinter(creator.printer).isEmpty();
+}
+
 int printRoute(const CorbelleCreator& creator, const QString& file)
 {
+    if (!queueInstalled(creator))
+        return kCreateNoPrinter;
     // A path from an earlier job is no answer for this one.
     removeHandOverValue(kCreatorFileNameDest);
     return writtenResult(
@@ -148,12 +152,28 @@ int officeRoute(const CorbelleCreator& creator, int notStarted)
     if (!work.isValid())
         return kCreateFailed;
     bool started = false;
+    const bool queue = queueInstalled(creator);
     const QString pdf = ConvertWithOffice(creator.source, work.path(), started);
     if (!started)
         return notStarted;
     if (pdf.isEmpty())
         return kCreateFailed;
-    return printRoute(creator, pdf);
+    if (queue)
+        return printRoute(creator, pdf);
+    // Without the queue the office program's PDF is the result, written at the output the
+    // driver would have taken.
+    if (creator.output.isEmpty() || !isWholePdf(pdf))
+        return kCreateNoPrinter;
+    try {
+        qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(pdf);
+        if (!opened.ok())
+            return kCreateNoPrinter;
+        qx::pdfcore::saveToFile(opened.document, creator.output);
+    } catch (const qx::pdfcore::PdfError&) {
+        QFile::remove(creator.output);
+        return kCreateFailed;
+    }
+    return isWholePdf(creator.output) ? kCreateDoneWithoutPrinter : kCreateFailed;
 }
 
 int convert(const CorbelleCreator& creator)
@@ -239,12 +259,9 @@ int CreateFromImage(const QString& source, const QString& output)
         if (isInvertedCmykJpeg(bytes) && image.xobject.get("ColorSpace").isName("DeviceCMYK") &&
             image.xobject.get("Decode").isNull())
             image.xobject.set("Decode", pdf::Object::realArray(doc, {1, 0, 1, 0, 1, 0, 1, 0}));
-        float width = kDefaultWidth;
-        float height = kDefaultHeight;
-        if (source.right(4).compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {
-            width = float(image.width);
-            height = float(image.height);
-        }
+        // Every kind of picture at its pixel size, a pixel a point: its own proportions.
+        const float width = float(image.width);
+        const float height = float(image.height);
         const std::string w = pdf::formatG(width);
         const std::string h = pdf::formatG(height);
         const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";

@@ -20,6 +20,9 @@ enum CreateResult : int {
     kCreateNoWord = -4,        // the office program for text documents cannot be started
     kCreateNoExcel = -5,       // ... for spreadsheets
     kCreateNoPowerPoint = -6,  // ... for presentations
+    kCreateNoPrinter = -7,     // the virtual printer's queue is not installed; no file written
+    // The queue is not installed, and the office program's PDF was written at the output.
+    kCreateDoneWithoutPrinter = 1,
 };
 
 enum class Route { None = 0, Text = 1, Rtf = 2, Word = 3, Excel = 4, PowerPoint = 5, Image = 6 };
@@ -53,8 +56,8 @@ void SetFileInfo(CorbelleCreator& creator, const QString& source, const QString&
 // writes at that path.
 int Create(const CorbelleCreator& creator);
 
-// The image route alone: the image as one page, a ".jpg" at its pixel size, any other image
-// stretched over 612 x 792; kCreateFailed (nothing written) when the file cannot be read.
+// The image route alone: the image as one page at its pixel size (a pixel a point, whatever
+// its kind or name); kCreateFailed (nothing written) when the file cannot be read.
 int CreateFromImage(const QString& source, const QString& output);
 
 // Prints `file` to the printer's queue and waits at most `timeoutMs` for the job to end;

@@ -85,7 +85,17 @@ int convertWithCreator(const QString& libraryPath, const QString& source, const 
     dropHandOver();
     destroy(creator);
     closeLibrary(library);
-    return result == 0 ? kConversionDone : kConversionFailed;
+    // The library's answers: 0 done, 1 done by the office program alone, -7 no printer queue.
+    switch (result) {
+    case 0:
+        return kConversionDone;
+    case 1:
+        return kConversionDoneWithoutPrinter;
+    case -7:
+        return kConversionNoPrinter;
+    default:
+        return kConversionFailed;
+    }
 }
 
 PDE_HMODULE openLibrary(const QString& path)

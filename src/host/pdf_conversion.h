@@ -32,6 +32,9 @@ enum PdfConversionResult : int {
     kConversionNoCreator = 2,  // the library made no creator record
     kConversionFailed = 3,     // a TIFF that could not be read or written, or a file the
                                // library could not convert; no file written
+    kConversionNoPrinter = 4,  // the virtual printer's queue is not installed; no file written
+    // The queue is not installed; the office program's own PDF was written at the output.
+    kConversionDoneWithoutPrinter = 5,
 };
 
 // True when the text after the last "." (not the first character) is "TIFF" in any case.

@@ -399,19 +399,14 @@ BOOL CPDE_PDErrorDlg::OnInitDialog()
     for (const BatchError* error : errors) {
         if (!error)
             continue;
-        QString head;
-        if (error->kind == BatchError::kExists)
-            head = loadText(
-                m_owner, 4497, "Fail to save. Save would require overwriting existing file.");
-        else if (error->kind == BatchError::kNotWritten)
-            head = loadText(m_owner, 4510,
-                "The file is read-only, or another applicatino is using it. Please save the "
-                "document with a different name.");
+        const QString head = qx::pagedesign::BatchErrorText(m_owner, error->kind);
         auto* root = new QTreeWidgetItem(m_tree, QStringList(head));
         new QTreeWidgetItem(root, QStringList(label1 + error->sourceName));
         if (!error->flag)
             new QTreeWidgetItem(root, QStringList(label2 + saving));
-        new QTreeWidgetItem(root, QStringList(label3 + error->targetName));
+        // A source that could not be opened has no target.
+        if (!error->flag || !error->targetName.isEmpty())
+            new QTreeWidgetItem(root, QStringList(label3 + error->targetName));
         root->setExpanded(true);
     }
     return 1;

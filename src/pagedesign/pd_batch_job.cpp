@@ -2,6 +2,7 @@
 
 #include "host/pe_document.h"
 #include "pagedesign/pd_batch_dialogs.h"
+#include "pagedesign/pd_dialogs.h"
 #include "pagedesign/pd_element.h"
 #include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_hf_element.h"
@@ -65,17 +66,38 @@ CPDE_PDBatchJobMgr::~CPDE_PDBatchJobMgr()
     coreParsers.clear();
 }
 
-qx::pdfcore::Document* CPDE_PDBatchJobMgr::OpenFile(const QString& path, const QByteArray& password)
+qx::pdfcore::Document* CPDE_PDBatchJobMgr::OpenFile(
+    const QString& path, const QByteArray& password, int* refusal, QWidget* parent)
 {
+    if (refusal)
+        *refusal = 0;
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
     const bool locked = opened.status == qx::pdfcore::Status::NeedsPassword ||
         opened.status == qx::pdfcore::Status::WrongPassword;
     if (locked && !password.isEmpty())
         opened = qx::pdfcore::Document::open(path, QString::fromLocal8Bit(password));
-    if (!opened.ok())
+    std::unique_ptr<qx::pdfcore::Document> parser;
+    if (opened.ok()) {
+        parser = std::make_unique<qx::pdfcore::Document>(std::move(opened.document));
+    } else if (locked && password.isEmpty() && parent && owner) {
+        // The file list lets a file in with its password; one that came without asks now.
+        qx::pdfcore::Document asked;
+        if (PromptPasswordAndOpen(&asked, owner->GetModule(), parent, path) && asked.isOpen())
+            parser = std::make_unique<qx::pdfcore::Document>(std::move(asked));
+    }
+    if (!parser) {
+        if (refusal)
+            *refusal = locked ? BatchError::kPassword : BatchError::kNotPdf;
         return nullptr;
-    auto parser = std::make_unique<qx::pdfcore::Document>(std::move(opened.document));
+    }
     if (!qx::pagedesign::GetUsableCoreDocument(parser.get())) {
+        if (refusal) {
+            int pages = 0;
+            try {
+                pages = parser->pageCount();
+            } catch (...) {}
+            *refusal = pages > 0 ? BatchError::kRestricted : BatchError::kNotPdf;
+        }
         parser->close();
         return nullptr;
     }
@@ -84,10 +106,27 @@ qx::pdfcore::Document* CPDE_PDBatchJobMgr::OpenFile(const QString& path, const Q
     return coreParsers.back().get();
 }
 
+void CPDE_PDBatchJobMgr::AddOpenError(BatchErrorList& errors, const QString& source, int kind)
+{
+    auto error = std::make_unique<BatchError>();
+    error->kind = kind;
+    error->sourceName = qx::pagedesign::GetFoundFileName(source);
+    error->flag = 1;
+    openLog += QFileInfo(source).fileName() + QStringLiteral("    ") +
+        qx::pagedesign::BatchErrorText(owner, kind) + QStringLiteral("\r\n");
+    errors.push_back(std::move(error));
+}
+
 int CPDE_PDBatchJobMgr::ApplyToAll(const _tagPDE_PD_HAFSETTINGS& settings,
     const BatchOutputOptions& options, BatchErrorList& errors)
 {
     logText.clear();
+    // The files that could not be opened are named first.
+    if (!options.logFolder.isEmpty())
+        logText = openLog;
+    for (auto& error : openErrors)
+        errors.push_back(std::move(error));
+    openErrors.clear();
     int done = 0;
     for (size_t i = 0; i < elements.size(); ++i) {
         CPDE_PDArtElement* element = elements[i].get();
@@ -117,6 +156,9 @@ int CPDE_PDBatchJobMgr::ApplyToAll(const _tagPDE_PD_HAFSETTINGS& settings,
 
 int CPDE_PDBatchJobMgr::RemoveFromAll(const BatchOutputOptions& options, BatchErrorList& errors)
 {
+    for (auto& error : openErrors)
+        errors.push_back(std::move(error));
+    openErrors.clear();
     int done = 0;
     for (auto& element : elements) {
         const int result = element->Remove(true);
@@ -259,6 +301,27 @@ QByteArray CPDE_PDBatchJobMgr::LogFileBytes(const QString& text)
 
 namespace qx::pagedesign {
 
+QString BatchErrorText(CPDE_PD_UIMgr* owner, int kind)
+{
+    switch (kind) {
+    case BatchError::kExists:
+        return batchText(
+            owner, 4497, "Fail to save. Save would require overwriting existing file.");
+    case BatchError::kNotWritten:
+        return batchText(owner, 4510,
+            "The file is read-only, or another applicatino is using it. Please save the document "
+            "with a different name.");
+    case BatchError::kPassword:
+        return batchText(owner, 4590, "The password of the document was not given or is wrong.");
+    case BatchError::kRestricted:
+        return batchText(owner, 4458, "You have no permissions to access the document.");
+    case BatchError::kNotPdf:
+        return batchText(owner, 4465, "not a PDF or corrupted.");
+    default:
+        return {};
+    }
+}
+
 void SetBatesSettingsRunner(BatesSettingsRunner runner)
 {
     settingsRunner() = std::move(runner);
@@ -318,7 +381,7 @@ void RunAddBatesNumbering(CPDE_PD_UIMgr* owner, BatchFileList& entries,
                 preview->close();
             preview.reset();
             CPF_BatchJobTemplate<CPDE_PDBatesNumberingElement> job;
-            job.BuildElements(entries, owner);
+            job.BuildElements(entries, owner, parent);
             const int done = job.ApplyToAll(settings, options, errors);
             if (owner)
                 owner->MessageBox(fillCounts(batchText(owner, 4429,
@@ -351,7 +414,7 @@ void RunRemoveBatesNumbering(CPDE_PD_UIMgr* owner, BatchFileList& entries,
     const BatchOutputOptions& options, QWidget* parent)
 {
     CPF_BatchJobTemplate<CPDE_PDBatesNumberingElement> job;
-    job.BuildElements(entries, owner);
+    job.BuildElements(entries, owner, parent);
     BatchErrorList errors;
     const int done = job.RemoveFromAll(options, errors);
     if (owner)

@@ -49,13 +49,16 @@ struct BatchOutputOptions {
 // One file that could not be written.
 struct BatchError {
     enum Kind : std::int32_t {
-        kExists = 1,     // the target exists and overwriting is off
-        kNotWritten = 2  // the target cannot be written
+        kExists = 1,      // the target exists and overwriting is off
+        kNotWritten = 2,  // the target cannot be written
+        kPassword = 3,    // the source needs a password that was not given
+        kRestricted = 4,  // the source's permissions do not allow changing it
+        kNotPdf = 5       // the source is no PDF or is damaged
     };
     std::int32_t kind = 0;
     QString sourceName;
     QString targetName;
-    std::int32_t flag = 0;
+    std::int32_t flag = 0;  // set: the source could not be opened (no target)
 };
 using BatchErrorList = std::vector<std::unique_ptr<BatchError>>;
 
@@ -66,8 +69,15 @@ public:
     CPDE_PDBatchJobMgr(const CPDE_PDBatchJobMgr&) = delete;
     CPDE_PDBatchJobMgr& operator=(const CPDE_PDBatchJobMgr&) = delete;
 
-    // Opens and checks one file; its document (kept by the job) or null.
-    qx::pdfcore::Document* OpenFile(const QString& path, const QByteArray& password = {});
+    // Opens and checks one file; its document (kept by the job) or null. `refusal` gets the
+    // BatchError kind of a file that does not open or cannot be changed. With `parent` set, a
+    // file locked by a password that was not given asks for it.
+    qx::pdfcore::Document* OpenFile(const QString& path, const QByteArray& password = {},
+        int* refusal = nullptr, QWidget* parent = nullptr);
+    // Names a source that could not be opened: an error of the run, and a line of the log.
+    void AddOpenError(BatchErrorList& errors, const QString& source, int kind);
+    // The errors of the sources that BuildElements could not open.
+    BatchErrorList& OpenErrors() { return openErrors; }
     // The add run with the settings of the header/footer dialog; the number of files done.
     int ApplyToAll(const _tagPDE_PD_HAFSETTINGS& settings, const BatchOutputOptions& options,
         BatchErrorList& errors);
@@ -97,6 +107,8 @@ protected:
     std::vector<std::unique_ptr<qx::pdfcore::Document>> coreParsers;
     QStringList fileNames;  // parallel to coreParsers
     QString logText;
+    QString openLog;  // the log lines of the sources that could not be opened
+    BatchErrorList openErrors;
     CPDE_PD_UIMgr* owner = nullptr;
 
 private:
@@ -108,8 +120,9 @@ private:
 // The job for one element kind: it adds the creation of the elements.
 template <class Element> class CPF_BatchJobTemplate : public CPDE_PDBatchJobMgr {
 public:
-    // One element per entry whose file opens, in list order; 1.
-    int BuildElements(const BatchFileList& entries, CPDE_PD_UIMgr* uiMgr)
+    // One element per entry whose file opens, in list order; 1. A file that does not open is
+    // named in OpenErrors() and the log; with `parent` set a missing password is asked for.
+    int BuildElements(const BatchFileList& entries, CPDE_PD_UIMgr* uiMgr, QWidget* parent = nullptr)
     {
         owner = uiMgr;
         for (const auto& entry : entries) {
@@ -120,23 +133,31 @@ public:
                 continue;
             }
             qx::pdfcore::Document* document = nullptr;
+            int refusal = 0;
             if (!entry->password.isEmpty()) {
-                document = OpenFile(entry->path, entry->password);
+                document = OpenFile(entry->path, entry->password, &refusal);
             } else if (!entry->convertedPath.isEmpty()) {
-                document = OpenFile(entry->convertedPath);
+                document = OpenFile(entry->convertedPath, {}, &refusal);
                 if (document)
                     fileNames.back() = entry->path;
+            } else if (entry->converted) {
+                refusal = BatchError::kNotPdf;
             } else {
-                document = OpenFile(entry->path);
+                document = OpenFile(entry->path, {}, &refusal, parent);
             }
             if (document)
                 elements.push_back(std::make_unique<Element>(*document, uiMgr));
+            else
+                AddOpenError(openErrors, entry->path, refusal ? refusal : BatchError::kNotPdf);
         }
         return 1;
     }
 };
 
 namespace qx::pagedesign {
+
+// What went wrong with a file of a run, by BatchError kind.
+QString BatchErrorText(CPDE_PD_UIMgr* owner, int kind);
 
 // The header/footer settings dialog in its batch mode on the preview file (an open document or
 // a core document): IDOK with the chosen settings copied into `out`, else IDCANCEL.

@@ -14,6 +14,7 @@
 #include "richtext/edit_pageobjects.h"
 #include "widgets/font_map.h"
 
+#include <algorithm>
 #include <cmath>
 
 using qx::pdfcore::Matrix;
@@ -72,6 +73,22 @@ Rect unrotatedBox(const Object& page)
     if (box.y0 > box.y1)
         std::swap(box.y0, box.y1);
     return box;
+}
+
+// The scale of a box's text: its size in points on a page of another user unit, made smaller
+// where it would not fit across the shown page (W x H).
+float textScale(const Rect& textBox, const Object& page, float W, float H)
+{
+    const float unit = qx::pagedesign::GetUserUnit(&page);
+    float k = unit > 0 ? 1 / unit : 1;
+    const float tw = std::fabs(textBox.x1 - textBox.x0);
+    const float th = std::fabs(textBox.y1 - textBox.y0);
+    constexpr float kFit = 0.95f;
+    if (tw * k > W && tw > 0)
+        k = kFit * W / tw;
+    if (th * k > H && th > 0)
+        k = kFit * H / th;
+    return k;
 }
 
 std::uint32_t argbOf(std::uint32_t bgr)
@@ -257,36 +274,47 @@ Matrix CPDE_PDHeaderFooterElement::GetBoxMatrix(
     Rect d;
     float W = 0, H = 0;
     const int q = frameOf(page, d, W, H);
-    (void)H;
-    const float w = std::fabs(textBox.x1 - textBox.x0);
-    const float h = std::fabs(textBox.y1 - textBox.y0);
+    // The text at its size in points on a page of another user unit, and made smaller where it
+    // would not fit across the shown page.
+    const float k = textScale(textBox, page, W, H);
+    const float w = std::fabs(textBox.x1 - textBox.x0) * k;
+    const float h = std::fabs(textBox.y1 - textBox.y0) * k;
     const float l = d.x0, r = d.x1, b = d.y0, t = d.y1;
     const bool header = box < 3;
     const int p = box % 3;
-    float y = 0;
-    if (header)
-        y = t > b ? t - s.topMargin + h : t + s.topMargin - h;
+    // The form's origin on the page as shown, from its lower-left corner: a header's bottom at
+    // the top margin, a footer's top at the bottom margin.
+    float oy = header ? H - s.topMargin + h : s.bottomMargin;
+    float ox = 0;
+    if (p == 0)
+        ox = s.leftMargin;
+    else if (p == 1)
+        ox = s.leftMargin + (W - std::fabs(s.leftMargin + s.rightMargin) - w) / 2;
     else
-        y = t > b ? b + s.bottomMargin : b - s.bottomMargin;
-    float x = 0;
-    if (p == 0) {
-        x = r > l ? l + s.leftMargin : l - s.leftMargin;
-    } else if (p == 1) {
-        const float m = (W - std::fabs(s.leftMargin + s.rightMargin) - w) / 2;
-        x = r > l ? l + s.leftMargin + m : l - s.leftMargin - m;
-    } else {
-        x = r > l ? r - s.rightMargin - w : r + s.rightMargin + w;
-    }
+        ox = W - s.rightMargin - w;
+    // Margins wider than the page still leave the text on it.
+    const float bx0 = std::min(textBox.x0, textBox.x1) * k;
+    const float by0 = std::min(textBox.y0, textBox.y1) * k;
+    ox += std::max(0.0f, -(ox + bx0)) - std::max(0.0f, ox + bx0 + w - W);
+    oy += std::max(0.0f, -(oy + by0)) - std::max(0.0f, oy + by0 + h - H);
+    const float x = r > l ? l + ox : l - ox;
+    const float y = t > b ? b + oy : b - oy;
+    Matrix turned;
     switch (q) {
     case 1:
-        return {0, 1, -1, 0, y, x};
+        turned = {0, 1, -1, 0, y, x};
+        break;
     case 2:
-        return {-1, 0, 0, -1, x, y};
+        turned = {-1, 0, 0, -1, x, y};
+        break;
     case 3:
-        return {0, -1, 1, 0, y, x};
+        turned = {0, -1, 1, 0, y, x};
+        break;
     default:
-        return {1, 0, 0, 1, x, y};
+        turned = {1, 0, 0, 1, x, y};
+        break;
     }
+    return Matrix::concat(Matrix::scale(k, k), turned);
 }
 
 Matrix CPDE_PDHeaderFooterElement::GetShrinkMatrix(
@@ -308,8 +336,9 @@ Rect CPDE_PDHeaderFooterElement::GetFixedPrintRect(
     Rect d;
     float W = 0, H = 0;
     const int q = frameOf(page, d, W, H);
-    const float w = std::fabs(textBox.x1 - textBox.x0);
-    const float h = std::fabs(textBox.y1 - textBox.y0);
+    const float k = textScale(textBox, page, W, H);
+    const float w = std::fabs(textBox.x1 - textBox.x0) * k;
+    const float h = std::fabs(textBox.y1 - textBox.y0) * k;
     const float T = s.topMargin, L = s.leftMargin, B = s.bottomMargin, R = s.rightMargin;
     const bool header = box < 3;
     const int p = box % 3;
@@ -359,6 +388,14 @@ Rect CPDE_PDHeaderFooterElement::GetFixedPrintRect(
         out = {a0, e0, a1, e1};
     else
         out = {e0, a0, e1, a1};
+    // Margins wider than the page still leave the text on it.
+    const float uw = q % 2 ? H : W, uh = q % 2 ? W : H;
+    const float dx = std::max(0.0f, -out.x0) - std::max(0.0f, out.x1 - uw);
+    const float dy = std::max(0.0f, -out.y0) - std::max(0.0f, out.y1 - uh);
+    out.x0 += dx;
+    out.x1 += dx;
+    out.y0 += dy;
+    out.y1 += dy;
     // Measured from the page box's lower-left corner.
     const Rect corner = unrotatedBox(page);
     out.x0 += corner.x0;
@@ -374,8 +411,9 @@ Rect CPDE_PDHeaderFooterElement::GetAppearanceBox(
     Rect d;
     float W = 0, H = 0;
     const int q = frameOf(page, d, W, H);
-    const float w = std::fabs(textBox.x1 - textBox.x0);
-    const float h = std::fabs(textBox.y1 - textBox.y0);
+    const float k = textScale(textBox, page, W, H);
+    const float w = std::fabs(textBox.x1 - textBox.x0) * k;
+    const float h = std::fabs(textBox.y1 - textBox.y0) * k;
     switch (q) {
     case 1:
         matrix = {1, 0, 0, 1, -(H - h), 0};
@@ -406,17 +444,24 @@ Matrix CPDE_PDHeaderFooterElement::GetPlacementMatrix(const Rect& textBox, const
     Rect d;
     float W = 0, H = 0;
     const int q = frameOf(page, d, W, H);
-    const float bb = std::min(textBox.y0, textBox.y1);
+    const float k = textScale(textBox, page, W, H);
+    const float bb = std::min(textBox.y0, textBox.y1) * k;
+    Matrix turned;
     switch (q) {
     case 1:
-        return {0, 1, -1, 0, H + bb, 0};
+        turned = {0, 1, -1, 0, H + bb, 0};
+        break;
     case 2:
-        return {-1, 0, 0, -1, W, H + bb};
+        turned = {-1, 0, 0, -1, W, H + bb};
+        break;
     case 3:
-        return {0, -1, 1, 0, -bb, W};
+        turned = {0, -1, 1, 0, -bb, W};
+        break;
     default:
-        return {1, 0, 0, 1, 0, -bb};
+        turned = {1, 0, 0, 1, 0, -bb};
+        break;
     }
+    return Matrix::concat(Matrix::scale(k, k), turned);
 }
 
 // ---- optional content ----

@@ -400,6 +400,36 @@ int GetRotatedPageBox(const qx::pdfcore::Object& page, qx::pdfcore::Rect& box)
     return 0;
 }
 
+qx::pdfcore::Rect GetShownPageBox(const qx::pdfcore::Object& page, qx::pdfcore::Matrix* toPage)
+{
+    qx::pdfcore::Rect box = qx::pdfcore::pageBoxOf(page, qx::pdfcore::PageBox::Crop);
+    if (box.x0 > box.x1)
+        std::swap(box.x0, box.x1);
+    if (box.y0 > box.y1)
+        std::swap(box.y0, box.y1);
+    const int turn = qx::pdfcore::pageRotationOf(page);
+    const bool quarter = turn == 90 || turn == 270;
+    if (toPage) {
+        // A turn is clockwise as shown: the shown space's origin is the box corner that comes
+        // to lie bottom left.
+        switch (turn) {
+        case 90:
+            *toPage = {0, 1, -1, 0, box.x1, box.y0};
+            break;
+        case 180:
+            *toPage = {-1, 0, 0, -1, box.x1, box.y1};
+            break;
+        case 270:
+            *toPage = {0, -1, 1, 0, box.x0, box.y1};
+            break;
+        default:
+            *toPage = {1, 0, 0, 1, box.x0, box.y0};
+            break;
+        }
+    }
+    return {0, 0, quarter ? box.height() : box.width(), quarter ? box.width() : box.height()};
+}
+
 float FitScale(
     const qx::pdfcore::Matrix& matrix, const qx::pdfcore::Rect& box, const qx::pdfcore::Rect& page)
 {

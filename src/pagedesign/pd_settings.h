@@ -101,6 +101,9 @@ bool NearlyEqual(float a, float b);
 
 // Geometry.
 int GetRotatedPageBox(const qx::pdfcore::Object& page, qx::pdfcore::Rect& box);
+// The page as it is shown: its crop box turned by its /Rotate, in user units, with its lower-left
+// corner at the origin. `toPage` gets the map from that space into the page's own.
+qx::pdfcore::Rect GetShownPageBox(const qx::pdfcore::Object& page, qx::pdfcore::Matrix* toPage);
 float FitScale(
     const qx::pdfcore::Matrix& matrix, const qx::pdfcore::Rect& box, const qx::pdfcore::Rect& page);
 void ScaleAbs(qx::pdfcore::Matrix& matrix, float s);

@@ -104,13 +104,24 @@ QByteArray bareFace(const std::string& face)
     return out;
 }
 
-// The page's quarter turn as the page-content watermark compensates it: its Rotate, inherited
-// from the page tree when the page has none of its own.
-int compensatedRotation(const Object& page)
+// The watermark's size as asked on a page of another user unit.
+Matrix userUnitScale(const Object& page)
 {
-    const Object rotate = qx::pdfcore::inheritedPageAttribute(page, "Rotate");
-    const int r = rotate.isNumber() ? int(rotate.toInt()) : 0;
-    return (((r + 360) / 90) % 4 + 4) % 4 * 90;
+    const float unit = qx::pagedesign::GetUserUnit(&page);
+    return unit > 0 ? Matrix::scale(1 / unit, 1 / unit) : Matrix();
+}
+
+// The placement on the page as it is shown (its crop box turned by its /Rotate), mapped into the
+// page's own space: upright and aligned as the person sees the page.
+Matrix shownPlacement(
+    const PDE_WARTEMARK_SETTINS& settings, const Rect& contentBox, const Object& page, int flags)
+{
+    Matrix toPage;
+    const Rect shown = qx::pagedesign::GetShownPageBox(page, &toPage);
+    const Matrix pre = userUnitScale(page);
+    Matrix m;
+    settings.GetPlacementMatrix(m, pre.map(contentBox), shown, flags);
+    return Matrix::concat(Matrix::concat(pre, m), toPage);
 }
 
 }  // namespace
@@ -306,10 +317,8 @@ int CPDE_PDWatermarkElement::InsertWatermarkObject(PageObject** out, CPDE_PDPage
     form->marks.clear();
     form->marks.push_back(ArtifactMark(doc, kName));
     const Object pageDict = page->Dictionary();
-    Matrix m;
-    m_wmSettings.GetPlacementMatrix(
-        m, kept->bbox, pageDict, kPlaceRotate | kPlaceScale | kPlaceAlign);
-    form->ctm = m;
+    form->ctm = shownPlacement(
+        m_wmSettings, kept->bbox, pageDict, kPlaceRotate | kPlaceScale | kPlaceAlign);
     // One ExtGState of the opacity for the whole flow.
     if (m_opacityState.isNull() || m_opacityOfState != m_wmSettings.opacity) {
         Object gs = Object::newDictionary(doc);
@@ -323,30 +332,6 @@ int CPDE_PDWatermarkElement::InsertWatermarkObject(PageObject** out, CPDE_PDPage
     form->general.fillAlpha = form->general.strokeAlpha = m_wmSettings.opacity;
     form->general.extGStates.push_back({"GS", m_opacityState, {}, false});
 
-    // A turned page shows the watermark upright in the place it has on the unturned page.
-    const int turn = compensatedRotation(pageDict);
-    if (turn != 0) {
-        const Rect before = form->bounds();
-        form->transform(Matrix::rotate(float(turn)));
-        const Rect after = form->bounds();
-        Rect shown;
-        GetRotatedPageBox(pageDict, shown);
-        const float w = std::fabs(shown.x1 - shown.x0);
-        const float h = std::fabs(shown.y1 - shown.y0);
-        float left = 0;
-        float bottom = 0;
-        if (turn == 90) {
-            left = h - before.y1;
-            bottom = before.x0;
-        } else if (turn == 180) {
-            left = w - before.x1;
-            bottom = h - before.y1;
-        } else {
-            left = before.y0;
-            bottom = w - before.x1;
-        }
-        form->transform(Matrix::translate(left - after.x0, bottom - after.y0));
-    }
     PageObject* raw = form;
     auto& objects = page->Objects().objects();
     int position = 0;
@@ -380,8 +365,16 @@ int CPDE_PDWatermarkElement::AddFixedPrintWatermark(CReader_Annot** out, IPDE_PE
     const qx::pdfcore::Document& doc = content->Document();
     const Object pageDict = content->Dictionary();
     try {
-        Matrix m;
-        m_wmSettings.GetPlacementMatrix(m, kept->bbox, pageDict, kPlaceRotate | kPlaceScale);
+        // Turned and sized as the page is shown, placed on the shown page.
+        Matrix toPage;
+        const Rect shown = GetShownPageBox(pageDict, &toPage);
+        const Matrix pre = userUnitScale(pageDict);
+        Matrix placed;
+        m_wmSettings.GetPlacementMatrix(
+            placed, pre.map(kept->bbox), shown, kPlaceRotate | kPlaceScale);
+        placed = Matrix::concat(pre, placed);
+        const Matrix m =
+            Matrix::concat(placed, Matrix {toPage.a, toPage.b, toPage.c, toPage.d, 0, 0});
         const Rect apBox = normalized(m.map(kept->bbox));
         appearance.set("BBox", rectArray(doc, apBox));
         Object resources = childOf(appearance, "Resources");
@@ -396,9 +389,10 @@ int CPDE_PDWatermarkElement::AddFixedPrintWatermark(CReader_Annot** out, IPDE_PE
             ' ' + f6(m.e) + ' ' + f6(m.f) + " cm \r\n/" + gsName + " gs\r\n/" +
             QByteArray::fromStdString(formName) + " Do\r\nQ";
         appearance.writeStream(data, qx::pdfcore::StreamEncoding::None);
+        const Rect shownStamp = normalized(placed.map(kept->bbox));
         Matrix align;
-        m_wmSettings.GetPlacementMatrix(align, apBox, pageDict, kPlaceAlign);
-        dict.set("Rect", rectArray(doc, normalized(align.map(apBox))));
+        m_wmSettings.GetPlacementMatrix(align, shownStamp, shown, kPlaceAlign);
+        dict.set("Rect", rectArray(doc, normalized(toPage.map(align.map(shownStamp)))));
     } catch (...) {
         return -1;
     }
@@ -762,10 +756,10 @@ void CPDE_PDWatermarkView::DrawTextPreview(QWidget* preview, QPainter* device)
         return;
     try {
         const Rect box = edit->GetContentRect();
-        Matrix m;
-        s.GetPlacementMatrix(m, box, qx::pdfcore::pageDictionary(*pdf, page->GetPageIndex()),
-            kPlaceRotate | kPlaceScale | kPlaceAlign);
-        m = Matrix::concat(m, page->GetPageMatrix(true));
+        const Matrix m = Matrix::concat(
+            shownPlacement(s, box, qx::pdfcore::pageDictionary(*pdf, page->GetPageIndex()),
+                kPlaceRotate | kPlaceScale | kPlaceAlign),
+            page->GetPageMatrix(true));
         const std::uint32_t argb = ArgbOf(s.color, int(std::lround(s.opacity * 255)));
         CFX_RenderDevice render(device);
         DrawEditContent(&render, &m, edit, argb, 0, Rect {}, {0, 0}, nullptr);
@@ -786,11 +780,10 @@ void CPDE_PDWatermarkView::DrawSourcePreview(QWidget* preview, QPainter* device)
         return;
     try {
         const Rect box {0, 0, float(m_loader->GetWidth()), float(m_loader->GetHeight())};
-        Matrix m;
-        m_wmSettings->GetPlacementMatrix(m, box,
-            qx::pdfcore::pageDictionary(*pdf, page->GetPageIndex()),
-            kPlaceRotate | kPlaceScale | kPlaceAlign);
-        m = Matrix::concat(m, page->GetPageMatrix(true));
+        const Matrix m = Matrix::concat(shownPlacement(*m_wmSettings, box,
+                                            qx::pdfcore::pageDictionary(*pdf, page->GetPageIndex()),
+                                            kPlaceRotate | kPlaceScale | kPlaceAlign),
+            page->GetPageMatrix(true));
         m_loader->SetRect(box);
         m_loader->Draw(m, m_wmSettings->opacity, device);
     } catch (...) {}

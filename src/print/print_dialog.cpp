@@ -31,6 +31,8 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -174,7 +176,14 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Print"));
     setModal(true);
-    auto* layout = new QGridLayout(this);
+    // The controls scroll where the screen is lower than they are; Print and Cancel stay below.
+    auto* outer = new QVBoxLayout(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    auto* body = new QWidget(m_scroll);
+    auto* layout = new QGridLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto* printer = qx::print::WithCtrlId(new QGroupBox(this), 1668);
     auto* printerGrid = new QGridLayout(printer);
@@ -182,6 +191,9 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
         qx::print::WithCtrlId(new QLabel(QStringLiteral("Printer:"), printer), 1669), 0, 0);
     m_printers = qx::print::WithCtrlId(new QComboBox(printer), 1670);
     m_printers->setAccessibleName(QStringLiteral("Printer"));
+    // A long queue name widens the drop-down (WidenDropDown), not the dialog.
+    m_printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_printers->setMinimumContentsLength(24);
     printerGrid->addWidget(m_printers, 0, 1);
     m_properties =
         qx::print::WithCtrlId(new QPushButton(QStringLiteral("&Properties"), printer), 1671);
@@ -321,7 +333,9 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
         qx::print::WithCtrlId(new QPushButton(QStringLiteral("Cancel"), this), 2);
     buttons->addWidget(m_print);
     buttons->addWidget(cancel);
-    layout->addLayout(buttons, 4, 0, 1, 2);
+    m_scroll->setWidget(body);
+    outer->addWidget(m_scroll, 1);
+    outer->addLayout(buttons);
 
     connect(m_print, &QPushButton::clicked, this, &CPDE_PrinterDlg::accept);
     connect(m_properties, &QPushButton::clicked, this, &CPDE_PrinterDlg::OnPrinterProperties);
@@ -447,7 +461,29 @@ void CPDE_PrinterDlg::showEvent(QShowEvent* event)
         m_jobResult = 0;
         OnInitDialog();
     }
+    if (!m_fitted) {
+        m_fitted = true;
+        FitToScreen();
+    }
     MessageWindowOf::showEvent(event);
+}
+
+void CPDE_PrinterDlg::FitToScreen()
+{
+    QWidget* body = m_scroll ? m_scroll->widget() : nullptr;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!body || !screen || !layout())
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const QSize content = body->sizeHint();
+    QSize wanted(content.width() + margins.left() + margins.right(),
+        content.height() + margins.top() + margins.bottom() + layout()->spacing() +
+            m_print->sizeHint().height());
+    // Room for the window frame and a panel of the desktop.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 64);
+    if (wanted.height() > room.height())
+        wanted.rwidth() += m_scroll->verticalScrollBar()->sizeHint().width();
+    resize(wanted.boundedTo(room));
 }
 
 void CPDE_PrinterDlg::done(int result)
@@ -676,9 +712,16 @@ bool CPDE_PrinterDlg::selectPrinter(const QString& name)
 void CPDE_PrinterDlg::setEnabledAll(bool enabled)
 {
     // The controls themselves; their groups stay enabled so that one of them can be again.
+    QWidget* body = m_scroll ? m_scroll->widget() : nullptr;
+    // The scroll area and what it is made of hold the controls.
+    const auto scrollPart = [&](QWidget* w) {
+        return m_scroll &&
+            (w == m_scroll || w == body ||
+                (m_scroll->isAncestorOf(w) && !(body && body->isAncestorOf(w))));
+    };
     for (QWidget* w : findChildren<QWidget*>())
         if (!qobject_cast<CPDE_PrinterPanel*>(w) && !qobject_cast<QGroupBox*>(w) && w != m_panels &&
-            w != m_previewArea && w != m_preview && w != m_cancel)
+            w != m_previewArea && w != m_preview && w != m_cancel && !scrollPart(w))
             w->setEnabled(enabled);
     for (CPDE_PrinterPanel* panel : findChildren<CPDE_PrinterPanel*>())
         panel->EnableAll(enabled);

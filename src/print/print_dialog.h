@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QStackedWidget;
 class CPDE_PrinterPageRangeEdit;
 class CPDE_PrinterSilderCtrl;
@@ -108,6 +109,10 @@ protected:
     qx::platform::LResult onMessage(
         qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
 
+public:
+    // Sized to show every control, at most as large as the screen leaves room for.
+    void FitToScreen();
+
 private:
     bool selectPrinter(const QString& name);
     void setEnabledAll(bool enabled);
@@ -162,6 +167,8 @@ private:
     CPDE_PrinterPreview* m_preview = nullptr;
     bool m_ready = false;  // the preview may be drawn
     bool m_initialised = false;
+    bool m_fitted = false;  // sized to the screen at its first show
+    QScrollArea* m_scroll = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_cancel = nullptr;
     int m_jobResult = 0;

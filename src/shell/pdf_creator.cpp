@@ -4,6 +4,7 @@
 #include "document/document_impl.h"
 #include "host/app.h"
 #include "host/lang.h"
+#include "host/pdf_conversion.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr unsigned kIconExclamation = 48;
+constexpr unsigned kIconInformation = 64;
 
 const char* const kFilterDefaults[][2] = {
     {"6489",
@@ -86,6 +88,22 @@ QString CPE_PDFCreator::OpenFilter()
     for (const auto& entry : kFilterDefaults)
         filter += qx::shell::ShellText(QByteArray(entry[0]).toUInt(), entry[1]);
     return filter;
+}
+
+QString CPE_PDFCreator::NoPrinterText(const QString& source)
+{
+    return QStringLiteral("\"%1\" could not be converted to PDF: the virtual printer "
+                          "\"%2\" is not installed. To install it, run "
+                          "\"sudo scripts/install-printer.sh\" in the program's source folder.")
+        .arg(QDir::toNativeSeparators(source), QString::fromUtf16(qx::host::kPdfPrinterName));
+}
+
+QString CPE_PDFCreator::MadeWithoutPrinterText(const QString& source)
+{
+    return QStringLiteral("The virtual printer \"%2\" is not installed: \"%1\" was converted "
+                          "to PDF by the office program alone. To install the printer, run "
+                          "\"sudo scripts/install-printer.sh\" in the program's source folder.")
+        .arg(QDir::toNativeSeparators(source), QString::fromUtf16(qx::host::kPdfPrinterName));
 }
 
 QString CPE_PDFCreator::NoResultsFolderText()
@@ -191,6 +209,7 @@ void CPE_PDFCreator::Start()
 {
     m_current = -1;
     m_running = true;
+    m_toldNoPrinter = false;
     if (!m_silent && !m_progress && m_host && m_host->GetUIMgr()) {
         m_progress = m_host->GetUIMgr()->CreateProgress(m_frame, 1);
         if (m_progress) {
@@ -245,6 +264,20 @@ void CPE_PDFCreator::convertNext()
         QFile::remove(entry.output);
         giveUpEntry(QStringLiteral("\"%1\" could not be converted to PDF.")
                         .arg(QDir::toNativeSeparators(entry.source)));
+        return;
+    }
+    if (answer == qx::host::kConversionNoPrinter) {
+        QFile::remove(entry.output);
+        giveUpEntry(NoPrinterText(entry.source));
+        return;
+    }
+    if (answer == qx::host::kConversionDoneWithoutPrinter) {
+        // The office program's PDF is the result; the missing printer is told once a run.
+        if (!m_toldNoPrinter) {
+            m_toldNoPrinter = true;
+            showMessage(MadeWithoutPrinterText(entry.source), kIconInformation);
+        }
+        finishEntry();
         return;
     }
     if (IsPrintedLater(extension)) {
@@ -311,8 +344,24 @@ void CPE_PDFCreator::finishEntry()
 void CPE_PDFCreator::giveUpEntry(const QString& message)
 {
     killTimer(kTimerCreateWait);
-    qx::shell::ShowDialogMessage(message, kIconExclamation, m_frame);
+    showMessage(message, kIconExclamation);
     setTimer(kTimerCreateNext, 0);
+}
+
+void CPE_PDFCreator::showMessage(const QString& message, unsigned icon)
+{
+    // No progress window stays over the message: the entries left get a new one.
+    if (m_progress && m_host && m_host->GetUIMgr()) {
+        m_host->GetUIMgr()->DestroyProgress(m_progress);
+        m_progress = nullptr;
+    }
+    qx::shell::ShowDialogMessage(message, icon, m_frame);
+    if (!m_silent && !m_progress && m_host && m_host->GetUIMgr() &&
+        m_current + 1 < int(m_entries.size())) {
+        m_progress = m_host->GetUIMgr()->CreateProgress(m_frame, 1);
+        if (m_progress)
+            m_progress->SetRange(0, 100);
+    }
 }
 
 void CPE_PDFCreator::openResult(const _WILLBE_CREATEFILES_INFO& entry)

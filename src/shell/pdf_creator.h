@@ -89,6 +89,10 @@ public:
     static QString NewOutputName();
     // The message when NewOutputName has no folder.
     static QString NoResultsFolderText();
+    // The office file could not be converted because the virtual printer is not installed.
+    static QString NoPrinterText(const QString& source);
+    // The office program alone made the file: the printer is not installed.
+    static QString MadeWithoutPrinterText(const QString& source);
     // The text after the last "." (the whole path without one).
     static QString ExtensionOf(const QString& path);
     // Files that another program prints to PDF after the conversion call returned.
@@ -107,6 +111,8 @@ private:
     void finishEntry();
     // Ends the entry whose output will not come, naming the file, and goes on.
     void giveUpEntry(const QString& message);
+    // Shows the message with no progress window over it.
+    void showMessage(const QString& message, unsigned icon);
     void openResult(const _WILLBE_CREATEFILES_INFO& entry);
     void setTimer(int id, int ms);
     void killTimer(int id);
@@ -119,6 +125,7 @@ private:
     bool m_running = false;
     bool m_waiting = false;  // timer 6 waits for the current entry's output
     bool m_silent = false;
+    bool m_toldNoPrinter = false;  // the run said once that the virtual printer is missing
     bool m_openResults = true;
     CPDE_CreateFileNotify* m_notify = nullptr;
     std::vector<_WILLBE_CREATEFILES_INFO> m_entries;

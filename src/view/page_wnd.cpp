@@ -732,12 +732,13 @@ void CPE_Preview::resizeEvent(QResizeEvent* event)
     if (m_positioned)
         UpdateScrollBars();
     // A bar shown or hidden above the window moves its top edge and keeps its bottom: the
-    // pages scroll along, so that they stay where they are on screen.
+    // pages scroll along, so that they stay where they are on screen, on the page they showed
+    // (a page of a single-page layout is not turned by it).
     const QSize old = event ? event->oldSize() : QSize();
     const int dy = top - m_topInWindow;
     if (m_positioned && old.isValid() && old.width() == width() && dy != 0 &&
         old.height() - height() == dy)
-        ScrollBy(0, dy, 0);
+        ScrollBy(0, dy, 1);
     m_topInWindow = top;
 }
 

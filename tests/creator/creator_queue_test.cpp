@@ -111,9 +111,38 @@ TEST_F(CreatorQueue, TextFilesArePrintedToTheHandedOverPath)
     runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(defaultPrinter(), before);
-    // A printer that does not exist prints nothing.
+    // A printer that does not exist prints nothing, and says so.
     EXPECT_EQ(
-        library.convert(source, path(QStringLiteral("x.pdf")), QStringLiteral("Nowhere")), -3);
+        library.convert(source, path(QStringLiteral("x.pdf")), QStringLiteral("Nowhere")), -7);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("x.pdf"))));
+}
+
+TEST_F(CreatorQueue, WithoutTheQueueTheOfficeProgramsPdfIsTheResult)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString source = path(QStringLiteral("letter.docx"));
+    writeFile(source,
+        wordDocument({QStringLiteral("Dear reader"), QStringLiteral("the printer is away")}));
+    const QString output = qx::platform::privateResultName(QStringLiteral(".pdf"));
+    handOver(output);
+    const QList<int> jobs = server().printedJobs();
+    ASSERT_EQ(library.convert(source, output, QStringLiteral("Not Installed")), 1);
+    ASSERT_TRUE(QFile::exists(output));
+    EXPECT_EQ(pagesOf(output), 1);
+    EXPECT_EQ(wordsOf(output).toStdString(), "Dear reader the printer is away");
+    int code = 0;
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(server().printedJobs(), jobs);
+    // A document the office program cannot load still writes nothing.
+    const QString broken = path(QStringLiteral("broken.docx"));
+    writeFile(broken, QByteArray("PK\x03\x04 cut short", 15));
+    const QString none = qx::platform::privateResultName(QStringLiteral(".pdf"));
+    handOver(none);
+    EXPECT_EQ(library.convert(broken, none, QStringLiteral("Not Installed")), -3);
+    EXPECT_FALSE(QFile::exists(none));
+    qx::platform::SettingsStore::instance().deleteTree(qx::platform::HKEY_CURRENT_USER, kCallerKey);
 }
 
 TEST_F(CreatorQueue, OfficeDocumentsAreConvertedAndPrinted)

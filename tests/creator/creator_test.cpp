@@ -1,7 +1,6 @@
 // The creation library's exports: the extension table and its results, the output path handed
-// over in the settings store, and images made into one-page PDFs (a ".jpg" embedded unchanged at
-// its pixel size, other images stretched over a Letter page; CMYK ones stay CMYK; unreadable
-// images write nothing).
+// over in the settings store, and images made into one-page PDFs (every kind at its pixel size,
+// a JPEG embedded unchanged; CMYK ones stay CMYK; unreadable images write nothing).
 #include "creator_fixture.h"
 #include "deep_tiff.h"
 #include "interop.h"
@@ -10,12 +9,14 @@
 #include "pdfcore/metadata.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "platform/image_writers.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace qx::creator::test {
 namespace {
@@ -157,9 +158,9 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         {"photo.jpg", "JPEG", 160, 120, 160, 120, true},
         {"PHOTO2.JPG", "JPEG", 160, 120, 160, 120, true},
         {"tall.jpg", "JPEG", 90, 200, 90, 200, true},
-        {"photo.jpeg", "JPEG", 160, 120, 612, 792, false},
-        {"photo.png", "PNG", 160, 120, 612, 792, false},
-        {"scan.bmp", "BMP", 160, 120, 612, 792, false},
+        {"photo.jpeg", "JPEG", 160, 120, 160, 120, true},
+        {"photo.png", "PNG", 160, 120, 160, 120, false},
+        {"scan.bmp", "BMP", 160, 120, 160, 120, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +180,8 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         ASSERT_TRUE(image.isStream());
         EXPECT_EQ(image.get("Width").toInt(), c.pictureWidth);
         EXPECT_EQ(image.get("Height").toInt(), c.pictureHeight);
-        // The image's matrix is (page width, 0, 0, page height, 0, 0): it fills the page, a
-        // ".jpg" in its own width:height.
+        // The image's matrix is (page width, 0, 0, page height, 0, 0): it fills the page in its
+        // own width:height.
         const QList<QByteArray> content = pdf::pageDictionary(opened.document, 0)
                                               .get("Contents")
                                               .readDecoded()
@@ -193,9 +194,7 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
             matrix.push_back(content[k].toDouble());
         EXPECT_EQ(matrix, (std::vector<double> {c.width, 0, 0, c.height, 0, 0}));
         EXPECT_EQ(content.mid(cm + 1), (QList<QByteArray> {"/Im0", "Do", "Q"}));
-        if (c.embedsFileBytes) {
-            EXPECT_DOUBLE_EQ(matrix[0] / matrix[3], double(c.pictureWidth) / c.pictureHeight);
-        }
+        EXPECT_DOUBLE_EQ(matrix[0] / matrix[3], double(c.pictureWidth) / c.pictureHeight);
         if (c.embedsFileBytes) {
             EXPECT_TRUE(image.get("Filter").isName("DCTDecode"));
             EXPECT_EQ(image.readRaw(), readFile(source));
@@ -205,6 +204,101 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         EXPECT_TRUE(
             pdf::infoText(opened.document, "CreationDate").startsWith(QStringLiteral("D:")));
         int code = 0;
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
+        EXPECT_EQ(code, 0);
+    }
+}
+
+// A black disc on white, as wide as the picture's shorter side.
+QImage discPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::black);
+    painter.setPen(Qt::NoPen);
+    const int side = std::min(width, height);
+    painter.drawEllipse(QRectF((width - side) / 2.0, (height - side) / 2.0, side, side));
+    return image;
+}
+
+// The bounding box of the dark pixels.
+QRect inkBox(const QImage& page)
+{
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(CreatorExports, EveryPictureKindGetsAPageOfItsOwnProportions)
+{
+    namespace platform = qx::platform;
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {
+        {"tall.png", 600, 900},
+        {"wide.jpeg", 800, 600},
+        {"scan.JPE.jpg", 300, 500},
+        {"scan.tiff", 500, 300},
+        {"scan.tif", 240, 360},
+        {"paint.bmp", 420, 280},
+        {"anim.gif", 360, 240},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = path(QString::fromLatin1(c.name));
+        const QImage picture = discPicture(c.width, c.height);
+        const platform::PageImage rows =
+            platform::rgbFromBgra(picture.constBits(), c.width, c.height, picture.bytesPerLine());
+        const platform::FrameAttributes at72 {72, 72, platform::kUnitInch};
+        const QString suffix = QFileInfo(source).suffix().toLower();
+        bool written = false;
+        if (suffix == QLatin1String("png"))
+            written = platform::writePng(rows, source, at72, false);
+        else if (suffix.startsWith(QLatin1String("jp")))
+            written = platform::writeJpeg(rows, source, at72, 90);
+        else if (suffix.startsWith(QLatin1String("tif")))
+            written = platform::writeTiff({&rows}, {at72}, source);
+        else if (suffix == QLatin1String("bmp"))
+            written = platform::writeBmp(rows, source, at72);
+        else
+            written = platform::writeGif(rows, source);
+        ASSERT_TRUE(written);
+        const QString output = source + QStringLiteral(".pdf");
+        ASSERT_EQ(library.convert(source, output), 0);
+        // img2pdf at a pixel a point sizes the page alike.
+        const QString peer = source + QStringLiteral(".img2pdf.pdf");
+        int code = 0;
+        const QString said = runTool(QStringLiteral("img2pdf"),
+            {QStringLiteral("--imgsize"), QStringLiteral("72dpi"), QStringLiteral("-o"), peer,
+                source},
+            &code);
+        ASSERT_EQ(code, 0) << said.toStdString();
+        pdf::OpenResult ours = pdf::Document::open(output);
+        pdf::OpenResult theirs = pdf::Document::open(peer);
+        ASSERT_TRUE(ours.ok());
+        ASSERT_TRUE(theirs.ok());
+        const pdf::Rect media = pdf::pageBox(ours.document, 0, pdf::PageBox::Media);
+        const pdf::Rect peerMedia = pdf::pageBox(theirs.document, 0, pdf::PageBox::Media);
+        EXPECT_NEAR(media.width(), peerMedia.width(), 0.5);
+        EXPECT_NEAR(media.height(), peerMedia.height(), 0.5);
+        EXPECT_FLOAT_EQ(media.width(), float(c.width));
+        EXPECT_FLOAT_EQ(media.height(), float(c.height));
+        // The disc stays round and in the middle of the page.
+        const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), output, 0, 36);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.width(), c.width / 2);
+        EXPECT_EQ(page.height(), c.height / 2);
+        const QRect ink = inkBox(page);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.width(), ink.height(), 3);
+        EXPECT_NEAR(ink.center().x(), page.width() / 2.0, 3);
+        EXPECT_NEAR(ink.center().y(), page.height() / 2.0, 3);
         runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
         EXPECT_EQ(code, 0);
     }
@@ -254,7 +348,7 @@ TEST_F(CreatorExports, ImagePagesRenderAlikeInOtherReaders)
         ASSERT_TRUE(testPicture(160, 120).save(source));
         const QString output = source + QStringLiteral(".pdf");
         ASSERT_EQ(library.convert(source, output), 0);
-        // The stretched picture: red top left, blue bottom right over the whole page.
+        // The picture over the whole page: red top left, blue bottom right.
         const QImage ours = qx::test::renderOurs(output, 0, 36);
         ASSERT_FALSE(ours.isNull());
         EXPECT_GT(qRed(ours.pixel(ours.width() / 4, ours.height() / 4)), 150);

@@ -115,11 +115,11 @@ TEST_F(CreatePdfJourney, FromFilesOpensEachConvertedFileInATab)
             << title << " in " << titles.join(u',').toStdString();
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
 
-    // The files behind the tabs: the photo at its pixel size, the scan on a Letter page, the
-    // report and the notes as the printer wrote them.
+    // The files behind the tabs: the photo and the scan at their pixel size, the report and the
+    // notes as the printer wrote them.
     const auto& entries = program.MainFrame()->PDFCreator()->Entries();
     ASSERT_EQ(entries.size(), 5u);
-    const float sizes[][2] = {{200, 150}, {612, 792}};
+    const float sizes[][2] = {{200, 150}, {200, 150}};
     for (int i = 0; i < 2; ++i) {
         qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(entries[i].output);
         ASSERT_TRUE(opened.ok()) << i;

@@ -2,6 +2,13 @@
 // read mode.
 #include "journey.h"
 
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "pdfcore/save.h"
+#include "view/page_wnd.h"
+#include "viewer/page_viewer.h"
+
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -63,6 +70,63 @@ TEST_F(ModesJourney, FullScreenShowsOnlyThePagesAndEscapeLeaves)
     EXPECT_FALSE(person.MainWindow()->isFullScreen());
     EXPECT_TRUE(person.IsShown(QStringLiteral("File")));
     EXPECT_TRUE(person.IsShown(QStringLiteral("Hand tool")));
+}
+
+// A seven-page file whose first page is turned to landscape by /Rotate 90.
+QByteArray turnedFirstPage()
+{
+    auto opened = qx::pdfcore::Document::openMemory(ProgramFixture::PdfBytes(7));
+    qx::pdfcore::pageDictionary(opened.document, 0).set("Rotate", qx::pdfcore::Object::integer(90));
+    return qx::pdfcore::saveToMemory(opened.document);
+}
+
+TEST(ModesPlaceJourney, FullScreenAndReadModeComeBackToThePageShownBefore)
+{
+    ProgramFixture program;
+    Journey person {program};
+    ASSERT_TRUE(person.Start({person.WriteFile(QStringLiteral("turned.pdf"), turnedFirstPage())}));
+    // Page 4.
+    for (int i = 0; i < 3; ++i)
+        person.Key(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return person.PageBox() == QStringLiteral("4 / 7"); }));
+    person.Settle();
+    int scrollY = -1;
+    const int scrollX = program.ScrollX();
+    struct Mode {
+        const char* what;
+        QStringList menu;
+        int leave;  // the key that leaves it; 0: the menu again
+    } modes[] = {
+        {"full screen by the menu", {QStringLiteral("View"), QStringLiteral("Full Screen Mode")},
+            Qt::Key_Escape},
+        {"full screen by the key", {}, Qt::Key_Escape},
+        {"read mode", {QStringLiteral("View"), QStringLiteral("Read Mode")}, 0},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.what);
+        if (m.menu.isEmpty())
+            person.Key(Qt::Key_F11);
+        else
+            ASSERT_TRUE(person.ChooseMenu(m.menu));
+        person.Settle();
+        EXPECT_EQ(program.PageIndex(), 3);
+        if (m.leave)
+            person.Key(m.leave);
+        else
+            ASSERT_TRUE(person.ChooseMenu(m.menu));
+        person.Settle();
+        EXPECT_FALSE(person.MainWindow()->isFullScreen());
+        EXPECT_EQ(person.PageBox(), QStringLiteral("4 / 7"));
+        EXPECT_EQ(program.PageIndex(), 3);
+        // Every return shows page 4 at one place, however often the mode is changed.
+        if (scrollY < 0)
+            scrollY = program.ScrollY();
+        EXPECT_NEAR(program.ScrollY(), scrollY, 2);
+        EXPECT_NEAR(program.ScrollX(), scrollX, 2);
+        EXPECT_EQ(program.PageWindow()->PageIndexAtPoint(
+                      program.PageWindow()->width() / 2, program.PageWindow()->height() / 2),
+            3);
+    }
 }
 
 TEST_F(ModesJourney, ReadModeHidesTheToolsUntilLeft)

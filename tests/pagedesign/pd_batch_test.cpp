@@ -1,5 +1,6 @@
 // The Bates numbering batch run: result names from the output options and the Bates numbers,
-// the log "Bates.log", the files left out (wrong password, unparsable, not converted), kind 1 and
+// the log "Bates.log", the files left out (wrong password, unparsable, not converted) each named
+// with its reason and a missing password asked for, kind 1 and
 // kind 2 errors, writing in place, Cancel in the progress window, open documents in the batch
 // and the remove run; the "Output Options", "Warnings and Errors" and "Open PDF Files"
 // dialogs; the file list's checks, duplicate message, open files, move buttons and removal.
@@ -249,7 +250,7 @@ TEST_F(BatesBatch, PrefixSuffixOverwriteAndPasswordsDecideWhatIsWrittenAndCounte
             "2 of 3", 1},
         {"right password", "", "", 1, false, "pw", {"other.pdf", "report.pdf", "third.pdf"},
             "3 of 3", 0},
-        {"wrong password", "", "", 1, false, "no", {"other.pdf", "third.pdf"}, "2 of 3", 0},
+        {"wrong password", "", "", 1, false, "no", {"other.pdf", "third.pdf"}, "2 of 3", 3},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -294,6 +295,12 @@ TEST_F(BatesBatch, PrefixSuffixOverwriteAndPasswordsDecideWhatIsWrittenAndCounte
                 << c.what;
             EXPECT_EQ(bytesOf(out + QStringLiteral("/report.pdf")), existingBytes);
         }
+        if (c.errorKind == 3)
+            EXPECT_EQ(errorLines,
+                QStringList({QStringLiteral("The password of the document was not given or is "
+                                            "wrong."),
+                    QStringLiteral("report.pdf")}))
+                << c.what;
     }
 }
 
@@ -403,8 +410,8 @@ TEST_F(BatesBatch, FilesThatCannotBeReadOrWrittenAreLeftOutCountedAndReported)
         const char* summary;
         int errorKind;  // of the one error, 0 for none
     } cases[] = {
-        {"not a PDF inside", Unparsable, {"other.pdf", "third.pdf"}, "2 of 3", 0},
-        {"a Word file without its PDF", WordFile, {"other.pdf", "third.pdf"}, "2 of 3", 0},
+        {"not a PDF inside", Unparsable, {"other.pdf", "third.pdf"}, "2 of 3", 5},
+        {"a Word file without its PDF", WordFile, {"other.pdf", "third.pdf"}, "2 of 3", 5},
         {"a folder where the result goes", FolderAtTarget, {"other.pdf", "third.pdf"}, "2 of 3", 2},
         {"the target folder is gone", MissingFolder, {}, "0 of 3", 2},
     };
@@ -447,6 +454,8 @@ TEST_F(BatesBatch, FilesThatCannotBeReadOrWrittenAreLeftOutCountedAndReported)
             for (const QString& head : heads)
                 EXPECT_TRUE(head.startsWith(QStringLiteral("The file is read-only"))) << c.what;
         }
+        if (c.errorKind == 5)
+            EXPECT_EQ(heads, QStringList({QStringLiteral("not a PDF or corrupted.")})) << c.what;
         // Nothing half-written, the sources as they were.
         EXPECT_EQ(bytesOf(middle), middleBytes) << c.what;
         EXPECT_FALSE(QFileInfo(out + QStringLiteral("/gone")).exists()) << c.what;
@@ -456,6 +465,89 @@ TEST_F(BatesBatch, FilesThatCannotBeReadOrWrittenAreLeftOutCountedAndReported)
                 0)
                 << c.what;
     }
+}
+
+TEST_F(BatesBatch, EveryFileThatCouldNotBeNumberedIsNamedWithItsReasonInTheListAndTheLog)
+{
+    const QString in = folder(QStringLiteral("six"));
+    const QString out = folder(QStringLiteral("six_out"));
+    const QString log = folder(QStringLiteral("six_log"));
+    const QString locked =
+        encrypt(writePdf(in + QStringLiteral("/locked.pdf"), 1), QStringLiteral("pw"));
+    const QString asked =
+        encrypt(writePdf(in + QStringLiteral("/asked.pdf"), 1), QStringLiteral("pw"));
+    // An owner password and no right to change the content.
+    const QString restricted = in + QStringLiteral("/restricted.pdf");
+    writePdf(in + QStringLiteral("/plain.pdf"), 1);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"),
+                  {QStringLiteral("--encrypt"), QString(), QStringLiteral("owner"),
+                      QStringLiteral("256"), QStringLiteral("--modify=none"), QStringLiteral("--"),
+                      in + QStringLiteral("/plain.pdf"), restricted}),
+        0);
+    const QString notPdf = in + QStringLiteral("/notes.pdf");
+    {
+        QFile file(notPdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("these are notes, not a PDF\n");
+    }
+    BatchFileList list = entriesOf({writePdf(in + QStringLiteral("/a.pdf"), 1), locked, restricted,
+        writePdf(in + QStringLiteral("/b.pdf"), 1), notPdf, asked,
+        writePdf(in + QStringLiteral("/c.pdf"), 1)});
+    BatchOutputOptions options;
+    options.targetFolder = out;
+    options.logFolder = log;
+    // The run asks for the two passwords that did not come with the files: the first is
+    // cancelled, the second answered; then the error list closes.
+    DialogScript script;
+    script.steps.push_back([](QDialog* d) { d->reject(); });
+    script.steps.push_back([](QDialog* d) {
+        d->findChild<QLineEdit*>()->setText(QStringLiteral("pw"));
+        d->accept();
+    });
+    QStringList lines;
+    script.steps.push_back([&](QDialog* d) {
+        auto* tree = static_cast<CPDE_PDErrorDlg*>(d)->Tree();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* root = tree->topLevelItem(i);
+            lines << root->text(0);
+            for (int k = 0; k < root->childCount(); ++k)
+                lines << QStringLiteral("  ") + root->child(k)->text(0);
+        }
+        d->accept();
+    });
+    RunAddBatesNumbering(module->GetUIMgr(), list, options, program.MainFrame());
+    EXPECT_EQ(script.shown,
+        QList<QByteArray>({"CPDE_PDPasswordDlg", "CPDE_PDPasswordDlg", "CPDE_PDErrorDlg"}));
+    EXPECT_EQ(files(out),
+        QStringList({QStringLiteral("a.pdf"), QStringLiteral("asked.pdf"), QStringLiteral("b.pdf"),
+            QStringLiteral("c.pdf")}));
+    EXPECT_EQ(messages().last(),
+        QStringLiteral("Bates Number has been successfully applied to 4 of 7 PDF file."));
+    const QString password =
+        QStringLiteral("The password of the document was not given or is wrong.");
+    const QString restriction = QStringLiteral("You have no permissions to access the document.");
+    const QString damaged = QStringLiteral("not a PDF or corrupted.");
+    EXPECT_EQ(lines,
+        QStringList({password, QStringLiteral("  locked.pdf"), restriction,
+            QStringLiteral("  restricted.pdf"), damaged, QStringLiteral("  notes.pdf")}));
+    // The log names them too, before the files written.
+    const QString logText =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(
+                               bytesOf(log + QStringLiteral("/Bates.log")).constData() + 2),
+            (bytesOf(log + QStringLiteral("/Bates.log")).size() - 2) / 2);
+    EXPECT_TRUE(logText.startsWith(QStringLiteral("locked.pdf    ") + password +
+        QStringLiteral("\r\nrestricted.pdf    ") + restriction +
+        QStringLiteral("\r\nnotes.pdf    ") + damaged + QStringLiteral("\r\na.pdf    ")))
+        << logText.toStdString();
+    // The file whose password was asked for is numbered third and keeps its password.
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+        {QStringLiteral("-upw"), QStringLiteral("pw"), out + QStringLiteral("/asked.pdf"),
+            QStringLiteral("-")});
+    ASSERT_TRUE(reader.waitForFinished());
+    EXPECT_TRUE(
+        QString::fromUtf8(reader.readAllStandardOutput()).contains(QStringLiteral("000003")));
+    EXPECT_TRUE(textOf(out + QStringLiteral("/asked.pdf")).isEmpty());
 }
 
 // Presses Cancel in every progress window once `when` holds.

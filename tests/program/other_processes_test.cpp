@@ -1,6 +1,7 @@
 // Work that other processes hand to the running program: command lines sent over the user's
 // local socket (by a second start of the real program, too), the updater's texts, and the
 // frame's restart, activation and start-up requests.
+#include "cups_server.h"
 #include "program_fixture.h"
 #include "refuse_close.h"
 
@@ -177,6 +178,13 @@ TEST(ProgramOtherProcesses, ACommandLineOpensItsFirstFileOnTheTimer)
 
 TEST(ProgramOtherProcesses, APrintRequestDuringAModalDialogRunsOnceItCloses)
 {
+    // The job goes to the default queue of the suite's own server, never to the machine's.
+    qx::test::CupsServer& server = qx::test::CupsServer::shared();
+    if (!server.running())
+        GTEST_SKIP() << "no private print server: " << server.error().toStdString();
+    ASSERT_TRUE(server.removeAllQueues());
+    ASSERT_TRUE(server.addQueue(QStringLiteral("QXDefault"), QStringLiteral("QX Test"), true));
+    const QList<int> jobsBefore = server.printedJobs();
     ProgramFixture program;
     ASSERT_TRUE(program.Start());
     CMainFrame* frame = program.MainFrame();
@@ -216,6 +224,10 @@ TEST(ProgramOtherProcesses, APrintRequestDuringAModalDialogRunsOnceItCloses)
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return !frame->IsDeferredWorkPending(); }));
     EXPECT_EQ(frame->CountDeferredCommandLines(), 0);
     EXPECT_EQ(tabTitles(frame), QStringList {QStringLiteral("print me.pdf")});
+    // The one job reached the private queue.
+    ASSERT_TRUE(ProgramFixture::WaitFor(
+        [&] { return server.printedJobs().size() == jobsBefore.size() + 1; }, 30000))
+        << server.errorLog().toStdString();
 }
 
 int g_ocrCalls = 0;

@@ -3,11 +3,13 @@
 #include "shell/pdf_creator.h"
 
 #include "host/app.h"
+#include "host/ui_manager.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "qx_test_app.h"
+#include "ui/progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -220,6 +224,83 @@ TEST_F(PdfCreator, PrintedOutputThatNeverComesEndsTheEntry)
         creator.OnTimer(kTimerCreateNext);
         EXPECT_FALSE(creator.IsRunning()) << c.name;
     }
+}
+
+TEST_F(PdfCreator, WithoutTheVirtualPrinterTheRunSaysWhatIsMissing)
+{
+    // Not converted: the message names the printer and how to install it; no file stays.
+    host.answer = 4;
+    queue({"letter.odt", "memo.docx"});
+    {
+        QFile half(dir.filePath(QStringLiteral("out1.pdf")));
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write("%PDF-1.7\n");
+    }
+    creator.OnTimer(kTimerCreateNext);
+    ASSERT_EQ(prompter.count(PromptKind::MessageBox), 1);
+    const QString said = prompter.last().text;
+    EXPECT_TRUE(said.contains(dir.filePath(QStringLiteral("letter.odt")))) << said.toStdString();
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("virtual printer \"QuorixPDF Printer\" is not installed")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("sudo scripts/install-printer.sh")))
+        << said.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out1.pdf"))));
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_FALSE(creator.IsRunning());
+    EXPECT_TRUE(host.opened.isEmpty());
+
+    // Made by the office program alone: each result opens, the printer is named once a run.
+    prompter.clear();
+    host.answer = 5;
+    queue({"letter.odt", "memo.docx"});
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_FALSE(creator.IsRunning());
+    EXPECT_EQ(host.opened.size(), 2);
+    ASSERT_EQ(prompter.count(PromptKind::MessageBox), 1);
+    EXPECT_TRUE(prompter.last().text.contains(
+        QStringLiteral("converted to PDF by the office program alone")))
+        << prompter.last().text.toStdString();
+
+    // The progress window goes before the message shows; none stays after the run.
+    struct CountingUi : IReader_UIMgr {
+        IReader_UIProgress* CreateProgress(PDE_HWND, int) override
+        {
+            ++open;
+            return new IReader_UIProgress;
+        }
+        void DestroyProgress(IReader_UIProgress* progress) override
+        {
+            --open;
+            messagesAtClose << shownMessages();
+            delete progress;
+        }
+        std::function<int()> shownMessages;
+        int open = 0;
+        QList<int> messagesAtClose;
+    };
+    struct UiHost : RecordingHost {
+        IReader_UIMgr* GetUIMgr() override { return &ui; }
+        CountingUi ui;
+    } uiHost;
+    uiHost.ui.shownMessages = [&] { return int(prompter.count(PromptKind::MessageBox)); };
+    uiHost.answer = 4;
+    prompter.clear();
+    CPE_PDFCreator withProgress {&uiHost, nullptr};
+    withProgress.Add({dir.filePath(QStringLiteral("letter.odt")),
+        dir.filePath(QStringLiteral("out9.pdf")), QStringLiteral("letter")});
+    withProgress.Start();
+    EXPECT_EQ(uiHost.ui.open, 1);
+    withProgress.OnTimer(kTimerCreateNext);
+    withProgress.OnTimer(kTimerCreateNext);
+    EXPECT_FALSE(withProgress.IsRunning());
+    EXPECT_EQ(prompter.count(PromptKind::MessageBox), 1);
+    EXPECT_EQ(uiHost.ui.open, 0);
+    ASSERT_FALSE(uiHost.ui.messagesAtClose.isEmpty());
+    EXPECT_EQ(uiHost.ui.messagesAtClose.first(), 0);
 }
 
 TEST_F(PdfCreator, ANewRunWhileOneGoesIsRefused)

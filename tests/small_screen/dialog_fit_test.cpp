@@ -1,0 +1,147 @@
+// The large dialogs on a 1366 x 768 screen (a laptop's): each opens inside the screen's
+// available area with its buttons on screen, and can be made as small as the screen.
+#include "program_fixture.h"
+
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "pagedesign/pd_bg_dialog.h"
+#include "pagedesign/pd_hf_dialog.h"
+#include "pagedesign/pd_module.h"
+#include "pagedesign/pd_wm_dialog.h"
+#include "print/print_dialog.h"
+#include "print/printer_mgr.h"
+#include "shell/main_frame.h"
+#include "view/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+using qx::test::ProgramFixture;
+
+// The height a window's title bar takes from the screen.
+constexpr int kTitleBar = 32;
+
+// The offscreen screen of this program, set before the application object exists.
+const bool kScreenConfigured = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return false;
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("qx-small-screen-%1.json").arg(::getuid()));
+    const QByteArray screen = "{\"screens\": [{\"name\": \"laptop\", \"x\": 0, \"y\": 0, "
+                              "\"width\": 1366, \"height\": 768, \"logicalDpi\": 96, "
+                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}";
+    QFile existing(path);
+    if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != screen) {
+        existing.close();
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(screen) != screen.size() ||
+            !file.commit())
+            return false;
+    }
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit().constData(), 1);
+    return true;
+}();
+
+TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
+{
+    ASSERT_TRUE(kScreenConfigured);
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(3));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->geometry().size(), QSize(1366, 768));
+    const QRect available = screen->availableGeometry();
+    // A desktop's type, larger than the bare machine's: the dialogs grow with it.
+    QFont font = QApplication::font();
+    font.setPointSizeF(10);
+    QApplication::setFont(font);
+    CMainFrame* frame = program.MainFrame();
+    IPDE_PEDocument* document = program.Host()->GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    auto* pageDesign =
+        dynamic_cast<CPDE_PageDesignModule*>(program.Host()->GetModuleByName("PageDesign"));
+    ASSERT_NE(pageDesign, nullptr);
+    qx::pdfcore::Document* pdf = program.ActiveView()->GetDocFacade()->GetPDFDocument();
+    ASSERT_NE(pdf, nullptr);
+    auto* printer = static_cast<CPDE_PrinterMgrImpl*>(
+        CreatePrinterMgrForDocument(QStringLiteral("three.pdf"), pdf, nullptr));
+    ASSERT_NE(printer, nullptr);
+
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<QDialog>()> make;
+    } dialogs[] = {
+        {"Print",
+            [&] {
+                auto dialog = std::make_unique<CPDE_PrinterDlg>(frame);
+                dialog->Bind(printer->Settings(), &printer->Processor(), &printer->Store(),
+                    printer->Provider());
+                return std::unique_ptr<QDialog>(std::move(dialog));
+            }},
+        {"Add Watermark",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_PDWatermarkSettingsDlg>(document, pageDesign, 0, frame));
+            }},
+        {"Add Background",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_PDBackgroundSettingsDlg>(document, 0, pageDesign, frame));
+            }},
+        {"Add Header and Footer",
+            [&] {
+                return std::unique_ptr<QDialog>(std::make_unique<CPDE_PDHeaderFooterSettingsDlg>(
+                    document, pageDesign->GetUIMgr(), 0, frame));
+            }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.what);
+        std::unique_ptr<QDialog> dialog = d.make();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ProgramFixture::ProcessEvents();
+        const QRect placed = dialog->frameGeometry();
+        EXPECT_TRUE(available.contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+        // Also with a title bar, which this screen does not draw.
+        EXPECT_LE(placed.height() + kTitleBar, available.height())
+            << placed.height() << " " << QApplication::font().pointSizeF();
+        const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+        EXPECT_LE(least.height() + kTitleBar, available.height()) << least.height();
+        EXPECT_LE(least.width(), available.width()) << least.width();
+        // The buttons that end it are on screen.
+        int ending = 0;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            const QString text = button->text().remove(u'&');
+            if (!button->isVisible() ||
+                (text != QLatin1String("OK") && text != QLatin1String("Cancel") &&
+                    text != QLatin1String("Print")))
+                continue;
+            ++ending;
+            const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(available.contains(global)) << text.toStdString();
+        }
+        EXPECT_GE(ending, 2);
+        dialog->reject();
+    }
+    printer->Release();
+}
+
+}  // namespace
