@@ -136,18 +136,18 @@ QByteArray makePdf(int n, int fanout)
     return qx::test::pdfFromObjects(objects);
 }
 
-std::vector<uint16_t> range(int first, int end)
+std::vector<int> range(int first, int end)
 {
-    std::vector<uint16_t> out;
+    std::vector<int> out;
     for (int i = first; i < end; ++i)
-        out.push_back(uint16_t(i));
+        out.push_back(i);
     return out;
 }
 
 // One operation on the open document `doc` of `n` pages; the result to save.
 using Operation = std::function<Document(Document doc, int n)>;
 
-Document extractInto(Document doc, const std::vector<uint16_t>& pages)
+Document extractInto(Document doc, const std::vector<int>& pages)
 {
     Document part = Document::createBlank();
     CPE_PageOrganizerMgr mgr(doc);
@@ -157,7 +157,7 @@ Document extractInto(Document doc, const std::vector<uint16_t>& pages)
     return part;
 }
 
-void insertFrom(Document doc, int at, Document source, const std::vector<uint16_t>& pages)
+void insertFrom(Document doc, int at, Document source, const std::vector<int>& pages)
 {
     CPE_PageOrganizerMgr mgr(doc);
     if (mgr.Init(source, 0))
