@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,6 +33,50 @@ void collectNumbers(const Object& node, std::map<long long, Object>& out,
     const Object kids = node.get("Kids");
     for (int i = 0; i < kids.size(); ++i)
         collectNumbers(kids.at(i), out, seen, depth + 1);
+}
+
+// The value of `key` in a number tree, down the kids whose /Limits hold it; null when that
+// search misses (a tree out of order is then read whole by the caller).
+Object lookupNumber(Object node, long long key)
+{
+    for (int depth = 0; depth <= kMaxDepth && node.isDictionary(); ++depth) {
+        const Object nums = node.get("Nums");
+        if (nums.isArray()) {
+            int lo = 0, hi = nums.size() / 2 - 1;
+            while (lo <= hi) {
+                const int mid = (lo + hi) / 2;
+                const long long at = nums.at(2 * mid).toInt();
+                if (at == key)
+                    return nums.at(2 * mid + 1);
+                if (at < key)
+                    lo = mid + 1;
+                else
+                    hi = mid - 1;
+            }
+            return {};
+        }
+        const Object kids = node.get("Kids");
+        Object next;
+        int lo = 0, hi = kids.size() - 1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const Object limits = kids.at(mid).get("Limits");
+            if (limits.size() < 2)
+                return {};
+            if (key < limits.at(0).toInt())
+                hi = mid - 1;
+            else if (key > limits.at(1).toInt())
+                lo = mid + 1;
+            else {
+                next = kids.at(mid);
+                break;
+            }
+        }
+        if (next.isNull())
+            return {};
+        node = next;
+    }
+    return {};
 }
 
 std::map<long long, Object> parentTreeOf(const Object& root)
@@ -104,7 +149,20 @@ public:
         sourceRoot_ = pdfcore::catalog(source_).get("StructTreeRoot");
         if (!sourceRoot_.isDictionary())
             return false;
-        const std::map<long long, Object> entries = parentTreeOf(sourceRoot_);
+        // Each key looked up down the tree; a tree out of order read whole, once.
+        const Object tree = sourceRoot_.get("ParentTree");
+        std::optional<std::map<long long, Object>> whole;
+        auto entry = [&](const Object& key) -> Object {
+            if (!key.isInteger())
+                return {};
+            Object found = lookupNumber(tree, key.toInt());
+            if (!found.isNull())
+                return found;
+            if (!whole)
+                whole = parentTreeOf(sourceRoot_);
+            const auto it = whole->find(key.toInt());
+            return it == whole->end() ? Object() : it->second;
+        };
         // What each copy and copied annotation uses: the elements of their entries.
         struct Use {
             Object copy;      // page or annotation copy
@@ -114,11 +172,9 @@ public:
         std::vector<Use> uses;
         for (const CopiedPage& p : pages_) {
             const Object page = p.source;
-            const Object own = page.get("StructParents");
-            const auto it = own.isInteger() ? entries.find(own.toInt()) : entries.end();
-            if (it != entries.end()) {
-                uses.push_back({p.copy, "StructParents", it->second});
-                const Object list = it->second;
+            const Object list = entry(page.get("StructParents"));
+            if (list.isArray()) {
+                uses.push_back({p.copy, "StructParents", list});
                 for (int i = 0; i < list.size(); ++i)
                     want(list.at(i));
             } else {
@@ -134,13 +190,13 @@ public:
                     continue;
                 const Object copy = Object::reference(target_, copied);
                 annotCopy_[annot.objectNumber()] = copied;
-                const auto e = entries.find(annot.get("StructParent").toInt());
-                if (e == entries.end() || !e->second.isDictionary()) {
+                const Object e = entry(annot.get("StructParent"));
+                if (!e.isDictionary()) {
                     copy.resolved().remove("StructParent");
                     continue;
                 }
-                uses.push_back({copy, "StructParent", e->second});
-                want(e->second);
+                uses.push_back({copy, "StructParent", e});
+                want(e);
             }
         }
         if (wanted_.empty()) {

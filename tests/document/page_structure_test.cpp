@@ -31,7 +31,8 @@ void write(const QString& path, const QByteArray& bytes)
 }
 
 // `n` tagged pages: page k shows "Tk" as MCID 0 of a /P element, and a link on it is the
-// content of a /Link element through its /StructParent.
+// content of a /Link element through its /StructParent. The ParentTree lists its keys out of
+// order (0, n, 1, n + 1, ...), as some writers do.
 QByteArray taggedPdf(int n, const std::string& tag)
 {
     MiniPdf pdf;
