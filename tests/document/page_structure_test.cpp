@@ -2,7 +2,7 @@
 // ParentTree entry names elements on that same page, each element's marked content lies on a
 // page of the document, no two pages share an entry, and /MarkInfo says tagged only with a
 // structure tree there. A made file and a LibreOffice tagged export, inserted, extracted and
-// replaced.
+// replaced, and files combined.
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "document/doc_source.h"
 #include "document/document_impl.h"
+#include "document/merge.h"
 #include "host/app_impl.h"
 #include "office.h"
 #include "page_organizer_fixture.h"
@@ -262,6 +263,38 @@ TEST_F(PageStructureTest, CopiedPagesBringTheirElementsRenumbered)
         ASSERT_NE(doc, nullptr);
         const pc::Document result = roundTrip(c.run(doc));
         EXPECT_EQ(expectTruthfulStructure(result), c.tagged);
+        EXPECT_EQ(pc::catalog(result).get("MarkInfo").get("Marked").toBool(), c.marked);
+        ASSERT_EQ(result.pageCount(), int(c.titles.size()));
+        for (int i = 0; i < result.pageCount(); ++i)
+            EXPECT_EQ(titleOfPage(result, i), c.titles[size_t(i)]) << "page " << i + 1;
+    }
+}
+
+// Combined files: the second file's keys no longer name the first file's elements.
+TEST_F(PageStructureTest, CombinedTaggedFilesKeepEachPagesElements)
+{
+    const QString a = dir.filePath(QStringLiteral("a.pdf"));
+    const QString b = dir.filePath(QStringLiteral("b.pdf"));
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    write(a, taggedPdf(3, "a"));
+    write(b, taggedPdf(2, "b"));
+    write(plain, MiniPdf::withPages(1).bytes());
+    struct Case {
+        QStringList files;
+        bool marked;
+        std::vector<std::string> titles;
+    };
+    for (const Case& c : std::vector<Case> {
+             {{a, b}, true, {"a1", "a2", "a3", "b1", "b2"}},
+             {{a, plain, b}, false, {"a1", "a2", "a3", "", "b1", "b2"}},
+         }) {
+        SCOPED_TRACE(c.files.join(QLatin1Char(' ')).toStdString());
+        CPE_DocMerger merger;
+        for (const QString& f : c.files)
+            ASSERT_EQ(merger.AddFile(f), 1);
+        ASSERT_EQ(merger.FinishMerge({}, c.files, {}), 1);
+        const pc::Document result = roundTrip(merger.GetTarget());
+        EXPECT_EQ(expectTruthfulStructure(result), 5);
         EXPECT_EQ(pc::catalog(result).get("MarkInfo").get("Marked").toBool(), c.marked);
         ASSERT_EQ(result.pageCount(), int(c.titles.size()));
         for (int i = 0; i < result.pageCount(); ++i)
