@@ -485,6 +485,28 @@ TEST_F(PageCommandsJourney, MoveFromTheThumbnailsPutsTheSelectedPageAfterTheType
     EXPECT_EQ(pageLabelsOf(path), labelList("Page", {1, 3, 2, 4}));
 }
 
+TEST_F(PageCommandsJourney, MoveReachesTheLastPagesOfASeventyThousandPageFile)
+{
+    StartOn(70000, QStringLiteral("long.pdf"));
+    PanelCommand(QStringLiteral("Move"), [this](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Move Pages"));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Page:"), QStringLiteral("69999-70000")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Beginning of document")));
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(person.WaitUntil([&] { return doc->IsModified(); }));
+    const Document& moved = *doc->GetPDFDocument();
+    ASSERT_EQ(moved.pageCount(), 70000);
+    QStringList first;
+    for (int i : {0, 1, 2, 69999})
+        first << qx::pdfcore::TextPage::load(moved, i).text().section(u'\n', 0, 0).trimmed();
+    EXPECT_EQ(first,
+        (QStringList {QStringLiteral("Page 69999"), QStringLiteral("Page 70000"),
+            QStringLiteral("Page 1"), QStringLiteral("Page 69998")}));
+}
+
 TEST_F(PageCommandsJourney, AThumbnailDraggedBehindAnotherMovesItsPageThere)
 {
     StartOn(4);
