@@ -341,10 +341,12 @@ int CPE_PageOrganizerMgr::DeletePage(int index)
     try {
         if (target_.isNull() || index < 0 || index >= target_.pageCount())
             return 0;
+        const Object page = qx::pdfcore::pageDictionary(target_, index);
         if (!forms::acroForm(target_).isNull())
-            forms::removePageWidgets(
-                target_, qx::pdfcore::pageDictionary(target_, index), widgetRemoved_);
+            forms::removePageWidgets(target_, page, widgetRemoved_);
+        const std::vector<ReplacedPage> gone {{page, structureKeysOf(page)}};
         qx::pdfcore::deletePage(target_, index);
+        forgetStructure(target_, gone);
         return 1;
     } catch (const PdfError&) {
         return 0;
@@ -362,8 +364,19 @@ int CPE_PageOrganizerMgr::DeletePages(int first, int count)
                 if (!pages[size_t(i)].isNull())
                     forms::removePageWidgets(target_, pages[size_t(i)], widgetRemoved_);
         }
+        // The structure elements of the pages stop claiming them.
+        std::vector<ReplacedPage> gone;
+        if (qx::pdfcore::catalog(target_).get("StructTreeRoot").isDictionary()) {
+            const std::vector<Object> pages = qx::pdfcore::pageDictionaries(target_);
+            for (int i = first; i < first + count; ++i)
+                if (!pages[size_t(i)].isNull())
+                    gone.push_back({pages[size_t(i)], structureKeysOf(pages[size_t(i)])});
+        }
         std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(target_, target_.pageCount());
         qx::pdfcore::deletePages(target_, first, count);
+        try {
+            forgetStructure(target_, gone);
+        } catch (const PdfError&) {}
         if (!labels.empty()) {
             labels.erase(labels.begin() + first, labels.begin() + first + count);
             relabel(target_, labels);

@@ -242,6 +242,12 @@ TEST_F(PageStructureTest, CopiedPagesBringTheirElementsRenumbered)
                 return *doc->GetPDFDocument();
             },
             3, true, {"a3", "a2", "a3"}},
+        {"pages 2-3 deleted", a,
+            [&](CPE_DocumentImpl* doc) {
+                EXPECT_TRUE(doc->DeletePages(1, 2));
+                return *doc->GetPDFDocument();
+            },
+            1, true, {"a1"}},
         {"an untagged file inserted", a,
             [&](CPE_DocumentImpl* doc) {
                 pc::OpenResult other = pc::Document::open(plain);
