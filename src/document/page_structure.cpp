@@ -139,8 +139,9 @@ public:
         , copier_(copier)
         , pages_(pages)
     {
+        // A page copied twice in one run: its elements go with the first copy only.
         for (const CopiedPage& p : pages)
-            pageCopy_[p.source.objectNumber()] = p.copy.objectNumber();
+            pageCopy_.emplace(p.source.objectNumber(), p.copy.objectNumber());
     }
 
     // False when the source has no structure tree to bring.
@@ -172,6 +173,10 @@ public:
         std::vector<Use> uses;
         for (const CopiedPage& p : pages_) {
             const Object page = p.source;
+            if (pageCopy_[page.objectNumber()] != p.copy.objectNumber()) {
+                dropKeys(p.copy);
+                continue;
+            }
             const Object list = entry(page.get("StructParents"));
             if (list.isArray()) {
                 uses.push_back({p.copy, "StructParents", list});
