@@ -266,6 +266,33 @@ TEST_F(PageCommandsJourney, ReplaceTakesTheTypedPagesFromTheChosenFile)
             QStringLiteral("Other 2"), QStringLiteral("Page 4")}));
 }
 
+TEST_F(PageCommandsJourney, ReplacingPagesBringTheirFormFields)
+{
+    StartOn(4);
+    const QString other = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());
+    program.Prompter().answerOpenFile({other});
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    PagesButton(QStringLiteral("Replace"), [this](QWidget* dialog) {
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Replace pages:"), QStringLiteral("1")));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("To:"), QStringLiteral("2")));
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 1; }));
+    person.Settle();
+    SaveAndCheck();
+    saved = Document::open(path);
+    ASSERT_TRUE(saved.ok());
+    // The three fields of the first replacing page, their widgets on page 1.
+    EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Widget").size(), 3u);
+    for (const char* name : {"first", "second", "third"})
+        EXPECT_EQ(qx::test::FormFieldValue(saved.document, QString::fromLatin1(name)), QString())
+            << name;
+    EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 1, "Widget").size(), 1u);
+    EXPECT_EQ(pageLabelsOf(path).mid(2),
+        (QStringList {QStringLiteral("Page 3"), QStringLiteral("Page 4")}));
+}
+
 TEST_F(PageCommandsJourney, RotateTurnsTheTypedPagesInTheChosenDirection)
 {
     StartOn(4);
