@@ -540,13 +540,18 @@ Object Object::at(int index) const
 
 namespace {
 
-// Whether the dictionary is a page or a page tree node by its /Type.
+// Whether the dictionary is a page or a page tree node by its /Type; one with neither /Type
+// nor /Subtype but with /Parent or /Kids (a node or a page that lacks its /Type) is taken to
+// be one.
 bool pageLike(pdf_obj* dict)
 {
     bool page = true;  // when it cannot be read, taken to be one
     detail::tryGuarded([&](fz_context* ctx) {
         pdf_obj* type = pdf_dict_get(ctx, dict, PDF_NAME(Type));
-        page = pdf_name_eq(ctx, type, PDF_NAME(Page)) || pdf_name_eq(ctx, type, PDF_NAME(Pages));
+        page = pdf_name_eq(ctx, type, PDF_NAME(Page)) || pdf_name_eq(ctx, type, PDF_NAME(Pages)) ||
+            (!type && !pdf_dict_get(ctx, dict, PDF_NAME(Subtype)) &&
+                (pdf_dict_get(ctx, dict, PDF_NAME(Parent)) ||
+                    pdf_dict_get(ctx, dict, PDF_NAME(Kids))));
     });
     return page;
 }
