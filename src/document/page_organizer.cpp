@@ -346,7 +346,9 @@ int CPE_PageOrganizerMgr::DeletePage(int index)
             forms::removePageWidgets(target_, page, widgetRemoved_);
         const std::vector<ReplacedPage> gone {{page, structureKeysOf(page)}};
         qx::pdfcore::deletePage(target_, index);
-        forgetStructure(target_, gone);
+        try {
+            forgetStructure(target_, gone);
+        } catch (const PdfError&) {}
         return 1;
     } catch (const PdfError&) {
         return 0;
