@@ -385,9 +385,11 @@ if section "page tree"; then
   rm -f "$work"/flat*.pdf "$work"/balanced*.pdf
 fi
 # Every page operation (extract, delete, insert, replace, duplicate, move, swap, rotate, crop,
-# split into 10-page parts) at 1000, 4000 and 10000 pages, flat and balanced page trees, whole
-# processes against qpdf --pages and mutool merge: its own table of growth exponents (target at
-# most 1.15) and ratios at 10000 pages (extract: at most 1.0x mutool merge).
+# split into 10-page parts) at 1000, 4000 and 10000 pages, flat and balanced page trees and a
+# flat one whose pages share their resources and a content stream, whole processes against
+# qpdf --pages and mutool merge, and replace on a flat tree of 50000 pages: its own table of
+# growth exponents (target at most 1.15) and ratios at 10000 pages (at most 1.0x qpdf --pages;
+# extract: at most 1.0x mutool merge).
 if section "page operations"; then
   mkdir -p "$work/pages"
   "$bin/qx_bench_pages" -n "$runs" "$work/pages" | sed -n '/growth exponent/,$p'

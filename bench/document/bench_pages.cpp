@@ -1,12 +1,14 @@
 // Times every page operation of the page organizer engine at 1,000, 4,000 and 10,000 pages, on
-// flat page trees (one node) and balanced ones (nodes of 32 kids), and prints each operation's
-// growth exponent (the slope of log time over log pages) and its ratio at the largest size to
-// mutool merge and qpdf --pages doing the same work. Both sides are whole processes: this
+// flat page trees (one node), balanced ones (nodes of 32 kids) and flat ones whose pages share
+// their resources and a content stream, and replace on a flat tree of 50,000 pages; prints each
+// operation's growth exponent (the slope of log time over log pages) and its ratio at the
+// largest size to mutool merge and qpdf --pages doing the same work. Both sides are whole processes: this
 // program runs itself once per operation (open, operate, save), as the peers do.
 // The files carry what page work must keep: a link a page to a named destination (in a name
 // tree with kids), an outline item every tenth page and page labels in three ranges.
 //
-// Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--only REGEX] [output-folder]
+// Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]
+//                       [output-folder]
 //        qx_bench_pages --op OPERATION in.pdf out.pdf   (one run, as the driver starts it)
 #include <algorithm>
 #include <cmath>
@@ -36,8 +38,9 @@ namespace {
 using qx::pdfcore::Document;
 
 // `n` pages showing their number, flat or in nodes of `fanout` kids, with the links, names,
-// outline and labels described above.
-QByteArray makePdf(int n, int fanout)
+// outline and labels described above. `shared`: every page shares one resource dictionary
+// (a font and a form) and a first content stream, as LibreOffice and pikepdf write them.
+QByteArray makePdf(int n, int fanout, bool shared = false)
 {
     std::vector<std::string> objects {
         "", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
@@ -46,19 +49,29 @@ QByteArray makePdf(int n, int fanout)
         return int(objects.size());
     };
     auto ref = [](int num) { return std::to_string(num) + " 0 R"; };
+    auto stream = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    std::string resources = "<< /Font << /F1 3 0 R >> >>";
+    int header = 0;
+    if (shared) {
+        const int form = add("<< /Type /XObject /Subtype /Form /BBox [0 0 612 40] /Length 25 "
+                             ">>\nstream\n0.8 g 0 0 612 40 re f 0 g\nendstream");
+        resources = ref(add("<< /Font << /F1 3 0 R >> /XObject << /Band " + ref(form) + " >> >>"));
+        header = add(stream("q /Band Do Q"));
+    }
     std::vector<int> pages;
     for (int k = 1; k <= n; ++k) {
         const std::string text = "BT /F1 24 Tf 72 700 Td (Page " + std::to_string(k) + ") Tj ET";
-        const int contents = add(
-            "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+        const int contents = add(stream(text));
         const int link =
             add("<< /Type /Annot /Subtype /Link /Rect [72 600 200 620] /Border [0 0 0] "
                 "/Dest (page." +
                 std::to_string((7 * k) % n + 1) + ") >>");
-        pages.push_back(
-            add("<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-                ">> >> /Contents " +
-                ref(contents) + " /Annots [" + ref(link) + "] PARENT >>"));
+        const std::string content =
+            header ? "[" + ref(header) + " " + ref(contents) + "]" : ref(contents);
+        pages.push_back(add("<< /Type /Page /MediaBox [0 0 612 792] /Resources " + resources +
+            " /Contents " + content + " /Annots [" + ref(link) + "] PARENT >>"));
     }
     // The tree: leaves of `fanout` pages, nodes of `fanout` kids above them; flat: one node.
     std::vector<std::pair<int, int>> level;  // node, pages under it
@@ -136,18 +149,18 @@ QByteArray makePdf(int n, int fanout)
     return qx::test::pdfFromObjects(objects);
 }
 
-std::vector<uint16_t> range(int first, int end)
+std::vector<int> range(int first, int end)
 {
-    std::vector<uint16_t> out;
+    std::vector<int> out;
     for (int i = first; i < end; ++i)
-        out.push_back(uint16_t(i));
+        out.push_back(i);
     return out;
 }
 
 // One operation on the open document `doc` of `n` pages; the result to save.
 using Operation = std::function<Document(Document doc, int n)>;
 
-Document extractInto(Document doc, const std::vector<uint16_t>& pages)
+Document extractInto(Document doc, const std::vector<int>& pages)
 {
     Document part = Document::createBlank();
     CPE_PageOrganizerMgr mgr(doc);
@@ -157,7 +170,7 @@ Document extractInto(Document doc, const std::vector<uint16_t>& pages)
     return part;
 }
 
-void insertFrom(Document doc, int at, Document source, const std::vector<uint16_t>& pages)
+void insertFrom(Document doc, int at, Document source, const std::vector<int>& pages)
 {
     CPE_PageOrganizerMgr mgr(doc);
     if (mgr.Init(source, 0))
@@ -338,6 +351,7 @@ int main(int argc, char** argv)
         return runOne(args[1], args[2], args[3]);
     int runs = 3;
     std::vector<int> sizes {1000, 4000, 10000};
+    int big = 50000;  // the long flat replace; 0 leaves it out
     QRegularExpression only(QStringLiteral("."));
     QString folder;
     for (int i = 0; i < args.size(); ++i) {
@@ -347,6 +361,8 @@ int main(int argc, char** argv)
             sizes.clear();
             for (const QString& s : args[++i].split(QLatin1Char(',')))
                 sizes.push_back(s.toInt());
+        } else if (args[i] == QLatin1String("--big") && i + 1 < args.size()) {
+            big = std::max(0, args[++i].toInt());
         } else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
             only.setPattern(args[++i]);
         } else {
@@ -363,13 +379,15 @@ int main(int argc, char** argv)
         "mutool ms");
     std::vector<std::string> summary;
     bool met = true;
-    for (const char* tree : {"flat", "balanced"}) {
+    for (const char* tree : {"flat", "balanced", "shared"}) {
         std::map<int, QString> inputs;
+        const QLatin1String shape(tree);
         for (int n : sizes) {
             const QString path = out.filePath(QStringLiteral("pages-%1-%2.pdf").arg(tree).arg(n));
             QFile f(path);
             f.open(QIODevice::WriteOnly);
-            f.write(makePdf(n, QLatin1String(tree) == QLatin1String("flat") ? 0 : 32));
+            f.write(makePdf(
+                n, shape == QLatin1String("balanced") ? 32 : 0, shape == QLatin1String("shared")));
             inputs[n] = path;
         }
         for (const Job& job : jobs()) {
@@ -407,15 +425,44 @@ int main(int argc, char** argv)
                 rm > 0 ? QStringLiteral("%1x mutool").arg(rm, 0, 'f', 2).toLatin1().constData()
                        : "no mutool row");
             summary.push_back(line);
-            if (e > 1.15 || (std::string(job.name) == "extract" && rm > 1.0))
+            if (e > 1.15 || rq > 1.0 || (std::string(job.name) == "extract" && rm > 1.0))
                 met = false;
         }
     }
+    // Replace on one long flat tree, against qpdf --pages doing the same.
+    std::string bigLine;
+    if (big > 0 && only.match(QStringLiteral("replace flat")).hasMatch()) {
+        const QString in = out.filePath(QStringLiteral("pages-flat-%1.pdf").arg(big));
+        QFile f(in);
+        f.open(QIODevice::WriteOnly);
+        f.write(makePdf(big, 0));
+        f.close();
+        std::vector<double> o, q;
+        for (int r = 0; r < runs; ++r) {
+            o.push_back(timed(self,
+                {QStringLiteral("--op"), QStringLiteral("replace"), in,
+                    out.filePath(QStringLiteral("out.pdf"))}));
+            if (haveQpdf)
+                q.push_back(timed(QStringLiteral("qpdf"),
+                    peerArgs({"--empty", "--pages", "IN", "z-H1", "IN", "H1-z", "--", "OUT"}, in,
+                        out.filePath(QStringLiteral("peer.pdf")), big)));
+        }
+        const double mo = median(o), mq = median(q);
+        std::printf("%-10s %-9s %6d %10.1f %10.1f %10s\n", "replace", "flat", big, mo, mq, "-");
+        char line[200];
+        std::snprintf(line, sizeof line, "%-10s %-9s at %d pages: %.2fx qpdf", "replace", "flat",
+            big, mq > 0 ? mo / mq : 0);
+        bigLine = line;
+        if (mq > 0 && mo > mq)
+            met = false;
+    }
     std::printf("\n%s pages: growth exponent (target at most 1.15) and ratio at %d pages "
-                "(extract: at most 1.0x mutool merge)\n",
+                "(at most 1.0x qpdf --pages; extract: at most 1.0x mutool merge)\n",
         "page work", sizes.back());
     for (const std::string& s : summary)
         std::printf("%s\n", s.c_str());
+    if (!bigLine.empty())
+        std::printf("%s\n", bigLine.c_str());
     std::printf("targets %s\n", met ? "met" : "NOT met");
     return 0;
 }

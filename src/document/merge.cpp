@@ -8,6 +8,7 @@
 
 #include "document/page_organizer_copier.h"
 #include "document/page_organizer_forms.h"
+#include "document/page_structure.h"
 #include "pdfcore/context.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
@@ -220,6 +221,14 @@ int CPE_DocMerger::AddDocument(const Document& source, const QString& path)
     // The layers the file's pages use, with their default states and order.
     carryOptionalContent(source, *copier_);
     MergeCatalog(source, files_.back());
+    // Its tags, renumbered into the merged structure tree.
+    try {
+        std::vector<CopiedPage> copied;
+        copied.reserve(pages.size());
+        for (int i = 0; i < count; ++i)
+            copied.push_back({qx::pdfcore::pageDictionary(source, i), pages[size_t(i)]});
+        carryStructure(source, *copier_, copied, offset > 0);
+    } catch (const PdfError&) {}
     return 1;
 }
 

@@ -258,14 +258,27 @@ BOOL CPE_DocumentImpl::ReplacePages(
     PageOps ops {this};
     ops.prepare(m_textSelectTool);
     int changed = 0;
+    std::vector<char> replaced(pages.size(), 0);
     {
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
         watchWidgets(mgr, this);
         if (mgr.Init(*source, 0))
             for (size_t i = 0; i < pages.size(); ++i)
-                if (!mgr.ReplacePage(first + int(i), pages[i]).isNull())
+                if (!mgr.ReplacePage(first + int(i), pages[i]).isNull()) {
+                    replaced[i] = 1;
                     ++changed;
+                }
         mgr.ReleaseMap();
+    }
+    // The replacing pages bring their fields as inserted ones do, through the form's copier.
+    if (changed && !(*source == *m_pdfDoc) && pageWidgetCopier() && GetXFAType() != kDynamicXFA) {
+        if (changed == int(pages.size())) {
+            pageWidgetCopier()(this, first, source, pages);
+        } else {
+            for (size_t i = 0; i < pages.size(); ++i)
+                if (replaced[i])
+                    pageWidgetCopier()(this, first + int(i), source, PDE_PageList {pages[i]});
+        }
     }
     if (changed) {
         SetModified();

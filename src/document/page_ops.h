@@ -18,11 +18,11 @@ void setPageOpsUndoReset(UndoResetHook hook);
 // Gives pages inserted from another document the form fields of their widgets: (document,
 // first inserted page, source, source page of each inserted page). The forms module installs it.
 using PageWidgetCopier = std::function<void(IPDE_PEDocument* doc, int firstPage,
-    qx::pdfcore::Document* source, const std::vector<std::uint16_t>& sourcePages)>;
+    qx::pdfcore::Document* source, const std::vector<int>& sourcePages)>;
 void setPageWidgetCopier(PageWidgetCopier copier);
 // The same for pages extracted into a document that is not open: (target, first extracted page
 // of the target, source, source page of each extracted page).
 using PageWidgetExtractor = std::function<void(qx::pdfcore::Document& target, int firstPage,
-    const qx::pdfcore::Document& source, const std::vector<std::uint16_t>& sourcePages)>;
+    const qx::pdfcore::Document& source, const std::vector<int>& sourcePages)>;
 void setPageWidgetExtractor(PageWidgetExtractor extractor);
 }  // namespace qx::document

@@ -229,12 +229,36 @@ CPE_PageOrganizerMgr::CPE_PageOrganizerMgr(Document target)
     : target_(std::move(target))
 {}
 
-CPE_PageOrganizerMgr::~CPE_PageOrganizerMgr() = default;
+CPE_PageOrganizerMgr::~CPE_PageOrganizerMgr()
+{
+    CarryStructure();
+}
+
+void CPE_PageOrganizerMgr::NoteCopied(const Object& source, const Object& copy)
+{
+    structPages_.push_back({source, copy});
+}
+
+void CPE_PageOrganizerMgr::CarryStructure()
+{
+    try {
+        if (!structReplaced_.empty())
+            forgetStructure(target_, structReplaced_);
+        if (copier_ && !structPages_.empty())
+            carryStructure(copier_->from(), *copier_, structPages_, structTargetPages_ > 0);
+    } catch (const PdfError&) {
+        // The copies keep what the copier gave them.
+    }
+    structPages_.clear();
+    structReplaced_.clear();
+    structTargetPages_ = -1;
+}
 
 int CPE_PageOrganizerMgr::Init(const Document& other, int newTarget)
 {
     if (other.isNull())
         return 0;
+    CarryStructure();
     copier_.reset();
     replacingPages_.clear();
     other_ = other;
@@ -252,13 +276,18 @@ void CPE_PageOrganizerMgr::ReleaseMap()
             keepLinks(*copier_, other_, replacingPages_);
         } catch (const PdfError&) {}
     replacingPages_.clear();
+    CarryStructure();
     copier_.reset();
 }
 
 bool CPE_PageOrganizerMgr::ensureCopier(const Document& to, const Document& from)
 {
-    if (!copier_ || copier_->target() != to || copier_->from() != from)
+    if (!copier_ || copier_->target() != to || copier_->from() != from) {
+        CarryStructure();
         copier_ = std::make_unique<PageCopier>(to, from, skipSignatures_);
+    }
+    if (structTargetPages_ < 0)
+        structTargetPages_ = to.pageCount();
     return true;
 }
 
@@ -312,10 +341,14 @@ int CPE_PageOrganizerMgr::DeletePage(int index)
     try {
         if (target_.isNull() || index < 0 || index >= target_.pageCount())
             return 0;
+        const Object page = qx::pdfcore::pageDictionary(target_, index);
         if (!forms::acroForm(target_).isNull())
-            forms::removePageWidgets(
-                target_, qx::pdfcore::pageDictionary(target_, index), widgetRemoved_);
+            forms::removePageWidgets(target_, page, widgetRemoved_);
+        const std::vector<ReplacedPage> gone {{page, structureKeysOf(page)}};
         qx::pdfcore::deletePage(target_, index);
+        try {
+            forgetStructure(target_, gone);
+        } catch (const PdfError&) {}
         return 1;
     } catch (const PdfError&) {
         return 0;
@@ -333,8 +366,19 @@ int CPE_PageOrganizerMgr::DeletePages(int first, int count)
                 if (!pages[size_t(i)].isNull())
                     forms::removePageWidgets(target_, pages[size_t(i)], widgetRemoved_);
         }
+        // The structure elements of the pages stop claiming them.
+        std::vector<ReplacedPage> gone;
+        if (qx::pdfcore::catalog(target_).get("StructTreeRoot").isDictionary()) {
+            const std::vector<Object> pages = qx::pdfcore::pageDictionaries(target_);
+            for (int i = first; i < first + count; ++i)
+                if (!pages[size_t(i)].isNull())
+                    gone.push_back({pages[size_t(i)], structureKeysOf(pages[size_t(i)])});
+        }
         std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(target_, target_.pageCount());
         qx::pdfcore::deletePages(target_, first, count);
+        try {
+            forgetStructure(target_, gone);
+        } catch (const PdfError&) {}
         if (!labels.empty()) {
             labels.erase(labels.begin() + first, labels.begin() + first + count);
             relabel(target_, labels);
@@ -454,6 +498,7 @@ Object CPE_PageOrganizerMgr::InsertPage(int targetIndex, int sourceIndex)
         }
         FixAnnots(page);
         qx::pdfcore::insertPage(target_, targetIndex, page);
+        NoteCopied(source, page);
         carryOptionalContent(other_, *copier_);
         return page;
     } catch (const PdfError&) {
@@ -481,6 +526,7 @@ std::vector<Object> CPE_PageOrganizerMgr::CopyPages(
                 break;
             }
             FixAnnots(page);
+            NoteCopied(source, page);
             copies.push_back(page);
         } catch (const PdfError&) {
             if (sourceNumber > 0)
@@ -495,13 +541,13 @@ namespace {
 
 // The page dictionaries of the listed pages, up to the first not in the document (the page
 // tree's index answers each look-up).
-std::vector<Object> listedPages(const Document& doc, const std::vector<uint16_t>& pages)
+std::vector<Object> listedPages(const Document& doc, const std::vector<int>& pages)
 {
     const int n = doc.pageCount();
     std::vector<Object> out;
     out.reserve(pages.size());
-    for (uint16_t p : pages) {
-        if (p >= n)
+    for (int p : pages) {
+        if (p < 0 || p >= n)
             break;
         out.push_back(qx::pdfcore::pageDictionary(doc, p));
     }
@@ -510,7 +556,7 @@ std::vector<Object> listedPages(const Document& doc, const std::vector<uint16_t>
 
 // The labels of the first `count` listed pages of `doc` (empty labels when it has none).
 std::vector<qx::pdfcore::PageLabelRange> listedLabels(
-    const std::vector<qx::pdfcore::PageLabelRange>& ranges, const std::vector<uint16_t>& pages,
+    const std::vector<qx::pdfcore::PageLabelRange>& ranges, const std::vector<int>& pages,
     size_t count)
 {
     std::vector<qx::pdfcore::PageLabelRange> out;
@@ -522,7 +568,7 @@ std::vector<qx::pdfcore::PageLabelRange> listedLabels(
 
 }  // namespace
 
-int CPE_PageOrganizerMgr::InsertPages(int targetIndex, const std::vector<uint16_t>& sourcePages)
+int CPE_PageOrganizerMgr::InsertPages(int targetIndex, const std::vector<int>& sourcePages)
 {
     if (target_.isNull() || other_.isNull() || sourcePages.empty())
         return 0;
@@ -553,7 +599,7 @@ int CPE_PageOrganizerMgr::InsertPages(int targetIndex, const std::vector<uint16_
     }
 }
 
-int CPE_PageOrganizerMgr::ExtractPages(const std::vector<uint16_t>& pageList)
+int CPE_PageOrganizerMgr::ExtractPages(const std::vector<int>& pageList)
 {
     if (target_.isNull() || other_.isNull() || pageList.empty())
         return 0;
@@ -603,6 +649,7 @@ int CPE_PageOrganizerMgr::ExtractPage(int index)
         }
         FixAnnots(page);
         qx::pdfcore::insertPage(other_, other_.pageCount(), page);
+        NoteCopied(source, page);
         carryOptionalContent(target_, *copier_);
         return 1;
     } catch (const PdfError&) {
@@ -628,13 +675,16 @@ Object CPE_PageOrganizerMgr::ReplacePage(int targetIndex, int sourceIndex)
         if (!qx::pdfcore::inheritedPageAttribute(source, "MediaBox").isArray() ||
             !qx::pdfcore::inheritedPageAttribute(source, "Resources").isDictionary())
             return {};
+        ensureCopier(target_, other_);
+        // Its structure elements stop claiming the page once every replacement is made.
+        structReplaced_.push_back({page, structureKeysOf(page)});
         if (!forms::acroForm(target_).isNull())
             forms::removePageWidgets(target_, page, widgetRemoved_);
         removeAllButTypeAndParent(page);
-        ensureCopier(target_, other_);
         if (!CopyPage(source, page))
             return {};
         FixAnnots(page);
+        NoteCopied(source, page);
         replacingPages_.push_back(source);
         carryOptionalContent(other_, *copier_);
         return page;
@@ -663,18 +713,18 @@ int CPE_PageOrganizerMgr::ExchangePages(int a, int b)
     }
 }
 
-int CPE_PageOrganizerMgr::MovePages(int destination, const std::vector<uint16_t>& pages)
+int CPE_PageOrganizerMgr::MovePages(int destination, const std::vector<int>& pages)
 {
     try {
         const int n = target_.isNull() ? 0 : target_.pageCount();
         if (destination < 0 || destination > n || pages.empty())
             return 0;
         for (size_t i = 0; i < pages.size(); ++i)
-            if (pages[i] >= n || (i > 0 && pages[i] <= pages[i - 1]))
+            if (pages[i] < 0 || pages[i] >= n || (i > 0 && pages[i] <= pages[i - 1]))
                 return 0;
         // The pages before the destination that stay, the moved block, the rest.
         std::vector<char> moving(size_t(n), 0);
-        for (uint16_t p : pages)
+        for (int p : pages)
             moving[p] = 1;
         std::vector<int> order;
         order.reserve(size_t(n));
@@ -761,7 +811,7 @@ Object CPE_PageOrganizerMgr::SetRotate(int index, int quarterTurns)
 }
 
 void CPE_PageOrganizerMgr::AddSourceOutline(const Document& target, int insertIndex,
-    const Document& source, const std::vector<uint16_t>& sourcePages, const QString& title)
+    const Document& source, const std::vector<int>& sourcePages, const QString& title)
 {
     try {
         Object outlines = qx::pdfcore::catalog(source).get("Outlines");

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "document/page_structure.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 
@@ -52,12 +53,12 @@ public:
     // Copies of the listed pages of the other document, in order, from `targetIndex` on, put
     // into the page tree at once. The number inserted: the pages up to the first that cannot
     // be copied.
-    int InsertPages(int targetIndex, const std::vector<uint16_t>& sourcePages);
+    int InsertPages(int targetIndex, const std::vector<int>& sourcePages);
     // Appends a copy of the page to the other document.
     int ExtractPage(int index);
     // Appends copies of the listed pages to the other document, put into its page tree at once.
     // The number extracted: the pages up to the first that cannot be copied.
-    int ExtractPages(const std::vector<uint16_t>& pages);
+    int ExtractPages(const std::vector<int>& pages);
     // Replaces the contents of target page `targetIndex` by a copy of page `sourceIndex` of the
     // other document; the page keeps its object number and place. Null on failure, the target
     // page then unchanged.
@@ -65,7 +66,7 @@ public:
     int ExchangePages(int a, int b);
     // The listed pages (strictly ascending) end up as one block before the page that was at
     // `destination` (at the end when it is the page count).
-    int MovePages(int destination, const std::vector<uint16_t>& pages);
+    int MovePages(int destination, const std::vector<int>& pages);
     qx::pdfcore::Object SetMediaBox(int index, float left, float bottom, float right, float top);
     qx::pdfcore::Object SetCropBox(int index, float left, float bottom, float right, float top);
     // /Rotate = (quarterTurns mod 4) x 90, the remainder taken toward zero.
@@ -73,7 +74,7 @@ public:
 
     // Adds the source's outline, as one new last top-level item titled `title`, to the target.
     void AddSourceOutline(const qx::pdfcore::Document& target, int insertIndex,
-        const qx::pdfcore::Document& source, const std::vector<uint16_t>& sourcePages,
+        const qx::pdfcore::Document& source, const std::vector<int>& sourcePages,
         const QString& title);
     // Lists the source fields whose names clash with the target's form.
     void PrepareFieldCopy(const qx::pdfcore::Document& target, const qx::pdfcore::Document& source);
@@ -91,6 +92,11 @@ private:
         const qx::pdfcore::Document& from, const std::vector<qx::pdfcore::Object>& sources);
     void FixAnnots(qx::pdfcore::Object page);
     bool ensureCopier(const qx::pdfcore::Document& to, const qx::pdfcore::Document& from);
+    // Notes a page copied by the current copier, for CarryStructure.
+    void NoteCopied(const qx::pdfcore::Object& source, const qx::pdfcore::Object& copy);
+    // Brings the structure of the pages copied since the last call into their target, once
+    // every page is copied (the structure tree is read and written once per run).
+    void CarryStructure();
     qx::pdfcore::Object SetBox(
         int index, const char* key, float left, float bottom, float right, float top);
 
@@ -99,7 +105,10 @@ private:
     std::unique_ptr<qx::document::PageCopier> copier_;
     std::vector<qx::pdfcore::Object> clashingFields_;
     std::vector<qx::pdfcore::Object> pageControls_;
-    std::vector<qx::pdfcore::Object> replacingPages_;  // sources of ReplacePage since Init
+    std::vector<qx::pdfcore::Object> replacingPages_;         // sources of ReplacePage since Init
+    std::vector<qx::document::CopiedPage> structPages_;       // copied since CarryStructure
+    std::vector<qx::document::ReplacedPage> structReplaced_;  // replaced since CarryStructure
+    int structTargetPages_ = -1;  // pages of the copies' target before them
     std::function<void(const qx::pdfcore::Object&)> widgetRemoved_;
     int hasClashingFields_ = 0;
     qx::pdfcore::Object pendingPage_;

@@ -110,7 +110,7 @@ CBF_Module::CBF_Module(PDE_HINSTANCE instance, IPDE_App* app)
         // Pages inserted from another document bring their fields into the document's form.
         qx::document::setPageWidgetCopier(
             [this](IPDE_PEDocument* doc, int firstPage, qx::pdfcore::Document* source,
-                const std::vector<std::uint16_t>& sourcePages) {
+                const std::vector<int>& sourcePages) {
                 CBF_InterForm* form = EnsureDocumentForm(this, doc);
                 if (!form || !source)
                     return;
@@ -120,7 +120,7 @@ CBF_Module::CBF_Module(PDE_HINSTANCE instance, IPDE_App* app)
         // Pages extracted into a new document (Extract, Split, Duplicate) keep theirs too.
         qx::document::setPageWidgetExtractor(
             [](qx::pdfcore::Document& target, int firstPage, const qx::pdfcore::Document& source,
-                const std::vector<std::uint16_t>& sourcePages) {
+                const std::vector<int>& sourcePages) {
                 qx::pdfcore::InterForm form(target);
                 qx::forms::CopyPagesWidgets(&form, firstPage, source,
                     std::vector<int>(sourcePages.begin(), sourcePages.end()));

@@ -42,7 +42,7 @@ struct Rect;
 }  // namespace qx::pdfcore
 
 // A list of page indices as the page operations take it.
-using PDE_PageList = std::vector<std::uint16_t>;
+using PDE_PageList = std::vector<int>;
 // A one-shot notification object for IPDE_PEDocument::InvokeNotify.
 class IPDE_Notify {
 public:

@@ -242,9 +242,9 @@ public:
     virtual void SetRangeType(int type) { (void)type; }
     virtual int GetRangeType() { return 0; }
     // The page indices (from 0) to print.
-    virtual void SetPageList(const std::vector<std::uint16_t>& pages) { (void)pages; }
+    virtual void SetPageList(const std::vector<int>& pages) { (void)pages; }
     // Appends the page numbers (from 1) of the included entries.
-    virtual void GetPageList(std::vector<std::uint16_t>& pages) { (void)pages; }
+    virtual void GetPageList(std::vector<int>& pages) { (void)pages; }
     virtual void SetPaperSizeByPage(int value) { (void)value; }
     virtual void SetPrintAsImage(int value) { (void)value; }
     virtual void GetPrinterNames(QStringList& names) { (void)names; }

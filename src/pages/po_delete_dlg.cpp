@@ -39,7 +39,7 @@ PDE_PageList wordList(const PO_PageList& pages)
 {
     PDE_PageList out;
     for (int p : pages)
-        out.push_back(static_cast<std::uint16_t>(p));
+        out.push_back(p);
     return out;
 }
 

@@ -94,7 +94,7 @@ BOOL CPDE_POMgr::InsertPagesFromFile(int pageIndex)
         count = 0;
     }
     for (int i = 0; i < count; ++i)
-        all.push_back(static_cast<std::uint16_t>(i));
+        all.push_back(i);
     doc->InsertPagesFromDocument(dlg.InsertIndex(), &opened.document, all, 1, 0, QString());
     doc->SetModified();
     doc->ClearSelectedAnnots();
@@ -144,7 +144,7 @@ BOOL CPDE_POMgr::InsertPagesFromClipboard(int pageIndex)
             count = 0;
         }
         for (int i = 0; i < count; ++i)
-            all.push_back(static_cast<std::uint16_t>(i));
+            all.push_back(i);
         if (count > 0 && doc->InsertPagesFromDocument(at, &source, all, 1, 0, QString()))
             at += count;
     }

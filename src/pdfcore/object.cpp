@@ -540,13 +540,45 @@ Object Object::at(int index) const
 
 namespace {
 
-// A change to a dictionary under one of these keys can move pages in the page tree.
-void noteKeyChange(DocCore* core, std::string_view key)
+// Whether the dictionary is a page or a page tree node by its /Type; one with neither /Type
+// nor /Subtype but with /Parent or /Kids (a node or a page that lacks its /Type) is taken to
+// be one.
+bool pageLike(pdf_obj* dict)
+{
+    bool page = true;  // when it cannot be read, taken to be one
+    detail::tryGuarded([&](fz_context* ctx) {
+        pdf_obj* type = pdf_dict_get(ctx, dict, PDF_NAME(Type));
+        page = pdf_name_eq(ctx, type, PDF_NAME(Page)) || pdf_name_eq(ctx, type, PDF_NAME(Pages)) ||
+            (!type && !pdf_dict_get(ctx, dict, PDF_NAME(Subtype)) &&
+                (pdf_dict_get(ctx, dict, PDF_NAME(Parent)) ||
+                    pdf_dict_get(ctx, dict, PDF_NAME(Kids))));
+    });
+    return page;
+}
+
+// Keys under which a change can move pages in the page tree; /Type and /Parent only of a page
+// or a node (an annotation's /Parent or /Type moves none, and pages copied one by one set them
+// on every copied annotation).
+bool treeKey(std::string_view key)
+{
+    return key == "Kids" || key == "Count" || key == "Pages" || key == "Root";
+}
+bool pageKey(std::string_view key)
+{
+    return key == "Parent" || key == "Type";
+}
+
+// A change to a dictionary under one of these keys can move pages in the page tree;
+// `wasPage`: whether the dictionary was page-like before the change.
+void noteKeyChange(DocCore* core, pdf_obj* dict, std::string_view key, bool wasPage)
 {
     if (core && core->pageTree.doc &&
-        (key == "Kids" || key == "Count" || key == "Parent" || key == "Type" || key == "Pages" ||
-            key == "Root"))
+        (treeKey(key) || (pageKey(key) && (wasPage || pageLike(dict)))))
         detail::forgetPageTree(*core);
+}
+bool watched(DocCore* core, pdf_obj* dict, std::string_view key)
+{
+    return core && core->pageTree.doc && pageKey(key) && pageLike(dict);
 }
 
 // A change to an array that is a page tree node's /Kids (or may be: an indirect array).
@@ -723,6 +755,7 @@ void Object::set(std::string_view key, const Object& value)
     pdf_obj* known = knownName(key);
     const std::string k(known ? std::string_view() : key);
     pdf_obj* o = obj_;
+    const bool wasPage = watched(core_.get(), o, key);
     const bool dictionary = guarded(
         [&](fz_context* ctx) {
             if (!pdf_is_dict(ctx, o))
@@ -736,7 +769,7 @@ void Object::set(std::string_view key, const Object& value)
         Status::InvalidArgument);
     if (!dictionary)
         throw notDictionary();
-    noteKeyChange(core_.get(), key);
+    noteKeyChange(core_.get(), o, key, wasPage);
 }
 
 void Object::remove(std::string_view key)
@@ -746,8 +779,9 @@ void Object::remove(std::string_view key)
         throw PdfError(Status::InvalidArgument, std::string("not a dictionary"));
     const std::string k(key);
     pdf_obj* o = obj_;
+    const bool wasPage = watched(core_.get(), o, key);
     guarded([&](fz_context* ctx) { pdf_dict_dels(ctx, o, k.c_str()); });
-    noteKeyChange(core_.get(), key);
+    noteKeyChange(core_.get(), o, key, wasPage);
 }
 
 std::vector<std::string> Object::keys() const

@@ -302,24 +302,24 @@ void CPDE_PrinterMgrImpl::SetProvider(IReader_PrintProvider* provider, int useOw
     m_useOwnDocument = useOwnDocument;
 }
 
-void CPDE_PrinterMgrImpl::SetPageList(const std::vector<std::uint16_t>& pages)
+void CPDE_PrinterMgrImpl::SetPageList(const std::vector<int>& pages)
 {
     m_settings.RangeType = 3;
     if (pages.empty())
         return;
     m_settings.ClearPageEntries();
-    for (std::uint16_t page : pages) {
+    for (int page : pages) {
         qx::print::PrintPageEntry* entry = m_settings.AddPageEntry(page);
         entry->OnPreviewSheet = 1;
         entry->Included = 1;
     }
 }
 
-void CPDE_PrinterMgrImpl::GetPageList(std::vector<std::uint16_t>& pages)
+void CPDE_PrinterMgrImpl::GetPageList(std::vector<int>& pages)
 {
     for (const auto& entry : m_settings.PageEntries)
         if (entry->Included)
-            pages.push_back(static_cast<std::uint16_t>(entry->PageIndex + 1));
+            pages.push_back(entry->PageIndex + 1);
 }
 
 void CPDE_PrinterMgrImpl::GetPrinterNames(QStringList& names)

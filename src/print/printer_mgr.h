@@ -83,8 +83,8 @@ public:
     void SetProvider(IReader_PrintProvider* provider, int useOwnDocument) override;
     void SetRangeType(int type) override { m_settings.RangeType = type; }
     int GetRangeType() override { return m_settings.RangeType; }
-    void SetPageList(const std::vector<std::uint16_t>& pages) override;
-    void GetPageList(std::vector<std::uint16_t>& pages) override;
+    void SetPageList(const std::vector<int>& pages) override;
+    void GetPageList(std::vector<int>& pages) override;
     void SetPaperSizeByPage(int value) override { m_settings.PaperSizeByPage = value; }
     void SetPrintAsImage(int value) override { m_settings.PrintAsImage = value; }
     void GetPrinterNames(QStringList& names) override;

@@ -161,10 +161,10 @@ void CPE_View::PrintDocument(BOOL silent, int firstPage, int lastPage)
     if (IPDE_PanelWnd* panel = pages && core ? pages->GetCurrentPanelWnd(core) : nullptr) {
         std::vector<std::uint32_t> selected;
         panel->GetSelectedPages(selected);
-        std::vector<std::uint16_t> list;
+        std::vector<int> list;
         for (std::uint32_t page : selected)
-            if (page <= std::numeric_limits<std::uint16_t>::max())
-                list.push_back(static_cast<std::uint16_t>(page));
+            if (page <= std::uint32_t(std::numeric_limits<int>::max()))
+                list.push_back(int(page));
         if (!list.empty())
             mgr->SetPageList(list);
     }

@@ -21,6 +21,7 @@
 #include "host/app_impl.h"
 #include "office.h"
 #include "page_organizer_fixture.h"
+#include "pdfcore/navigation.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ protected:
                 [&](CPE_DocumentImpl* doc) {
                     PDE_PageList pages;
                     for (int i = 0; i < n / 2; ++i)
-                        pages.push_back(uint16_t(i));
+                        pages.push_back(i);
                     pc::Document part = pc::Document::createBlank();
                     EXPECT_TRUE(doc->ExtractPages(pages, &part));
                     return part;
@@ -266,7 +267,7 @@ protected:
             {"extract a part across the ranges",
                 [&](CPE_DocumentImpl* doc) {
                     pc::Document part = pc::Document::createBlank();
-                    EXPECT_TRUE(doc->ExtractPages({0, 3, uint16_t(n - 2), uint16_t(n - 1)}, &part));
+                    EXPECT_TRUE(doc->ExtractPages({0, 3, n - 2, n - 1}, &part));
                     return part;
                 },
                 {a, QStringLiteral("1,4,r2-r1")}},
@@ -281,7 +282,7 @@ protected:
                     pc::OpenResult other = pc::Document::open(b);
                     PDE_PageList all;
                     for (int i = 0; i < other.document.pageCount(); ++i)
-                        all.push_back(uint16_t(i));
+                        all.push_back(i);
                     EXPECT_TRUE(doc->InsertPagesFromDocument(2, &other.document, all, 0, 0, {}));
                     return *doc->GetPDFDocument();
                 },
@@ -412,6 +413,62 @@ TEST_F(LinkedPagesTest, AnOfficeExportKeepsItsLinksAndBringsItsBookmarks)
             << k << ": " << titles.join(QLatin1Char(',')).toStdString();
     }
     expectLinksKept(read(out));
+}
+
+// A name tree that lists its names out of order (m, z, c, a) beside an old-style /Dests
+// dictionary, so that a search down the dictionary or the tree misses the last-listed name:
+// the link on page 1 naming it still leads to the copy of page 3.
+TEST_F(LinkedPagesTest, ALinkNamingTheLastOfAnUnsortedNameTreeLeadsToItsPage)
+{
+    MiniPdf pdf = MiniPdf::withPages(3);
+    // Objects: 3 font, then contents and page for each page (5, 7, 9 the pages).
+    const int link =
+        pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Border [0 0 0] /Dest (a) >>");
+    pdf.setObject(5,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R "
+        ">> >> /Contents 4 0 R /Annots [" +
+            std::to_string(link) + " 0 R] >>");
+    const int later = pdf.add("<< /Limits [(m) (z)] /Names [(m) [7 0 R /Fit] (z) [5 0 R /Fit]] >>");
+    const int last = pdf.add("<< /Limits [(a) (c)] /Names [(c) [5 0 R /Fit] (a) [9 0 R /Fit]] >>");
+    const int tree =
+        pdf.add("<< /Kids [" + std::to_string(later) + " 0 R " + std::to_string(last) + " 0 R] >>");
+    pdf.setObject(1,
+        "<< /Type /Catalog /Pages 2 0 R /Dests << /first [5 0 R /Fit] >> /Names << /Dests " +
+            std::to_string(tree) + " 0 R >> >>");
+    const QString a = dir.filePath(QStringLiteral("unsorted.pdf"));
+    const QString b = dir.filePath(QStringLiteral("b.pdf"));
+    write(a, pdf.bytes());
+    write(b, MiniPdf::withPages(2).bytes());
+    // The link of the page at `from` leads to the page at `to`.
+    auto expectLink = [](const pc::Document& doc, int from, int to) {
+        const pc::Object annots = pc::pageDictionary(doc, from).get("Annots");
+        ASSERT_EQ(annots.size(), 1);
+        const pc::Object dest = pc::DestinationLookup(doc).explicitArray(annots.at(0).get("Dest"));
+        ASSERT_TRUE(dest.isArray()) << "the copy's link leads nowhere";
+        EXPECT_EQ(pc::pageIndexOf(doc, dest.at(0)), to);
+        EXPECT_EQ(pageText(doc, to), "Page 3");
+    };
+    {
+        SCOPED_TRACE("inserted after page 1 of another file");
+        CPE_DocumentImpl* doc = open(b);
+        ASSERT_NE(doc, nullptr);
+        pc::OpenResult other = pc::Document::open(a);
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(doc->InsertPagesFromDocument(1, &other.document, {0, 1, 2}, 0, 0, {}));
+        const pc::Document result = openPdf(expectQpdfClean(*doc->GetPDFDocument()));
+        ASSERT_EQ(result.pageCount(), 5);
+        expectLink(result, 1, 3);
+    }
+    {
+        SCOPED_TRACE("pages 1 and 3 extracted");
+        CPE_DocumentImpl* doc = open(a);
+        ASSERT_NE(doc, nullptr);
+        pc::Document part = pc::Document::createBlank();
+        ASSERT_TRUE(doc->ExtractPages({0, 2}, &part));
+        const pc::Document result = openPdf(expectQpdfClean(part));
+        ASSERT_EQ(result.pageCount(), 2);
+        expectLink(result, 0, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LinkedPagesTest, ::testing::Values(12, 10000));

@@ -140,7 +140,7 @@ TEST(PageCopy, BookmarksToInsertedPagesLeadToThem)
     src.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R >>");
     const struct {
         int at;
-        std::vector<uint16_t> pages;
+        std::vector<int> pages;
         int one;
         int three;
     } cases[] = {

@@ -53,7 +53,7 @@ MiniPdf twoLevelTree(int first, int second)
 }
 
 struct MoveCase {
-    std::vector<uint16_t> pages;
+    std::vector<int> pages;
     int destination;
     std::vector<int> order;  // old indices in the new order; empty: refused
 };
@@ -402,7 +402,7 @@ TEST(PageOrganizerOutline, SourceOutlineIsAppendedWithCopiedDestinations)
     Document target = openPdf(MiniPdf::withPages(2));
     CPE_PageOrganizerMgr mgr(target);
     ASSERT_EQ(mgr.Init(source, 0), 1);
-    const std::vector<uint16_t> pages {0, 2};
+    const std::vector<int> pages {0, 2};
     ASSERT_FALSE(mgr.InsertPage(2, 0).isNull());
     ASSERT_FALSE(mgr.InsertPage(3, 2).isNull());
     mgr.AddSourceOutline(target, 2, source, pages, QStringLiteral("Source.pdf"));

@@ -1,6 +1,7 @@
 // Pages inserted from another document through the document facade bring their fields: a
 // further widget for a field the target has, shared appearance streams copied once, signed
-// signatures left out, list options merged, actions leading to the copied page only.
+// signatures left out, list options merged, actions leading to the copied page only; a
+// replacing page brings its fields the same way.
 #include "forms_fixture.h"
 
 #include "forms/fields_copy.h"
@@ -127,6 +128,38 @@ TEST_F(FieldsCopyTest, InsertedPageBringsItsFieldsIntoTheForm)
     ASSERT_NE(again.fieldByFullName(QStringLiteral("status")), nullptr);
     EXPECT_EQ(again.fieldByFullName(QStringLiteral("status"))->countControls(), 2);
     EXPECT_NE(again.fieldByFullName(QStringLiteral("other")), nullptr);
+}
+
+TEST_F(FieldsCopyTest, ReplacingPageBringsItsFieldsAsAnInsertedOneDoes)
+{
+    ASSERT_TRUE(doc()->ReplacePages(0, &sourceDoc, {0}));
+    ASSERT_EQ(pdf().pageCount(), 1);
+    const Object page = qx::pdfcore::pageDictionary(pdf(), 0);
+    // The replaced page's widgets are gone, the replacing page's four are there with values.
+    const Object annots = page.get("Annots");
+    int widgets = 0;
+    for (int i = 0; i < annots.size(); ++i)
+        widgets += annots.at(i).get("Subtype").isName("Widget") ? 1 : 0;
+    EXPECT_EQ(widgets, 4);
+    ASSERT_NE(field("other"), nullptr);
+    EXPECT_EQ(field("other")->value(), "o");
+    ASSERT_NE(field("status"), nullptr);
+    EXPECT_EQ(field("status")->countControls(), 1);
+    EXPECT_EQ(field("status")->value(), "s");
+    EXPECT_EQ(field("sig"), nullptr);
+    ASSERT_NE(field("blank"), nullptr);
+    const Object otherWidget = field("other")->control(0)->widget();
+    EXPECT_EQ(otherWidget.get("P").objectNumber(), page.objectNumber());
+    EXPECT_EQ(otherWidget.get("A").get("D").at(0).objectNumber(), page.objectNumber());
+
+    const QString saved = save(QStringLiteral("replaced.pdf"));
+    EXPECT_EQ(qpdfCheck(saved), 0);
+    qx::pdfcore::OpenResult reopened = Document::open(saved);
+    ASSERT_TRUE(reopened.ok());
+    CPDF_InterForm again(reopened.document);
+    ASSERT_NE(again.fieldByFullName(QStringLiteral("other")), nullptr);
+    EXPECT_EQ(again.fieldByFullName(QStringLiteral("other"))->value(), "o");
+    EXPECT_NE(again.fieldByFullName(QStringLiteral("status")), nullptr);
 }
 
 TEST_F(FieldsCopyTest, ModuleCopiesIntoANewFieldTreeWithDottedNames)

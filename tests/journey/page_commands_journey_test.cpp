@@ -266,6 +266,33 @@ TEST_F(PageCommandsJourney, ReplaceTakesTheTypedPagesFromTheChosenFile)
             QStringLiteral("Other 2"), QStringLiteral("Page 4")}));
 }
 
+TEST_F(PageCommandsJourney, ReplacingPagesBringTheirFormFields)
+{
+    StartOn(4);
+    const QString other = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());
+    program.Prompter().answerOpenFile({other});
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    PagesButton(QStringLiteral("Replace"), [this](QWidget* dialog) {
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Replace pages:"), QStringLiteral("1")));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("To:"), QStringLiteral("2")));
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 1; }));
+    person.Settle();
+    SaveAndCheck();
+    saved = Document::open(path);
+    ASSERT_TRUE(saved.ok());
+    // The three fields of the first replacing page, their widgets on page 1.
+    EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Widget").size(), 3u);
+    for (const char* name : {"first", "second", "third"})
+        EXPECT_EQ(qx::test::FormFieldValue(saved.document, QString::fromLatin1(name)), QString())
+            << name;
+    EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 1, "Widget").size(), 1u);
+    EXPECT_EQ(pageLabelsOf(path).mid(2),
+        (QStringList {QStringLiteral("Page 3"), QStringLiteral("Page 4")}));
+}
+
 TEST_F(PageCommandsJourney, RotateTurnsTheTypedPagesInTheChosenDirection)
 {
     StartOn(4);
@@ -483,6 +510,28 @@ TEST_F(PageCommandsJourney, MoveFromTheThumbnailsPutsTheSelectedPageAfterTheType
     person.Settle();
     SaveAndCheck();
     EXPECT_EQ(pageLabelsOf(path), labelList("Page", {1, 3, 2, 4}));
+}
+
+TEST_F(PageCommandsJourney, MoveReachesTheLastPagesOfASeventyThousandPageFile)
+{
+    StartOn(70000, QStringLiteral("long.pdf"));
+    PanelCommand(QStringLiteral("Move"), [this](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Move Pages"));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Page:"), QStringLiteral("69999-70000")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Beginning of document")));
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(person.WaitUntil([&] { return doc->IsModified(); }));
+    const Document& moved = *doc->GetPDFDocument();
+    ASSERT_EQ(moved.pageCount(), 70000);
+    QStringList first;
+    for (int i : {0, 1, 2, 69999})
+        first << qx::pdfcore::TextPage::load(moved, i).text().section(u'\n', 0, 0).trimmed();
+    EXPECT_EQ(first,
+        (QStringList {QStringLiteral("Page 69999"), QStringLiteral("Page 70000"),
+            QStringLiteral("Page 1"), QStringLiteral("Page 69998")}));
 }
 
 TEST_F(PageCommandsJourney, AThumbnailDraggedBehindAnotherMovesItsPageThere)

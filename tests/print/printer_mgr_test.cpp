@@ -78,16 +78,16 @@ TEST_F(PrintJobManager, APageListIsKindThreeAndReadsBackCountedFromOne)
 {
     auto mgr = manager(4);
     mgr->SetPageList({0, 2});
-    std::vector<std::uint16_t> list;
+    std::vector<int> list;
     mgr->GetPageList(list);
-    EXPECT_EQ(list, std::vector<std::uint16_t>({1, 3}));
+    EXPECT_EQ(list, std::vector<int>({1, 3}));
     EXPECT_TRUE(rangeOf(*mgr) == (PageRange {3, 0, 0}));
     // An empty list only sets the kind; a range appends to the list.
     mgr->SetPageList({});
     mgr->SetPageRange(3, 4, 4);
     list.clear();
     mgr->GetPageList(list);
-    EXPECT_EQ(list, std::vector<std::uint16_t>({1, 3})) << "appended entries are not included";
+    EXPECT_EQ(list, std::vector<int>({1, 3})) << "appended entries are not included";
     EXPECT_EQ(mgr->Settings().PageEntries.size(), 3u);
 }
 

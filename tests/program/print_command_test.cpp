@@ -61,10 +61,10 @@ public:
         : m_log(std::move(log))
         , m_id(QString::number(++m_log->managers))
     {}
-    void SetPageList(const std::vector<std::uint16_t>& pages) override
+    void SetPageList(const std::vector<int>& pages) override
     {
         QStringList text;
-        for (std::uint16_t page : pages)
+        for (int page : pages)
             text << QString::number(page);
         note(QStringLiteral("pages ") + text.join(u','));
     }

@@ -275,7 +275,7 @@ void CPDE_PODuplicateDlg::DuplicatePages(int destination, const PO_PageList& pag
         const int k = temp.pageCount();
         PDE_PageList all;
         for (int i = 0; i < k; ++i)
-            all.push_back(static_cast<std::uint16_t>(i));
+            all.push_back(i);
         const int copies = m_copies ? m_copies->GetIntValue() : 1;
         for (int i = 0; i < copies; ++i)
             m_document->InsertPagesFromDocument(destination, &temp, all, 0, 0, QString());

@@ -180,7 +180,7 @@ void CPDE_POInsertDlg::InsertBlankPages()
             qx::pdfcore::Object page = qx::pdfcore::pageDictionary(temp, i);
             page.set("Resources", qx::pdfcore::Object::newDictionary(temp));
             page.set("Type", qx::pdfcore::Object::name("Page"));
-            pages.push_back(static_cast<std::uint16_t>(i));
+            pages.push_back(i);
         }
         if (m_document->InsertPagesFromDocument(index, &temp, pages, 1, 0, QString()))
             m_document->SetModified();

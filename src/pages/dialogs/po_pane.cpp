@@ -121,7 +121,7 @@ PDE_PageList POWordList(const PO_PageList& pages)
     PDE_PageList out;
     out.reserve(pages.size());
     for (int p : pages)
-        out.push_back(static_cast<std::uint16_t>(p));
+        out.push_back(p);
     return out;
 }
 

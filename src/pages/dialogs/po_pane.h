@@ -31,7 +31,7 @@ void POButtons(QDialog* dialog, const QString& ok, const QString& cancel, QPushB
 CPDE_CMDlg_NumberSpinEdit* PONumberBoxAt(
     IPDE_App* app, QLabel* marker, QWidget* after, int minimum, int maximum, int value, int widen);
 // The page list as the document facade takes it.
-std::vector<std::uint16_t> POWordList(const PO_PageList& pages);
+std::vector<int> POWordList(const PO_PageList& pages);
 // The destination of a Before/After/Beginning/End choice: 0-based insertion index.
 int PODestinationIndex(int choice, int beforeValue, int afterValue, int pageCount);
 // A Before/After/Beginning/End choice: the chosen box is enabled and focused, the other one

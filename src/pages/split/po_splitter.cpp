@@ -257,7 +257,7 @@ CPDE_POSplitDlg::PartOutcome CPDE_POSplitDlg::WritePart(Job& job, IPDE_PEDocumen
     PDE_PageList indices;
     indices.reserve(pages.size());
     for (int page : pages)
-        indices.push_back(static_cast<std::uint16_t>(page));
+        indices.push_back(page);
     try {
         qx::pdfcore::Document part = qx::pdfcore::Document::createBlank();
         if (!doc->ExtractPages(indices, &part))
@@ -486,7 +486,7 @@ bool CPDE_POSplitDlg::WritePagesTo(IPDE_PEDocument* doc, int first, int count, c
 {
     PDE_PageList indices;
     for (int k = 0; k < count; ++k)
-        indices.push_back(static_cast<std::uint16_t>(first + k));
+        indices.push_back(first + k);
     try {
         qx::pdfcore::Document part = qx::pdfcore::Document::createBlank();
         if (!doc->ExtractPages(indices, &part))

@@ -1,0 +1,505 @@
+#include "document/page_structure.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "pdfcore/navigation.h"
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+
+namespace qx::document {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+// The entries of a number tree, key to value.
+void collectNumbers(const Object& node, std::map<long long, Object>& out,
+    std::unordered_set<int>& seen, int depth = 0)
+{
+    if (!node.isDictionary() || depth > kMaxDepth)
+        return;
+    if (node.isIndirect() && !seen.insert(node.objectNumber()).second)
+        return;
+    const Object nums = node.get("Nums");
+    for (int i = 0; i + 1 < nums.size(); i += 2)
+        if (nums.at(i).isInteger())
+            out[nums.at(i).toInt()] = nums.at(i + 1);
+    const Object kids = node.get("Kids");
+    for (int i = 0; i < kids.size(); ++i)
+        collectNumbers(kids.at(i), out, seen, depth + 1);
+}
+
+// The value of `key` in a number tree, down the kids whose /Limits hold it; null when that
+// search misses (a tree out of order is then read whole by the caller).
+Object lookupNumber(Object node, long long key)
+{
+    for (int depth = 0; depth <= kMaxDepth && node.isDictionary(); ++depth) {
+        const Object nums = node.get("Nums");
+        if (nums.isArray()) {
+            int lo = 0, hi = nums.size() / 2 - 1;
+            while (lo <= hi) {
+                const int mid = (lo + hi) / 2;
+                const long long at = nums.at(2 * mid).toInt();
+                if (at == key)
+                    return nums.at(2 * mid + 1);
+                if (at < key)
+                    lo = mid + 1;
+                else
+                    hi = mid - 1;
+            }
+            return {};
+        }
+        const Object kids = node.get("Kids");
+        Object next;
+        int lo = 0, hi = kids.size() - 1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const Object limits = kids.at(mid).get("Limits");
+            if (limits.size() < 2)
+                return {};
+            if (key < limits.at(0).toInt())
+                hi = mid - 1;
+            else if (key > limits.at(1).toInt())
+                lo = mid + 1;
+            else {
+                next = kids.at(mid);
+                break;
+            }
+        }
+        if (next.isNull())
+            return {};
+        node = next;
+    }
+    return {};
+}
+
+std::map<long long, Object> parentTreeOf(const Object& root)
+{
+    std::map<long long, Object> out;
+    std::unordered_set<int> seen;
+    collectNumbers(root.get("ParentTree"), out, seen);
+    return out;
+}
+
+// Writes the entries as one flat number tree, and the next free key.
+void writeParentTree(const Document& doc, Object root, const std::map<long long, Object>& entries)
+{
+    Object nums = Object::newArray(doc, int(entries.size() * 2));
+    for (const auto& [key, value] : entries) {
+        nums.append(Object::integer(key));
+        nums.append(value);
+    }
+    Object tree = Object::newDictionary(doc, 1);
+    tree.set("Nums", nums);
+    root.set("ParentTree", Object::addIndirect(doc, tree));
+    root.set("ParentTreeNextKey",
+        Object::integer(entries.empty() ? 0 : std::max(0LL, entries.rbegin()->first + 1)));
+}
+
+void setMarked(const Document& doc, bool marked)
+{
+    Object catalog = pdfcore::catalog(doc);
+    Object info = catalog.get("MarkInfo");
+    if (!info.isDictionary()) {
+        if (!marked)
+            return;
+        info = Object::newDictionary(doc, 1);
+        catalog.set("MarkInfo", info);
+    }
+    info.set("Marked", Object::boolean(marked));
+}
+
+bool isMarked(const Document& doc)
+{
+    return pdfcore::catalog(doc).get("MarkInfo").get("Marked").toBool();
+}
+
+// The copies lose the keys that lead into a ParentTree.
+void dropKeys(const Object& copy)
+{
+    copy.resolved().remove("StructParents");
+    const Object annots = copy.get("Annots");
+    for (int i = 0; i < annots.size(); ++i)
+        if (annots.at(i).isDictionary() && annots.at(i).contains("StructParent"))
+            annots.at(i).resolved().remove("StructParent");
+}
+
+class StructureCarrier {
+public:
+    StructureCarrier(
+        const Document& source, pdfcore::ObjectCopier& copier, const std::vector<CopiedPage>& pages)
+        : source_(source)
+        , target_(copier.target())
+        , copier_(copier)
+        , pages_(pages)
+    {
+        // A page copied twice in one run: its elements go with the first copy only.
+        for (const CopiedPage& p : pages)
+            pageCopy_.emplace(p.source.objectNumber(), p.copy.objectNumber());
+    }
+
+    // False when the source has no structure tree to bring.
+    bool run()
+    {
+        sourceRoot_ = pdfcore::catalog(source_).get("StructTreeRoot");
+        if (!sourceRoot_.isDictionary())
+            return false;
+        // Each key looked up down the tree; a tree out of order read whole, once.
+        const Object tree = sourceRoot_.get("ParentTree");
+        std::optional<std::map<long long, Object>> whole;
+        auto entry = [&](const Object& key) -> Object {
+            if (!key.isInteger())
+                return {};
+            Object found = lookupNumber(tree, key.toInt());
+            if (!found.isNull())
+                return found;
+            if (!whole)
+                whole = parentTreeOf(sourceRoot_);
+            const auto it = whole->find(key.toInt());
+            return it == whole->end() ? Object() : it->second;
+        };
+        // What each copy and copied annotation uses: the elements of their entries.
+        struct Use {
+            Object copy;      // page or annotation copy
+            const char* key;  // its key
+            Object entry;     // the source entry
+        };
+        std::vector<Use> uses;
+        for (const CopiedPage& p : pages_) {
+            const Object page = p.source;
+            if (pageCopy_[page.objectNumber()] != p.copy.objectNumber()) {
+                dropKeys(p.copy);
+                continue;
+            }
+            const Object list = entry(page.get("StructParents"));
+            if (list.isArray()) {
+                uses.push_back({p.copy, "StructParents", list});
+                for (int i = 0; i < list.size(); ++i)
+                    want(list.at(i));
+            } else {
+                p.copy.resolved().remove("StructParents");
+            }
+            const Object annots = page.get("Annots");
+            for (int i = 0; i < annots.size(); ++i) {
+                const Object annot = annots.at(i);
+                if (!annot.isIndirect() || !annot.get("StructParent").isInteger())
+                    continue;
+                const int copied = copier_.mapped(annot.objectNumber());
+                if (!copied)
+                    continue;
+                const Object copy = Object::reference(target_, copied);
+                annotCopy_[annot.objectNumber()] = copied;
+                const Object e = entry(annot.get("StructParent"));
+                if (!e.isDictionary()) {
+                    copy.resolved().remove("StructParent");
+                    continue;
+                }
+                uses.push_back({copy, "StructParent", e});
+                want(e);
+            }
+        }
+        if (wanted_.empty()) {
+            for (const Use& u : uses)
+                u.copy.resolved().remove(u.key);
+            return true;
+        }
+        Object root = targetRoot();
+        // Copies first, so that kids and parents can refer to them; then their contents.
+        for (const Object& e : chain_)
+            copies_[e.objectNumber()] =
+                Object::addIndirect(target_, Object::newDictionary(target_, e.size()));
+        for (const Object& e : chain_)
+            fill(e, copies_[e.objectNumber()], root);
+        mergeMaps(root);
+        // The entries of the copies, under new keys.
+        std::map<long long, Object> targetEntries = parentTreeOf(root);
+        long long next = targetEntries.empty() ? 0 : targetEntries.rbegin()->first + 1;
+        const Object nextKey = root.get("ParentTreeNextKey");
+        if (nextKey.isInteger() && nextKey.toInt() > next)
+            next = nextKey.toInt();
+        for (const Use& u : uses) {
+            Object value;
+            if (u.entry.isArray()) {
+                value = Object::newArray(target_, u.entry.size());
+                for (int i = 0; i < u.entry.size(); ++i)
+                    value.append(copyOf(u.entry.at(i)));
+            } else {
+                value = copyOf(u.entry);
+            }
+            if (value.isNull()) {
+                u.copy.resolved().remove(u.key);
+                continue;
+            }
+            targetEntries[next] = value;
+            u.copy.resolved().set(u.key, Object::integer(next));
+            ++next;
+        }
+        writeParentTree(target_, root, targetEntries);
+        return true;
+    }
+
+private:
+    // `e` and its ancestors up to the structure tree root.
+    void want(const Object& e)
+    {
+        Object at = e;
+        for (int depth = 0; depth < 4 * kMaxDepth; ++depth) {
+            if (!at.isIndirect() || !at.isDictionary() ||
+                at.objectNumber() == sourceRoot_.objectNumber() ||
+                at.get("Type").isName("StructTreeRoot"))
+                return;
+            if (!wanted_.insert(at.objectNumber()).second)
+                return;
+            chain_.push_back(at);
+            at = at.get("P");
+        }
+    }
+
+    Object copyOf(const Object& e) const
+    {
+        const auto it = copies_.find(e.objectNumber());
+        return it == copies_.end() || !e.isIndirect()
+            ? Object()
+            : Object::reference(target_, it->second.objectNumber());
+    }
+
+    int copiedPage(const Object& page) const
+    {
+        const auto it = page.isIndirect() ? pageCopy_.find(page.objectNumber()) : pageCopy_.end();
+        return it == pageCopy_.end() ? 0 : it->second;
+    }
+
+    // The copied kid of element `e` (whose page is `page`), or null.
+    Object kidCopy(const Object& kid, const Object& page)
+    {
+        if (kid.isInteger())
+            return copiedPage(page) ? Object::integer(kid.toInt()) : Object();
+        if (!kid.isDictionary())
+            return {};
+        if (kid.get("Type").isName("MCR")) {
+            const Object pg = kid.contains("Pg") ? kid.get("Pg") : page;
+            const int copied = copiedPage(pg);
+            if (!copied || kid.contains("Stm"))
+                return {};
+            Object mcr = Object::newDictionary(target_, 3);
+            mcr.set("Type", Object::name("MCR"));
+            mcr.set("Pg", Object::reference(target_, copied));
+            mcr.set("MCID", Object::integer(kid.get("MCID").toInt()));
+            return mcr;
+        }
+        if (kid.get("Type").isName("OBJR")) {
+            const Object obj = kid.get("Obj");
+            const auto it =
+                obj.isIndirect() ? annotCopy_.find(obj.objectNumber()) : annotCopy_.end();
+            if (it == annotCopy_.end())
+                return {};
+            Object objr = Object::newDictionary(target_, 3);
+            objr.set("Type", Object::name("OBJR"));
+            objr.set("Obj", Object::reference(target_, it->second));
+            const Object pg = kid.contains("Pg") ? kid.get("Pg") : page;
+            if (const int copied = copiedPage(pg))
+                objr.set("Pg", Object::reference(target_, copied));
+            return objr;
+        }
+        return copyOf(kid);
+    }
+
+    void fill(const Object& e, Object copy, const Object& root)
+    {
+        for (const std::string& key : e.keys()) {
+            if (key.empty() || key == "P" || key == "K" || key == "Pg" || key == "ID")
+                continue;
+            const Object value = copier_.copy(e.get(key));
+            if (!value.isNull())
+                copy.set(key, value);
+        }
+        Object page = e.get("Pg");
+        if (const int copied = copiedPage(page))
+            copy.set("Pg", Object::reference(target_, copied));
+        const Object parent = e.get("P");
+        const Object parentCopy = copyOf(parent);
+        if (!parentCopy.isNull()) {
+            copy.set("P", parentCopy);
+        } else {
+            copy.set("P", Object::reference(target_, root.objectNumber()));
+            appendKid(root, Object::reference(target_, copy.objectNumber()));
+        }
+        const Object k = e.get("K");
+        Object kids = Object::newArray(target_, k.isArray() ? k.size() : 1);
+        if (k.isArray()) {
+            for (int i = 0; i < k.size(); ++i) {
+                Object c = kidCopy(k.at(i), page);
+                if (!c.isNull())
+                    kids.append(c);
+            }
+        } else if (!k.isNull()) {
+            Object c = kidCopy(k, page);
+            if (!c.isNull())
+                kids.append(c);
+        }
+        if (kids.size() > 0)
+            copy.set("K", kids);
+    }
+
+    static void appendKid(Object root, const Object& kid)
+    {
+        Object k = root.get("K");
+        if (!k.isArray()) {
+            Object array = Object::newArray(root.document(), 4);
+            if (!k.isNull())
+                array.append(root.get("K"));
+            root.set("K", array);
+            k = root.get("K");
+        }
+        k.append(kid);
+    }
+
+    Object targetRoot()
+    {
+        Object catalog = pdfcore::catalog(target_);
+        Object root = catalog.get("StructTreeRoot");
+        if (root.isDictionary() && root.isIndirect())
+            return root;
+        Object fresh = Object::newDictionary(target_, 4);
+        fresh.set("Type", Object::name("StructTreeRoot"));
+        fresh = Object::addIndirect(target_, fresh);
+        catalog.set("StructTreeRoot", fresh);
+        return fresh;
+    }
+
+    // The role and class maps give the copied types and classes their meaning in the target.
+    void mergeMaps(Object root)
+    {
+        for (const char* map : {"RoleMap", "ClassMap"}) {
+            const Object from = sourceRoot_.get(map);
+            if (!from.isDictionary())
+                continue;
+            Object to = root.get(map);
+            if (!to.isDictionary()) {
+                root.set(map, Object::newDictionary(target_, from.size()));
+                to = root.get(map);
+            }
+            for (const std::string& key : from.keys()) {
+                if (key.empty() || to.contains(key))
+                    continue;
+                const Object value = copier_.copy(from.get(key));
+                if (!value.isNull())
+                    to.set(key, value);
+            }
+        }
+    }
+
+    const Document& source_;
+    Document target_;
+    pdfcore::ObjectCopier& copier_;
+    const std::vector<CopiedPage>& pages_;
+    Object sourceRoot_;
+    std::unordered_map<int, int> pageCopy_;   // source page -> copy
+    std::unordered_map<int, int> annotCopy_;  // source annotation -> copy
+    std::unordered_set<int> wanted_;
+    std::vector<Object> chain_;               // the wanted elements, as found
+    std::unordered_map<int, Object> copies_;  // source element -> its copy
+};
+
+}  // namespace
+
+void carryStructure(const Document& source, pdfcore::ObjectCopier& copier,
+    const std::vector<CopiedPage>& pages, bool targetHadPages)
+{
+    if (pages.empty())
+        return;
+    const Document& target = copier.target();
+    const bool targetMarked = isMarked(target);
+    StructureCarrier carrier(source, copier, pages);
+    if (!carrier.run()) {
+        for (const CopiedPage& p : pages)
+            dropKeys(p.copy);
+    }
+    const bool tree = pdfcore::catalog(target).get("StructTreeRoot").isDictionary();
+    if (!tree)
+        setMarked(target, false);
+    else if ((targetMarked || !targetHadPages) && isMarked(source))
+        setMarked(target, true);
+    else if (!isMarked(source) && targetMarked)
+        setMarked(target, false);
+}
+
+std::vector<long long> structureKeysOf(const Object& page)
+{
+    std::vector<long long> keys;
+    if (page.get("StructParents").isInteger())
+        keys.push_back(page.get("StructParents").toInt());
+    const Object annots = page.get("Annots");
+    for (int i = 0; i < annots.size(); ++i)
+        if (annots.at(i).get("StructParent").isInteger())
+            keys.push_back(annots.at(i).get("StructParent").toInt());
+    return keys;
+}
+
+void forgetStructure(const Document& doc, const std::vector<ReplacedPage>& pages)
+{
+    Object root = pdfcore::catalog(doc).get("StructTreeRoot");
+    if (pages.empty() || !root.isDictionary())
+        return;
+    std::map<long long, Object> entries = parentTreeOf(root);
+    std::unordered_set<int> done;
+    bool changed = false;
+    for (const ReplacedPage& replaced : pages) {
+        const int number = replaced.page.objectNumber();
+        auto onPage = [&](const Object& pg) {
+            return pg.isIndirect() && pg.objectNumber() == number;
+        };
+        // Marked content on the page: an MCID of an element whose page it is, or a reference
+        // naming it.
+        auto onIt = [&](const Object& kid, bool own) {
+            if (kid.isInteger())
+                return own;
+            if (!kid.isDictionary() ||
+                !(kid.get("Type").isName("MCR") || kid.get("Type").isName("OBJR")))
+                return false;
+            return kid.contains("Pg") ? onPage(kid.get("Pg")) : own;
+        };
+        auto prune = [&](const Object& e) {
+            if (!e.isIndirect() || !e.isDictionary() || !done.insert(e.objectNumber()).second)
+                return;
+            const bool own = onPage(e.get("Pg"));
+            Object k = e.get("K");
+            if (k.isArray()) {
+                for (int i = k.size() - 1; i >= 0; --i)
+                    if (onIt(k.at(i), own))
+                        k.removeAt(i);
+            } else if (onIt(k, own)) {
+                e.resolved().remove("K");
+            }
+            if (own)
+                e.resolved().remove("Pg");
+        };
+        for (long long key : replaced.keys) {
+            const auto it = entries.find(key);
+            if (it == entries.end())
+                continue;
+            const Object value = it->second;
+            if (value.isArray())
+                for (int i = 0; i < value.size(); ++i)
+                    prune(value.at(i));
+            else
+                prune(value);
+            entries.erase(it);
+            changed = true;
+        }
+    }
+    if (changed) {
+        const Object next = root.get("ParentTreeNextKey");
+        writeParentTree(doc, root, entries);
+        if (next.isInteger() && next.toInt() > root.get("ParentTreeNextKey").toInt())
+            root.set("ParentTreeNextKey", next);
+    }
+}
+
+}  // namespace qx::document

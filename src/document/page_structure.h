@@ -1,0 +1,39 @@
+// The structure tree (tags) of copied pages: the copies' structure elements and ParentTree
+// entries are brought into the target and renumbered, so that every page's entry names
+// elements on that page.
+#pragma once
+
+#include <vector>
+
+#include "pdfcore/object_copier.h"
+
+namespace qx::document {
+
+struct CopiedPage {
+    pdfcore::Object source;  // the page copied
+    pdfcore::Object copy;    // its copy in the copier's target
+};
+
+// Brings into the copier's target the structure elements the copied pages and annotations use
+// (with their ancestors), with /Pg at the copies and kids limited to what was copied, and gives
+// the copies new /StructParents and /StructParent keys in the target's ParentTree. Without a
+// structure tree in `source` the copies lose those keys. `targetHadPages`: whether the target
+// had pages of its own before the copies; /MarkInfo says the target is tagged only when it and
+// the source were (or the target had no pages) and a structure tree is there.
+void carryStructure(const pdfcore::Document& source, pdfcore::ObjectCopier& copier,
+    const std::vector<CopiedPage>& pages, bool targetHadPages);
+
+// The ParentTree keys of `page` and of its annotations, taken before its contents are replaced.
+std::vector<long long> structureKeysOf(const pdfcore::Object& page);
+
+struct ReplacedPage {
+    pdfcore::Object page;
+    std::vector<long long> keys;  // structureKeysOf the page before
+};
+
+// Takes out of the document's ParentTree the entries of the replaced pages, and their marked
+// content out of the elements those named, so that the pages' new contents are not claimed
+// by them.
+void forgetStructure(const pdfcore::Document& doc, const std::vector<ReplacedPage>& pages);
+
+}  // namespace qx::document
