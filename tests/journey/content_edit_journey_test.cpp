@@ -14,6 +14,7 @@
 #include "journey.h"
 #include "office.h"
 #include "pdf_objects.h"
+#include "undo_steps.h"
 
 #include "contentedit/ce_module.h"
 #include "host/app_impl.h"
@@ -1258,6 +1259,76 @@ TEST_F(ContentEditJourney, AClaimedPdfAWithAFontNotEmbeddedLosesTheClaimAndThePe
     EXPECT_FALSE(kept.contains("pdfaid:conformance")) << kept.toStdString();
     EXPECT_TRUE(kept.contains("<dc:format>application/pdf</dc:format>")) << kept.toStdString();
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+// A page pango-view writes of the text in the font, `width` points wide (pango shapes "ffi",
+// "ff", "fi" and "fl" as ligatures, each a glyph of its CID font that ToUnicode maps to its
+// letters); empty when pango-view is missing.
+QString pangoPage(
+    const QString& folder, const QString& name, const QString& font, const QString& text, int width)
+{
+    const QString out = folder + u'/' + name + QStringLiteral(".pdf");
+    if (QStandardPaths::findExecutable(QStringLiteral("pango-view")).isEmpty() ||
+        QProcess::execute(QStringLiteral("pango-view"),
+            {QStringLiteral("--no-display"), QStringLiteral("--font=") + font,
+                QStringLiteral("--width=%1").arg(width), QStringLiteral("--margin=20"),
+                QStringLiteral("--text=") + text, QStringLiteral("--output=") + out}) != 0)
+        return {};
+    return out;
+}
+
+// The height of the file's first page.
+double pageHeightOf(const QString& path)
+{
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.ok())
+        return 0;
+    const qx::pdfcore::Object box = qx::pdfcore::pageDictionary(opened.document, 0).get("MediaBox");
+    return box.at(3).toReal() - box.at(1).toReal();
+}
+
+// A word typed into a cairo paragraph whose words have f-ligatures, the edit ended and undone
+// step by step: the page reads as it did, its ligatures' letters too.
+TEST_F(ContentEditJourney, AnUndoneEditLeavesTheLigaturesTextAsItWas)
+{
+    const QString path = pangoPage(program.Folder(), QStringLiteral("ligatures"),
+        QStringLiteral("DejaVu Serif 12"),
+        QStringLiteral("The office staff find it difficult to file the final figures on time.\n\n"
+                       "A second paragraph follows."),
+        300);
+    ASSERT_FALSE(path.isEmpty()) << "pango-view is missing (scripts/setup.sh)";
+    const QString original = pdfText(path);
+    ASSERT_TRUE(original.contains(QStringLiteral("office staff find it difficult")))
+        << original.toStdString();
+    const double height = pageHeightOf(path);
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto staff = std::find_if(words.begin(), words.end(),
+        [](const BoxWord& w) { return w.text == QStringLiteral("staff"); });
+    ASSERT_NE(staff, words.end());
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(
+        person.ClickPage(0, float(staff->x1 - 1), float(height - (staff->y0 + staff->y1) / 2)));
+    person.Type(QStringLiteral(" more"));
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    ASSERT_GT(qx::test::undoStepCount(program.Host(), doc), 0);
+    for (int i = 0; i < 10 && qx::test::undoStepCount(program.Host(), doc) > 0; ++i) {
+        person.Key(Qt::Key_Z, Qt::ControlModifier);
+        person.Settle();
+    }
+    EXPECT_EQ(qx::test::undoStepCount(program.Host(), doc), 0);
+    const QString copy = program.Folder() + QStringLiteral("/undone.pdf");
+    program.Prompter().answerSaveFile(copy);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(pdfText(copy).toStdString(), original.toStdString());
+    for (const auto& [font, embedded] : fontEmbedding(copy))
+        EXPECT_TRUE(embedded) << font.toStdString();
 }
 
 // The paragraph boxes "Edit Text & Images" has found on the active document's first page.
