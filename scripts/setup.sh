@@ -43,8 +43,8 @@ PACKAGES=(
   groff librsvg2-bin
   # a scan with a recognised text layer (invisible text) for the printed-text tests
   tesseract-ocr tesseract-ocr-eng
-  # pages of pango (pango-view) and enscript (through ps2pdf) for the content edit tests
-  pango1.0-tools enscript
+  # pages of pdfTeX, pango (pango-view) and enscript (through ps2pdf) for the content edit tests
+  texlive-latex-base pango1.0-tools enscript
   # looking at the program
   xvfb xauth
 )

@@ -1331,6 +1331,156 @@ TEST_F(ContentEditJourney, AnUndoneEditLeavesTheLigaturesTextAsItWas)
         EXPECT_TRUE(embedded) << font.toStdString();
 }
 
+// A page pdfTeX sets of the LaTeX body in Computer Modern 10 on a 7 cm measure (it breaks
+// "fig-/ures" with a hyphen), 11 x 10 cm; empty when pdflatex is missing.
+QString texNarrowPage(const QString& folder, const QString& body)
+{
+    const QString tex = folder + QStringLiteral("/narrow.tex");
+    QFile f(tex);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QStringLiteral("\\documentclass{article}\n\\pdfpagewidth=11cm \\pdfpageheight=10cm\n"
+                           "\\hoffset=-1in \\voffset=-1in \\oddsidemargin=2cm \\topmargin=1cm\n"
+                           "\\headheight=0pt \\headsep=0pt \\textwidth=7cm \\textheight=8cm\n"
+                           "\\pagestyle{empty}\n\\begin{document}\n%1\n\\end{document}\n")
+                .arg(body)
+                .toUtf8());
+    f.close();
+    QProcess latex;
+    latex.setWorkingDirectory(folder);
+    latex.start(QStringLiteral("pdflatex"),
+        {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("narrow.tex")});
+    if (!latex.waitForFinished(120000) || latex.exitCode() != 0)
+        return {};
+    return folder + QStringLiteral("/narrow.pdf");
+}
+
+// Each font pdffonts lists (name without a subset tag) with its "uni" column.
+std::vector<std::pair<QString, bool>> fontUnicode(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdffonts"), {path});
+    if (!tool.waitForFinished(30000))
+        return {};
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    if (lines.size() < 2)
+        return {};
+    const qsizetype uniAt = lines[0].indexOf(QStringLiteral("uni"));
+    std::vector<std::pair<QString, bool>> fonts;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.trimmed().isEmpty() || uniAt < 0 || line.size() <= uniAt)
+            continue;
+        fonts.emplace_back(line.section(u' ', 0, 0).section(u'+', -1),
+            line.mid(uniAt, 3) == QStringLiteral("yes"));
+    }
+    return fonts;
+}
+
+// An edited page as pdftotext -bbox reads it, judged: the words are the expected ones, no two
+// are drawn on one another, a word ending in a hyphen ends its line, the words from `keptFrom`
+// on (the text below the paragraph) stay within 0.1 pt, and every font the edit added has
+// ToUnicode.
+void judgeEditedPage(const QString& before, const QString& after, const QStringList& expected,
+    const QString& keptFrom)
+{
+    const std::vector<BoxWord> old = boxWords(before);
+    const std::vector<BoxWord> now = boxWords(after);
+    ASSERT_EQ(textsOf(now).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    for (size_t i = 0; i < now.size(); ++i) {
+        for (size_t j = i + 1; j < now.size(); ++j) {
+            const BoxWord& a = now[i];
+            const BoxWord& b = now[j];
+            const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            EXPECT_FALSE(w > 0.5 && h > 0.5)
+                << a.text.toStdString() << " and " << b.text.toStdString() << " overlap";
+        }
+        if (now[i].text.endsWith(u'-') && i + 1 < now.size())
+            EXPECT_GT(std::abs(now[i + 1].y1 - now[i].y1), 1)
+                << now[i].text.toStdString() << " is followed on its line";
+    }
+    const qsizetype oldAt = textsOf(old).indexOf(keptFrom);
+    const qsizetype nowAt = textsOf(now).indexOf(keptFrom);
+    ASSERT_GE(oldAt, 0);
+    ASSERT_GE(nowAt, 0);
+    for (qsizetype k = 0; oldAt + k < qsizetype(old.size()); ++k) {
+        const BoxWord& a = old[size_t(oldAt + k)];
+        const BoxWord& b = now[size_t(nowAt + k)];
+        EXPECT_NEAR(a.x0, b.x0, 0.1) << b.text.toStdString();
+        EXPECT_NEAR(a.y1, b.y1, 0.1) << b.text.toStdString();
+    }
+    const auto fontsBefore = fontUnicode(before);
+    for (const auto& [font, unicode] : fontUnicode(after)) {
+        const bool known = std::any_of(
+            fontsBefore.begin(), fontsBefore.end(), [&](const auto& f) { return f.first == font; });
+        EXPECT_TRUE(known || unicode) << font.toStdString() << " added without ToUnicode";
+    }
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), after}), 0);
+}
+
+struct TexEditCase {
+    const char* word;
+    const char* replacement;  // empty: the word is deleted
+};
+
+class ContentEditTexJourney : public ContentEditJourney,
+                              public ::testing::WithParamInterface<TexEditCase> {};
+
+// On a pdfTeX page of a narrow measure a word replaced by a shorter one, or deleted from the
+// line that TeX ended with a hyphen, re-flows the paragraph in its box: the hyphenated word
+// stays broken where TeX broke it (never "fig- ures" inside a line), nothing is drawn over the
+// paragraph below, and no font without ToUnicode is added.
+TEST_P(ContentEditTexJourney, AnEditInAHyphenatedParagraphOverprintsNothing)
+{
+    const TexEditCase c = GetParam();
+    const QString path = texNarrowPage(program.Folder(),
+        QStringLiteral("The office keeps the libraries with their figures unquestionably and the "
+                       "department shall be told that the delay and the fine are waived for as "
+                       "long as the libraries with copies agree to lend them again next spring "
+                       "when the reading room opens, whatever the responsibilities.\n\n"
+                       "A second paragraph follows."));
+    ASSERT_FALSE(path.isEmpty()) << "pdflatex is missing (scripts/setup.sh)";
+    const QString original = program.Folder() + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> words = boxWords(path);
+    const QStringList texts = textsOf(words);
+    ASSERT_TRUE(texts.contains(QStringLiteral("fig-"))) << texts.join(u' ').toStdString();
+    const qsizetype at = texts.indexOf(QString::fromLatin1(c.word));
+    ASSERT_GE(at, 0);
+    const double height = pageHeightOf(path);
+    const BoxWord& word = words[size_t(at)];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = float(height - (word.y0 + word.y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    QStringList expected = texts;
+    if (*c.replacement) {
+        person.Type(QString::fromLatin1(c.replacement));
+        expected[at] = QString::fromLatin1(c.replacement);
+    } else {
+        person.Key(Qt::Key_Backspace);
+        person.Key(Qt::Key_Backspace);
+        expected.removeAt(at);
+    }
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    judgeEditedPage(original, path, expected, QStringLiteral("A"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTexJourney,
+    ::testing::Values(TexEditCase {"department", "bureau"}, TexEditCase {"keeps", ""}),
+    [](const ::testing::TestParamInfo<TexEditCase>& info) {
+        return *info.param.replacement ? std::string("Replacing") : std::string("Deleting");
+    });
+
 // The paragraph boxes "Edit Text & Images" has found on the active document's first page.
 std::vector<qx::pdfcore::Rect> paragraphBoxes(qx::test::ProgramFixture& program)
 {
