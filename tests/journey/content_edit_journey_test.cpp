@@ -1481,6 +1481,70 @@ INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTexJourney,
         return *info.param.replacement ? std::string("Replacing") : std::string("Deleting");
     });
 
+struct CellEditCase {
+    const char* cell;
+    const char* replacement;
+};
+
+class ContentEditTableJourney : public ContentEditJourney,
+                                public ::testing::WithParamInterface<CellEditCase> {};
+
+// A cell of a LibreOffice table edited, shorter or longer: every other cell stays where it was
+// (within 0.1 pt), no two words overlap, the row's other numbers keep their columns.
+TEST_P(ContentEditTableJourney, AnEditInOneCellMovesNoOtherCell)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const CellEditCase c = GetParam();
+    const QString path = officePdf(program.Folder(), QStringLiteral("table"),
+        QStringLiteral("<html><body style=\"font-family:'DejaVu Serif';font-size:12pt\">"
+                       "<p>Sales by month</p><table border=\"1\" width=\"100%\">"
+                       "<tr><td>Month</td><td>Sales</td><td>Costs</td></tr>"
+                       "<tr><td>January</td><td>1200</td><td>830</td></tr>"
+                       "<tr><td>March</td><td>940</td><td>615</td></tr></table>"
+                       "<p>A paragraph below the table.</p></body></html>"));
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no table";
+    const QString original = program.Folder() + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> words = boxWords(path);
+    const QStringList texts = textsOf(words);
+    const qsizetype at = texts.indexOf(QString::fromLatin1(c.cell));
+    ASSERT_GE(at, 0) << texts.join(u' ').toStdString();
+    const double height = pageHeightOf(path);
+    const BoxWord& word = words[size_t(at)];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = float(height - (word.y0 + word.y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QString::fromLatin1(c.replacement));
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    QStringList expected = texts;
+    expected[at] = QString::fromLatin1(c.replacement);
+    const std::vector<BoxWord> now = boxWords(path);
+    ASSERT_EQ(textsOf(now).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (qsizetype(i) == at)
+            continue;
+        EXPECT_NEAR(now[i].x0, words[i].x0, 0.1) << now[i].text.toStdString();
+        EXPECT_NEAR(now[i].y1, words[i].y1, 0.1) << now[i].text.toStdString();
+    }
+    judgeEditedPage(original, path, expected, QStringLiteral("A"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, ContentEditTableJourney,
+    ::testing::Values(CellEditCase {"1200", "99"}, CellEditCase {"January", "Februaryy"}),
+    [](const ::testing::TestParamInfo<CellEditCase>& info) {
+        return std::string(info.param.cell);
+    });
+
 // The paragraph boxes "Edit Text & Images" has found on the active document's first page.
 std::vector<qx::pdfcore::Rect> paragraphBoxes(qx::test::ProgramFixture& program)
 {
