@@ -719,6 +719,52 @@ std::string subsetTag(const std::string& name, const QByteArray& data)
     return tag;
 }
 
+// Gives the simple font `font` a made in the Latin encoding a ToUnicode CMap of its codes, so
+// that every reader reads its text whatever it makes of the encoding.
+void addLatinToUnicode(fz_context* ctx, pdf_document* doc, pdf_obj* font)
+{
+    if (pdf_dict_get(ctx, font, PDF_NAME(ToUnicode)))
+        return;
+    const bool winAnsi =
+        pdf_name_eq(ctx, pdf_dict_get(ctx, font, PDF_NAME(Encoding)), PDF_NAME(WinAnsiEncoding));
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+    std::vector<std::pair<int, int>> entries;
+    for (int code = 32; code < 256; ++code) {
+        const int u =
+            winAnsi ? fz_unicode_from_windows_1252[code] : fz_unicode_from_iso8859_1[code];
+        if (u > 0)
+            entries.emplace_back(code, u);
+    }
+    for (std::size_t at = 0; at < entries.size(); at += 100) {
+        const std::size_t n = std::min<std::size_t>(100, entries.size() - at);
+        cmap += QByteArray::number(qulonglong(n)) + " beginbfchar\n";
+        for (std::size_t i = at; i < at + n; ++i)
+            cmap += '<' +
+                QByteArray::number(entries[i].first, 16).rightJustified(2, '0').toUpper() + "> <" +
+                QByteArray::number(entries[i].second, 16).rightJustified(4, '0').toUpper() + ">\n";
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    fz_buffer* buf = fz_new_buffer_from_copied_data(
+        ctx, reinterpret_cast<const unsigned char*>(cmap.constData()), size_t(cmap.size()));
+    fz_try(ctx)
+    {
+        pdf_obj* stream = pdf_add_stream(ctx, doc, buf, nullptr, 0);
+        pdf_dict_put_drop(ctx, font, PDF_NAME(ToUnicode), stream);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, buf);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
 // Replaces the embedded program of the simple font `font` (TrueType or OpenType) by a subset
 // holding the glyphs its Latin encoding reaches: the encoding is all the font can show, so
 // whatever is typed with it later is there.
@@ -1228,6 +1274,7 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
             made = pdf_add_simple_font(ctx, doc, font, PDF_SIMPLE_ENCODING_LATIN);
             fz_try(ctx)
             {
+                addLatinToUnicode(ctx, doc, made);
                 embedLatinSubset(ctx, doc, made, *program_);
             }
             fz_catch(ctx)
@@ -1479,14 +1526,17 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
             p.reset();  // only the preferred face itself
         if (!p) {
             // Else the face fontconfig's configuration names in its place (Liberation Sans for
-            // Arial), not its default for a name it does not know; a TrueType face only, whose
-            // cut at each save keeps its glyph numbers.
+            // Arial, Nimbus Mono PS for Courier), not its default for a name it does not know;
+            // a TrueType or OpenType face only, whose cut at each save keeps its glyph numbers.
             if (const FaceFile named = namedFace(preferred_, bold, italic, nullptr); named.valid())
                 p = FontProgram::fromFontconfig(named.family, bold, italic, 1, codePoint);
+            const auto sfnt = [](const QByteArray& data) {
+                return data.startsWith(QByteArrayView("\0\1\0\0", 4)) || data.startsWith("OTTO") ||
+                    data.startsWith("true") || data.startsWith("ttcf");
+            };
             if (p &&
                 (p->substitute() || skipped(p->family()) || p->glyphOfUnicode(codePoint) <= 0 ||
-                    p->isBold() != bold || p->isItalic() != italic ||
-                    !p->fontData().startsWith(QByteArrayView("\0\1\0\0", 4))))
+                    p->isBold() != bold || p->isItalic() != italic || !sfnt(p->fontData())))
                 p.reset();
             if (p)
                 namedInPlace_[preferred_] = p->family();

@@ -1545,6 +1545,82 @@ INSTANTIATE_TEST_SUITE_P(Cells, ContentEditTableJourney,
         return std::string(info.param.cell);
     });
 
+// An enscript listing of a C file in Courier 10 (comments in Courier-Oblique, keywords in
+// Courier-Bold) through ps2pdf; empty when enscript or ps2pdf is missing.
+QString enscriptListing(const QString& folder)
+{
+    QFile source(folder + QStringLiteral("/list.c"));
+    if (!source.open(QIODevice::WriteOnly))
+        return {};
+    source.write("/* Copy the file */\nint copy_file(const char *name)\n{\n"
+                 "    return open(name, 0) + 1;\n}\n");
+    source.close();
+    const QString ps = folder + QStringLiteral("/list.ps");
+    const QString pdf = folder + QStringLiteral("/list.pdf");
+    if (QProcess::execute(QStringLiteral("enscript"),
+            {QStringLiteral("-q"), QStringLiteral("-B"), QStringLiteral("--highlight=c"),
+                QStringLiteral("--color=0"), QStringLiteral("-fCourier10"), QStringLiteral("-o"),
+                ps, source.fileName()}) != 0 ||
+        QProcess::execute(QStringLiteral("ps2pdf"), {ps, pdf}) != 0)
+        return {};
+    return pdf;
+}
+
+// A word typed into a Courier run whose embedded subset lacks its letters is set in an
+// installed Courier-like face with ToUnicode, on the run's grid: the words after it on its line
+// move by whole characters and the other lines stay.
+TEST_F(ContentEditJourney, AWordTypedIntoAListingKeepsTheMonospacedGridAndFamily)
+{
+    const QString path = enscriptListing(program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << "enscript or ps2pdf is missing (scripts/setup.sh)";
+    const QString original = program.Folder() + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> words = boxWords(path);
+    const QStringList texts = textsOf(words);
+    const qsizetype at = texts.indexOf(QStringLiteral("file"));
+    ASSERT_GE(at, 0) << texts.join(u' ').toStdString();
+    const double height = pageHeightOf(path);
+    const BoxWord& word = words[size_t(at)];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = float(height - (word.y0 + word.y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QStringLiteral("bureau"));
+    ASSERT_TRUE(person.ClickPage(0, 500, float(height - 5)));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    QStringList expected = texts;
+    expected[at] = QStringLiteral("bureau");
+    const std::vector<BoxWord> now = boxWords(path);
+    ASSERT_EQ(textsOf(now).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    const double left = words.front().x0;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const double column = (now[i].x0 - left) / 6;
+        EXPECT_NEAR(column, std::round(column), 0.02) << now[i].text.toStdString() << " off grid";
+        if (qsizetype(i) != at)
+            EXPECT_NEAR(now[i].y1, words[i].y1, 0.1) << now[i].text.toStdString();
+        if (std::abs(words[i].y1 - word.y1) > 1)
+            EXPECT_NEAR(now[i].x0, words[i].x0, 0.1) << now[i].text.toStdString();
+    }
+    const auto fontsBefore = fontUnicode(original);
+    for (const auto& [font, unicode] : fontUnicode(path)) {
+        const bool known = std::any_of(
+            fontsBefore.begin(), fontsBefore.end(), [&](const auto& f) { return f.first == font; });
+        if (known)
+            continue;
+        EXPECT_TRUE(unicode) << font.toStdString() << " added without ToUnicode";
+        EXPECT_TRUE(
+            font.contains(QStringLiteral("Mono")) || font.contains(QStringLiteral("Courier")))
+            << font.toStdString() << " is not Courier-like";
+    }
+}
+
 // The paragraph boxes "Edit Text & Images" has found on the active document's first page.
 std::vector<qx::pdfcore::Rect> paragraphBoxes(qx::test::ProgramFixture& program)
 {

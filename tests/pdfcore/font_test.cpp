@@ -564,9 +564,9 @@ TEST(FontManager, NamesCharactersAndTheClientHooks)
     ASSERT_TRUE(other);
     EXPECT_NE(other->program()->family(), skip);
 
-    // A letter for a preferred face that is not installed comes from the TrueType face
-    // fontconfig names in its place (fc-match's answer for the name), one font for its letters;
-    // else, and for an unknown name, from the user's sans-serif.
+    // A letter for a preferred face that is not installed comes from the TrueType or OpenType
+    // face fontconfig names in its place (fc-match's answer for the name), one font for its
+    // letters; else, and for an unknown name, from the user's sans-serif.
     const auto fcMatch = [](const char* name, const char* what) {
         QProcess match;
         match.start(QStringLiteral("fc-match"),
@@ -583,7 +583,8 @@ TEST(FontManager, NamesCharactersAndTheClientHooks)
         EXPECT_GT(v->glyph(U'v'), 0) << face;
         const std::string named = fcMatch(face, "%{family[0]}");
         if (std::string(face) != "No Such Family Here" && named != sans &&
-            fcMatch(face, "%{fontformat}") == "TrueType") {
+            (fcMatch(face, "%{fontformat}") == "TrueType" ||
+                fcMatch(face, "%{fontformat}") == "CFF")) {
             EXPECT_EQ(v->program()->family(), named) << face;
             EXPECT_EQ(manager.fontByChar(handle, U'w', 0, 0), v) << face;
         } else {
