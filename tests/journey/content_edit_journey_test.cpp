@@ -1473,6 +1473,10 @@ TEST_P(ContentEditTexJourney, AnEditInAHyphenatedParagraphOverprintsNothing)
     IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
     ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
     judgeEditedPage(original, path, expected, QStringLiteral("A"));
+    // The word spaces of the re-flowed lines are TeX's own moves: no font comes for them.
+    if (!*c.replacement)
+        for (const QString& font : fontsOf(path))
+            EXPECT_TRUE(fontsOf(original).contains(font)) << font.toStdString() << " added";
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTexJourney,
