@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -403,14 +404,34 @@ TEST(EditFont, ACidFontIsCutAtEachSaveToTheGlyphsDrawnUnderTheirOwnNumbers)
     EXPECT_EQ(programOf(three, &base3), cutTwo);
 }
 
-// Noto Sans CJK SC: the third face of a TrueType collection of OpenType faces with CFF
-// outlines. Typed ideographs embed that face alone, cut to them at the save under their own
-// glyph numbers, as a font program readers take for what it is.
+// The Chinese sans-serif face of a desktop whose only CJK fonts are Debian's fonts-noto-cjk (a
+// private fontconfig file that sees them alone): Noto Sans CJK SC, a face of a TrueType
+// collection of OpenType faces with CFF outlines. Typed ideographs embed that face alone, cut
+// to them at the save under their own glyph numbers, as a font program readers take for what
+// it is.
 TEST(EditFont, AFaceOfACffCollectionIsEmbeddedAloneAndCutToTheGlyphsDrawn)
 {
-    const QString path = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
-    ASSERT_TRUE(QFile::exists(path)) << "fonts-noto-cjk is missing (scripts/setup.sh)";
-    auto program = FontProgram::fromFile(path, 2);
+    const QString noto = QStringLiteral("/usr/share/fonts/opentype/noto");
+    ASSERT_TRUE(QFile::exists(noto + QStringLiteral("/NotoSansCJK-Regular.ttc")))
+        << "fonts-noto-cjk is missing (scripts/setup.sh)";
+    QTemporaryDir config;
+    QFile conf(config.filePath(QStringLiteral("fonts.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("<?xml version=\"1.0\"?>\n<fontconfig><dir>" + noto.toUtf8() + "</dir><cachedir>" +
+        config.path().toUtf8() + "</cachedir></fontconfig>\n");
+    conf.close();
+    QProcess match;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+    match.setProcessEnvironment(env);
+    match.start(QStringLiteral("fc-match"),
+        {QStringLiteral("-f"), QStringLiteral("%{file}|%{index}"),
+            QStringLiteral("sans-serif:lang=zh-cn")});
+    ASSERT_TRUE(match.waitForFinished(60000));
+    const QStringList matched = QString::fromUtf8(match.readAllStandardOutput()).split(u'|');
+    ASSERT_EQ(matched.size(), 2);
+    ASSERT_TRUE(matched[0].endsWith(QStringLiteral(".ttc"))) << matched[0].toStdString();
+    auto program = FontProgram::fromFile(matched[0], matched[1].toInt());
     ASSERT_TRUE(program);
     ASSERT_TRUE(program->fontData().startsWith("ttcf"));
     const qsizetype collection = program->fontData().size();
