@@ -32,8 +32,9 @@ PACKAGES=(
   mupdf-tools ghostscript
   # the 16-bit TIFFs of each compression the image tests make, and cairo pages (rsvg-convert)
   imagemagick librsvg2-bin
-  # a small CJK font for the printed-text tests
-  fonts-wqy-microhei
+  # a small CJK font for the printed-text tests, and a collection of CFF faces for the fonts
+  # the editing embeds
+  fonts-wqy-microhei fonts-noto-cjk
   # the office documents the creation library converts (LibreOffice, headless), and the peer
   # of its image benchmark
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui img2pdf
@@ -44,6 +45,8 @@ PACKAGES=(
   groff librsvg2-bin
   # a scan with a recognised text layer (invisible text) for the printed-text tests
   tesseract-ocr tesseract-ocr-eng
+  # pages of pdfTeX, pango (pango-view) and enscript (through ps2pdf) for the content edit tests
+  texlive-latex-base pango1.0-tools enscript
   # looking at the program
   xvfb xauth
 )

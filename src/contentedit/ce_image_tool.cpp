@@ -508,14 +508,49 @@ PageObject* CPDE_CE_ImageEditToolHandler::FindPageObjectAt(
     qx::pdfcore::PageObjectList* list = ObjectsOf(pv);
     if (!list)
         return nullptr;
+    // Bottom-most first; an object that draws nothing at the point is passed over.
     for (const auto& object : list->objects()) {
         if (filter != -1 && int(object->type()) != filter)
             continue;
         const Rect b = Normalized(object->bounds());
-        if (point.x >= b.x0 && point.x <= b.x1 && point.y >= b.y0 && point.y <= b.y1)
+        if (point.x >= b.x0 && point.x <= b.x1 && point.y >= b.y0 && point.y <= b.y1 &&
+            DrawsAt(*object, point))
             return object.get();
     }
     return nullptr;
+}
+
+bool CPDE_CE_ImageEditToolHandler::DrawsAt(const PageObject& object, Point point)
+{
+    // Clipped away at the point, or drawing nothing at all (a clip-only path, invisible text,
+    // a fully transparent object).
+    if (!object.clip.isNull()) {
+        const Rect c = Normalized(object.clip.bounds());
+        if (point.x < c.x0 || point.x > c.x1 || point.y < c.y0 || point.y > c.y1)
+            return false;
+    }
+    bool stroked = false;
+    switch (object.type()) {
+    case PageObjectType::Path: {
+        const auto& path = static_cast<const qx::pdfcore::PathObject&>(object);
+        if (path.fill == qx::pdfcore::PathObject::NoFill && !path.stroke)
+            return false;
+        stroked = path.stroke;
+        if (path.fill == qx::pdfcore::PathObject::NoFill)
+            return object.general.strokeAlpha > 0;
+        break;
+    }
+    case PageObjectType::Text: {
+        const int mode = static_cast<const qx::pdfcore::TextObject&>(object).text.renderMode;
+        if (mode == 3 || mode == 7)
+            return false;
+        stroked = mode == 1 || mode == 2 || mode == 5 || mode == 6;
+        break;
+    }
+    default:
+        break;
+    }
+    return object.general.fillAlpha > 0 || (stroked && object.general.strokeAlpha > 0);
 }
 
 bool CPDE_CE_ImageEditToolHandler::Hittable(const PageObject* object) const

@@ -127,9 +127,12 @@ public:
     void ReleaseDocument(IPDE_PEDocument* doc);
 
     // The first object under the page point whose kind the filter lets through (3 images,
-    // -1 every kind), bottom-most first.
+    // -1 every kind), bottom-most first, that draws there.
     static qx::pdfcore::PageObject* FindPageObjectAt(
         IPDE_PageView* pv, qx::pdfcore::Point point, int filter);
+    // Whether the object can draw at the point: not clipped away there, not a clip-only path,
+    // invisible text or fully transparent.
+    static bool DrawsAt(const qx::pdfcore::PageObject& object, qx::pdfcore::Point point);
 
     // State, read by the tests and the edit-text tool.
     const std::vector<OBJ_SEL_NODE*>& Selection() const { return m_selection; }

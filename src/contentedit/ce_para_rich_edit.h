@@ -68,6 +68,7 @@ struct CPDE_CE_LineCursor {
     qx::pdfcore::Rect prevCharBox;
     qx::pdfcore::Rect charBox;
     char16_t prevChar = 0;
+    char16_t charBeforePrev = 0;  // the character before prevChar
     char16_t curChar = 0;
     qx::pdfcore::Rect prevLineBox;
     qx::pdfcore::Rect lineBox;

@@ -48,6 +48,15 @@ void CPDE_CE_PageTextAnalyzer::Collect(
             item->origin = full.map(qx::pdfcore::Point {0, 0});
             item->rotated = text->textMatrix.b != 0 || text->textMatrix.c != 0;
             item->vertical = text->vertical || (text->text.font && text->text.font->writingMode());
+            const float scale = std::hypot(full.a, full.b);
+            item->em = text->text.fontSize * scale;
+            int spaceWidth = 0;
+            if (const auto& font = text->text.font) {
+                const int code = font->codeOfUnicode(U' ');
+                spaceWidth = code >= 0 ? font->widthOfCode(code) : 0;
+            }
+            item->space = (spaceWidth > 0 ? float(spaceWidth) / 1000 : 0.25f) * item->em *
+                text->text.horizontalScale / 100;
             if (!m_items.empty()) {
                 item->previous = m_items.back().get();
                 m_items.back()->next = item.get();
@@ -138,6 +147,10 @@ bool CPDE_CE_PageTextAnalyzer::LineMayJoinBlock(
     const float cl = last.rect.y0 + hl / 2, cn = line.rect.y0 + hn / 2;
     if (std::fabs(cl - cn) >= 2 * std::max(hl, hn))
         return false;
+    if (line.cell || last.cell)
+        return false;
+    if (ContinuesBlock(line, block))
+        return true;
     const int rel = LineRelation(last, line);
     if (block.alignment == 0 || block.alignment == rel)
         return true;
@@ -148,12 +161,162 @@ bool CPDE_CE_PageTextAnalyzer::LineMayJoinBlock(
     return false;
 }
 
+namespace {
+
+// The baseline of a line (its first item's origin).
+float baselineOf(const CPDE_CE_TextLine& line)
+{
+    return line.items.empty() ? line.rect.y0 : line.items.front()->origin.y;
+}
+
+// The font and size a line starts in.
+bool sameFont(const CPDE_CE_TextLine& a, const CPDE_CE_TextLine& b)
+{
+    if (a.items.empty() || b.items.empty())
+        return false;
+    const CPDE_CE_TextItem& x = *a.items.front();
+    const CPDE_CE_TextItem& y = *b.items.back();
+    return x.object && y.object && x.object->text.font == y.object->text.font &&
+        std::fabs(x.em - y.em) < 0.01f;
+}
+
+// A gap between two runs of a line, with the runs' extents beside it.
+struct RunGap {
+    float x0 = 0, x1 = 0;  // the gap
+    float nextEnd = 0;     // where the run after it ends
+    size_t at = 0;         // the index (in x order) of the first item after it
+    float wide = 0;        // the width from which a gap is wide
+};
+
+}  // namespace
+
+bool CPDE_CE_PageTextAnalyzer::ContinuesBlock(
+    const CPDE_CE_TextLine& line, const CPDE_CE_TextBlock& block)
+{
+    if (block.lines.size() < 2 || line.vertical)
+        return false;
+    const CPDE_CE_TextLine& last = *block.lines.back();
+    const CPDE_CE_TextLine& before = *block.lines[block.lines.size() - 2];
+    if (last.vertical || before.vertical)
+        return false;
+    const float leading = baselineOf(before) - baselineOf(last);
+    const float step = baselineOf(last) - baselineOf(line);
+    return leading > 0 && std::fabs(step - leading) < 0.5f &&
+        std::fabs(line.rect.x0 - last.rect.x0) < 1 && sameFont(line, last) &&
+        sameFont(last, before);
+}
+
+void CPDE_CE_PageTextAnalyzer::SplitTableCells()
+{
+    // The wide gaps of each line, the items in x order.
+    struct Candidate {
+        CPDE_CE_TextLine* line;
+        std::vector<CPDE_CE_TextItem*> sorted;
+        std::vector<RunGap> gaps;
+        std::vector<bool> cut;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& line : m_lines) {
+        if (line->vertical || line->items.size() < 2)
+            continue;
+        Candidate c {line.get(), line->items, {}, {}};
+        std::stable_sort(c.sorted.begin(), c.sorted.end(),
+            [](const CPDE_CE_TextItem* a, const CPDE_CE_TextItem* b) {
+                return a->box.x0 < b->box.x0;
+            });
+        float reach = c.sorted.front()->box.x1;
+        for (size_t i = 1; i < c.sorted.size(); ++i) {
+            const CPDE_CE_TextItem& a = *c.sorted[i - 1];
+            const CPDE_CE_TextItem& b = *c.sorted[i];
+            const float wide = std::max({3 * a.space, 3 * b.space, std::max(a.em, b.em)});
+            if (!a.rotated && !b.rotated && b.box.x0 - reach > wide)
+                c.gaps.push_back({reach, b.box.x0, 0, i, wide});
+            reach = std::max(reach, b.box.x1);
+        }
+        if (c.gaps.empty())
+            continue;
+        for (size_t g = 0; g < c.gaps.size(); ++g) {
+            const size_t end = g + 1 < c.gaps.size() ? c.gaps[g + 1].at : c.sorted.size();
+            float x1 = c.sorted[c.gaps[g].at]->box.x1;
+            for (size_t i = c.gaps[g].at; i < end; ++i)
+                x1 = std::max(x1, c.sorted[i]->box.x1);
+            c.gaps[g].nextEnd = x1;
+        }
+        c.cut.assign(c.gaps.size(), false);
+        candidates.push_back(std::move(c));
+    }
+    // A gap is a column's when a line near above or below has one over it, wide on both, or
+    // one whose next run starts, ends or is centred where its own does.
+    std::sort(candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return a.line->rect.y1 > b.line->rect.y1; });
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        Candidate& a = candidates[i];
+        const float ha = a.line->rect.height();
+        for (size_t j = i + 1; j < candidates.size(); ++j) {
+            Candidate& b = candidates[j];
+            const float hb = b.line->rect.height();
+            if (a.line->rect.y0 - b.line->rect.y1 > 2 * std::max(ha, hb))
+                break;
+            if (b.line->rect.y1 > a.line->rect.y0 + 0.5f * std::min(ha, hb))
+                continue;  // the same band
+            for (size_t ga = 0; ga < a.gaps.size(); ++ga) {
+                for (size_t gb = 0; gb < b.gaps.size(); ++gb) {
+                    const RunGap& p = a.gaps[ga];
+                    const RunGap& q = b.gaps[gb];
+                    const float overlap = std::min(p.x1, q.x1) - std::max(p.x0, q.x0);
+                    if (overlap <= 0)
+                        continue;
+                    // Gaps a word space never makes, one over the other, or runs after them
+                    // that line up.
+                    const bool aligned = overlap >= std::max(p.wide, q.wide) ||
+                        std::fabs(p.x1 - q.x1) < 2 || std::fabs(p.nextEnd - q.nextEnd) < 2 ||
+                        std::fabs((p.x1 + p.nextEnd) - (q.x1 + q.nextEnd)) < 4;
+                    if (aligned)
+                        a.cut[ga] = b.cut[gb] = true;
+                }
+            }
+        }
+    }
+    // Each cut line becomes its runs, in place.
+    std::vector<std::unique_ptr<CPDE_CE_TextLine>> lines;
+    for (auto& line : m_lines) {
+        const auto c = std::find_if(candidates.begin(), candidates.end(),
+            [&](const Candidate& k) { return k.line == line.get(); });
+        if (c == candidates.end() ||
+            std::find(c->cut.begin(), c->cut.end(), true) == c->cut.end()) {
+            lines.push_back(std::move(line));
+            continue;
+        }
+        size_t from = 0;
+        for (size_t g = 0; g <= c->gaps.size(); ++g) {
+            if (g < c->gaps.size() && !c->cut[g])
+                continue;
+            const size_t to = g < c->gaps.size() ? c->gaps[g].at : c->sorted.size();
+            auto run = std::make_unique<CPDE_CE_TextLine>();
+            run->closed = 1;
+            run->cell = 1;
+            for (size_t i = from; i < to; ++i) {
+                // The items keep their drawing order.
+                run->items.push_back(c->sorted[i]);
+                run->rect = run->items.size() == 1 ? c->sorted[i]->box
+                                                   : UnionRect(run->rect, c->sorted[i]->box);
+            }
+            std::sort(run->items.begin(), run->items.end(),
+                [](const CPDE_CE_TextItem* x, const CPDE_CE_TextItem* y) { return x->id < y->id; });
+            lines.push_back(std::move(run));
+            from = to;
+        }
+    }
+    m_lines = std::move(lines);
+}
+
 void CPDE_CE_PageTextAnalyzer::AddLineToBlock(CPDE_CE_TextBlock& block, CPDE_CE_TextLine* line)
 {
     const CPDE_CE_TextLine* previous = block.lines.empty() ? nullptr : block.lines.back();
     block.lines.push_back(line);
     if (!previous) {
         block.rect = line->rect;
+        block.closed = line->cell;
         return;
     }
     block.rect = UnionRect(block.rect, line->rect);
@@ -192,6 +355,8 @@ void CPDE_CE_PageTextAnalyzer::Analyze()
         }
         AddItemToLine(*target, item.get());
     }
+
+    SplitTableCells();
 
     for (const auto& line : m_lines) {
         CPDE_CE_TextBlock* target = nullptr;

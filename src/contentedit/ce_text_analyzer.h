@@ -22,6 +22,8 @@ struct CPDE_CE_TextItem {
     qx::pdfcore::Point origin;  // in page space
     bool vertical = false;
     bool rotated = false;  // the text matrix has b or c set
+    float em = 0;          // the font size in page space
+    float space = 0;       // the width of the font's space in page space
 };
 
 struct CPDE_CE_TextLine {
@@ -29,6 +31,7 @@ struct CPDE_CE_TextLine {
     qx::pdfcore::Rect rect;
     int closed = 0;
     int vertical = 0;
+    int cell = 0;  // a cell of a table row: a paragraph of its own
 };
 
 struct CPDE_CE_TextBlock {
@@ -59,7 +62,12 @@ private:
     bool ItemMayJoinLine(const CPDE_CE_TextItem& item, const CPDE_CE_TextLine& line) const;
     static bool InLineBand(const CPDE_CE_TextItem& item, const CPDE_CE_TextLine& line);
     static void AddItemToLine(CPDE_CE_TextLine& line, CPDE_CE_TextItem* item);
+    // Splits the lines whose runs are table cells: runs apart by more than a word space whose
+    // gap lines up with one of a line above or below.
+    void SplitTableCells();
     static bool LineMayJoinBlock(const CPDE_CE_TextLine& line, const CPDE_CE_TextBlock& block);
+    // The line goes on the block's last line: same left edge, font and size, and leading.
+    static bool ContinuesBlock(const CPDE_CE_TextLine& line, const CPDE_CE_TextBlock& block);
     static void AddLineToBlock(CPDE_CE_TextBlock& block, CPDE_CE_TextLine* line);
 
     const qx::pdfcore::PageObjectList* m_page;

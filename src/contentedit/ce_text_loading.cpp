@@ -803,10 +803,15 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
                 continue;
             cursor.charBox = charBox;
 
+            // A word the page broke at the previous line's end with a hyphen: it stays broken
+            // there (the break is kept, no space joins the halves).
+            const bool hyphenated = !firstLine && !cursor.insertedOnLine &&
+                (cursor.prevChar == u'-' || cursor.prevChar == 0x2010) &&
+                QChar(cursor.charBeforePrev).isLetter() && QChar(c).isLower();
             // The join with the previous line.
             if (!firstLine && !joinChecked && !cursor.insertedOnLine) {
                 joinChecked = true;
-                if (!IsWordBreakBetween(cursor.prevChar, c) && c != u' ') {
+                if (!hyphenated && !IsWordBreakBetween(cursor.prevChar, c) && c != u' ') {
                     if (IsPunctuationChar(c)) {
                         InsertSeparator(edit, QStringLiteral("\n"), cursor, charset, color);
                         cursor.sectionBreak = true;
@@ -832,9 +837,9 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
                     plate.width() > 2 * cursor.prevLineObjectsBox.width();
                 if (!newParagraph) {
                     if (c != u' ' && cursor.prevChar != u' ' && !IsCJKCharacter(c) &&
-                        !IsCJKCharacter(cursor.prevChar) && !joinSeparator)
+                        !IsCJKCharacter(cursor.prevChar) && !joinSeparator && !hyphenated)
                         InsertSeparator(edit, QStringLiteral(" "), cursor, charset, color);
-                    if (cursor.alignment == 1 || cursor.alignment == 2 ||
+                    if (hyphenated || cursor.alignment == 1 || cursor.alignment == 2 ||
                         (plate.x1 + 2 > lastLineCharBox.x1 + words.first &&
                             plate.x1 + 2 > cursor.prevLineBox.x1 + words.first)) {
                         // A line ended early on the page: its break is kept.
@@ -923,6 +928,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
 
             cursor.prevFontSize = size;
             cursor.prevScale = scale;
+            cursor.charBeforePrev = cursor.prevChar;
             cursor.prevChar = c;
             cursor.prevFontIndex = fontIndex;
             cursor.insertedOnLine = true;

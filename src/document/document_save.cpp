@@ -60,6 +60,7 @@ constexpr unsigned kTextWroteInFull = 62405;
 constexpr unsigned kTextOwnerNotKept = 62409;
 constexpr unsigned kTextNoLongerPdfA = 62413;
 constexpr unsigned kTextOwnerChanges = 62440;
+constexpr unsigned kTextMetadataNotPdfA = 62414;
 constexpr qsizetype kStreamBlock = 64 * 1024;
 
 std::function<QDateTime()>& saveClock()
@@ -253,6 +254,60 @@ QByteArray withoutPdfAClaim(const QByteArray& xmp)
     text.remove(elements);
     text.remove(attributes);
     return text.toUtf8();
+}
+
+constexpr const char* kXmpNamespace = "http://ns.adobe.com/xap/1.0/";
+constexpr const char* kPdfNamespace = "http://ns.adobe.com/pdf/1.3/";
+
+QByteArray xmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+// Sets prefix:name to value (XML-escaped already) in the packet: the element's or the
+// attribute's value where the packet has it, else a new element in the first rdf:Description
+// (declaring the namespace on it). False when the packet has no
+// rdf:Description to put it in.
+bool setXmpProperty(QByteArray& packet, const char* prefix, const char* uri, const char* name,
+    const QByteArray& value)
+{
+    QString text = QString::fromUtf8(packet);
+    const QString key = QString::fromLatin1(prefix) + u':' + QString::fromLatin1(name);
+    const QString quoted = QRegularExpression::escape(key);
+    const QString shown = QString::fromUtf8(value);
+    const QRegularExpression element(QStringLiteral("(<%1>)[^<]*(</%1>)").arg(quoted));
+    const QRegularExpression empty(QStringLiteral("<%1\\s*/>").arg(quoted));
+    const QRegularExpression attribute(
+        QStringLiteral("(\\s%1\\s*=\\s*)(\"[^\"]*\"|'[^']*')").arg(quoted));
+    if (QRegularExpressionMatch m = element.match(text); m.hasMatch()) {
+        text.replace(m.capturedStart(), m.capturedLength(), m.captured(1) + shown + m.captured(2));
+    } else if (QRegularExpressionMatch e = empty.match(text); e.hasMatch()) {
+        text.replace(
+            e.capturedStart(), e.capturedLength(), QStringLiteral("<%1>%2</%1>").arg(key, shown));
+    } else if (QRegularExpressionMatch a = attribute.match(text); a.hasMatch()) {
+        text.replace(a.capturedStart(), a.capturedLength(), a.captured(1) + u'"' + shown + u'"');
+    } else {
+        static const QRegularExpression description(
+            QStringLiteral("<rdf:Description\\b[^>]*?(/?)>"));
+        const QRegularExpressionMatch d = description.match(text);
+        if (!d.hasMatch())
+            return false;
+        QString open = d.captured(0);
+        const bool closed = !d.captured(1).isEmpty();
+        if (closed)
+            open.chop(2);
+        else
+            open.chop(1);
+        const QString declaration = QStringLiteral("xmlns:%1=").arg(QString::fromLatin1(prefix));
+        if (!open.contains(declaration))
+            open += QStringLiteral(" %1\"%2\"").arg(declaration, QString::fromLatin1(uri));
+        open += QStringLiteral("><%1>%2</%1>").arg(key, shown);
+        if (closed)
+            open += QStringLiteral("</rdf:Description>");
+        text.replace(d.capturedStart(), d.capturedLength(), open);
+    }
+    packet = text.toUtf8();
+    return true;
 }
 
 }  // namespace
@@ -460,7 +515,33 @@ void CPE_Document::writeDates()
     Object info = qx::pdfcore::infoDictionary(*doc);
     if (info.isDictionary())
         info.set("ModDate", Object::string(FormatPdfDate(now)));
-    UpdateXmpModifyDate(now);
+    const QByteArray xmp = qx::pdfcore::xmpMetadata(*doc);
+    if (!xmp.contains("pdfaid:part")) {
+        UpdateXmpModifyDate(now);
+        return;
+    }
+    // PDF/A wants the XMP to agree with the Info dictionary: the dates and the producer are set
+    // in both, or the claim goes.
+    QByteArray packet = xmp;
+    const QByteArray date = FormatXmpDate(now);
+    bool ok = setXmpProperty(packet, "xmp", kXmpNamespace, "ModifyDate", date) &&
+        setXmpProperty(packet, "xmp", kXmpNamespace, "MetadataDate", date);
+    const QString producer =
+        info.isDictionary() ? qx::pdfcore::infoText(*doc, "Producer") : QString();
+    if (ok && !producer.isEmpty())
+        ok = setXmpProperty(packet, "pdf", kPdfNamespace, "Producer", xmlEscaped(producer));
+    if (!ok) {
+        qx::pdfcore::setXmpMetadata(*doc, withoutPdfAClaim(xmp));
+        if (!m_pdfAClaimDroppedShown) {
+            m_pdfAClaimDroppedShown = 1;
+            showText(GetApp(), ProgramText(kTextMetadataNotPdfA), qx::platform::MB_ICONINFORMATION);
+        }
+        return;
+    }
+    if (packet != xmp) {
+        qx::pdfcore::catalog(*doc).remove("Metadata");
+        qx::pdfcore::setXmpMetadata(*doc, packet);
+    }
 }
 
 // ---- The writer ----

@@ -666,6 +666,11 @@ QByteArray subsetFontData(const FontProgram& program, const std::set<char32_t>& 
         hb_subset_input_set_flags(input,
             HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_GLYPH_NAMES |
                 HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+        // Vertical metrics are the PDF font's own (W2); a reader never takes them from here.
+        hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+        for (hb_tag_t tag :
+            {HB_TAG('v', 'm', 't', 'x'), HB_TAG('v', 'h', 'e', 'a'), HB_TAG('V', 'O', 'R', 'G')})
+            hb_set_add(dropped, tag);
         if (hb_face_t* cut = hb_subset_or_fail(face, input)) {
             hb_blob_t* result = hb_face_reference_blob(cut);
             unsigned len = 0;
@@ -681,6 +686,25 @@ QByteArray subsetFontData(const FontProgram& program, const std::set<char32_t>& 
     return out;
 }
 
+// The program of the one face of a collection the font program is: every glyph, glyph numbers
+// kept; empty when it cannot be made.
+QByteArray singleFaceData(const FontProgram& program)
+{
+    const QByteArray data = program.fontData();
+    hb_blob_t* blob = hb_blob_create(data.constData(), static_cast<unsigned>(data.size()),
+        HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(program.faceIndex()));
+    const unsigned count = hb_face_get_glyph_count(face);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    if (count == 0)
+        return {};
+    std::set<int> all;
+    for (unsigned g = 0; g < count; ++g)
+        all.insert(all.end(), int(g));
+    return subsetFontData(program, {}, all);
+}
+
 // A subset tag for a font name: six upper-case letters from the name and the glyph set.
 std::string subsetTag(const std::string& name, const QByteArray& data)
 {
@@ -693,6 +717,52 @@ std::string subsetTag(const std::string& name, const QByteArray& data)
     for (int i = 0; i < 6; ++i, h /= 26)
         tag += char('A' + h % 26);
     return tag;
+}
+
+// Gives the simple font `font` a made in the Latin encoding a ToUnicode CMap of its codes, so
+// that every reader reads its text whatever it makes of the encoding.
+void addLatinToUnicode(fz_context* ctx, pdf_document* doc, pdf_obj* font)
+{
+    if (pdf_dict_get(ctx, font, PDF_NAME(ToUnicode)))
+        return;
+    const bool winAnsi =
+        pdf_name_eq(ctx, pdf_dict_get(ctx, font, PDF_NAME(Encoding)), PDF_NAME(WinAnsiEncoding));
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+    std::vector<std::pair<int, int>> entries;
+    for (int code = 32; code < 256; ++code) {
+        const int u =
+            winAnsi ? fz_unicode_from_windows_1252[code] : fz_unicode_from_iso8859_1[code];
+        if (u > 0)
+            entries.emplace_back(code, u);
+    }
+    for (std::size_t at = 0; at < entries.size(); at += 100) {
+        const std::size_t n = std::min<std::size_t>(100, entries.size() - at);
+        cmap += QByteArray::number(qulonglong(n)) + " beginbfchar\n";
+        for (std::size_t i = at; i < at + n; ++i)
+            cmap += '<' +
+                QByteArray::number(entries[i].first, 16).rightJustified(2, '0').toUpper() + "> <" +
+                QByteArray::number(entries[i].second, 16).rightJustified(4, '0').toUpper() + ">\n";
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    fz_buffer* buf = fz_new_buffer_from_copied_data(
+        ctx, reinterpret_cast<const unsigned char*>(cmap.constData()), size_t(cmap.size()));
+    fz_try(ctx)
+    {
+        pdf_obj* stream = pdf_add_stream(ctx, doc, buf, nullptr, 0);
+        pdf_dict_put_drop(ctx, font, PDF_NAME(ToUnicode), stream);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, buf);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
 }
 
 // Replaces the embedded program of the simple font `font` (TrueType or OpenType) by a subset
@@ -758,6 +828,7 @@ struct FontSubset {
     pdf_font_desc* whole = nullptr;        // loaded as made: widths and Unicode of every glyph
     pdf_obj* wholeWidths = nullptr;        // the /W array as made
     QByteArray wholeToUnicode;             // the /ToUnicode CMap as made
+    QByteArray face;                       // the whole program of a face of a collection
     std::set<int> used {0};                // the glyphs drawn, and .notdef
     std::map<int, char32_t> typed;         // the character each glyph was first drawn for
     std::set<int> held;                    // the glyphs the embedded program holds when cut
@@ -789,25 +860,34 @@ using detail::FontSubset;
 struct SubsetParts {
     pdf_obj* descendant = nullptr;
     pdf_obj* descriptor = nullptr;
-    pdf_obj* file = nullptr;  // FontFile2
+    pdf_obj* file = nullptr;  // FontFile2, or FontFile3 of an OpenType program with CFF
     pdf_obj* toUnicode = nullptr;
+    bool trueType = true;
 };
 
-// The parts of a TrueType CID font whose codes are glyph numbers; false for another font.
+// The parts of a CID font whose codes are glyph numbers (TrueType, or OpenType with CFF
+// outlines); false for another font.
 bool subsetParts(fz_context* ctx, pdf_obj* dict, SubsetParts& p)
 {
     if (!pdf_name_eq(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Subtype)), PDF_NAME(Type0)) ||
         !pdf_name_eq(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Encoding)), PDF_NAME(Identity_H)))
         return false;
     p.descendant = pdf_array_get(ctx, pdf_dict_get(ctx, dict, PDF_NAME(DescendantFonts)), 0);
-    if (!pdf_name_eq(
-            ctx, pdf_dict_get(ctx, p.descendant, PDF_NAME(Subtype)), PDF_NAME(CIDFontType2)))
+    pdf_obj* subtype = pdf_dict_get(ctx, p.descendant, PDF_NAME(Subtype));
+    p.trueType = pdf_name_eq(ctx, subtype, PDF_NAME(CIDFontType2));
+    if (!p.trueType && !pdf_name_eq(ctx, subtype, PDF_NAME(CIDFontType0)))
         return false;
     pdf_obj* map = pdf_dict_get(ctx, p.descendant, PDF_NAME(CIDToGIDMap));
-    if (map && !pdf_name_eq(ctx, map, PDF_NAME(Identity)))
+    if (p.trueType && map && !pdf_name_eq(ctx, map, PDF_NAME(Identity)))
         return false;
     p.descriptor = pdf_dict_get(ctx, p.descendant, PDF_NAME(FontDescriptor));
-    p.file = pdf_dict_get(ctx, p.descriptor, PDF_NAME(FontFile2));
+    if (p.trueType) {
+        p.file = pdf_dict_get(ctx, p.descriptor, PDF_NAME(FontFile2));
+    } else {
+        p.file = pdf_dict_get(ctx, p.descriptor, PDF_NAME(FontFile3));
+        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, p.file, PDF_NAME(Subtype)), PDF_NAME(OpenType)))
+            return false;
+    }
     p.toUnicode = pdf_dict_get(ctx, dict, PDF_NAME(ToUnicode));
     return pdf_is_indirect(ctx, p.file) && pdf_is_stream(ctx, p.file) &&
         pdf_is_indirect(ctx, p.toUnicode) && pdf_is_stream(ctx, p.toUnicode);
@@ -851,7 +931,10 @@ void putStreamData(fz_context* ctx, pdf_document* doc, pdf_obj* ref, const QByte
 void putProgram(fz_context* ctx, pdf_document* doc, const SubsetParts& p, const QByteArray& data)
 {
     putStreamData(ctx, doc, p.file, data);
-    pdf_dict_put_int(ctx, p.file, PDF_NAME(Length1), data.size());
+    if (p.trueType)
+        pdf_dict_put_int(ctx, p.file, PDF_NAME(Length1), data.size());
+    else
+        pdf_dict_del(ctx, p.file, PDF_NAME(Length1));
 }
 
 void putWidths(fz_context* ctx, pdf_document* doc, const SubsetParts& p, pdf_obj* widths)
@@ -934,7 +1017,7 @@ QByteArray toUnicodeOf(const FontSubset& s, const std::set<int>& glyphs)
 // that a later load reads them.
 bool restoreWhole(detail::DocCore& core, FontSubset& s)
 {
-    const QByteArray data = s.program->fontData();
+    const QByteArray data = s.face.isEmpty() ? s.program->fontData() : s.face;
     const bool ok = detail::tryGuarded([&](fz_context* ctx) {
         pdf_document* doc = core.doc;
         SubsetParts p;
@@ -969,7 +1052,8 @@ void cutToUsed(detail::DocCore& core, FontSubset& s)
 {
     const QByteArray data = subsetFontData(*s.program, {}, s.used);
     const fz_buffer* whole = s.program->raw() ? s.program->raw()->buffer : nullptr;
-    if (data.isEmpty() || !whole || std::size_t(data.size()) >= whole->len)
+    const std::size_t wholeSize = s.face.isEmpty() ? (whole ? whole->len : 0) : s.face.size();
+    if (data.isEmpty() || std::size_t(data.size()) >= wholeSize)
         return;
     const QByteArray cmap = toUnicodeOf(s, s.used);
     if (s.tag.empty())
@@ -1062,6 +1146,12 @@ std::shared_ptr<FontSubset> recordSubset(detail::DocCore& core, pdf_obj* made,
     s->dict = pdf_keep_obj(ctx, dict);
     s->whole = pdf_keep_font(ctx, whole);
     s->program = program;
+    // A face of a collection is embedded as that face alone, never as the collection.
+    if (program->fontData().startsWith("ttcf")) {
+        s->face = singleFaceData(*program);
+        if (s->face.isEmpty() || !restoreWhole(core, *s))
+            return nullptr;
+    }
     core.fontSubsets.push_back(s);
     return s;
 }
@@ -1184,6 +1274,7 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
             made = pdf_add_simple_font(ctx, doc, font, PDF_SIMPLE_ENCODING_LATIN);
             fz_try(ctx)
             {
+                addLatinToUnicode(ctx, doc, made);
                 embedLatinSubset(ctx, doc, made, *program_);
             }
             fz_catch(ctx)
@@ -1435,14 +1526,17 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
             p.reset();  // only the preferred face itself
         if (!p) {
             // Else the face fontconfig's configuration names in its place (Liberation Sans for
-            // Arial), not its default for a name it does not know; a TrueType face only, whose
-            // cut at each save keeps its glyph numbers.
+            // Arial, Nimbus Mono PS for Courier), not its default for a name it does not know;
+            // a TrueType or OpenType face only, whose cut at each save keeps its glyph numbers.
             if (const FaceFile named = namedFace(preferred_, bold, italic, nullptr); named.valid())
                 p = FontProgram::fromFontconfig(named.family, bold, italic, 1, codePoint);
+            const auto sfnt = [](const QByteArray& data) {
+                return data.startsWith(QByteArrayView("\0\1\0\0", 4)) || data.startsWith("OTTO") ||
+                    data.startsWith("true") || data.startsWith("ttcf");
+            };
             if (p &&
                 (p->substitute() || skipped(p->family()) || p->glyphOfUnicode(codePoint) <= 0 ||
-                    p->isBold() != bold || p->isItalic() != italic ||
-                    !p->fontData().startsWith(QByteArrayView("\0\1\0\0", 4))))
+                    p->isBold() != bold || p->isItalic() != italic || !sfnt(p->fontData())))
                 p.reset();
             if (p)
                 namedInPlace_[preferred_] = p->family();

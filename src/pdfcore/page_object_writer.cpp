@@ -89,7 +89,7 @@ public:
                 if (static_cast<const TextObject&>(o).text.renderMode == 7 && writtenByClip(l, i))
                     continue;
             }
-            object(o);
+            object(o, i + 1 < l.objects().size() ? l.objects()[i + 1].get() : nullptr);
         }
         closeClips(0);
         closeMarks(0);
@@ -167,24 +167,43 @@ private:
             open_.pop_back();
         }
     }
-    void marks(const std::vector<ContentMark>& wanted)
+    void openMark(const ContentMark& m)
+    {
+        appendName(out_, m.tag);
+        if (m.properties.isNull()) {
+            out_ += " BMC\n";
+        } else {
+            out_ += ' ';
+            appendObject(out_, m.properties);
+            out_ += " BDC\n";
+        }
+    }
+    // Opens the first `count` marks of `wanted` (closing those open that differ).
+    void marks(const std::vector<ContentMark>& wanted, size_t count)
     {
         size_t common = 0;
-        while (common < open_.size() && common < wanted.size() && open_[common] == wanted[common])
+        while (common < open_.size() && common < count && open_[common] == wanted[common])
             ++common;
         closeMarks(common);
-        for (size_t i = common; i < wanted.size(); ++i) {
-            const ContentMark& m = wanted[i];
-            appendName(out_, m.tag);
-            if (m.properties.isNull()) {
-                out_ += " BMC\n";
-            } else {
-                out_ += ' ';
-                appendObject(out_, m.properties);
-                out_ += " BDC\n";
-            }
-            open_.push_back(m);
+        for (size_t i = common; i < count; ++i) {
+            openMark(wanted[i]);
+            open_.push_back(wanted[i]);
         }
+    }
+
+    // How many of the object's marks it shares with the marks open before it or with the next
+    // object: the others are its own.
+    size_t sharedMarks(const PageObject& o, const PageObject* next) const
+    {
+        size_t before = 0;
+        while (before < open_.size() && before < o.marks.size() && open_[before] == o.marks[before])
+            ++before;
+        size_t after = 0;
+        if (next)
+            while (after < next->marks.size() && after < o.marks.size() &&
+                next->marks[after] == o.marks[after])
+                ++after;
+        return std::max(before, after);
     }
 
     void path(const PathData& p)
@@ -406,9 +425,13 @@ private:
         return false;
     }
 
-    void object(const PageObject& o)
+    void object(const PageObject& o, const PageObject* next)
     {
-        marks(o.marks);
+        // The marks a text object alone has (an /ActualText span) go inside its BT ... ET, where
+        // the text state they read is set.
+        const size_t shared =
+            o.type() == PageObjectType::Text ? sharedMarks(o, next) : o.marks.size();
+        marks(o.marks, shared);
         clips(o.clip);
         out_ += "q\n";
         Matrix current;
@@ -435,10 +458,14 @@ private:
         case PageObjectType::Text: {
             const auto& t = static_cast<const TextObject&>(o);
             out_ += "BT\n";
+            for (size_t m = shared; m < o.marks.size(); ++m)
+                openMark(o.marks[m]);
             // A clipping mode draws as its painting mode; the clip it sets is a level of its own.
             textBody(t, t.textMatrix,
                 t.text.renderMode >= 4 && t.text.renderMode < 7 ? t.text.renderMode - 4
                                                                 : t.text.renderMode);
+            for (size_t m = shared; m < o.marks.size(); ++m)
+                out_ += "EMC\n";
             out_ += "ET\n";
             break;
         }

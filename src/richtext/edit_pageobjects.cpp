@@ -283,11 +283,15 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
         AddDecorationBand(shifted, band, vertical, bit);
     };
 
-    WalkEditPlaces(it, range, [&](const CFVT_WordPlace& place) {
-        CFVT_WordData word;
-        if (!it->GetDisplayWord(word) || word.Word == kVT_MarkerWord ||
-            word.wDisplayWord == kVT_HiddenWord)
-            return;
+    // A space in another font than the text around it is written as a move of the text
+    // position, never as a run of its own: `pending` is the advance of such spaces after the
+    // run, `held` a space that starts a line, written only if the word after it is in its font.
+    float pending = 0;
+    bool held = false;
+    CFVT_WordPlace heldPlace;
+    CFVT_WordData heldWord;
+
+    auto addWord = [&](const CFVT_WordPlace& place, const CFVT_WordData& word) {
         CFVT_WordProps w = word.WordProps;
         w.fFontSize = word.fFontSize;
         const std::uint32_t color = EditARGB(w.wAlpha, w.dwWordColor);
@@ -309,14 +313,52 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
             runColor = color;
             runPlace = place;
             runFirst = word;
+            pending = 0;
         }
         run.kernings.push_back(run.chars.isEmpty() || word.fFontSize == 0
                 ? 0
-                : -(w.fExtraSpace + word.fJustify) * 1000 / word.fFontSize);
+                : -(w.fExtraSpace + word.fJustify + pending) * 1000 / word.fFontSize);
+        pending = 0;
         run.chars += QChar(word.wDisplayWord);
         run.knownCodes.push_back(w.nCharCode);
         previousPlace = place;
         lastColor = color;
+    };
+
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace& place) {
+        CFVT_WordData word;
+        if (!it->GetDisplayWord(word) || word.Word == kVT_MarkerWord ||
+            word.wDisplayWord == kVT_HiddenWord)
+            return;
+        const bool space = word.wDisplayWord == u' ' && !vertical;
+        if (held) {
+            held = false;
+            if (place.LineCmp(heldPlace) == 0 &&
+                word.WordProps.nFontIndex == heldWord.WordProps.nFontIndex)
+                addWord(heldPlace, heldWord);
+        }
+        if (space && run.chars.isEmpty()) {
+            held = true;
+            heldPlace = place;
+            heldWord = word;
+            return;
+        }
+        if (space && place.LineCmp(runPlace) == 0 &&
+            word.WordProps.nFontIndex != runProps.nFontIndex) {
+            pending += word.fWidth + word.WordProps.fExtraSpace + word.fJustify;
+            previousPlace = place;
+            return;
+        }
+        if (space && place.LineCmp(runPlace) != 0) {
+            // A space that starts a line after a run waits for the word after it.
+            emitRun();
+            pending = 0;
+            held = true;
+            heldPlace = place;
+            heldWord = word;
+            return;
+        }
+        addWord(place, word);
     });
     emitRun();
     flushBand(objects, underline, lastColor, pathObjects);

@@ -245,6 +245,54 @@ TEST(PageTextAnalysis, BlockGrouping)
     EXPECT_EQ(left->analyzer->Blocks()[0]->alignment, 1);
 }
 
+TEST(PageTextAnalysis, AShortLastLineStaysWithItsParagraph)
+{
+    // An indented first line, a second ending where it does, a short last one at the second's
+    // left edge in its font and leading: one paragraph. A line a blank line lower is another.
+    auto a = analyse(page(text(90, 700, 10, "AAAAAAAAAA") + text(72, 688, 10, "AAAAAAAAAAAAA") +
+        text(72, 676, 10, "AAAA") + text(72, 652, 10, "AAAAAAAAAAAAA")));
+    const auto& blocks = a->analyzer->Blocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0]->lines.size(), 3u);
+    // In another size, or at another leading, it is not taken as the paragraph's.
+    for (const std::string& last : {text(72, 676, 12, "AAAA"), text(72, 670, 10, "AAAA")}) {
+        auto b = analyse(
+            page(text(90, 700, 10, "AAAAAAAAAA") + text(72, 688, 10, "AAAAAAAAAAAAA") + last));
+        EXPECT_EQ(b->analyzer->Blocks().size(), 2u) << last;
+    }
+}
+
+TEST(PageTextAnalysis, TableCellsAreParagraphsOfTheirOwn)
+{
+    // Rows of three cells, the numbers right-aligned in their columns, and a paragraph below
+    // whose words are objects a space apart.
+    const auto number = [](float right, float y, const std::string& s) {
+        return text(right - 5.56f * float(s.size()), y, 10, s);
+    };
+    std::string content;
+    const char* rows[][3] = {
+        {"Month", "Sales", "Costs"}, {"January", "1200", "830"}, {"February", "99", "75"}};
+    for (int r = 0; r < 3; ++r) {
+        const float y = 700 - 14 * float(r);
+        content +=
+            text(72, y, 10, rows[r][0]) + number(260, y, rows[r][1]) + number(360, y, rows[r][2]);
+    }
+    content += text(72, 640, 10, "Words") + text(102, 640, 10, "a") + text(110, 640, 10, "space") +
+        text(138, 640, 10, "apart") + text(72, 628, 10, "and") + text(92, 628, 10, "more");
+    auto a = analyse(page(content));
+    const auto& blocks = a->analyzer->Blocks();
+    ASSERT_EQ(blocks.size(), 10u);
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(blocks[i]->lines.size(), 1u) << i;
+        EXPECT_EQ(blocks[i]->lines[0]->items.size(), 1u) << i;
+    }
+    EXPECT_EQ(blocks[9]->lines.size(), 2u);
+    EXPECT_EQ(blocks[9]->lines[0]->items.size(), 4u);
+    // A single row with wide gaps that no other line shares is one line.
+    auto single = analyse(page(text(72, 700, 10, "Name") + text(200, 700, 10, "Value")));
+    EXPECT_EQ(single->analyzer->Blocks().size(), 1u);
+}
+
 TEST(PageTextAnalysis, FormDrawingItselfIsVisitedOncePerPath)
 {
     qx::pdfcore::test::MiniPdf pdf;

@@ -300,6 +300,83 @@ TEST_F(SaveTest, XmpWithoutModifyDateStaysAsItWas)
     EXPECT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
 }
 
+// A file that claims PDF/A keeps its XMP in agreement with the Info dictionary after a save
+// (dates and producer, whether the packet writes them as elements or attributes, or not at
+// all), or loses the claim and the person is told.
+TEST_F(SaveTest, AClaimedPdfAKeepsInfoAndXmpInAgreementOrLosesTheClaim)
+{
+    struct Case {
+        const char* name;
+        std::string xmp;
+        bool kept;
+    };
+    const std::string pdfa =
+        "<pdfaid:part>2</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>";
+    const std::vector<Case> cases = {
+        {"elements",
+            "<x:xmpmeta><rdf:RDF><rdf:Description rdf:about=\"\" xmlns:pdfaid=\"a\">" + pdfa +
+                "<xmp:ModifyDate>2001-01-01T00:00:00Z</xmp:ModifyDate><xmp:MetadataDate>2001-"
+                "01-01T00:00:00Z</xmp:MetadataDate><pdf:Producer>Old</pdf:Producer>"
+                "</rdf:Description></rdf:RDF></x:xmpmeta>",
+            true},
+        {"attributes",
+            "<x:xmpmeta><rdf:RDF><rdf:Description rdf:about=\"\" pdfaid:part=\"2\" "
+            "xmp:ModifyDate='2001-01-01T00:00:00Z' pdf:Producer=\"Old\"/></rdf:RDF>"
+            "</x:xmpmeta>",
+            true},
+        {"missing",
+            "<x:xmpmeta><rdf:RDF><rdf:Description rdf:about=\"\">" + pdfa +
+                "</rdf:Description></rdf:RDF></x:xmpmeta>",
+            true},
+        {"no description", "<x:xmpmeta>" + pdfa + "</x:xmpmeta>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A page without text: no font breaks the claim.
+        MiniPdf pdf;
+        const int content = pdf.addStream("0 0 m 10 10 l S");
+        const int leaf = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " +
+            std::to_string(content) + " 0 R >>");
+        pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(leaf) + " 0 R] /Count 1 >>");
+        const int meta = pdf.addStream(c.xmp, "/Type /Metadata /Subtype /XML");
+        const int info = pdf.add("<< /Producer (Maker & Co <1>) /ModDate (D:20010101000000Z) >>");
+        pdf.setObject(
+            1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + std::to_string(meta) + " 0 R >>");
+        pdf.setTrailerExtra("/Info " + std::to_string(info) + " 0 R");
+        const QString path =
+            write(QString::fromLatin1(c.name) + QStringLiteral(".pdf"), pdf.bytes());
+        CPE_Document* doc = open(path);
+        ASSERT_TRUE(doc);
+        doc->GetFacade()->SetModified();
+        const qsizetype told = messages().size();
+        ASSERT_TRUE(doc->SaveInPlace(nullptr, 1, 1));
+        const QStringList said = messages().mid(told);
+        qx::pdfcore::OpenResult reopened = Document::openMemory(readAll(path));
+        ASSERT_TRUE(reopened.ok());
+        EXPECT_EQ(qx::pdfcore::infoDictionary(reopened.document).get("ModDate").toBytes(),
+            QByteArray("D:20240305140709+02'00'"));
+        const QByteArray packet = qx::pdfcore::xmpMetadata(reopened.document);
+        EXPECT_EQ(packet.contains("pdfaid:part"), c.kept) << packet.constData();
+        if (!c.kept) {
+            EXPECT_EQ(said, QStringList {ProgramText(62414)});
+            continue;
+        }
+        EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
+        for (const char* key : {"xmp:ModifyDate", "xmp:MetadataDate"})
+            EXPECT_TRUE(packet.contains(
+                            QByteArray("<") + key + ">2024-03-05T14:07:09+02:00</" + key + ">") ||
+                packet.contains(QByteArray(key) + "=\"2024-03-05T14:07:09+02:00\""))
+                << key << " " << packet.constData();
+        EXPECT_TRUE(packet.contains("Maker &amp; Co &lt;1&gt;")) << packet.constData();
+        EXPECT_FALSE(packet.contains("2001-01-01")) << packet.constData();
+        EXPECT_FALSE(packet.contains("Old")) << packet.constData();
+        // A packet readers parse: the namespaces of what was added are declared.
+        if (std::string(c.name) == "missing")
+            EXPECT_TRUE(packet.contains("xmlns:xmp=") && packet.contains("xmlns:pdf="))
+                << packet.constData();
+    }
+}
+
 TEST_F(SaveTest, CancelLeavesEverythingAsItWas)
 {
     const QByteArray original = MiniPdf::withPages(3).bytes();

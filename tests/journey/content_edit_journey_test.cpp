@@ -14,6 +14,7 @@
 #include "journey.h"
 #include "office.h"
 #include "pdf_objects.h"
+#include "undo_steps.h"
 
 #include "contentedit/ce_module.h"
 #include "host/app_impl.h"
@@ -1258,6 +1259,370 @@ TEST_F(ContentEditJourney, AClaimedPdfAWithAFontNotEmbeddedLosesTheClaimAndThePe
     EXPECT_FALSE(kept.contains("pdfaid:conformance")) << kept.toStdString();
     EXPECT_TRUE(kept.contains("<dc:format>application/pdf</dc:format>")) << kept.toStdString();
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+// A page pango-view writes of the text in the font, `width` points wide (pango shapes "ffi",
+// "ff", "fi" and "fl" as ligatures, each a glyph of its CID font that ToUnicode maps to its
+// letters); empty when pango-view is missing.
+QString pangoPage(
+    const QString& folder, const QString& name, const QString& font, const QString& text, int width)
+{
+    const QString out = folder + u'/' + name + QStringLiteral(".pdf");
+    if (QStandardPaths::findExecutable(QStringLiteral("pango-view")).isEmpty() ||
+        QProcess::execute(QStringLiteral("pango-view"),
+            {QStringLiteral("--no-display"), QStringLiteral("--font=") + font,
+                QStringLiteral("--width=%1").arg(width), QStringLiteral("--margin=20"),
+                QStringLiteral("--text=") + text, QStringLiteral("--output=") + out}) != 0)
+        return {};
+    return out;
+}
+
+// The height of the file's first page.
+double pageHeightOf(const QString& path)
+{
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.ok())
+        return 0;
+    const qx::pdfcore::Object box = qx::pdfcore::pageDictionary(opened.document, 0).get("MediaBox");
+    return box.at(3).toReal() - box.at(1).toReal();
+}
+
+// A word typed into a cairo paragraph whose words have f-ligatures, the edit ended and undone
+// step by step: the page reads as it did, its ligatures' letters too.
+TEST_F(ContentEditJourney, AnUndoneEditLeavesTheLigaturesTextAsItWas)
+{
+    const QString path = pangoPage(program.Folder(), QStringLiteral("ligatures"),
+        QStringLiteral("DejaVu Serif 12"),
+        QStringLiteral("The office staff find it difficult to file the final figures on time.\n\n"
+                       "A second paragraph follows."),
+        300);
+    ASSERT_FALSE(path.isEmpty()) << "pango-view is missing (scripts/setup.sh)";
+    const QString original = pdfText(path);
+    ASSERT_TRUE(original.contains(QStringLiteral("office staff find it difficult")))
+        << original.toStdString();
+    const double height = pageHeightOf(path);
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto staff = std::find_if(words.begin(), words.end(),
+        [](const BoxWord& w) { return w.text == QStringLiteral("staff"); });
+    ASSERT_NE(staff, words.end());
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(
+        person.ClickPage(0, float(staff->x1 - 1), float(height - (staff->y0 + staff->y1) / 2)));
+    person.Type(QStringLiteral(" more"));
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    ASSERT_GT(qx::test::undoStepCount(program.Host(), doc), 0);
+    for (int i = 0; i < 10 && qx::test::undoStepCount(program.Host(), doc) > 0; ++i) {
+        person.Key(Qt::Key_Z, Qt::ControlModifier);
+        person.Settle();
+    }
+    EXPECT_EQ(qx::test::undoStepCount(program.Host(), doc), 0);
+    const QString copy = program.Folder() + QStringLiteral("/undone.pdf");
+    program.Prompter().answerSaveFile(copy);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(pdfText(copy).toStdString(), original.toStdString());
+    for (const auto& [font, embedded] : fontEmbedding(copy))
+        EXPECT_TRUE(embedded) << font.toStdString();
+}
+
+// A page pdfTeX sets of the LaTeX body in Computer Modern 10 on a 7 cm measure (it breaks
+// "fig-/ures" with a hyphen), 11 x 10 cm; empty when pdflatex is missing.
+QString texNarrowPage(const QString& folder, const QString& body)
+{
+    const QString tex = folder + QStringLiteral("/narrow.tex");
+    QFile f(tex);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QStringLiteral("\\documentclass{article}\n\\pdfpagewidth=11cm \\pdfpageheight=10cm\n"
+                           "\\hoffset=-1in \\voffset=-1in \\oddsidemargin=2cm \\topmargin=1cm\n"
+                           "\\headheight=0pt \\headsep=0pt \\textwidth=7cm \\textheight=8cm\n"
+                           "\\pagestyle{empty}\n\\begin{document}\n%1\n\\end{document}\n")
+                .arg(body)
+                .toUtf8());
+    f.close();
+    QProcess latex;
+    latex.setWorkingDirectory(folder);
+    latex.start(QStringLiteral("pdflatex"),
+        {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("narrow.tex")});
+    if (!latex.waitForFinished(120000) || latex.exitCode() != 0)
+        return {};
+    return folder + QStringLiteral("/narrow.pdf");
+}
+
+// Each font pdffonts lists (name without a subset tag) with its "uni" column.
+std::vector<std::pair<QString, bool>> fontUnicode(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdffonts"), {path});
+    if (!tool.waitForFinished(30000))
+        return {};
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    if (lines.size() < 2)
+        return {};
+    const qsizetype uniAt = lines[0].indexOf(QStringLiteral("uni"));
+    std::vector<std::pair<QString, bool>> fonts;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.trimmed().isEmpty() || uniAt < 0 || line.size() <= uniAt)
+            continue;
+        fonts.emplace_back(line.section(u' ', 0, 0).section(u'+', -1),
+            line.mid(uniAt, 3) == QStringLiteral("yes"));
+    }
+    return fonts;
+}
+
+// An edited page as pdftotext -bbox reads it, judged: the words are the expected ones, no two
+// are drawn on one another, a word ending in a hyphen ends its line, the words from `keptFrom`
+// on (the text below the paragraph) stay within 0.1 pt, and every font the edit added has
+// ToUnicode.
+void judgeEditedPage(const QString& before, const QString& after, const QStringList& expected,
+    const QString& keptFrom)
+{
+    const std::vector<BoxWord> old = boxWords(before);
+    const std::vector<BoxWord> now = boxWords(after);
+    ASSERT_EQ(textsOf(now).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    for (size_t i = 0; i < now.size(); ++i) {
+        for (size_t j = i + 1; j < now.size(); ++j) {
+            const BoxWord& a = now[i];
+            const BoxWord& b = now[j];
+            const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            EXPECT_FALSE(w > 0.5 && h > 0.5)
+                << a.text.toStdString() << " and " << b.text.toStdString() << " overlap";
+        }
+        if (now[i].text.endsWith(u'-') && i + 1 < now.size())
+            EXPECT_GT(std::abs(now[i + 1].y1 - now[i].y1), 1)
+                << now[i].text.toStdString() << " is followed on its line";
+    }
+    const qsizetype oldAt = textsOf(old).indexOf(keptFrom);
+    const qsizetype nowAt = textsOf(now).indexOf(keptFrom);
+    ASSERT_GE(oldAt, 0);
+    ASSERT_GE(nowAt, 0);
+    for (qsizetype k = 0; oldAt + k < qsizetype(old.size()); ++k) {
+        const BoxWord& a = old[size_t(oldAt + k)];
+        const BoxWord& b = now[size_t(nowAt + k)];
+        EXPECT_NEAR(a.x0, b.x0, 0.1) << b.text.toStdString();
+        EXPECT_NEAR(a.y1, b.y1, 0.1) << b.text.toStdString();
+    }
+    const auto fontsBefore = fontUnicode(before);
+    for (const auto& [font, unicode] : fontUnicode(after)) {
+        const bool known = std::any_of(
+            fontsBefore.begin(), fontsBefore.end(), [&](const auto& f) { return f.first == font; });
+        EXPECT_TRUE(known || unicode) << font.toStdString() << " added without ToUnicode";
+    }
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), after}), 0);
+}
+
+struct TexEditCase {
+    const char* word;
+    const char* replacement;  // empty: the word is deleted
+};
+
+class ContentEditTexJourney : public ContentEditJourney,
+                              public ::testing::WithParamInterface<TexEditCase> {};
+
+// On a pdfTeX page of a narrow measure a word replaced by a shorter one, or deleted from the
+// line that TeX ended with a hyphen, re-flows the paragraph in its box: the hyphenated word
+// stays broken where TeX broke it (never "fig- ures" inside a line), nothing is drawn over the
+// paragraph below, and no font without ToUnicode is added.
+TEST_P(ContentEditTexJourney, AnEditInAHyphenatedParagraphOverprintsNothing)
+{
+    const TexEditCase c = GetParam();
+    const QString path = texNarrowPage(program.Folder(),
+        QStringLiteral("The office keeps the libraries with their figures unquestionably and the "
+                       "department shall be told that the delay and the fine are waived for as "
+                       "long as the libraries with copies agree to lend them again next spring "
+                       "when the reading room opens, whatever the responsibilities.\n\n"
+                       "A second paragraph follows."));
+    ASSERT_FALSE(path.isEmpty()) << "pdflatex is missing (scripts/setup.sh)";
+    const QString original = program.Folder() + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> words = boxWords(path);
+    const QStringList texts = textsOf(words);
+    ASSERT_TRUE(texts.contains(QStringLiteral("fig-"))) << texts.join(u' ').toStdString();
+    const qsizetype at = texts.indexOf(QString::fromLatin1(c.word));
+    ASSERT_GE(at, 0);
+    const double height = pageHeightOf(path);
+    const BoxWord& word = words[size_t(at)];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = float(height - (word.y0 + word.y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    QStringList expected = texts;
+    if (*c.replacement) {
+        person.Type(QString::fromLatin1(c.replacement));
+        expected[at] = QString::fromLatin1(c.replacement);
+    } else {
+        person.Key(Qt::Key_Backspace);
+        person.Key(Qt::Key_Backspace);
+        expected.removeAt(at);
+    }
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    judgeEditedPage(original, path, expected, QStringLiteral("A"));
+    // The word spaces of the re-flowed lines are TeX's own moves: no font comes for them.
+    if (!*c.replacement)
+        for (const QString& font : fontsOf(path))
+            EXPECT_TRUE(fontsOf(original).contains(font)) << font.toStdString() << " added";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTexJourney,
+    ::testing::Values(TexEditCase {"department", "bureau"}, TexEditCase {"keeps", ""}),
+    [](const ::testing::TestParamInfo<TexEditCase>& info) {
+        return *info.param.replacement ? std::string("Replacing") : std::string("Deleting");
+    });
+
+struct CellEditCase {
+    const char* cell;
+    const char* replacement;
+};
+
+class ContentEditTableJourney : public ContentEditJourney,
+                                public ::testing::WithParamInterface<CellEditCase> {};
+
+// A cell of a LibreOffice table edited, shorter or longer: every other cell stays where it was
+// (within 0.1 pt), no two words overlap, the row's other numbers keep their columns.
+TEST_P(ContentEditTableJourney, AnEditInOneCellMovesNoOtherCell)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const CellEditCase c = GetParam();
+    const QString path = officePdf(program.Folder(), QStringLiteral("table"),
+        QStringLiteral("<html><body style=\"font-family:'DejaVu Serif';font-size:12pt\">"
+                       "<p>Sales by month</p><table border=\"1\" width=\"100%\">"
+                       "<tr><td>Month</td><td>Sales</td><td>Costs</td></tr>"
+                       "<tr><td>January</td><td>1200</td><td>830</td></tr>"
+                       "<tr><td>March</td><td>940</td><td>615</td></tr></table>"
+                       "<p>A paragraph below the table.</p></body></html>"));
+    ASSERT_FALSE(path.isEmpty()) << "LibreOffice wrote no table";
+    const QString original = program.Folder() + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> words = boxWords(path);
+    const QStringList texts = textsOf(words);
+    const qsizetype at = texts.indexOf(QString::fromLatin1(c.cell));
+    ASSERT_GE(at, 0) << texts.join(u' ').toStdString();
+    const double height = pageHeightOf(path);
+    const BoxWord& word = words[size_t(at)];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = float(height - (word.y0 + word.y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QString::fromLatin1(c.replacement));
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    QStringList expected = texts;
+    expected[at] = QString::fromLatin1(c.replacement);
+    const std::vector<BoxWord> now = boxWords(path);
+    ASSERT_EQ(textsOf(now).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (qsizetype(i) == at)
+            continue;
+        EXPECT_NEAR(now[i].x0, words[i].x0, 0.1) << now[i].text.toStdString();
+        EXPECT_NEAR(now[i].y1, words[i].y1, 0.1) << now[i].text.toStdString();
+    }
+    judgeEditedPage(original, path, expected, QStringLiteral("A"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, ContentEditTableJourney,
+    ::testing::Values(CellEditCase {"1200", "99"}, CellEditCase {"January", "Februaryy"}),
+    [](const ::testing::TestParamInfo<CellEditCase>& info) {
+        return std::string(info.param.cell);
+    });
+
+// An enscript listing of a C file in Courier 10 (comments in Courier-Oblique, keywords in
+// Courier-Bold) through ps2pdf; empty when enscript or ps2pdf is missing.
+QString enscriptListing(const QString& folder)
+{
+    QFile source(folder + QStringLiteral("/list.c"));
+    if (!source.open(QIODevice::WriteOnly))
+        return {};
+    source.write("/* Copy the file */\nint copy_file(const char *name)\n{\n"
+                 "    return open(name, 0) + 1;\n}\n");
+    source.close();
+    const QString ps = folder + QStringLiteral("/list.ps");
+    const QString pdf = folder + QStringLiteral("/list.pdf");
+    if (QProcess::execute(QStringLiteral("enscript"),
+            {QStringLiteral("-q"), QStringLiteral("-B"), QStringLiteral("--highlight=c"),
+                QStringLiteral("--color=0"), QStringLiteral("-fCourier10"), QStringLiteral("-o"),
+                ps, source.fileName()}) != 0 ||
+        QProcess::execute(QStringLiteral("ps2pdf"), {ps, pdf}) != 0)
+        return {};
+    return pdf;
+}
+
+// A word typed into a Courier run whose embedded subset lacks its letters is set in an
+// installed Courier-like face with ToUnicode, on the run's grid: the words after it on its line
+// move by whole characters and the other lines stay.
+TEST_F(ContentEditJourney, AWordTypedIntoAListingKeepsTheMonospacedGridAndFamily)
+{
+    const QString path = enscriptListing(program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << "enscript or ps2pdf is missing (scripts/setup.sh)";
+    const QString original = program.Folder() + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> words = boxWords(path);
+    const QStringList texts = textsOf(words);
+    const qsizetype at = texts.indexOf(QStringLiteral("file"));
+    ASSERT_GE(at, 0) << texts.join(u' ').toStdString();
+    const double height = pageHeightOf(path);
+    const BoxWord& word = words[size_t(at)];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = float(height - (word.y0 + word.y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QStringLiteral("bureau"));
+    ASSERT_TRUE(person.ClickPage(0, 500, float(height - 5)));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    QStringList expected = texts;
+    expected[at] = QStringLiteral("bureau");
+    const std::vector<BoxWord> now = boxWords(path);
+    ASSERT_EQ(textsOf(now).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    const double left = words.front().x0;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const double column = (now[i].x0 - left) / 6;
+        EXPECT_NEAR(column, std::round(column), 0.02) << now[i].text.toStdString() << " off grid";
+        if (qsizetype(i) != at)
+            EXPECT_NEAR(now[i].y1, words[i].y1, 0.1) << now[i].text.toStdString();
+        if (std::abs(words[i].y1 - word.y1) > 1)
+            EXPECT_NEAR(now[i].x0, words[i].x0, 0.1) << now[i].text.toStdString();
+    }
+    const auto fontsBefore = fontUnicode(original);
+    for (const auto& [font, unicode] : fontUnicode(path)) {
+        const bool known = std::any_of(
+            fontsBefore.begin(), fontsBefore.end(), [&](const auto& f) { return f.first == font; });
+        if (known)
+            continue;
+        EXPECT_TRUE(unicode) << font.toStdString() << " added without ToUnicode";
+        EXPECT_TRUE(
+            font.contains(QStringLiteral("Mono")) || font.contains(QStringLiteral("Courier")))
+            << font.toStdString() << " is not Courier-like";
+    }
 }
 
 // The paragraph boxes "Edit Text & Images" has found on the active document's first page.

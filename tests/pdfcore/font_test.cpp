@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -403,6 +404,103 @@ TEST(EditFont, ACidFontIsCutAtEachSaveToTheGlyphsDrawnUnderTheirOwnNumbers)
     EXPECT_EQ(programOf(three, &base3), cutTwo);
 }
 
+// The Chinese sans-serif face of a desktop whose only CJK fonts are Debian's fonts-noto-cjk (a
+// private fontconfig file that sees them alone): Noto Sans CJK SC, a face of a TrueType
+// collection of OpenType faces with CFF outlines. Typed ideographs embed that face alone, cut
+// to them at the save under their own glyph numbers, as a font program readers take for what
+// it is.
+TEST(EditFont, AFaceOfACffCollectionIsEmbeddedAloneAndCutToTheGlyphsDrawn)
+{
+    const QString noto = QStringLiteral("/usr/share/fonts/opentype/noto");
+    ASSERT_TRUE(QFile::exists(noto + QStringLiteral("/NotoSansCJK-Regular.ttc")))
+        << "fonts-noto-cjk is missing (scripts/setup.sh)";
+    QTemporaryDir config;
+    QFile conf(config.filePath(QStringLiteral("fonts.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("<?xml version=\"1.0\"?>\n<fontconfig><dir>" + noto.toUtf8() + "</dir><cachedir>" +
+        config.path().toUtf8() + "</cachedir></fontconfig>\n");
+    conf.close();
+    QProcess match;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+    match.setProcessEnvironment(env);
+    match.start(QStringLiteral("fc-match"),
+        {QStringLiteral("-f"), QStringLiteral("%{file}|%{index}"),
+            QStringLiteral("sans-serif:lang=zh-cn")});
+    ASSERT_TRUE(match.waitForFinished(60000));
+    const QStringList matched = QString::fromUtf8(match.readAllStandardOutput()).split(u'|');
+    ASSERT_EQ(matched.size(), 2);
+    ASSERT_TRUE(matched[0].endsWith(QStringLiteral(".ttc"))) << matched[0].toStdString();
+    auto program = FontProgram::fromFile(matched[0], matched[1].toInt());
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(program->fontData().startsWith("ttcf"));
+    const qsizetype collection = program->fontData().size();
+    auto font = EditFont::fromProgram(program);
+    Document doc = Document::createBlank();
+    insertBlankPage(doc, 0, {0, 0, 400, 200});
+    PdfFont* pdf = font->pdfFont(doc, 134);
+    ASSERT_TRUE(pdf);
+    const Object dict = pdf->dictionary();
+    ASSERT_TRUE(dict.get("Subtype").isName("Type0"));
+    const Object descendant = dict.get("DescendantFonts").at(0);
+    EXPECT_TRUE(descendant.get("Subtype").isName("CIDFontType0"));
+    const Object file = descendant.get("FontDescriptor").get("FontFile3");
+    ASSERT_TRUE(file.isStream());
+    EXPECT_TRUE(file.get("Subtype").isName("OpenType"));
+    const QByteArray face = file.readDecoded();
+    EXPECT_FALSE(face.startsWith("ttcf"));
+    EXPECT_LT(face.size(), collection);
+
+    const QString text = QString::fromUtf8("中文测试");
+    QByteArray hex;
+    for (QChar c : text) {
+        const int code = pdf->codeOfUnicode(c.unicode());
+        EXPECT_EQ(code, program->glyphOfUnicode(c.unicode())) << int(c.unicode());
+        hex += QByteArray::number(code, 16).rightJustified(4, '0');
+    }
+    Object fonts = Object::newDictionary(doc);
+    fonts.set("F1", dict);
+    Object resources = Object::newDictionary(doc);
+    resources.set("Font", fonts);
+    Object page = pageDictionary(doc, 0);
+    page.set("Resources", resources);
+    page.set("Contents", Object::newStream(doc, "BT /F1 24 Tf 10 100 Td <" + hex + "> Tj ET"));
+    const QByteArray saved = saveToMemory(doc);
+    EXPECT_TRUE(test::qpdfCheck(saved).ok);
+    // Kilobytes, where the collection has megabytes (the kept numbers cost the glyphs' metrics).
+    EXPECT_LT(saved.size(), 128 * 1024) << saved.size();
+    EXPECT_FALSE(objectByNumber(Document::openMemory(saved).document, file.objectNumber())
+                     .contains("Length1"));
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("cjk.pdf"));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(saved);
+    f.close();
+    QProcess fontsTool;
+    fontsTool.start(QStringLiteral("pdffonts"), {out});
+    fontsTool.waitForFinished(60000);
+    const QString listed = QString::fromUtf8(fontsTool.readAllStandardOutput());
+    EXPECT_TRUE(listed.contains(QStringLiteral("CID Type 0C"))) << listed.toStdString();
+    QProcess textTool;
+    textTool.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+    textTool.waitForFinished(60000);
+    EXPECT_EQ(QString::fromUtf8(textTool.readAllStandardOutput()).simplified(), text);
+    EXPECT_TRUE(textTool.readAllStandardError().isEmpty());
+    // The glyphs keep their numbers and draw in the cut program.
+    OpenResult reopened = Document::openMemory(saved);
+    ASSERT_TRUE(reopened.ok());
+    auto loaded =
+        PdfFont::load(reopened.document, objectByNumber(reopened.document, dict.objectNumber()));
+    ASSERT_TRUE(loaded);
+    for (QChar c : text) {
+        const int g = program->glyphOfUnicode(c.unicode());
+        EXPECT_EQ(loaded->codeOfUnicode(c.unicode()), g);
+        EXPECT_FALSE(glyphOutline(*loaded->program(), g, Matrix {}).bounds().isEmpty());
+    }
+}
+
 TEST(EditFont, AnIdeographWhoseGlyphAlsoShowsItsCompatibilityTwinIsEncodedAndReadsBack)
 {
     // WenQuanYi Micro Hei draws U+5317 and U+F963 with one glyph; the CMap made with the font
@@ -487,9 +585,9 @@ TEST(FontManager, NamesCharactersAndTheClientHooks)
     ASSERT_TRUE(other);
     EXPECT_NE(other->program()->family(), skip);
 
-    // A letter for a preferred face that is not installed comes from the TrueType face
-    // fontconfig names in its place (fc-match's answer for the name), one font for its letters;
-    // else, and for an unknown name, from the user's sans-serif.
+    // A letter for a preferred face that is not installed comes from the TrueType or OpenType
+    // face fontconfig names in its place (fc-match's answer for the name), one font for its
+    // letters; else, and for an unknown name, from the user's sans-serif.
     const auto fcMatch = [](const char* name, const char* what) {
         QProcess match;
         match.start(QStringLiteral("fc-match"),
@@ -506,7 +604,8 @@ TEST(FontManager, NamesCharactersAndTheClientHooks)
         EXPECT_GT(v->glyph(U'v'), 0) << face;
         const std::string named = fcMatch(face, "%{family[0]}");
         if (std::string(face) != "No Such Family Here" && named != sans &&
-            fcMatch(face, "%{fontformat}") == "TrueType") {
+            (fcMatch(face, "%{fontformat}") == "TrueType" ||
+                fcMatch(face, "%{fontformat}") == "CFF")) {
             EXPECT_EQ(v->program()->family(), named) << face;
             EXPECT_EQ(manager.fontByChar(handle, U'w', 0, 0), v) << face;
         } else {

@@ -531,6 +531,34 @@ TEST(ProgramContentEditImage, ClicksHitSelectAndLeaveTheGrayAreaAlone)
     EXPECT_TRUE(tool->SelectedObjects(pv).empty()) << "the undo put copies back";
 }
 
+// An object that draws nothing where the click is (fully transparent, a clip-only path) is
+// passed over: the picture it lies under or over is hit.
+TEST(ProgramContentEditImage, AClickPassesOverAnObjectThatDrawsNothingThere)
+{
+    ProgramFixture program;
+    const QString pdf = program.Folder() + QStringLiteral("/clip.pdf");
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ProgramFixture::PdfBytesOf({"q 0 0 612 792 re W n Q\n"}));
+    }
+    const QString png = writeImage(program, QStringLiteral("picture.png"), 60, 60);
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, pdf);
+    ASSERT_NE(tool, nullptr);
+    IPDE_PageView* pv = pageView(program, 0);
+    ImageObject* hidden = place(program, tool, png, 0, 100, 250);
+    ImageObject* shown = place(program, tool, png, 0, 130, 230);
+    ASSERT_TRUE(hidden && shown);
+    hidden->general.fillAlpha = 0;
+    program.Click(program.ClientPoint(0, 145, 215));
+    EXPECT_EQ(tool->SelectedObjects(pv), std::vector<PageObject*>({shown}));
+    // All kinds: the page-wide clip-only path is not what a click on the picture takes.
+    qx::pdfcore::Point at {145, 215};
+    const qx::pdfcore::PageObject* hit = CPDE_CE_ImageEditToolHandler::FindPageObjectAt(pv, at, -1);
+    EXPECT_EQ(hit, shown);
+    EXPECT_FALSE(CPDE_CE_ImageEditToolHandler::FindPageObjectAt(pv, {250, 350}, -1));
+}
+
 TEST(ProgramContentEditImage, OperationsOnTwoImages)
 {
     ProgramFixture program;

@@ -258,6 +258,40 @@ TEST(Alignment, JustifiedLinesButTheLastReachThePlatesEdgeWithEqualGaps)
     }
 }
 
+// A justified line that ends within half a point of the plate's edge keeps its word gaps (a
+// producer's rounding); one a few points short is spread to the edge.
+TEST(Alignment, AJustifiedLineWithinHalfAPointOfTheEdgeKeepsItsGaps)
+{
+    const float natural = dejaVuWidth(u"aaaa bb cccc dd"_qs, 10);
+    const float space = dejaVuWidth(u" "_qs, 10);
+    for (const float short_ : {0.3f, 2.0f, 4.0f}) {
+        VtSetup setup;
+        setup.alignment = 3;
+        setup.plateWidth = natural + short_;
+        TestText t(setup);
+        t.set(u"aaaa bb cccc dd eeee"_qs);
+        ASSERT_EQ(t.lines().toStdString(), "aaaa bb cccc dd |eeee") << short_;
+        IFX_VariableText_Iterator* it = t.vt.GetIterator();
+        it->SetAt(t.vt.GetBeginWordPlace());
+        float end = 0, firstGap = -1, previousEnd = 0;
+        CFVT_WordData word;
+        while (it->NextWord()) {
+            if (!it->GetWord(word) || word.WordPlace.nLineIndex != 0 || VT_IsSpaceWord(word.Word))
+                continue;
+            if (firstGap < 0 && previousEnd > 0 && word.ptWord.x - previousEnd > 1)
+                firstGap = word.ptWord.x - previousEnd;
+            previousEnd = end = word.ptWord.x + word.fWidth;
+        }
+        if (short_ < 0.5f) {
+            EXPECT_NEAR(firstGap, space, 1e-3) << short_;
+            EXPECT_NEAR(end, natural, 1e-3) << short_;
+        } else {
+            EXPECT_NEAR(end, setup.plateWidth, 1e-3) << short_;
+            EXPECT_GT(firstGap, space + 0.5f) << short_;
+        }
+    }
+}
+
 TEST(Comb, FiveCellsTwoWordsCentredStartAtCellOne)
 {
     VtSetup setup;
