@@ -243,27 +243,76 @@ bool IsBlankText(const TextObject* object)
 void SortByTop(const std::vector<TextObject*>& objects, int first, int last,
     std::vector<int>& order, bool skipBlank)
 {
+    // Each object's top is read once; an object goes after every one at least as high.
+    std::vector<std::pair<float, int>> added;
     for (int i = first; i <= last && i < int(objects.size()); ++i) {
         if (skipBlank && IsBlankText(objects[size_t(i)]))
             continue;
-        const float top = boxOf(objects[size_t(i)]).y1;
-        auto at = std::upper_bound(order.begin(), order.end(), top,
-            [&](float t, int entry) { return t > boxOf(objects[size_t(entry)]).y1; });
-        order.insert(at, i);
+        added.emplace_back(boxOf(objects[size_t(i)]).y1, i);
     }
+    const auto higher = [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+        return a.first > b.first;
+    };
+    const bool ordered = std::none_of(added.begin(), added.end(),
+        [](const std::pair<float, int>& e) { return std::isnan(e.first); });
+    if (order.empty() && ordered) {
+        std::stable_sort(added.begin(), added.end(), higher);
+        for (const auto& e : added)
+            order.push_back(e.second);
+        return;
+    }
+    std::vector<std::pair<float, int>> sorted;
+    sorted.reserve(order.size() + added.size());
+    for (int entry : order)
+        sorted.emplace_back(boxOf(objects[size_t(entry)]).y1, entry);
+    for (const auto& e : added)
+        sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), e, higher), e);
+    order.clear();
+    for (const auto& e : sorted)
+        order.push_back(e.second);
 }
 
 void SortRange(
     const std::vector<TextObject*>& objects, std::vector<int>& order, int a, int b, bool byTop)
 {
-    auto key = [&](int position) {
-        Rect r = boxOf(objects[size_t(order[size_t(position)])]);
-        return byTop ? -r.y1 : r.x0;  // lower is better
+    if (a >= b)
+        return;
+    // The keys (lower is better) are read once per object.
+    std::vector<std::pair<float, int>> keyed;
+    keyed.reserve(size_t(b - a + 1));
+    for (int p = a; p <= b; ++p) {
+        const Rect r = boxOf(objects[size_t(order[size_t(p)])]);
+        keyed.emplace_back(byTop ? -r.y1 : r.x0, order[size_t(p)]);
+    }
+    const auto less = [](const std::pair<float, int>& x, const std::pair<float, int>& y) {
+        return x.first < y.first;
     };
-    for (int p = a; p < b; ++p)
-        for (int q = p + 1; q <= b; ++q)
-            if (key(q) < key(p))
-                std::swap(order[size_t(p)], order[size_t(q)]);
+    const bool ordered = std::none_of(keyed.begin(), keyed.end(),
+        [](const std::pair<float, int>& e) { return std::isnan(e.first); });
+    if (ordered && std::is_sorted(keyed.begin(), keyed.end(), less))
+        return;
+    std::vector<float> keys;
+    if (ordered) {
+        keys.reserve(keyed.size());
+        for (const auto& e : keyed)
+            keys.push_back(e.first);
+        std::sort(keys.begin(), keys.end());
+    }
+    const bool distinct = ordered && std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+    constexpr size_t kSelectionLimit = 4096;
+    if (distinct || (ordered && keyed.size() > kSelectionLimit)) {
+        // Without equal keys the selection below gives the sorted order; past the limit equal
+        // keys keep the order they came in.
+        std::stable_sort(keyed.begin(), keyed.end(), less);
+    } else {
+        // Selection by swaps: the order of equal keys is the one lines have always had.
+        for (size_t p = 0; p + 1 < keyed.size(); ++p)
+            for (size_t q = p + 1; q < keyed.size(); ++q)
+                if (keyed[q].first < keyed[p].first)
+                    std::swap(keyed[p], keyed[q]);
+    }
+    for (size_t k = 0; k < keyed.size(); ++k)
+        order[size_t(a) + k] = keyed[k].second;
 }
 
 bool StartsNewLine(const Rect& line, const Rect& object)
