@@ -65,6 +65,96 @@ bool overlaps(const Rect& a, const Rect& b)
     return test(a, b) || test(b, a);
 }
 
+bool finiteRect(const Rect& r)
+{
+    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) &&
+        std::isfinite(r.y1) && r.x0 <= r.x1 && r.y0 <= r.y1;
+}
+
+// Rectangles indexed by the cells of a grid they touch (edges included), so that a lookup
+// reads only those near the rectangle asked about. Rectangles that are not finite, inverted or
+// cover much of the grid are read by every lookup.
+class RectGrid {
+public:
+    explicit RectGrid(const std::vector<Rect>& rects)
+        : m_count(rects.size())
+    {
+        bool any = false;
+        for (const Rect& r : rects) {
+            if (!finiteRect(r))
+                continue;
+            m_extent = any ? UnionRect(m_extent, r) : r;
+            any = true;
+        }
+        m_side = std::clamp(int(std::sqrt(double(rects.size()))), 1, 256);
+        m_cells.resize(size_t(m_side) * size_t(m_side));
+        const size_t wide = std::max<size_t>(64, m_cells.size() / 4);
+        for (size_t k = 0; k < rects.size(); ++k) {
+            const Rect& r = rects[k];
+            int cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
+            if (finiteRect(r)) {
+                cx0 = cell(r.x0, m_extent.x0, m_extent.x1);
+                cx1 = cell(r.x1, m_extent.x0, m_extent.x1);
+                cy0 = cell(r.y0, m_extent.y0, m_extent.y1);
+                cy1 = cell(r.y1, m_extent.y0, m_extent.y1);
+            }
+            if (cx1 < 0 || size_t(cx1 - cx0 + 1) * size_t(cy1 - cy0 + 1) > wide) {
+                m_always.push_back(int(k));
+                continue;
+            }
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x)
+                    m_cells[size_t(y) * size_t(m_side) + size_t(x)].push_back(int(k));
+        }
+    }
+
+    // The lowest index whose rectangle `accept` takes, among those that may touch `query`
+    // grown by `margin` on every side; -1 when none.
+    template <class Accept> int first(const Rect& query, float margin, const Accept& accept) const
+    {
+        if (!finiteRect({std::min(query.x0, query.x1) - margin,
+                std::min(query.y0, query.y1) - margin, std::max(query.x0, query.x1) + margin,
+                std::max(query.y0, query.y1) + margin})) {
+            for (size_t k = 0; k < m_count; ++k)
+                if (accept(int(k)))
+                    return int(k);
+            return -1;
+        }
+        const int cx0 = cell(std::min(query.x0, query.x1) - margin, m_extent.x0, m_extent.x1);
+        const int cx1 = cell(std::max(query.x0, query.x1) + margin, m_extent.x0, m_extent.x1);
+        const int cy0 = cell(std::min(query.y0, query.y1) - margin, m_extent.y0, m_extent.y1);
+        const int cy1 = cell(std::max(query.y0, query.y1) + margin, m_extent.y0, m_extent.y1);
+        std::vector<int> candidates = m_always;
+        for (int y = cy0; y <= cy1; ++y)
+            for (int x = cx0; x <= cx1; ++x) {
+                const auto& c = m_cells[size_t(y) * size_t(m_side) + size_t(x)];
+                candidates.insert(candidates.end(), c.begin(), c.end());
+            }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (int k : candidates)
+            if (accept(k))
+                return k;
+        return -1;
+    }
+
+private:
+    int cell(float v, float from, float to) const
+    {
+        const double size = (double(to) - double(from)) / m_side;
+        if (!(size > 0))
+            return 0;
+        const double c = std::floor((double(v) - double(from)) / size);
+        return int(std::clamp(c, 0.0, double(m_side - 1)));
+    }
+
+    size_t m_count;
+    Rect m_extent;
+    int m_side = 1;
+    std::vector<std::vector<int>> m_cells;
+    std::vector<int> m_always;
+};
+
 }  // namespace
 
 // Record-list operations
@@ -213,9 +303,10 @@ bool RemoveObjectFromParagraph(
 
 // Paragraph building
 
-bool ObjectBelongsToRect(const TextObject* object, const Rect& rect)
+namespace {
+
+bool BoxBelongsToRect(const Rect& b, const Rect& rect)
 {
-    const Rect b = boxOf(object);
     const Rect i = IntersectRect(rect, b);
     const bool small = b.height() < 1 || b.width() < 1;
     if (!small)
@@ -225,6 +316,13 @@ bool ObjectBelongsToRect(const TextObject* object, const Rect& rect)
         containsInclusive(rect, b.x0 + b.width() / 2, b.y0 + b.height() / 2))
         return true;
     return v;
+}
+
+}  // namespace
+
+bool ObjectBelongsToRect(const TextObject* object, const Rect& rect)
+{
+    return BoxBelongsToRect(boxOf(object), rect);
 }
 
 bool IsBlankText(const TextObject* object)
@@ -845,27 +943,33 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
     GetPageBlockRects(objects.get(), analyzer, blocks);
     analyzer.reset();
     const size_t beforeSecond = records.size();
+    std::vector<Rect> first;
+    for (const CPDE_CE_ParaRecord& r : records)
+        first.push_back(r.rect);
+    const RectGrid firstGrid(first);
     for (const Rect& r : blocks) {
-        bool any = false;
-        for (size_t k = 0; k < beforeSecond && !any; ++k)
-            any = overlaps(r, records[k].rect);
+        const bool any =
+            firstGrid.first(r, 1, [&](int k) { return overlaps(r, first[size_t(k)]); }) >= 0;
         if (!any)
             addRecord(r);
     }
 
     // Top-level text objects go to the first record they belong to, else to one of their own.
-    const size_t candidates = records.size();
+    std::vector<Rect> candidateRects;
+    for (const CPDE_CE_ParaRecord& r : records)
+        candidateRects.push_back(r.rect);
+    const RectGrid candidateGrid(candidateRects);
     for (int n = 0; n < objects->count(); ++n) {
         qx::pdfcore::PageObject* object = objects->at(n);
         if (object->type() != qx::pdfcore::PageObjectType::Text)
             continue;
         auto* text = static_cast<TextObject*>(object);
-        CPDE_CE_ParaRecord* target = nullptr;
-        for (size_t k = 0; k < candidates && !target; ++k)
-            if (ObjectBelongsToRect(text, records[k].rect))
-                target = &records[k];
+        const Rect box = text->bounds();
+        const int k = candidateGrid.first(
+            box, 1, [&](int c) { return BoxBelongsToRect(box, candidateRects[size_t(c)]); });
+        CPDE_CE_ParaRecord* target = k >= 0 ? &records[size_t(k)] : nullptr;
         if (!target) {
-            addRecord(text->bounds());
+            addRecord(box);
             target = &records.back();
         }
         target->objects.push_back(text);
