@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using qx::contentedit::IntersectRect;
 using qx::contentedit::RectsMatch;
@@ -86,17 +87,27 @@ public:
             m_extent = any ? UnionRect(m_extent, r) : r;
             any = true;
         }
-        m_side = std::clamp(int(std::sqrt(double(rects.size()))), 1, 256);
-        m_cells.resize(size_t(m_side) * size_t(m_side));
+        // About one cell a rectangle, shaped like the area the rectangles cover.
+        const double n = double(std::min<size_t>(rects.size(), 1 << 16));
+        const double w = double(m_extent.x1) - double(m_extent.x0);
+        const double h = double(m_extent.y1) - double(m_extent.y0);
+        double columns = n;
+        if (!(w > 0))
+            columns = 1;
+        else if (h > 0)
+            columns = std::sqrt(n * w / h);
+        m_columns = int(std::clamp(std::round(columns), 1.0, n > 1 ? n : 1.0));
+        m_rows = std::max(1, int(n / m_columns));
+        m_cells.resize(size_t(m_columns) * size_t(m_rows));
         const size_t wide = std::max<size_t>(64, m_cells.size() / 4);
         for (size_t k = 0; k < rects.size(); ++k) {
             const Rect& r = rects[k];
             int cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
             if (finiteRect(r)) {
-                cx0 = cell(r.x0, m_extent.x0, m_extent.x1);
-                cx1 = cell(r.x1, m_extent.x0, m_extent.x1);
-                cy0 = cell(r.y0, m_extent.y0, m_extent.y1);
-                cy1 = cell(r.y1, m_extent.y0, m_extent.y1);
+                cx0 = cell(r.x0, m_extent.x0, m_extent.x1, m_columns);
+                cx1 = cell(r.x1, m_extent.x0, m_extent.x1, m_columns);
+                cy0 = cell(r.y0, m_extent.y0, m_extent.y1, m_rows);
+                cy1 = cell(r.y1, m_extent.y0, m_extent.y1, m_rows);
             }
             if (cx1 < 0 || size_t(cx1 - cx0 + 1) * size_t(cy1 - cy0 + 1) > wide) {
                 m_always.push_back(int(k));
@@ -104,7 +115,7 @@ public:
             }
             for (int y = cy0; y <= cy1; ++y)
                 for (int x = cx0; x <= cx1; ++x)
-                    m_cells[size_t(y) * size_t(m_side) + size_t(x)].push_back(int(k));
+                    m_cells[size_t(y) * size_t(m_columns) + size_t(x)].push_back(int(k));
         }
     }
 
@@ -120,14 +131,18 @@ public:
                     return int(k);
             return -1;
         }
-        const int cx0 = cell(std::min(query.x0, query.x1) - margin, m_extent.x0, m_extent.x1);
-        const int cx1 = cell(std::max(query.x0, query.x1) + margin, m_extent.x0, m_extent.x1);
-        const int cy0 = cell(std::min(query.y0, query.y1) - margin, m_extent.y0, m_extent.y1);
-        const int cy1 = cell(std::max(query.y0, query.y1) + margin, m_extent.y0, m_extent.y1);
+        const int cx0 =
+            cell(std::min(query.x0, query.x1) - margin, m_extent.x0, m_extent.x1, m_columns);
+        const int cx1 =
+            cell(std::max(query.x0, query.x1) + margin, m_extent.x0, m_extent.x1, m_columns);
+        const int cy0 =
+            cell(std::min(query.y0, query.y1) - margin, m_extent.y0, m_extent.y1, m_rows);
+        const int cy1 =
+            cell(std::max(query.y0, query.y1) + margin, m_extent.y0, m_extent.y1, m_rows);
         std::vector<int> candidates = m_always;
         for (int y = cy0; y <= cy1; ++y)
             for (int x = cx0; x <= cx1; ++x) {
-                const auto& c = m_cells[size_t(y) * size_t(m_side) + size_t(x)];
+                const auto& c = m_cells[size_t(y) * size_t(m_columns) + size_t(x)];
                 candidates.insert(candidates.end(), c.begin(), c.end());
             }
         std::sort(candidates.begin(), candidates.end());
@@ -139,18 +154,19 @@ public:
     }
 
 private:
-    int cell(float v, float from, float to) const
+    static int cell(float v, float from, float to, int count)
     {
-        const double size = (double(to) - double(from)) / m_side;
+        const double size = (double(to) - double(from)) / count;
         if (!(size > 0))
             return 0;
         const double c = std::floor((double(v) - double(from)) / size);
-        return int(std::clamp(c, 0.0, double(m_side - 1)));
+        return int(std::clamp(c, 0.0, double(count - 1)));
     }
 
     size_t m_count;
     Rect m_extent;
-    int m_side = 1;
+    int m_columns = 1;
+    int m_rows = 1;
     std::vector<std::vector<int>> m_cells;
     std::vector<int> m_always;
 };
@@ -992,8 +1008,30 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
     std::vector<int> replaced;
     CPDE_CE_ParaList created;
     SplitParagraphs(list, 0, int(list.size()), replaced, created);
-    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
-        DeleteParagraph(doc, page, list[size_t(*it)].id, list);
+    bool streams = false;
+    if (!replaced.empty() && ref.valid()) {
+        std::vector<Rect> stored;
+        CPDE_CE_ParaLinks storedLinks;
+        qx::contentedit::ReadParaInfoRects(ref.dict, stored);
+        qx::contentedit::ReadParaLinks(ref.dict, storedLinks);
+        streams = !stored.empty() || !storedLinks.empty();
+    }
+    if (streams) {
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
+            DeleteParagraph(doc, page, list[size_t(*it)].id, list);
+    } else if (!replaced.empty()) {
+        // No stream to update: the first record of each replaced id goes, in one pass.
+        std::multiset<int> ids;
+        for (int i : replaced)
+            ids.insert(list[size_t(i)].id);
+        DeleteParagraphs(doc, page, list, [&](const CPDE_CE_ParaRecord& r) {
+            auto at = ids.find(r.id);
+            if (at == ids.end())
+                return false;
+            ids.erase(at);
+            return true;
+        });
+    }
     for (CPDE_CE_ParaRecord& r : created)
         AddParagraph(doc, page, r, true, false);
 
