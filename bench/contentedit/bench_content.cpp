@@ -6,6 +6,9 @@
 // into blocks and records) on a generated page of 3000 text objects in columns of wrapped lines,
 // or on page 1 of FILE. Target: under 300 ms.
 //
+// With --stacked N: the same on a page of N copies of one text object drawn at one spot
+// (overprinted text). Target: 300 ms per 3000 objects.
+//
 // With --edit: times opening a paragraph of 2000 characters (40 lines) in the rich-text engine:
 // loading its fonts, boxes and words into the edit. Target: under 100 ms.
 //
@@ -144,6 +147,16 @@ QByteArray makeTextPage(int count)
     return onePagePdf(content, "/Font << /F1 5 0 R >>", {});
 }
 
+// A page of `count` copies of one text object at one spot.
+QByteArray makeStackedPage(int count)
+{
+    std::string content;
+    content.reserve(size_t(count) * 40);
+    for (int i = 0; i < count; ++i)
+        content += "BT /F1 10 Tf 100 100 Td (Ab1 ) Tj ET\n";
+    return onePagePdf(content, "/Font << /F1 5 0 R >>", {});
+}
+
 class BenchPage : public IPDE_PEPage {
 public:
     int GetPageIndex() override { return 0; }
@@ -257,7 +270,16 @@ int benchEdit()
 int benchParagraphs(int argc, char** argv)
 {
     QByteArray bytes;
-    if (argc > 2) {
+    double target = 300;
+    if (std::string(argv[1]) == "--stacked") {
+        const int count = argc > 2 ? std::atoi(argv[2]) : 3000;
+        if (count <= 0) {
+            std::fprintf(stderr, "--stacked needs a count of objects\n");
+            return 1;
+        }
+        bytes = makeStackedPage(count);
+        target = 300.0 * count / 3000;
+    } else if (argc > 2) {
         QFile f(QString::fromLocal8Bit(argv[2]));
         if (!f.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "cannot read %s\n", argv[2]);
@@ -285,7 +307,7 @@ int benchParagraphs(int argc, char** argv)
         std::printf("run %d: %.1f ms\n", run + 1, ms);
         best = std::min(best, ms);
     }
-    std::printf("%zu paragraphs: best %.1f ms (target 300 ms)\n", paragraphs, best);
+    std::printf("%zu paragraphs: best %.1f ms (target %.0f ms)\n", paragraphs, best, target);
     return 0;
 }
 // The paragraph of makeParagraphPage and 4960 small filled squares.
@@ -393,7 +415,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc > 1 && std::string(argv[1]) == "--paragraphs")
+    if (argc > 1 && (std::string(argv[1]) == "--paragraphs" || std::string(argv[1]) == "--stacked"))
         return benchParagraphs(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--edit")
         return benchEdit();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using qx::contentedit::IntersectRect;
 using qx::contentedit::RectsMatch;
@@ -64,6 +65,111 @@ bool overlaps(const Rect& a, const Rect& b)
     };
     return test(a, b) || test(b, a);
 }
+
+bool finiteRect(const Rect& r)
+{
+    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) &&
+        std::isfinite(r.y1) && r.x0 <= r.x1 && r.y0 <= r.y1;
+}
+
+// Rectangles indexed by the cells of a grid they touch (edges included), so that a lookup
+// reads only those near the rectangle asked about. Rectangles that are not finite, inverted or
+// cover much of the grid are read by every lookup.
+class RectGrid {
+public:
+    explicit RectGrid(const std::vector<Rect>& rects)
+        : m_count(rects.size())
+    {
+        bool any = false;
+        for (const Rect& r : rects) {
+            if (!finiteRect(r))
+                continue;
+            m_extent = any ? UnionRect(m_extent, r) : r;
+            any = true;
+        }
+        // About one cell a rectangle, shaped like the area the rectangles cover.
+        const double n = double(std::min<size_t>(rects.size(), 1 << 16));
+        const double w = double(m_extent.x1) - double(m_extent.x0);
+        const double h = double(m_extent.y1) - double(m_extent.y0);
+        double columns = n;
+        if (!(w > 0))
+            columns = 1;
+        else if (h > 0)
+            columns = std::sqrt(n * w / h);
+        m_columns = int(std::clamp(std::round(columns), 1.0, n > 1 ? n : 1.0));
+        m_rows = std::max(1, int(n / m_columns));
+        m_cells.resize(size_t(m_columns) * size_t(m_rows));
+        const size_t wide = std::max<size_t>(64, m_cells.size() / 4);
+        for (size_t k = 0; k < rects.size(); ++k) {
+            const Rect& r = rects[k];
+            int cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
+            if (finiteRect(r)) {
+                cx0 = cell(r.x0, m_extent.x0, m_extent.x1, m_columns);
+                cx1 = cell(r.x1, m_extent.x0, m_extent.x1, m_columns);
+                cy0 = cell(r.y0, m_extent.y0, m_extent.y1, m_rows);
+                cy1 = cell(r.y1, m_extent.y0, m_extent.y1, m_rows);
+            }
+            if (cx1 < 0 || size_t(cx1 - cx0 + 1) * size_t(cy1 - cy0 + 1) > wide) {
+                m_always.push_back(int(k));
+                continue;
+            }
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x)
+                    m_cells[size_t(y) * size_t(m_columns) + size_t(x)].push_back(int(k));
+        }
+    }
+
+    // The lowest index whose rectangle `accept` takes, among those that may touch `query`
+    // grown by `margin` on every side; -1 when none.
+    template <class Accept> int first(const Rect& query, float margin, const Accept& accept) const
+    {
+        if (!finiteRect({std::min(query.x0, query.x1) - margin,
+                std::min(query.y0, query.y1) - margin, std::max(query.x0, query.x1) + margin,
+                std::max(query.y0, query.y1) + margin})) {
+            for (size_t k = 0; k < m_count; ++k)
+                if (accept(int(k)))
+                    return int(k);
+            return -1;
+        }
+        const int cx0 =
+            cell(std::min(query.x0, query.x1) - margin, m_extent.x0, m_extent.x1, m_columns);
+        const int cx1 =
+            cell(std::max(query.x0, query.x1) + margin, m_extent.x0, m_extent.x1, m_columns);
+        const int cy0 =
+            cell(std::min(query.y0, query.y1) - margin, m_extent.y0, m_extent.y1, m_rows);
+        const int cy1 =
+            cell(std::max(query.y0, query.y1) + margin, m_extent.y0, m_extent.y1, m_rows);
+        std::vector<int> candidates = m_always;
+        for (int y = cy0; y <= cy1; ++y)
+            for (int x = cx0; x <= cx1; ++x) {
+                const auto& c = m_cells[size_t(y) * size_t(m_columns) + size_t(x)];
+                candidates.insert(candidates.end(), c.begin(), c.end());
+            }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (int k : candidates)
+            if (accept(k))
+                return k;
+        return -1;
+    }
+
+private:
+    static int cell(float v, float from, float to, int count)
+    {
+        const double size = (double(to) - double(from)) / count;
+        if (!(size > 0))
+            return 0;
+        const double c = std::floor((double(v) - double(from)) / size);
+        return int(std::clamp(c, 0.0, double(count - 1)));
+    }
+
+    size_t m_count;
+    Rect m_extent;
+    int m_columns = 1;
+    int m_rows = 1;
+    std::vector<std::vector<int>> m_cells;
+    std::vector<int> m_always;
+};
 
 }  // namespace
 
@@ -213,9 +319,10 @@ bool RemoveObjectFromParagraph(
 
 // Paragraph building
 
-bool ObjectBelongsToRect(const TextObject* object, const Rect& rect)
+namespace {
+
+bool BoxBelongsToRect(const Rect& b, const Rect& rect)
 {
-    const Rect b = boxOf(object);
     const Rect i = IntersectRect(rect, b);
     const bool small = b.height() < 1 || b.width() < 1;
     if (!small)
@@ -225,6 +332,13 @@ bool ObjectBelongsToRect(const TextObject* object, const Rect& rect)
         containsInclusive(rect, b.x0 + b.width() / 2, b.y0 + b.height() / 2))
         return true;
     return v;
+}
+
+}  // namespace
+
+bool ObjectBelongsToRect(const TextObject* object, const Rect& rect)
+{
+    return BoxBelongsToRect(boxOf(object), rect);
 }
 
 bool IsBlankText(const TextObject* object)
@@ -243,27 +357,76 @@ bool IsBlankText(const TextObject* object)
 void SortByTop(const std::vector<TextObject*>& objects, int first, int last,
     std::vector<int>& order, bool skipBlank)
 {
+    // Each object's top is read once; an object goes after every one at least as high.
+    std::vector<std::pair<float, int>> added;
     for (int i = first; i <= last && i < int(objects.size()); ++i) {
         if (skipBlank && IsBlankText(objects[size_t(i)]))
             continue;
-        const float top = boxOf(objects[size_t(i)]).y1;
-        auto at = std::upper_bound(order.begin(), order.end(), top,
-            [&](float t, int entry) { return t > boxOf(objects[size_t(entry)]).y1; });
-        order.insert(at, i);
+        added.emplace_back(boxOf(objects[size_t(i)]).y1, i);
     }
+    const auto higher = [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+        return a.first > b.first;
+    };
+    const bool ordered = std::none_of(added.begin(), added.end(),
+        [](const std::pair<float, int>& e) { return std::isnan(e.first); });
+    if (order.empty() && ordered) {
+        std::stable_sort(added.begin(), added.end(), higher);
+        for (const auto& e : added)
+            order.push_back(e.second);
+        return;
+    }
+    std::vector<std::pair<float, int>> sorted;
+    sorted.reserve(order.size() + added.size());
+    for (int entry : order)
+        sorted.emplace_back(boxOf(objects[size_t(entry)]).y1, entry);
+    for (const auto& e : added)
+        sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), e, higher), e);
+    order.clear();
+    for (const auto& e : sorted)
+        order.push_back(e.second);
 }
 
 void SortRange(
     const std::vector<TextObject*>& objects, std::vector<int>& order, int a, int b, bool byTop)
 {
-    auto key = [&](int position) {
-        Rect r = boxOf(objects[size_t(order[size_t(position)])]);
-        return byTop ? -r.y1 : r.x0;  // lower is better
+    if (a >= b)
+        return;
+    // The keys (lower is better) are read once per object.
+    std::vector<std::pair<float, int>> keyed;
+    keyed.reserve(size_t(b - a + 1));
+    for (int p = a; p <= b; ++p) {
+        const Rect r = boxOf(objects[size_t(order[size_t(p)])]);
+        keyed.emplace_back(byTop ? -r.y1 : r.x0, order[size_t(p)]);
+    }
+    const auto less = [](const std::pair<float, int>& x, const std::pair<float, int>& y) {
+        return x.first < y.first;
     };
-    for (int p = a; p < b; ++p)
-        for (int q = p + 1; q <= b; ++q)
-            if (key(q) < key(p))
-                std::swap(order[size_t(p)], order[size_t(q)]);
+    const bool ordered = std::none_of(keyed.begin(), keyed.end(),
+        [](const std::pair<float, int>& e) { return std::isnan(e.first); });
+    if (ordered && std::is_sorted(keyed.begin(), keyed.end(), less))
+        return;
+    std::vector<float> keys;
+    if (ordered) {
+        keys.reserve(keyed.size());
+        for (const auto& e : keyed)
+            keys.push_back(e.first);
+        std::sort(keys.begin(), keys.end());
+    }
+    const bool distinct = ordered && std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+    constexpr size_t kSelectionLimit = 4096;
+    if (distinct || (ordered && keyed.size() > kSelectionLimit)) {
+        // Without equal keys the selection below gives the sorted order; past the limit equal
+        // keys keep the order they came in.
+        std::stable_sort(keyed.begin(), keyed.end(), less);
+    } else {
+        // Selection by swaps: the order of equal keys is the one lines have always had.
+        for (size_t p = 0; p + 1 < keyed.size(); ++p)
+            for (size_t q = p + 1; q < keyed.size(); ++q)
+                if (keyed[q].first < keyed[p].first)
+                    std::swap(keyed[p], keyed[q]);
+    }
+    for (size_t k = 0; k < keyed.size(); ++k)
+        order[size_t(a) + k] = keyed[k].second;
 }
 
 bool StartsNewLine(const Rect& line, const Rect& object)
@@ -796,27 +959,33 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
     GetPageBlockRects(objects.get(), analyzer, blocks);
     analyzer.reset();
     const size_t beforeSecond = records.size();
+    std::vector<Rect> first;
+    for (const CPDE_CE_ParaRecord& r : records)
+        first.push_back(r.rect);
+    const RectGrid firstGrid(first);
     for (const Rect& r : blocks) {
-        bool any = false;
-        for (size_t k = 0; k < beforeSecond && !any; ++k)
-            any = overlaps(r, records[k].rect);
+        const bool any =
+            firstGrid.first(r, 1, [&](int k) { return overlaps(r, first[size_t(k)]); }) >= 0;
         if (!any)
             addRecord(r);
     }
 
     // Top-level text objects go to the first record they belong to, else to one of their own.
-    const size_t candidates = records.size();
+    std::vector<Rect> candidateRects;
+    for (const CPDE_CE_ParaRecord& r : records)
+        candidateRects.push_back(r.rect);
+    const RectGrid candidateGrid(candidateRects);
     for (int n = 0; n < objects->count(); ++n) {
         qx::pdfcore::PageObject* object = objects->at(n);
         if (object->type() != qx::pdfcore::PageObjectType::Text)
             continue;
         auto* text = static_cast<TextObject*>(object);
-        CPDE_CE_ParaRecord* target = nullptr;
-        for (size_t k = 0; k < candidates && !target; ++k)
-            if (ObjectBelongsToRect(text, records[k].rect))
-                target = &records[k];
+        const Rect box = text->bounds();
+        const int k = candidateGrid.first(
+            box, 1, [&](int c) { return BoxBelongsToRect(box, candidateRects[size_t(c)]); });
+        CPDE_CE_ParaRecord* target = k >= 0 ? &records[size_t(k)] : nullptr;
         if (!target) {
-            addRecord(text->bounds());
+            addRecord(box);
             target = &records.back();
         }
         target->objects.push_back(text);
@@ -839,8 +1008,30 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
     std::vector<int> replaced;
     CPDE_CE_ParaList created;
     SplitParagraphs(list, 0, int(list.size()), replaced, created);
-    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
-        DeleteParagraph(doc, page, list[size_t(*it)].id, list);
+    bool streams = false;
+    if (!replaced.empty() && ref.valid()) {
+        std::vector<Rect> stored;
+        CPDE_CE_ParaLinks storedLinks;
+        qx::contentedit::ReadParaInfoRects(ref.dict, stored);
+        qx::contentedit::ReadParaLinks(ref.dict, storedLinks);
+        streams = !stored.empty() || !storedLinks.empty();
+    }
+    if (streams) {
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
+            DeleteParagraph(doc, page, list[size_t(*it)].id, list);
+    } else if (!replaced.empty()) {
+        // No stream to update: the first record of each replaced id goes, in one pass.
+        std::multiset<int> ids;
+        for (int i : replaced)
+            ids.insert(list[size_t(i)].id);
+        DeleteParagraphs(doc, page, list, [&](const CPDE_CE_ParaRecord& r) {
+            auto at = ids.find(r.id);
+            if (at == ids.end())
+                return false;
+            ids.erase(at);
+            return true;
+        });
+    }
     for (CPDE_CE_ParaRecord& r : created)
         AddParagraph(doc, page, r, true, false);
 

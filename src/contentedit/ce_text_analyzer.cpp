@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <set>
 
 using qx::pdfcore::Matrix;
 using qx::pdfcore::PageObjectList;
@@ -341,36 +344,96 @@ void CPDE_CE_PageTextAnalyzer::Analyze()
     std::vector<int> formPath;
     Collect(*m_page, Matrix::identity(), formPath);
 
+    // Closed lines take no item: only the open ones are asked, the newest first.
+    std::vector<CPDE_CE_TextLine*> openLines;
     for (const auto& item : m_items) {
         CPDE_CE_TextLine* target = nullptr;
-        for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
+        for (auto it = openLines.rbegin(); it != openLines.rend(); ++it) {
             if (ItemMayJoinLine(*item, **it)) {
-                target = it->get();
+                target = *it;
                 break;
             }
         }
         if (!target) {
             m_lines.push_back(std::make_unique<CPDE_CE_TextLine>());
             target = m_lines.back().get();
+            openLines.push_back(target);
         }
         AddItemToLine(*target, item.get());
+        if (target->closed)
+            openLines.erase(std::find(openLines.rbegin(), openLines.rend(), target).base() - 1);
     }
 
     SplitTableCells();
 
+    // Open blocks by the centre of their last line: a line is asked only of those whose last
+    // line is near enough to take it, newest first. Blocks whose last line is not finite are
+    // always asked.
+    std::multimap<float, size_t> byCentre;
+    std::multiset<float> heights;
+    std::set<size_t> always;
+    struct Indexed {
+        std::multimap<float, size_t>::iterator at;
+        float height = 0;
+        bool mapped = false;
+    };
+    std::vector<Indexed> indexed;
+    auto unindex = [&](size_t k) {
+        if (indexed[k].mapped) {
+            byCentre.erase(indexed[k].at);
+            heights.erase(heights.find(indexed[k].height));
+            indexed[k].mapped = false;
+        }
+        always.erase(k);
+    };
+    auto reindex = [&](size_t k) {
+        unindex(k);
+        const CPDE_CE_TextBlock& block = *m_blocks[k];
+        if (block.closed)
+            return;
+        const CPDE_CE_TextLine& last = *block.lines.back();
+        const float h = last.rect.height(), c = last.rect.y0 + h / 2;
+        if (!std::isfinite(h) || !std::isfinite(c)) {
+            always.insert(k);
+            return;
+        }
+        indexed[k].at = byCentre.emplace(c, k);
+        indexed[k].height = h;
+        indexed[k].mapped = true;
+        heights.insert(h);
+    };
+    std::vector<size_t> candidates;
     for (const auto& line : m_lines) {
+        candidates.assign(always.begin(), always.end());
+        const float hn = line->rect.height(), cn = line->rect.y0 + hn / 2;
+        if (std::isfinite(hn) && std::isfinite(cn)) {
+            const double tallest = heights.empty() ? 0.0 : double(*heights.rbegin());
+            const double reach = std::max(0.0, 2 * std::max(double(hn), tallest)) * 1.01 + 1;
+            const auto end = byCentre.upper_bound(float(double(cn) + reach));
+            for (auto it = byCentre.lower_bound(float(double(cn) - reach)); it != end; ++it)
+                candidates.push_back(it->second);
+        } else {
+            for (const auto& entry : byCentre)
+                candidates.push_back(entry.second);
+        }
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
         CPDE_CE_TextBlock* target = nullptr;
-        for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it) {
-            if (LineMayJoinBlock(*line, **it)) {
-                target = it->get();
+        size_t index = 0;
+        for (size_t k : candidates) {
+            if (LineMayJoinBlock(*line, *m_blocks[k])) {
+                target = m_blocks[k].get();
+                index = k;
                 break;
             }
         }
         if (!target) {
             m_blocks.push_back(std::make_unique<CPDE_CE_TextBlock>());
+            indexed.emplace_back();
             target = m_blocks.back().get();
+            index = m_blocks.size() - 1;
         }
         AddLineToBlock(*target, line.get());
+        reindex(index);
     }
 }
 

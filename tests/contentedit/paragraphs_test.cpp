@@ -13,6 +13,7 @@
 #include "pdfcore/page_objects.h"
 #include "pdfcore/save.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -520,6 +521,52 @@ TEST(ParagraphBuilding, SideBySideObjectsAreSplitIntoRecordsWithNewIds)
     // The split record (the one analysis block) had id 1.
     EXPECT_GT((*list)[0].id, 1);
     EXPECT_EQ((*list)[1].id, (*list)[0].id + 1);
+}
+
+TEST(ParagraphBuilding, StackedObjectsGiveTheParagraphsOfTheirSpots)
+{
+    // Overprinted text: copies of one object drawn at one spot, at two spots far apart, and
+    // two words of one line drawn in turn.
+    const std::string copy = "BT /F1 10 Tf 100 100 Td (Ab1 ) Tj ET\n";
+    const std::string far = "BT /F1 10 Tf 400 600 Td (Ab1 ) Tj ET\n";
+    const std::string beside = "BT /F1 10 Tf 130 100 Td (Cd2 ) Tj ET\n";
+    std::string oneSpot, twoSpots, twoWords;
+    for (int i = 0; i < 300; ++i) {
+        oneSpot += copy;
+        twoSpots += i < 150 ? copy : far;
+        twoWords += i % 2 ? beside : copy;
+    }
+    std::vector<int> all(300), low(150), high(150);
+    for (int i = 0; i < 300; ++i) {
+        all[size_t(i)] = i;
+        (i < 150 ? low[size_t(i)] : high[size_t(i - 150)]) = i;
+    }
+    const struct {
+        const std::string& content;
+        std::vector<std::vector<int>> records;
+    } cases[] = {
+        {oneSpot, {all}},
+        {twoSpots, {low, high}},
+        {twoWords, {all}},
+    };
+    for (const auto& c : cases) {
+        DocFacade doc(page(c.content));
+        PageFacade pg;
+        CPDE_CE_ParaStructStore store;
+        CPDE_CE_ParaList* list = store.GetPageParagraphs(&doc, &pg);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->size(), c.records.size()) << &c - cases;
+        for (size_t k = 0; k < list->size(); ++k) {
+            const CPDE_CE_ParaRecord& r = (*list)[k];
+            std::vector<int> indices = r.indices;
+            std::sort(indices.begin(), indices.end());
+            EXPECT_EQ(indices, c.records[k]) << &c - cases << " record " << k;
+            Rect united = r.objects.empty() ? Rect {} : r.objects[0]->bounds();
+            for (const TextObject* object : r.objects)
+                united = ce::UnionRect(united, object->bounds());
+            EXPECT_EQ(r.rect, united);
+        }
+    }
 }
 
 // ---- Store ----
