@@ -5,7 +5,7 @@
 //
 // Fair reference: time pdftotext FILE - > /dev/null (the copy may take at most twice that).
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QMimeData>
 
 #include <cstdio>
@@ -57,7 +57,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QString path, password;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
