@@ -49,11 +49,24 @@ char32_t fold(char32_t c, bool matchCase)
     return QChar::toCaseFolded(c);
 }
 
+// The compatibility decomposition of one character (U+FB01 "fi" -> "f" "i", Thai SARA AM ->
+// NIKHAHIT SARA AA), so that text and needle compare as their NFKC forms compare.
+template <typename Push> void decomposed(char32_t c, const Push& push)
+{
+    if (c < 0x80 || QChar::decompositionTag(c) == QChar::NoDecomposition) {
+        push(c);
+        return;
+    }
+    const QString one = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    for (char32_t d : one.toUcs4())
+        push(d);
+}
+
 // Needle as code points, white-space runs collapsed to one space.
 std::vector<char32_t> prepareNeedle(const QString& needle, bool matchCase)
 {
     std::vector<char32_t> out;
-    for (char32_t c : needle.toUcs4()) {
+    for (char32_t c : needle.normalized(QString::NormalizationForm_KD).toUcs4()) {
         if (isSpace(c)) {
             if (out.empty() || out.back() != ' ')
                 out.push_back(' ');
@@ -551,7 +564,7 @@ std::vector<TextPage::Unit> TextPage::units(bool matchCase) const
                 if (hay.empty() || hay.back().c != ' ')
                     hay.push_back({' ', i});
             } else {
-                hay.push_back({fold(c, matchCase), i});
+                decomposed(c, [&](char32_t d) { hay.push_back({fold(d, matchCase), i}); });
             }
         }
         if (!joins && (hay.empty() || hay.back().c != ' '))

@@ -252,6 +252,34 @@ TEST(TextPage, FindAllWithCaseAndWholeWordOptions)
     }
 }
 
+// Text and needle are compared in their compatibility forms: a ligature, Thai SARA AM written
+// as NIKHAHIT and SARA AA, composed and decomposed accents and full-width letters match as typed.
+TEST(TextPage, FindComparesTheCompatibilityFormsOfTextAndNeedle)
+{
+    const std::u32string text = U"e\uFB01ne \u0E04\u0E4D\u0E32 cafe\u0301 \uFF21BC \u00E9t\u00E9";
+    std::vector<TextChar> chars;
+    float x = 10;
+    for (char32_t c : text) {
+        TextChar ch;
+        ch.unicode = c;
+        ch.box = {x, 100, x + 8, 112};
+        ch.origin = {x, 102};
+        chars.push_back(ch);
+        x += 8;
+    }
+    const TextPage page = TextPage::fromChars(std::move(chars));
+    const struct {
+        const char* needle;
+        std::vector<int> starts;
+    } cases[] = {{"efine", {0}}, {"fin", {1}}, {"\u0E04\u0E33", {5}}, {"caf\u00E9", {9}},
+        {"abc", {15}}, {"\uFF41bc", {15}}, {"e\u0301te\u0301", {19}}, {"fine", {1}},
+        {"\u0E33", {6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.needle);
+        EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), {})), c.starts);
+    }
+}
+
 TEST(TextPage, AWordHyphenatedAtALineEndIsFoundAsMuPdfFindsIt)
 {
     struct Case {
