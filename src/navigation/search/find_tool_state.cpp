@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -650,7 +651,14 @@ LResult CFindToolState::OnStep(WParam)
         return 0;
     }
     m_pace.store(0);
-    Step();
+    // Pages without a match are passed over several to a message, within a slice short enough
+    // for the window to answer between two: one page a message would wait on the pacing thread.
+    constexpr qint64 kSliceMs = 12;
+    QElapsedTimer slice;
+    slice.start();
+    do
+        Step();
+    while (m_pace.load() != 2 && m_result.load() == kResultRunning && slice.elapsed() < kSliceMs);
     if (m_pace.load() != 2)
         m_pace.store(1);
     return 0;
