@@ -21,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -653,12 +652,12 @@ LResult CFindToolState::OnStep(WParam)
     m_pace.store(0);
     // Pages without a match are passed over several to a message, within a slice short enough
     // for the window to answer between two: one page a message would wait on the pacing thread.
-    constexpr qint64 kSliceMs = 12;
-    QElapsedTimer slice;
-    slice.start();
+    constexpr std::int64_t kSliceMs = 12;
+    const std::int64_t sliceStart = nowMs();
     do
         Step();
-    while (m_pace.load() != 2 && m_result.load() == kResultRunning && slice.elapsed() < kSliceMs);
+    while (
+        m_pace.load() != 2 && m_result.load() == kResultRunning && nowMs() - sliceStart < kSliceMs);
     if (m_pace.load() != 2)
         m_pace.store(1);
     return 0;
