@@ -212,6 +212,175 @@ void toReadingOrder(std::vector<TextChar>& chars, std::size_t first, std::size_t
     std::move(ordered.begin(), ordered.end(), chars.begin() + std::ptrdiff_t(first));
 }
 
+// One line of structured text as the producer wrote it: chars [first, end).
+struct SourceLine {
+    std::size_t first = 0, end = 0;
+    float along0 = 0, along1 = 0;  // extent along the direction
+    float across = 0;              // the baseline's offset across the direction
+    float size = 0;                // the largest font size
+    int group = -1;
+};
+
+float alongOf(const TextChar& c)
+{
+    return c.origin.x * c.direction.x + c.origin.y * c.direction.y;
+}
+
+float acrossOf(const TextChar& c)
+{
+    return c.origin.y * c.direction.x - c.origin.x * c.direction.y;
+}
+
+// Lines by position, whatever text object or font their characters came in: pieces on one
+// baseline in one direction that touch (a space set in another font between two words) are one
+// line. Each line's runs (what the producer drew in one go) are laid left to right by their
+// positions, a run drawn right to left turned round, so that the line reads in visual order
+// whatever order the producer wrote it in; the bidirectional pass then gives reading order.
+void arrangeLines(std::vector<TextChar>& chars)
+{
+    std::vector<SourceLine> lines;
+    for (std::size_t i = 0; i < chars.size();) {
+        SourceLine l;
+        l.first = i;
+        const int id = chars[i].line;
+        l.along0 = l.along1 = alongOf(chars[i]);
+        l.across = acrossOf(chars[i]);
+        while (i < chars.size() && chars[i].line == id) {
+            const TextChar& c = chars[i];
+            const float a = alongOf(c);
+            const float w = std::abs(
+                (c.box.x1 - c.box.x0) * c.direction.x + (c.box.y1 - c.box.y0) * c.direction.y);
+            l.along0 = std::min(l.along0, a);
+            l.along1 = std::max(l.along1, a + w);
+            l.size = std::max(l.size, c.fontSize);
+            ++i;
+        }
+        l.end = i;
+        lines.push_back(l);
+    }
+    // Groups of lines; a line joins the first group on its baseline that it touches.
+    struct Group {
+        std::vector<std::size_t> members;
+        float along0, along1, across, size;
+        Point direction;
+        int writingMode;
+    };
+    std::vector<Group> groups;
+    bool merged = false;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        SourceLine& l = lines[li];
+        const TextChar& c0 = chars[l.first];
+        for (std::size_t g = groups.size(); g-- > 0 && l.group < 0;) {
+            Group& G = groups[g];
+            const float dot = G.direction.x * c0.direction.x + G.direction.y * c0.direction.y;
+            if (G.writingMode != c0.writingMode || c0.writingMode != 0 || dot < 0.999f)
+                continue;
+            const float size = std::max(1.0f, std::min(G.size, l.size > 0 ? l.size : G.size));
+            if (std::abs(G.across - l.across) > 0.2f * size)
+                continue;
+            const float gap = std::max(G.along0 - l.along1, l.along0 - G.along1);
+            if (gap > 0.6f * std::max(G.size, l.size))
+                continue;
+            l.group = int(g);
+            G.members.push_back(li);
+            G.along0 = std::min(G.along0, l.along0);
+            G.along1 = std::max(G.along1, l.along1);
+            G.size = std::max(G.size, l.size);
+            merged = true;
+        }
+        if (l.group < 0) {
+            l.group = int(groups.size());
+            groups.push_back(
+                {{li}, l.along0, l.along1, l.across, l.size, c0.direction, c0.writingMode});
+        }
+    }
+    // Runs of one source line: steps along the direction of one sign (marks that do not move
+    // join either) in one font.
+    struct Run {
+        std::size_t first, end;
+        bool backward;
+        float start;
+    };
+    auto runsOf = [&](const SourceLine& l, std::vector<Run>& out) {
+        std::size_t k = l.first;
+        while (k < l.end) {
+            Run r {k, k + 1, false, alongOf(chars[k])};
+            int sign = 0;
+            while (r.end < l.end) {
+                const TextChar& prev = chars[r.end - 1];
+                const TextChar& next = chars[r.end];
+                if (next.font != prev.font)
+                    break;
+                const float step = alongOf(next) - alongOf(prev);
+                const float eps = 0.05f * std::max(1.0f, next.fontSize);
+                const int s = step > eps ? 1 : step < -eps ? -1 : 0;
+                if (s != 0 && sign != 0 && s != sign)
+                    break;
+                if (s != 0)
+                    sign = s;
+                ++r.end;
+            }
+            r.backward = sign < 0;
+            for (std::size_t j = r.first; j < r.end; ++j)
+                r.start = std::min(r.start, alongOf(chars[j]));
+            out.push_back(r);
+            k = r.end;
+        }
+    };
+    // Nothing to do for lines that are alone and drawn left to right in one pass.
+    bool needed = merged;
+    std::vector<Run> runs;
+    for (std::size_t li = 0; li < lines.size() && !needed; ++li) {
+        if (chars[lines[li].first].writingMode != 0)
+            continue;
+        runs.clear();
+        runsOf(lines[li], runs);
+        for (std::size_t r = 0; r < runs.size() && !needed; ++r)
+            needed = runs[r].backward || (r > 0 && runs[r].start < runs[r - 1].start);
+    }
+    if (!needed) {
+        for (const SourceLine& l : lines)
+            if (chars[l.first].writingMode == 0)
+                toReadingOrder(chars, l.first, l.end);
+        return;
+    }
+    std::vector<TextChar> out;
+    out.reserve(chars.size());
+    int lineIndex = 0;
+    for (const Group& G : groups) {
+        const std::size_t start = out.size();
+        const int block = chars[lines[G.members.front()].first].block;
+        if (G.writingMode != 0) {
+            for (std::size_t li : G.members)
+                for (std::size_t j = lines[li].first; j < lines[li].end; ++j)
+                    out.push_back(chars[j]);
+        } else {
+            runs.clear();
+            for (std::size_t li : G.members)
+                runsOf(lines[li], runs);
+            std::stable_sort(runs.begin(), runs.end(),
+                [](const Run& a, const Run& b) { return a.start < b.start; });
+            for (const Run& r : runs) {
+                if (r.backward)
+                    for (std::size_t j = r.end; j-- > r.first;)
+                        out.push_back(chars[j]);
+                else
+                    for (std::size_t j = r.first; j < r.end; ++j)
+                        out.push_back(chars[j]);
+            }
+        }
+        for (std::size_t j = start; j < out.size(); ++j) {
+            out[j].line = lineIndex;
+            out[j].block = block;
+        }
+        if (G.writingMode == 0)
+            toReadingOrder(out, start, out.size());
+        ++lineIndex;
+    }
+    chars.swap(out);
+    charBuffers().give(std::move(out));
+}
+
 // Characters of structured text, their boxes mapped by `toUser`.
 TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
 {
@@ -278,10 +447,10 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
                 c.line = line;
                 c.block = blockIndex;
             }
-            if (ln->wmode == 0)
-                toReadingOrder(chars, lineStart, chars.size());
+            (void)lineStart;
         }
     }
+    arrangeLines(chars);
     return TextPage::fromChars(std::move(chars));
 }
 
