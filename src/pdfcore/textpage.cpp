@@ -226,6 +226,12 @@ float alongOf(const TextChar& c)
     return c.origin.x * c.direction.x + c.origin.y * c.direction.y;
 }
 
+// The character's extent along its direction.
+float widthOf(const TextChar& c)
+{
+    return std::abs((c.box.x1 - c.box.x0) * c.direction.x + (c.box.y1 - c.box.y0) * c.direction.y);
+}
+
 float acrossOf(const TextChar& c)
 {
     return c.origin.y * c.direction.x - c.origin.x * c.direction.y;
@@ -248,8 +254,7 @@ void arrangeLines(std::vector<TextChar>& chars)
         while (i < chars.size() && chars[i].line == id) {
             const TextChar& c = chars[i];
             const float a = alongOf(c);
-            const float w = std::abs(
-                (c.box.x1 - c.box.x0) * c.direction.x + (c.box.y1 - c.box.y0) * c.direction.y);
+            const float w = widthOf(c);
             l.along0 = std::min(l.along0, a);
             l.along1 = std::max(l.along1, a + w);
             l.size = std::max(l.size, c.fontSize);
@@ -294,12 +299,12 @@ void arrangeLines(std::vector<TextChar>& chars)
                 {{li}, l.along0, l.along1, l.across, l.size, c0.direction, c0.writingMode});
         }
     }
-    // Runs of one source line: steps along the direction of one sign (marks that do not move
-    // join either) in one font.
+    // Runs of one source line: glyphs of one font that touch, each a step along the direction
+    // of one sign from the last (marks that do not move join either way).
     struct Run {
         std::size_t first, end;
         bool backward;
-        float start;
+        float start, stop;  // extent along the direction
     };
     auto runsOf = [&](const SourceLine& l, std::vector<Run>& out) {
         std::size_t k = l.first;
@@ -312,17 +317,23 @@ void arrangeLines(std::vector<TextChar>& chars)
                 if (next.font != prev.font)
                     break;
                 const float step = alongOf(next) - alongOf(prev);
-                const float eps = 0.05f * std::max(1.0f, next.fontSize);
-                const int s = step > eps ? 1 : step < -eps ? -1 : 0;
+                const float em = std::max(1.0f, next.fontSize);
+                const int s = step > 0.05f * em ? 1 : step < -0.05f * em ? -1 : 0;
                 if (s != 0 && sign != 0 && s != sign)
+                    break;
+                const float gap = s > 0 ? step - widthOf(prev) : s < 0 ? -step - widthOf(next) : 0;
+                if (gap > 0.3f * em)
                     break;
                 if (s != 0)
                     sign = s;
                 ++r.end;
             }
             r.backward = sign < 0;
-            for (std::size_t j = r.first; j < r.end; ++j)
+            r.stop = r.start + widthOf(chars[k]);
+            for (std::size_t j = r.first; j < r.end; ++j) {
                 r.start = std::min(r.start, alongOf(chars[j]));
+                r.stop = std::max(r.stop, alongOf(chars[j]) + widthOf(chars[j]));
+            }
             out.push_back(r);
             k = r.end;
         }
@@ -360,7 +371,23 @@ void arrangeLines(std::vector<TextChar>& chars)
                 runsOf(lines[li], runs);
             std::stable_sort(runs.begin(), runs.end(),
                 [](const Run& a, const Run& b) { return a.start < b.start; });
+            const Run* previous = nullptr;
             for (const Run& r : runs) {
+                // Words apart on the page stay apart: a space where two runs do not touch.
+                const TextChar& head = chars[r.backward ? r.end - 1 : r.first];
+                if (previous && out.size() > start && out.back().unicode != ' ' &&
+                    head.unicode != ' ' &&
+                    r.start - previous->stop > 0.2f * std::max(1.0f, head.fontSize)) {
+                    TextChar space = out.back();
+                    const float shift = previous->stop - alongOf(space);
+                    const Point d = space.direction;
+                    space.unicode = ' ';
+                    space.origin = {space.origin.x + shift * d.x, space.origin.y + shift * d.y};
+                    space.box = {space.box.x0 + shift * d.x, space.box.y0 + shift * d.y,
+                        space.box.x1 + shift * d.x, space.box.y1 + shift * d.y};
+                    out.push_back(space);
+                }
+                previous = &r;
                 if (r.backward)
                     for (std::size_t j = r.end; j-- > r.first;)
                         out.push_back(chars[j]);

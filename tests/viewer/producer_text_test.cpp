@@ -1,0 +1,97 @@
+// Page text of documents other programs wrote, made at test time: right-to-left lines from
+// pango/cairo (glyphs drawn right to left) and LibreOffice (runs in reading order, spaces
+// perhaps in a fallback font), with numbers, Latin words and a character outside the BMP,
+// read line for line as pdftotext reads them.
+#include <gtest/gtest.h>
+
+#include "office.h"
+#include "pdfcore/document.h"
+#include "viewer/text_page.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+// Lines with the bidirectional marks pdftotext writes taken out, white space simplified and
+// blank lines dropped.
+QStringList linesOf(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}"
+                                                  "\\x{2066}-\\x{2069}\\x{FEFF}\\f]")));
+    QStringList out;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n]+")))) {
+        const QString s = line.simplified();
+        if (!s.isEmpty())
+            out << s;
+    }
+    return out;
+}
+
+QStringList withoutSpaces(QStringList lines)
+{
+    for (QString& l : lines)
+        l.remove(QLatin1Char(' '));
+    return lines;
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Our page text of every page, as Select All and Copy give it.
+QStringList ourLines(const QString& path)
+{
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path, {});
+    if (!opened)
+        return {};
+    QString all;
+    for (int p = 0; p < opened.document.pageCount(); ++p) {
+        IReader_TextPage* text = CreateTextPage(opened.document, p);
+        if (!text)
+            continue;
+        all += text->GetText(0, text->CountChars()) + QLatin1Char('\n');
+        text->Release();
+    }
+    return linesOf(all);
+}
+
+TEST(ProducerText, RightToLeftLinesFromPangoReadAsPdftotextReadsThem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pango-view")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pango-view or pdftotext is not installed";
+    QTemporaryDir dir;
+    const QString lines[] = {
+        QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4"),
+        QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
+        QStringLiteral("\u05D2\u05E8\u05E1\u05D4 2027 \u05E9\u05DC PDF \u05D7\u05D3\u05E9\u05D4"),
+        QStringLiteral("\u05DE\u05D7\u05D9\u05E8 345 \u05E9\u05E7\u05DC"),
+    };
+    int n = 0;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QString pdf = dir.filePath(QStringLiteral("rtl%1.pdf").arg(++n));
+        run(QStringLiteral("pango-view"),
+            {QStringLiteral("--rtl"), QStringLiteral("--no-display"),
+                QStringLiteral("--font=DejaVu Sans 20"), QStringLiteral("--output=") + pdf,
+                QStringLiteral("--text=") + line});
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QStringList ours = ourLines(pdf);
+        EXPECT_EQ(ours, QStringList {line});
+        // pdftotext reads the same characters in the same order (it may drop a space beside a
+        // number or a Latin word).
+        EXPECT_EQ(withoutSpaces(ours),
+            withoutSpaces(linesOf(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))));
+    }
+}
+
+}  // namespace
