@@ -6,6 +6,7 @@
 
 #include "office.h"
 #include "pdfcore/document.h"
+#include "pdfcore/textpage.h"
 #include "viewer/text_page.h"
 
 #include <QFile>
@@ -70,14 +71,24 @@ TEST(ProducerText, RightToLeftLinesFromPangoReadAsPdftotextReadsThem)
         QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pango-view or pdftotext is not installed";
     QTemporaryDir dir;
-    const QString lines[] = {
-        QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4"),
-        QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
-        QStringLiteral("\u05D2\u05E8\u05E1\u05D4 2027 \u05E9\u05DC PDF \u05D7\u05D3\u05E9\u05D4"),
-        QStringLiteral("\u05DE\u05D7\u05D9\u05E8 345 \u05E9\u05E7\u05DC"),
+    const struct {
+        QString line;
+        bool peersAgree;  // pdftotext reads the same characters in the same order
+    } lines[] = {
+        {QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4"),
+            true},
+        {QStringLiteral(
+             "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
+            true},
+        {QStringLiteral("\u05D2\u05E8\u05E1\u05D4 2027 \u05E9\u05DC PDF \u05D7\u05D3\u05E9\u05D4"),
+            true},
+        {QStringLiteral("\u05DE\u05D7\u05D9\u05E8 345 \u05E9\u05E7\u05DC"), true},
+        // Two letters outside the BMP, one character each (pdftotext turns them round).
+        {QStringLiteral("\u05E9\u05DC\u05D5\u05DD \U0001D400\U0001D401 \u05E2\u05D5\u05DC\u05DD"),
+            false},
     };
     int n = 0;
-    for (const QString& line : lines) {
+    for (const auto& [line, peersAgree] : lines) {
         SCOPED_TRACE(line.toStdString());
         const QString pdf = dir.filePath(QStringLiteral("rtl%1.pdf").arg(++n));
         run(QStringLiteral("pango-view"),
@@ -87,11 +98,57 @@ TEST(ProducerText, RightToLeftLinesFromPangoReadAsPdftotextReadsThem)
         ASSERT_TRUE(QFile::exists(pdf));
         const QStringList ours = ourLines(pdf);
         EXPECT_EQ(ours, QStringList {line});
-        // pdftotext reads the same characters in the same order (it may drop a space beside a
-        // number or a Latin word).
-        EXPECT_EQ(withoutSpaces(ours),
-            withoutSpaces(linesOf(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))));
+        // pdftotext may drop a space beside a number or a Latin word.
+        if (peersAgree) {
+            EXPECT_EQ(withoutSpaces(ours),
+                withoutSpaces(
+                    linesOf(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))));
+        }
+        qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(pdf, {});
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(
+            qx::pdfcore::TextPage::load(opened.document, 0).charCount(), int(line.toUcs4().size()));
     }
+}
+
+// LibreOffice writes a right-to-left line's runs in reading order, numbers and Latin words as
+// runs of their own; a space here is set in another font than its words.
+TEST(ProducerText, RightToLeftLinesFromLibreOfficeReadAsPdftotextReadsThem)
+{
+    if (!qx::test::officeInstalled() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) or pdftotext is not installed";
+    QTemporaryDir dir;
+    const QString lines[] = {
+        QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+                       "\u0627\u0644\u062C\u0645\u064A\u0644"),
+        QStringLiteral("\u0641\u064A \u0639\u0627\u0645 2027 \u0643\u062A\u0628 PDF "
+                       "\u062C\u062F\u064A\u062F"),
+        QStringLiteral("\u05D4\u05DE\u05D7\u05D9\u05E8 345 \u05E9\u05E7\u05DC Latin "
+                       "\u05D5\u05E2\u05D5\u05D3"),
+    };
+    QByteArray html = "<html><head><meta charset=\"utf-8\"></head><body>";
+    for (const QString& line : lines) {
+        // The first space of each line in a font of its own.
+        QString marked = line;
+        marked.replace(marked.indexOf(QLatin1Char(' ')), 1,
+            QStringLiteral("<span style=\"font-family:DejaVu Serif\"> </span>"));
+        html += "<p dir=\"rtl\" style=\"font-size:18pt\">" + marked.toUtf8() + "</p>";
+    }
+    html += "</body></html>";
+    QFile source(dir.filePath(QStringLiteral("rtl.html")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(html);
+    source.close();
+    QString error;
+    const QString pdf = qx::test::officeConvert(source.fileName(), dir.path(),
+        QStringLiteral("pdf:writer_pdf_Export"), {QStringLiteral("--infilter=HTML (StarWriter)")},
+        &error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    const QStringList ours = ourLines(pdf);
+    EXPECT_EQ(ours, QStringList(std::begin(lines), std::end(lines)));
+    EXPECT_EQ(withoutSpaces(ours),
+        withoutSpaces(linesOf(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))));
 }
 
 }  // namespace
