@@ -371,15 +371,28 @@ void arrangeLines(std::vector<TextChar>& chars)
                 runsOf(lines[li], runs);
             std::stable_sort(runs.begin(), runs.end(),
                 [](const Run& a, const Run& b) { return a.start < b.start; });
-            const Run* previous = nullptr;
+            float reached = 0;  // where the text laid out so far ends
             for (const Run& r : runs) {
+                const std::size_t n = r.end - r.first;
+                auto at = [&](std::size_t k) -> const TextChar& {
+                    return chars[r.backward ? r.end - 1 - k : r.first + k];
+                };
+                const float em = std::max(1.0f, at(0).fontSize);
+                if (out.size() > start && r.start < reached - 0.2f * em && n <= 2) {
+                    // A short run within what is laid out (a space another font set between
+                    // two words of one run) goes where it stands.
+                    std::size_t k = out.size();
+                    while (k > start && alongOf(out[k - 1]) > r.start)
+                        --k;
+                    for (std::size_t m = 0; m < n; ++m)
+                        out.insert(out.begin() + std::ptrdiff_t(k + m), at(m));
+                    continue;
+                }
                 // Words apart on the page stay apart: a space where two runs do not touch.
-                const TextChar& head = chars[r.backward ? r.end - 1 : r.first];
-                if (previous && out.size() > start && out.back().unicode != ' ' &&
-                    head.unicode != ' ' &&
-                    r.start - previous->stop > 0.2f * std::max(1.0f, head.fontSize)) {
+                if (out.size() > start && out.back().unicode != ' ' && at(0).unicode != ' ' &&
+                    r.start - reached > 0.2f * em) {
                     TextChar space = out.back();
-                    const float shift = previous->stop - alongOf(space);
+                    const float shift = reached - alongOf(space);
                     const Point d = space.direction;
                     space.unicode = ' ';
                     space.origin = {space.origin.x + shift * d.x, space.origin.y + shift * d.y};
@@ -387,13 +400,9 @@ void arrangeLines(std::vector<TextChar>& chars)
                         space.box.x1 + shift * d.x, space.box.y1 + shift * d.y};
                     out.push_back(space);
                 }
-                previous = &r;
-                if (r.backward)
-                    for (std::size_t j = r.end; j-- > r.first;)
-                        out.push_back(chars[j]);
-                else
-                    for (std::size_t j = r.first; j < r.end; ++j)
-                        out.push_back(chars[j]);
+                for (std::size_t m = 0; m < n; ++m)
+                    out.push_back(at(m));
+                reached = out.size() - n == start ? r.stop : std::max(reached, r.stop);
             }
         }
         for (std::size_t j = start; j < out.size(); ++j) {
