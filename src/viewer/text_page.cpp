@@ -572,12 +572,22 @@ int CPDE_TextPageImpl::GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret
     bool anyColumn = false;
     for (const auto& [block, box] : blocks)
         anyColumn = anyColumn || horizontalGap(box) == 0;
-    // A line level with the point, of the point's column: its character nearest along the
-    // line (under a short column the pointer is not in the other column's line beside it).
+    // Whether a paragraph stands beside the point's column (shares no x with a paragraph whose
+    // width spans the point).
+    const auto besideColumn = [&](int block) {
+        if (!anyColumn)
+            return false;
+        const Rect& b = blocks[block];
+        for (const auto& [other, box] : blocks)
+            if (horizontalGap(box) == 0 && b.x0 <= box.x1 && box.x0 <= b.x1)
+                return false;
+        return true;
+    };
+    // A line level with the point, not beside its column: its character nearest along the line
+    // (under a short column the pointer is not in the other column's line beside it).
     const Line* level = nullptr;
     for (const Line& l : lines)
-        if (l.upright && y >= l.box.y0 && y <= l.box.y1 &&
-            !(anyColumn && horizontalGap(blocks[l.block]) > 0) &&
+        if (l.upright && y >= l.box.y0 && y <= l.box.y1 && !besideColumn(l.block) &&
             (!level || horizontalGap(l.box) < horizontalGap(level->box)))
             level = &l;
     if (level) {
