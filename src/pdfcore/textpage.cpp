@@ -417,8 +417,131 @@ void arrangeLines(std::vector<TextChar>& chars)
     charBuffers().give(std::move(out));
 }
 
-// Characters of structured text, their boxes mapped by `toUser`.
-TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
+// Marked content with /ActualText: the structured-text characters [first, end) it spans (in
+// the order the page gives them) and the text that stands for them.
+struct ActualText {
+    std::size_t first = 0, end = 0;
+    std::u32string text;
+};
+
+int countStextChars(fz_stext_page* stext)
+{
+    int n = 0;
+    for (fz_stext_block* block = stext->first_block; block; block = block->next)
+        if (block->type == FZ_STEXT_BLOCK_TEXT)
+            for (fz_stext_line* ln = block->u.t.first_line; ln; ln = ln->next)
+                for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next)
+                    ++n;
+    return n;
+}
+
+// The run processor's marked-content operators, watched on this thread while a page's text
+// is read: each BDC with /ActualText notes where its characters start, its EMC where they end.
+struct ActualTextWatch {
+    fz_stext_page* stext = nullptr;
+    void (*bmc)(fz_context*, pdf_processor*, const char*) = nullptr;
+    void (*bdc)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*) = nullptr;
+    void (*emc)(fz_context*, pdf_processor*) = nullptr;
+    // Hands the text shown so far to the device (the run processor holds it until ET).
+    void (*flush)(fz_context*, pdf_processor*) = nullptr;
+    std::vector<int> open;  // start of each open sequence, -1 for one without ActualText
+    std::vector<std::u32string> texts;
+    std::vector<ActualText> spans;
+};
+thread_local ActualTextWatch* g_watch = nullptr;
+
+void watchBMC(fz_context* ctx, pdf_processor* proc, const char* tag)
+{
+    if (g_watch) {
+        g_watch->open.push_back(-1);
+        g_watch->texts.emplace_back();
+    }
+    if (g_watch && g_watch->bmc)
+        g_watch->bmc(ctx, proc, tag);
+}
+
+void watchBDC(fz_context* ctx, pdf_processor* proc, const char* tag, pdf_obj* raw, pdf_obj* cooked)
+{
+    if (g_watch) {
+        pdf_obj* actual = pdf_dict_get(ctx, cooked, PDF_NAME(ActualText));
+        if (pdf_is_string(ctx, actual)) {
+            if (g_watch->flush)
+                g_watch->flush(ctx, proc);
+            g_watch->open.push_back(countStextChars(g_watch->stext));
+            g_watch->texts.push_back(
+                QString::fromUtf8(pdf_to_text_string(ctx, actual)).toStdU32String());
+        } else {
+            g_watch->open.push_back(-1);
+            g_watch->texts.emplace_back();
+        }
+    }
+    if (g_watch && g_watch->bdc)
+        g_watch->bdc(ctx, proc, tag, raw, cooked);
+}
+
+void watchEMC(fz_context* ctx, pdf_processor* proc)
+{
+    if (g_watch && !g_watch->open.empty()) {
+        const int first = g_watch->open.back();
+        if (first >= 0) {
+            if (g_watch->flush)
+                g_watch->flush(ctx, proc);
+            const int end = countStextChars(g_watch->stext);
+            if (end > first)
+                g_watch->spans.push_back(
+                    {std::size_t(first), std::size_t(end), std::move(g_watch->texts.back())});
+        }
+        g_watch->open.pop_back();
+        g_watch->texts.pop_back();
+    }
+    if (g_watch && g_watch->emc)
+        g_watch->emc(ctx, proc);
+}
+
+// Each ActualText's characters (on one line) give way to its text, laid over their boxes in
+// reading order; spans are innermost first, so an outer one replaces what an inner one made.
+void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans)
+{
+    std::stable_sort(spans.begin(), spans.end(),
+        [](const ActualText& a, const ActualText& b) { return a.first > b.first; });
+    std::size_t limit = chars.size();
+    for (const ActualText& a : spans) {
+        if (a.end > limit || a.first >= a.end || chars[a.first].line != chars[a.end - 1].line)
+            continue;
+        limit = a.first;  // overlapping spans are not taken twice
+        Rect box = chars[a.first].box;
+        for (std::size_t i = a.first; i < a.end; ++i)
+            box = box.united(chars[i].box);
+        const TextChar model = chars[a.first];
+        const bool rtl = !a.text.empty() && isStrongRtl(a.text.front());
+        const float n = float(std::max<std::size_t>(a.text.size(), 1));
+        const bool across = std::abs(model.direction.x) < 0.5f;
+        std::vector<TextChar> made;
+        for (std::size_t k = 0; k < a.text.size(); ++k) {
+            TextChar c = model;
+            c.unicode = a.text[k];
+            const float t0 = float(rtl ? a.text.size() - 1 - k : k) / n;
+            const float t1 = t0 + 1 / n;
+            if (across) {
+                c.box = box;
+            } else {
+                const float w = box.x1 - box.x0;
+                c.box = {box.x0 + w * t0, box.y0, box.x0 + w * t1, box.y1};
+                c.origin = {c.box.x0, model.origin.y};
+            }
+            made.push_back(std::move(c));
+        }
+        // Laid out on the page left to right, as the other characters of the line are.
+        if (rtl)
+            std::reverse(made.begin(), made.end());
+        chars.erase(chars.begin() + std::ptrdiff_t(a.first), chars.begin() + std::ptrdiff_t(a.end));
+        chars.insert(chars.begin() + std::ptrdiff_t(a.first), made.begin(), made.end());
+    }
+}
+
+// Characters of structured text, their boxes mapped by `toUser`, marked content with
+// /ActualText read as that text.
+TextPage fromStext(fz_stext_page* stext, fz_matrix toUser, std::vector<ActualText> actual = {})
 {
     fz_context* ctx = Context::ctx();
     std::size_t total = 0;
@@ -486,6 +609,8 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
             (void)lineStart;
         }
     }
+    if (!actual.empty())
+        applyActualText(chars, std::move(actual));
     arrangeLines(chars);
     return TextPage::fromChars(std::move(chars));
 }
@@ -541,6 +666,7 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
 {
     fz_context* ctx = Context::ctx();
     StextRef text;
+    ActualTextWatch watch;
     fz_matrix pageToUser = fz_identity;
     fz_cookie* cookie = &cancel.m_cookie->cookie;
     {
@@ -551,9 +677,11 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
         fz_page* page = nullptr;
         fz_stext_page* stext = nullptr;
         fz_device* dev = nullptr;
+        pdf_processor* proc = nullptr;
         fz_var(page);
         fz_var(stext);
         fz_var(dev);
+        fz_var(proc);
         std::optional<MemoryBound> bound;
         bound.emplace();
         fz_try(ctx)
@@ -564,7 +692,26 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
             stext = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
             const fz_stext_options options = {0, 1};
             dev = fz_new_stext_device(ctx, stext, &options);
-            fz_run_page_contents(ctx, page, dev, fz_identity, cookie);
+            // The page's contents through a run processor whose marked-content operators are
+            // watched for /ActualText.
+            auto* pdfPage = reinterpret_cast<pdf_page*>(page);
+            fz_rect mediabox;
+            fz_matrix pageCtm;
+            pdf_page_transform(ctx, pdfPage, &mediabox, &pageCtm);
+            proc = detail::newFormRunProcessor(ctx, dev, pageCtm, "View");
+            watch.stext = stext;
+            watch.bmc = proc->op_BMC;
+            watch.bdc = proc->op_BDC;
+            watch.emc = proc->op_EMC;
+            watch.flush = proc->op_END;
+            proc->op_BMC = watchBMC;
+            proc->op_BDC = watchBDC;
+            proc->op_EMC = watchEMC;
+            g_watch = &watch;
+            pdf_process_contents(ctx, proc, pdfPage->doc, pdf_page_resources(ctx, pdfPage),
+                pdf_page_contents(ctx, pdfPage), cookie);
+            pdf_close_processor(ctx, proc);
+            g_watch = nullptr;
             fz_close_device(ctx, dev);
             // The interpreter stops quietly at a cancel: report it.
             if (cancel.cancelled())
@@ -572,6 +719,8 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
         }
         fz_always(ctx)
         {
+            g_watch = nullptr;
+            pdf_drop_processor(ctx, proc);
             fz_drop_device(ctx, dev);
             fz_drop_page(ctx, page);
         }
@@ -586,7 +735,7 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
     }
 
     // The structured text holds its own font references: read it unlocked.
-    return fromStext(text.page, pageToUser);
+    return fromStext(text.page, pageToUser, std::move(watch.spans));
 }
 
 TextPage TextPage::loadForm(

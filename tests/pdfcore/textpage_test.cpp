@@ -280,6 +280,27 @@ TEST(TextPage, FindComparesTheCompatibilityFormsOfTextAndNeedle)
     }
 }
 
+// Marked content with /ActualText reads as that text (a Devanagari cluster whose glyphs name
+// no characters, an empty one as nothing), also inside other marked content; other marked
+// content leaves the text.
+TEST(TextPage, ActualTextReplacesTheCharactersItSpans)
+{
+    const TextPage page = TextPage::load(
+        onePage("BT /F1 20 Tf 40 150 Td /P << /MCID 0 >> BDC (ab) Tj "
+                "/Span << /ActualText <FEFF0939093F> >> BDC (XY) Tj EMC (cd) Tj EMC ET\n"
+                "BT /F1 20 Tf 40 100 Td (one ) Tj /Span << /ActualText () >> BDC (ZZ) Tj EMC "
+                "/Span << /Lang (en) >> BDC (two) Tj EMC ET"),
+        0);
+    EXPECT_EQ(page.text(), QStringLiteral("ab\u0939\u093Fcd\none two"));
+    EXPECT_EQ(starts(page.findAll(QStringLiteral("\u0939\u093F"), {})), std::vector<int> {2});
+    // The text stands where its glyphs stood.
+    const auto match = page.find(QStringLiteral("\u0939\u093F"), {});
+    ASSERT_TRUE(match);
+    ASSERT_EQ(match->rects.size(), 1u);
+    EXPECT_GT(match->rects[0].x0, 55);
+    EXPECT_LT(match->rects[0].x1, 100);
+}
+
 TEST(TextPage, AWordHyphenatedAtALineEndIsFoundAsMuPdfFindsIt)
 {
     struct Case {

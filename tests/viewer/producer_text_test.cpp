@@ -111,6 +111,30 @@ TEST(ProducerText, RightToLeftLinesFromPangoReadAsPdftotextReadsThem)
     }
 }
 
+// cairo writes a Devanagari cluster whose glyphs name no characters as marked content with
+// /ActualText: it is copied and found as typed (where a Devanagari font is installed).
+TEST(ProducerText, DevanagariClustersFromPangoReadAsTheirActualText)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pango-view")).isEmpty() ||
+        run(QStringLiteral("fc-list"), {QStringLiteral(":lang=hi")}).trimmed().isEmpty())
+        GTEST_SKIP() << "pango-view or a Devanagari font is not installed";
+    QTemporaryDir dir;
+    const QString line =
+        QStringLiteral("\u0939\u093F\u0902\u0926\u0940 \u092A\u0902\u0915\u094D"
+                       "\u0924\u093F \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F");
+    const QString pdf = dir.filePath(QStringLiteral("deva.pdf"));
+    run(QStringLiteral("pango-view"),
+        {QStringLiteral("--no-display"), QStringLiteral("--font=Sans 20"),
+            QStringLiteral("--output=") + pdf, QStringLiteral("--text=") + line});
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(ourLines(pdf), QStringList {line});
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(pdf, {});
+    ASSERT_TRUE(opened);
+    const qx::pdfcore::TextPage page = qx::pdfcore::TextPage::load(opened.document, 0);
+    for (const QString& word : line.split(QLatin1Char(' ')))
+        EXPECT_EQ(page.findAll(word, {}).size(), 1u) << word.toStdString();
+}
+
 // LibreOffice writes a right-to-left line's runs in reading order, numbers and Latin words as
 // runs of their own; a space here is set in another font than its words.
 TEST(ProducerText, RightToLeftLinesFromLibreOfficeReadAsPdftotextReadsThem)
