@@ -171,6 +171,41 @@ TEST(ProducerText, RightToLeftLinesFromLibreOfficeReadAsPdftotextReadsThem)
     ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
     const QStringList ours = ourLines(pdf);
     EXPECT_EQ(ours, QStringList(std::begin(lines), std::end(lines)));
+
+    // A drag from each line's start (its right end) to its end (the left) selects the whole
+    // line in reading order, its number and Latin word included.
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(pdf, {});
+    ASSERT_TRUE(opened);
+    IReader_TextPage* text = CreateTextPage(opened.document, 0);
+    ASSERT_NE(text, nullptr);
+    std::vector<qx::pdfcore::Rect> boxes;
+    for (int i = 0, line = 0; i < text->CountChars(); ++i) {
+        PDE_CharInfo info;
+        text->GetCharInfo(i, info);
+        if (info.unicode == U'\n') {
+            ++line;
+            continue;
+        }
+        if (info.textObject < 0 || info.box.isEmpty())
+            continue;
+        if (int(boxes.size()) <= line)
+            boxes.resize(std::size_t(line) + 1, info.box);
+        boxes[std::size_t(line)] = boxes[std::size_t(line)].united(info.box);
+    }
+    ASSERT_EQ(boxes.size(), std::size(lines));
+    for (std::size_t l = 0; l < boxes.size(); ++l) {
+        const qx::pdfcore::Rect& b = boxes[l];
+        const float y = (b.y0 + b.y1) / 2;
+        CPDE_TextCaret start, end;
+        ASSERT_TRUE(text->GetCaretNearPoint(b.x1 + 3, y, start));
+        ASSERT_TRUE(text->GetCaretNearPoint(b.x0 - 3, y, end));
+        const int from =
+            std::min(start.index + (start.leading ? 0 : 1), end.index + (end.leading ? 0 : 1));
+        const int to =
+            std::max(start.index + (start.leading ? 0 : 1), end.index + (end.leading ? 0 : 1));
+        EXPECT_EQ(text->GetText(from, to - from).trimmed(), lines[l]) << l;
+    }
+    text->Release();
     EXPECT_EQ(withoutSpaces(ours),
         withoutSpaces(linesOf(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))));
 }
