@@ -210,4 +210,27 @@ TEST(ProducerText, RightToLeftLinesFromLibreOfficeReadAsPdftotextReadsThem)
         withoutSpaces(linesOf(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))));
 }
 
+// LibreOffice's Hindi, its conjuncts and vowel signs read as typed (where a Devanagari font is
+// installed).
+TEST(ProducerText, HindiFromLibreOfficeReadsAsTyped)
+{
+    if (!qx::test::officeInstalled() ||
+        run(QStringLiteral("fc-list"), {QStringLiteral(":lang=hi")}).trimmed().isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) or a Devanagari font is not installed";
+    QTemporaryDir dir;
+    const QString line = QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928"
+                                        "\u093F\u092F\u093E \u0939\u093F\u0902\u0926\u0940");
+    QFile source(dir.filePath(QStringLiteral("hindi.html")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("<html><head><meta charset=\"utf-8\"></head><body><p style=\"font-size:20pt\">" +
+        line.toUtf8() + "</p></body></html>");
+    source.close();
+    QString error;
+    const QString pdf = qx::test::officeConvert(source.fileName(), dir.path(),
+        QStringLiteral("pdf:writer_pdf_Export"), {QStringLiteral("--infilter=HTML (StarWriter)")},
+        &error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    EXPECT_EQ(ourLines(pdf), QStringList {line});
+}
+
 }  // namespace
