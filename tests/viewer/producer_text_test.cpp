@@ -111,28 +111,45 @@ TEST(ProducerText, RightToLeftLinesFromPangoReadAsPdftotextReadsThem)
     }
 }
 
-// cairo writes a Devanagari cluster whose glyphs name no characters as marked content with
-// /ActualText: it is copied and found as typed (where a Devanagari font is installed).
-TEST(ProducerText, DevanagariClustersFromPangoReadAsTheirActualText)
+// cairo writes a cluster whose glyphs name no characters (Devanagari conjuncts and vowel
+// signs, Thai SARA AM) as marked content with /ActualText: it is copied and found as typed
+// (where a font of the script is installed).
+TEST(ProducerText, ClustersFromPangoReadAsTheirActualText)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pango-view")).isEmpty() ||
-        run(QStringLiteral("fc-list"), {QStringLiteral(":lang=hi")}).trimmed().isEmpty())
-        GTEST_SKIP() << "pango-view or a Devanagari font is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("pango-view")).isEmpty())
+        GTEST_SKIP() << "pango-view is not installed";
     QTemporaryDir dir;
-    const QString line =
-        QStringLiteral("\u0939\u093F\u0902\u0926\u0940 \u092A\u0902\u0915\u094D"
-                       "\u0924\u093F \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F");
-    const QString pdf = dir.filePath(QStringLiteral("deva.pdf"));
-    run(QStringLiteral("pango-view"),
-        {QStringLiteral("--no-display"), QStringLiteral("--font=Sans 20"),
-            QStringLiteral("--output=") + pdf, QStringLiteral("--text=") + line});
-    ASSERT_TRUE(QFile::exists(pdf));
-    EXPECT_EQ(ourLines(pdf), QStringList {line});
-    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(pdf, {});
-    ASSERT_TRUE(opened);
-    const qx::pdfcore::TextPage page = qx::pdfcore::TextPage::load(opened.document, 0);
-    for (const QString& word : line.split(QLatin1Char(' ')))
-        EXPECT_EQ(page.findAll(word, {}).size(), 1u) << word.toStdString();
+    const struct {
+        const char* lang;
+        QString line;
+    } lines[] = {
+        {"hi",
+            QStringLiteral("\u0939\u093F\u0902\u0926\u0940 \u092A\u0902\u0915\u094D\u0924\u093F "
+                           "\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F")},
+        {"th", QStringLiteral("\u0E04\u0E33 \u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22")},
+    };
+    int tried = 0;
+    for (const auto& [lang, line] : lines) {
+        SCOPED_TRACE(lang);
+        if (run(QStringLiteral("fc-list"), {QStringLiteral(":lang=") + QLatin1String(lang)})
+                .trimmed()
+                .isEmpty())
+            continue;
+        ++tried;
+        const QString pdf = dir.filePath(QLatin1String(lang) + QStringLiteral(".pdf"));
+        run(QStringLiteral("pango-view"),
+            {QStringLiteral("--no-display"), QStringLiteral("--font=Sans 20"),
+                QStringLiteral("--output=") + pdf, QStringLiteral("--text=") + line});
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(ourLines(pdf), QStringList {line});
+        qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(pdf, {});
+        ASSERT_TRUE(opened);
+        const qx::pdfcore::TextPage page = qx::pdfcore::TextPage::load(opened.document, 0);
+        for (const QString& word : line.split(QLatin1Char(' ')))
+            EXPECT_EQ(page.findAll(word, {}).size(), 1u) << word.toStdString();
+    }
+    if (!tried)
+        GTEST_SKIP() << "no Devanagari or Thai font is installed";
 }
 
 // LibreOffice writes a right-to-left line's runs in reading order, numbers and Latin words as
