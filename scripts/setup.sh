@@ -43,6 +43,8 @@ PACKAGES=(
   # groff's own PDF output and cairo's (through rsvg-convert): producers other than TeX for the
   # printed-text tests
   groff librsvg2-bin
+  # right-to-left and Devanagari lines written by pango and cairo for the page-text tests
+  pango1.0-tools
   # a scan with a recognised text layer (invisible text) for the printed-text tests
   tesseract-ocr tesseract-ocr-eng
   # pages of pdfTeX, pango (pango-view) and enscript (through ps2pdf) for the content edit tests

@@ -18,9 +18,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::IntRect;
@@ -555,6 +557,91 @@ Object CPDE_Annot::WriteAppearance(const QByteArray& type, const Rect& bbox, con
         dict.document(), dict, type, bbox, matrix, content, state, forceNew);
 }
 
+// ---- Stamps without an appearance ----
+
+namespace {
+
+// "NotApproved" -> "NOT APPROVED"; Acrobat's "SB" prefix of its standard business stamps dropped.
+QByteArray stampLabel(QByteArray name)
+{
+    if (name.size() > 2 && name.startsWith("SB") && std::isupper(uchar(name[2])))
+        name = name.mid(2);
+    QByteArray out;
+    for (int i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '_' || c == '#') {
+            out += ' ';
+            continue;
+        }
+        if (i > 0 && std::isupper(uchar(c)) && std::islower(uchar(name[i - 1])))
+            out += ' ';
+        out += char(std::toupper(uchar(c)));
+    }
+    return out.simplified();
+}
+
+// The width of an upper-case Helvetica-Bold text of size 1.
+float boldCapsWidth(const QByteArray& text)
+{
+    static const std::map<char, int> widths = {{' ', 278}, {'A', 722}, {'B', 722}, {'C', 722},
+        {'D', 722}, {'E', 667}, {'F', 611}, {'G', 778}, {'H', 722}, {'I', 278}, {'J', 556},
+        {'K', 722}, {'L', 611}, {'M', 833}, {'N', 722}, {'O', 778}, {'P', 667}, {'Q', 778},
+        {'R', 722}, {'S', 667}, {'T', 611}, {'U', 722}, {'V', 667}, {'W', 944}, {'X', 667},
+        {'Y', 667}, {'Z', 611}};
+    float w = 0;
+    for (char c : text) {
+        const auto it = widths.find(c);
+        w += float(it != widths.end() ? it->second : 556) / 1000;
+    }
+    return w;
+}
+
+}  // namespace
+
+BOOL CPDE_Annot::WriteNamedStampAppearance()
+{
+    Object dict = GetAnnotDict();
+    if (dict.isNull() || dict.get("Subtype").toName() != "Stamp" || HasAppearance())
+        return 0;
+    const Rect r = GetRect();
+    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    if (!(w > 0 && h > 0))
+        return 0;
+    const Object nameObject = dict.get("Name");
+    const QByteArray name =
+        nameObject.isName() ? QByteArray::fromStdString(nameObject.toName()) : "Draft";
+    QByteArray label = stampLabel(name);
+    if (label.isEmpty())
+        label = "DRAFT";
+    const bool green = label == "APPROVED" || label == "FINAL" || label == "COMPLETED";
+    const char* color = green ? "0.133 0.545 0.133" : "0.8 0.1 0.1";
+    const float line = std::max(1.0f, std::min(w, h) / 20);
+    const float textWidth = boldCapsWidth(label);
+    const float size =
+        std::max(1.0f, std::min(h * 0.6f, (w - 4 * line) / std::max(textWidth, 1.0f)));
+    auto f = [](float v) { return QByteArray::fromStdString(qx::pdfcore::formatF(v, 3)); };
+    QByteArray content = "q " + QByteArray(color) + " RG " + color + " rg " + f(line) + " w " +
+        f(line / 2) + ' ' + f(line / 2) + ' ' + f(w - line) + ' ' + f(h - line) +
+        " re S\nBT /Helv " + f(size) + " Tf " + f((w - textWidth * size) / 2) + ' ' +
+        f((h - size * 0.72f) / 2) + " Td (" + label + ") Tj ET Q\n";
+    Object stream = WriteAppearance("N", {0, 0, w, h}, Matrix {}, content, {}, 0);
+    if (!stream.isStream())
+        return 0;
+    const Document document = dict.document();
+    Object font = Object::newDictionary(document);
+    font.set("Type", Object::name("Font"));
+    font.set("Subtype", Object::name("Type1"));
+    font.set("BaseFont", Object::name("Helvetica-Bold"));
+    font.set("Encoding", Object::name("WinAnsiEncoding"));
+    Object fonts = Object::newDictionary(document);
+    fonts.set("Helv", Object::addIndirect(document, font));
+    Object resources = Object::newDictionary(document);
+    resources.set("Font", fonts);
+    stream.set("Resources", resources);
+    ClearCachedAppearance();
+    return 1;
+}
+
 // ---- Creation defaults ----
 
 void CPDE_Annot::EnsureModDate()
@@ -667,6 +754,8 @@ void CPDE_Annot::ExportToXfdf(pugi::xml_node element)
     const QString contents = GetContents();
     if (!contents.isEmpty())
         element.append_child("contents").text() = contents.toUtf8().constData();
+    if (dict.get("Subtype").toName() == "Stamp" && dict.get("Name").isName())
+        element.append_attribute("icon") = dict.get("Name").toName().c_str();
 }
 
 void CPDE_Annot::ImportFromXfdf(pugi::xml_node element)
@@ -723,6 +812,9 @@ void CPDE_Annot::ImportFromXfdf(pugi::xml_node element)
         SetAuthor(QString::fromUtf8(title.value()));
     if (pugi::xml_node contents = element.child("contents"))
         SetContents(QString::fromUtf8(contents.text().get()));
+    if (pugi::xml_attribute icon = element.attribute("icon");
+        icon && *icon.value() && dict.get("Subtype").toName() == "Stamp")
+        dict.set("Name", Object::name(icon.value()));
 }
 
 // ---- Page and device space ----

@@ -82,6 +82,9 @@ public:
     virtual BOOL DrawAppearance(
         QPainter* device, const Matrix& matrix, int mode, const ViewerRenderOptions* options);
     virtual void UpdateAppearance() {}
+    // A stamp without an appearance gets one drawn from its icon name ("Approved" as a green
+    // framed "APPROVED", the other standard names in red); FALSE for anything else.
+    BOOL WriteNamedStampAppearance();
     virtual int InvalidateOtherViews();
     virtual BOOL IsAppearanceShared(int objectNumber)
     {

@@ -161,6 +161,8 @@ void CPDE_AnnotHandlerMgr::OnAnnotAdded(CReader_Annot* annot)
 void CPDE_AnnotHandlerMgr::OnAnnotLoaded(CReader_Annot* annot)
 {
     CPDE_Annot* object = asAnnot(annot);
+    if (object)
+        object->WriteNamedStampAppearance();
     if (IPDE_AnnotHandler* handler = GetHandlerForAnnot(object))
         handler->OnAnnotLoaded(object);
 }

@@ -412,8 +412,17 @@ std::int64_t CPDE_DateTime::ToTime() const
     return std::int64_t(when);
 }
 
+bool CPDE_DateTime::IsValid() const
+{
+    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
+        hour < 24 && minute < 60 && second < 60;
+}
+
 void CPDE_DateTime::ToSystemTime(PDE_SystemTime& out) const
 {
+    // Fields past their end carry over (32 January is 1 February); a zero names no day.
+    if (year < 1 || month < 1 || day < 1)
+        return;
     std::time_t when = 0;
     if (!localToTime(toTm(*this), when))
         return;

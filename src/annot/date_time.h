@@ -30,6 +30,8 @@ public:
     CPDE_DateTime& SetCurrentTime();
     CPDE_DateTime& FromPDFDateString(const QByteArray& text);
     QByteArray ToPDFDateString() const;
+    // A real calendar date and time of day (a date of zeros, or month 13, is none).
+    bool IsValid() const;
 
     bool operator==(const CPDE_DateTime& other) const = default;
     int operator!=(const CPDE_DateTime& other) const { return !(*this == other); }
@@ -44,7 +46,7 @@ public:
     CPDE_DateTime ToLocal() const;
     // Seconds since 1970 of the fields read as local time; -1 when they cannot be converted.
     std::int64_t ToTime() const;
-    // Leaves `out` unchanged when the fields cannot be converted.
+    // Leaves `out` unchanged when the fields cannot be converted or the year, month or day is 0.
     void ToSystemTime(PDE_SystemTime& out) const;
 
     std::int16_t year = 0;

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QByteArray>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QWidget>
@@ -110,10 +111,17 @@ public:
         IPDE_DocView* view = currentView();
         pageFacade->InvalidateRectsInOtherViews(view ? view->GetPageView(page) : nullptr, rects);
     }
+    void RepaintPages() override
+    {
+        IPDE_DocView* view = currentView();
+        if (QWidget* window = view ? view->GetHwnd() : nullptr)
+            window->update();
+    }
     void SetCursor(int kind) override;
     void BeginProgress(int range) override;
     void SetProgressText(const QString& text) override
     {
+        m_progressText = text;
         if (m_progress)
             m_progress->SetText(text);
     }
@@ -131,6 +139,9 @@ private:
 
     IPDE_PEDocument* m_doc;
     IReader_UIProgress* m_progress = nullptr;
+    QElapsedTimer m_progressClock;  // runs from BeginProgress until the window is shown
+    int m_progressRange = 0;
+    QString m_progressText;
     IReader_TextSelectTool* m_engine = nullptr;
     std::map<int, std::unique_ptr<IReader_TextPage>> m_textPages;
     bool m_clearing = false;
@@ -188,24 +199,37 @@ void DocumentAdapter::SetCursor(int kind)
         window->setCursor(kShapes[kind]);
 }
 
-// Select All and copying: a progress window with a cancel button over the document's window.
+// Copying: a progress window with a cancel button over the document's window once the work has
+// taken a second; what is done sooner shows none.
 void DocumentAdapter::BeginProgress(int range)
 {
     EndProgress();
-    IPDE_App* app = m_doc->GetApp();
-    IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
-    if (!ui)
-        return;
-    IPDE_DocView* view = currentView();
-    m_progress = ui->CreateProgress(view ? view->GetHwnd() : nullptr, 1);
-    if (m_progress)
-        m_progress->SetRange(0, range);
+    m_progressRange = range;
+    m_progressText.clear();
+    m_progressClock.start();
 }
 
 bool DocumentAdapter::ProgressStep(int position)
 {
-    if (!m_progress)
-        return true;
+    constexpr qint64 kShowAfterMs = 1000;
+    constexpr int kPumpIntervalMs = 50;
+    if (!m_progress) {
+        if (!m_progressClock.isValid() || m_progressClock.elapsed() < kShowAfterMs)
+            return true;
+        m_progressClock.invalidate();
+        IPDE_App* app = m_doc->GetApp();
+        IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+        if (!ui)
+            return true;
+        IPDE_DocView* view = currentView();
+        m_progress = ui->CreateProgress(view ? view->GetHwnd() : nullptr, 1);
+        if (!m_progress)
+            return true;
+        m_progress->SetRange(0, m_progressRange);
+        m_progress->SetPumpInterval(kPumpIntervalMs);
+        if (!m_progressText.isEmpty())
+            m_progress->SetText(m_progressText);
+    }
     m_progress->SetPos(position);
     m_progress->PumpMessages();
     return m_progress->IsCancelled() == 0;
@@ -213,6 +237,7 @@ bool DocumentAdapter::ProgressStep(int position)
 
 void DocumentAdapter::EndProgress()
 {
+    m_progressClock.invalidate();
     if (!m_progress)
         return;
     IPDE_App* app = m_doc->GetApp();

@@ -87,8 +87,11 @@ public:
         return 0;
     }
     virtual void NotifyBeforeCopyText() {}
+    // The shown pages are painted again (the whole document's selection changed).
+    virtual void RepaintPages() {}
     virtual void SetClipboard(std::unique_ptr<QMimeData> data);
-    // Progress of Select All and copying; ProgressStep answers false when the user cancelled.
+    // Progress of copying, shown once the work has taken a second; ProgressStep answers false
+    // when the user cancelled.
     virtual void BeginProgress(int range) { (void)range; }
     virtual void SetProgressText(const QString& text) { (void)text; }
     virtual bool ProgressStep(int position)

@@ -422,6 +422,28 @@ QString pageLabel(const Document& document, int index)
     return formatPageLabel(hit->style, hit->prefix, hit->start + (index - hit->firstPage));
 }
 
+int pageOfLabel(const Document& document, const QString& label)
+{
+    const QString wanted = label.trimmed();
+    const auto ranges = pageLabelRanges(document);
+    if (wanted.isEmpty() || ranges.empty())
+        return -1;
+    const int pages = document.pageCount();
+    int caseless = -1;
+    for (int i = 0; i < pages; ++i) {
+        // As pageLabel gives it: a page before the first range has its number.
+        const PageLabelRange l = labelOfPage(ranges, i);
+        const QString text = i < ranges.front().firstPage
+            ? QString::number(i + 1)
+            : formatPageLabel(l.style, l.prefix, l.start);
+        if (text == wanted)
+            return i;
+        if (caseless < 0 && text.compare(wanted, Qt::CaseInsensitive) == 0)
+            caseless = i;
+    }
+    return caseless;
+}
+
 DestinationLookup::DestinationLookup(Document document)
     : document_(std::move(document))
 {}

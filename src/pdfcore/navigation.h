@@ -31,6 +31,9 @@ std::vector<PageLabelRange> pageLabelRanges(const Document& document);
 void setPageLabelRanges(const Document& document, const std::vector<PageLabelRange>& ranges);
 // The label of a page; "1", "2", ... when the document has no labels.
 QString pageLabel(const Document& document, int index);
+// The first page whose label is `label` (as written, else ignoring case); -1 when no page has
+// it or the document has no labels.
+int pageOfLabel(const Document& document, const QString& label);
 QString formatPageLabel(PageLabelStyle style, const QString& prefix, int number);
 // The label of each of `pageCount` pages by the ranges, as one range a page (firstPage: the
 // page, start: its number). A page before the first range has no style and no prefix: an empty

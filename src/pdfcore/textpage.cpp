@@ -49,11 +49,24 @@ char32_t fold(char32_t c, bool matchCase)
     return QChar::toCaseFolded(c);
 }
 
+// The compatibility decomposition of one character (U+FB01 "fi" -> "f" "i", Thai SARA AM ->
+// NIKHAHIT SARA AA), so that text and needle compare as their NFKC forms compare.
+template <typename Push> void decomposed(char32_t c, const Push& push)
+{
+    if (c < 0x80 || QChar::decompositionTag(c) == QChar::NoDecomposition) {
+        push(c);
+        return;
+    }
+    const QString one = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    for (char32_t d : one.toUcs4())
+        push(d);
+}
+
 // Needle as code points, white-space runs collapsed to one space.
 std::vector<char32_t> prepareNeedle(const QString& needle, bool matchCase)
 {
     std::vector<char32_t> out;
-    for (char32_t c : needle.toUcs4()) {
+    for (char32_t c : needle.normalized(QString::NormalizationForm_KD).toUcs4()) {
         if (isSpace(c)) {
             if (out.empty() || out.back() != ' ')
                 out.push_back(' ');
@@ -199,8 +212,336 @@ void toReadingOrder(std::vector<TextChar>& chars, std::size_t first, std::size_t
     std::move(ordered.begin(), ordered.end(), chars.begin() + std::ptrdiff_t(first));
 }
 
-// Characters of structured text, their boxes mapped by `toUser`.
-TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
+// One line of structured text as the producer wrote it: chars [first, end).
+struct SourceLine {
+    std::size_t first = 0, end = 0;
+    float along0 = 0, along1 = 0;  // extent along the direction
+    float across = 0;              // the baseline's offset across the direction
+    float size = 0;                // the largest font size
+    int group = -1;
+};
+
+float alongOf(const TextChar& c)
+{
+    return c.origin.x * c.direction.x + c.origin.y * c.direction.y;
+}
+
+// The character's extent along its direction.
+float widthOf(const TextChar& c)
+{
+    return std::abs((c.box.x1 - c.box.x0) * c.direction.x + (c.box.y1 - c.box.y0) * c.direction.y);
+}
+
+float acrossOf(const TextChar& c)
+{
+    return c.origin.y * c.direction.x - c.origin.x * c.direction.y;
+}
+
+// Lines by position, whatever text object or font their characters came in: pieces on one
+// baseline in one direction that touch (a space set in another font between two words) are one
+// line. Each line's runs (what the producer drew in one go) are laid left to right by their
+// positions, a run drawn right to left turned round, so that the line reads in visual order
+// whatever order the producer wrote it in; the bidirectional pass then gives reading order.
+void arrangeLines(std::vector<TextChar>& chars)
+{
+    std::vector<SourceLine> lines;
+    for (std::size_t i = 0; i < chars.size();) {
+        SourceLine l;
+        l.first = i;
+        const int id = chars[i].line;
+        l.along0 = l.along1 = alongOf(chars[i]);
+        l.across = acrossOf(chars[i]);
+        while (i < chars.size() && chars[i].line == id) {
+            const TextChar& c = chars[i];
+            const float a = alongOf(c);
+            const float w = widthOf(c);
+            l.along0 = std::min(l.along0, a);
+            l.along1 = std::max(l.along1, a + w);
+            l.size = std::max(l.size, c.fontSize);
+            ++i;
+        }
+        l.end = i;
+        lines.push_back(l);
+    }
+    // Groups of lines; a line joins the first group on its baseline that it touches.
+    struct Group {
+        std::vector<std::size_t> members;
+        float along0, along1, across, size;
+        Point direction;
+        int writingMode;
+    };
+    std::vector<Group> groups;
+    bool merged = false;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        SourceLine& l = lines[li];
+        const TextChar& c0 = chars[l.first];
+        for (std::size_t g = groups.size(); g-- > 0 && l.group < 0;) {
+            Group& G = groups[g];
+            const float dot = G.direction.x * c0.direction.x + G.direction.y * c0.direction.y;
+            if (G.writingMode != c0.writingMode || c0.writingMode != 0 || dot < 0.999f)
+                continue;
+            const float size = std::max(1.0f, std::min(G.size, l.size > 0 ? l.size : G.size));
+            if (std::abs(G.across - l.across) > 0.2f * size)
+                continue;
+            const float gap = std::max(G.along0 - l.along1, l.along0 - G.along1);
+            if (gap > 0.6f * std::max(G.size, l.size))
+                continue;
+            l.group = int(g);
+            G.members.push_back(li);
+            G.along0 = std::min(G.along0, l.along0);
+            G.along1 = std::max(G.along1, l.along1);
+            G.size = std::max(G.size, l.size);
+            merged = true;
+        }
+        if (l.group < 0) {
+            l.group = int(groups.size());
+            groups.push_back(
+                {{li}, l.along0, l.along1, l.across, l.size, c0.direction, c0.writingMode});
+        }
+    }
+    // Runs of one source line: glyphs of one font that touch, each a step along the direction
+    // of one sign from the last (marks that do not move join either way).
+    struct Run {
+        std::size_t first, end;
+        bool backward;
+        float start, stop;  // extent along the direction
+    };
+    auto runsOf = [&](const SourceLine& l, std::vector<Run>& out) {
+        std::size_t k = l.first;
+        while (k < l.end) {
+            Run r {k, k + 1, false, alongOf(chars[k])};
+            int sign = 0;
+            while (r.end < l.end) {
+                const TextChar& prev = chars[r.end - 1];
+                const TextChar& next = chars[r.end];
+                if (next.font != prev.font)
+                    break;
+                const float step = alongOf(next) - alongOf(prev);
+                const float em = std::max(1.0f, next.fontSize);
+                const int s = step > 0.05f * em ? 1 : step < -0.05f * em ? -1 : 0;
+                if (s != 0 && sign != 0 && s != sign)
+                    break;
+                const float gap = s > 0 ? step - widthOf(prev) : s < 0 ? -step - widthOf(next) : 0;
+                if (gap > 0.3f * em)
+                    break;
+                if (s != 0)
+                    sign = s;
+                ++r.end;
+            }
+            r.backward = sign < 0;
+            r.stop = r.start + widthOf(chars[k]);
+            for (std::size_t j = r.first; j < r.end; ++j) {
+                r.start = std::min(r.start, alongOf(chars[j]));
+                r.stop = std::max(r.stop, alongOf(chars[j]) + widthOf(chars[j]));
+            }
+            out.push_back(r);
+            k = r.end;
+        }
+    };
+    // Nothing to do for lines that are alone and drawn left to right in one pass.
+    bool needed = merged;
+    std::vector<Run> runs;
+    for (std::size_t li = 0; li < lines.size() && !needed; ++li) {
+        if (chars[lines[li].first].writingMode != 0)
+            continue;
+        runs.clear();
+        runsOf(lines[li], runs);
+        for (std::size_t r = 0; r < runs.size() && !needed; ++r)
+            needed = runs[r].backward || (r > 0 && runs[r].start < runs[r - 1].start);
+    }
+    if (!needed) {
+        for (const SourceLine& l : lines)
+            if (chars[l.first].writingMode == 0)
+                toReadingOrder(chars, l.first, l.end);
+        return;
+    }
+    std::vector<TextChar> out;
+    out.reserve(chars.size());
+    int lineIndex = 0;
+    for (const Group& G : groups) {
+        const std::size_t start = out.size();
+        const int block = chars[lines[G.members.front()].first].block;
+        if (G.writingMode != 0) {
+            for (std::size_t li : G.members)
+                for (std::size_t j = lines[li].first; j < lines[li].end; ++j)
+                    out.push_back(chars[j]);
+        } else {
+            runs.clear();
+            for (std::size_t li : G.members)
+                runsOf(lines[li], runs);
+            std::stable_sort(runs.begin(), runs.end(),
+                [](const Run& a, const Run& b) { return a.start < b.start; });
+            float reached = 0;  // where the text laid out so far ends
+            for (const Run& r : runs) {
+                const std::size_t n = r.end - r.first;
+                auto at = [&](std::size_t k) -> const TextChar& {
+                    return chars[r.backward ? r.end - 1 - k : r.first + k];
+                };
+                const float em = std::max(1.0f, at(0).fontSize);
+                if (out.size() > start && r.start < reached - 0.2f * em && n <= 2) {
+                    // A short run within what is laid out (a space another font set between
+                    // two words of one run) goes where it stands.
+                    std::size_t k = out.size();
+                    while (k > start && alongOf(out[k - 1]) > r.start)
+                        --k;
+                    for (std::size_t m = 0; m < n; ++m)
+                        out.insert(out.begin() + std::ptrdiff_t(k + m), at(m));
+                    continue;
+                }
+                // Words apart on the page stay apart: a space where two runs do not touch.
+                if (out.size() > start && out.back().unicode != ' ' && at(0).unicode != ' ' &&
+                    r.start - reached > 0.2f * em) {
+                    TextChar space = out.back();
+                    const float shift = reached - alongOf(space);
+                    const Point d = space.direction;
+                    space.unicode = ' ';
+                    space.origin = {space.origin.x + shift * d.x, space.origin.y + shift * d.y};
+                    space.box = {space.box.x0 + shift * d.x, space.box.y0 + shift * d.y,
+                        space.box.x1 + shift * d.x, space.box.y1 + shift * d.y};
+                    out.push_back(space);
+                }
+                for (std::size_t m = 0; m < n; ++m)
+                    out.push_back(at(m));
+                reached = out.size() - n == start ? r.stop : std::max(reached, r.stop);
+            }
+        }
+        for (std::size_t j = start; j < out.size(); ++j) {
+            out[j].line = lineIndex;
+            out[j].block = block;
+        }
+        if (G.writingMode == 0)
+            toReadingOrder(out, start, out.size());
+        ++lineIndex;
+    }
+    chars.swap(out);
+    charBuffers().give(std::move(out));
+}
+
+// Marked content with /ActualText: the structured-text characters [first, end) it spans (in
+// the order the page gives them) and the text that stands for them.
+struct ActualText {
+    std::size_t first = 0, end = 0;
+    std::u32string text;
+};
+
+int countStextChars(fz_stext_page* stext)
+{
+    int n = 0;
+    for (fz_stext_block* block = stext->first_block; block; block = block->next)
+        if (block->type == FZ_STEXT_BLOCK_TEXT)
+            for (fz_stext_line* ln = block->u.t.first_line; ln; ln = ln->next)
+                for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next)
+                    ++n;
+    return n;
+}
+
+// The run processor's marked-content operators, watched on this thread while a page's text
+// is read: each BDC with /ActualText notes where its characters start, its EMC where they end.
+struct ActualTextWatch {
+    fz_stext_page* stext = nullptr;
+    void (*bmc)(fz_context*, pdf_processor*, const char*) = nullptr;
+    void (*bdc)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*) = nullptr;
+    void (*emc)(fz_context*, pdf_processor*) = nullptr;
+    // Hands the text shown so far to the device (the run processor holds it until ET).
+    void (*flush)(fz_context*, pdf_processor*) = nullptr;
+    std::vector<int> open;  // start of each open sequence, -1 for one without ActualText
+    std::vector<std::u32string> texts;
+    std::vector<ActualText> spans;
+};
+thread_local ActualTextWatch* g_watch = nullptr;
+
+void watchBMC(fz_context* ctx, pdf_processor* proc, const char* tag)
+{
+    if (g_watch) {
+        g_watch->open.push_back(-1);
+        g_watch->texts.emplace_back();
+    }
+    if (g_watch && g_watch->bmc)
+        g_watch->bmc(ctx, proc, tag);
+}
+
+void watchBDC(fz_context* ctx, pdf_processor* proc, const char* tag, pdf_obj* raw, pdf_obj* cooked)
+{
+    if (g_watch) {
+        pdf_obj* actual = pdf_dict_get(ctx, cooked, PDF_NAME(ActualText));
+        if (pdf_is_string(ctx, actual)) {
+            if (g_watch->flush)
+                g_watch->flush(ctx, proc);
+            g_watch->open.push_back(countStextChars(g_watch->stext));
+            g_watch->texts.push_back(
+                QString::fromUtf8(pdf_to_text_string(ctx, actual)).toStdU32String());
+        } else {
+            g_watch->open.push_back(-1);
+            g_watch->texts.emplace_back();
+        }
+    }
+    if (g_watch && g_watch->bdc)
+        g_watch->bdc(ctx, proc, tag, raw, cooked);
+}
+
+void watchEMC(fz_context* ctx, pdf_processor* proc)
+{
+    if (g_watch && !g_watch->open.empty()) {
+        const int first = g_watch->open.back();
+        if (first >= 0) {
+            if (g_watch->flush)
+                g_watch->flush(ctx, proc);
+            const int end = countStextChars(g_watch->stext);
+            if (end > first)
+                g_watch->spans.push_back(
+                    {std::size_t(first), std::size_t(end), std::move(g_watch->texts.back())});
+        }
+        g_watch->open.pop_back();
+        g_watch->texts.pop_back();
+    }
+    if (g_watch && g_watch->emc)
+        g_watch->emc(ctx, proc);
+}
+
+// Each ActualText's characters (on one line) give way to its text, laid over their boxes in
+// reading order; spans are innermost first, so an outer one replaces what an inner one made.
+void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans)
+{
+    std::stable_sort(spans.begin(), spans.end(),
+        [](const ActualText& a, const ActualText& b) { return a.first > b.first; });
+    std::size_t limit = chars.size();
+    for (const ActualText& a : spans) {
+        if (a.end > limit || a.first >= a.end || chars[a.first].line != chars[a.end - 1].line)
+            continue;
+        limit = a.first;  // overlapping spans are not taken twice
+        Rect box = chars[a.first].box;
+        for (std::size_t i = a.first; i < a.end; ++i)
+            box = box.united(chars[i].box);
+        const TextChar model = chars[a.first];
+        const bool rtl = !a.text.empty() && isStrongRtl(a.text.front());
+        const float n = float(std::max<std::size_t>(a.text.size(), 1));
+        const bool across = std::abs(model.direction.x) < 0.5f;
+        std::vector<TextChar> made;
+        for (std::size_t k = 0; k < a.text.size(); ++k) {
+            TextChar c = model;
+            c.unicode = a.text[k];
+            const float t0 = float(rtl ? a.text.size() - 1 - k : k) / n;
+            const float t1 = t0 + 1 / n;
+            if (across) {
+                c.box = box;
+            } else {
+                const float w = box.x1 - box.x0;
+                c.box = {box.x0 + w * t0, box.y0, box.x0 + w * t1, box.y1};
+                c.origin = {c.box.x0, model.origin.y};
+            }
+            made.push_back(std::move(c));
+        }
+        // Laid out on the page left to right, as the other characters of the line are.
+        if (rtl)
+            std::reverse(made.begin(), made.end());
+        chars.erase(chars.begin() + std::ptrdiff_t(a.first), chars.begin() + std::ptrdiff_t(a.end));
+        chars.insert(chars.begin() + std::ptrdiff_t(a.first), made.begin(), made.end());
+    }
+}
+
+// Characters of structured text, their boxes mapped by `toUser`, marked content with
+// /ActualText read as that text.
+TextPage fromStext(fz_stext_page* stext, fz_matrix toUser, std::vector<ActualText> actual = {})
 {
     fz_context* ctx = Context::ctx();
     std::size_t total = 0;
@@ -265,10 +606,12 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
                 c.line = line;
                 c.block = blockIndex;
             }
-            if (ln->wmode == 0)
-                toReadingOrder(chars, lineStart, chars.size());
+            (void)lineStart;
         }
     }
+    if (!actual.empty())
+        applyActualText(chars, std::move(actual));
+    arrangeLines(chars);
     return TextPage::fromChars(std::move(chars));
 }
 
@@ -323,6 +666,7 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
 {
     fz_context* ctx = Context::ctx();
     StextRef text;
+    ActualTextWatch watch;
     fz_matrix pageToUser = fz_identity;
     fz_cookie* cookie = &cancel.m_cookie->cookie;
     {
@@ -333,9 +677,11 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
         fz_page* page = nullptr;
         fz_stext_page* stext = nullptr;
         fz_device* dev = nullptr;
+        pdf_processor* proc = nullptr;
         fz_var(page);
         fz_var(stext);
         fz_var(dev);
+        fz_var(proc);
         std::optional<MemoryBound> bound;
         bound.emplace();
         fz_try(ctx)
@@ -346,7 +692,26 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
             stext = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
             const fz_stext_options options = {0, 1};
             dev = fz_new_stext_device(ctx, stext, &options);
-            fz_run_page_contents(ctx, page, dev, fz_identity, cookie);
+            // The page's contents through a run processor whose marked-content operators are
+            // watched for /ActualText.
+            auto* pdfPage = reinterpret_cast<pdf_page*>(page);
+            fz_rect mediabox;
+            fz_matrix pageCtm;
+            pdf_page_transform(ctx, pdfPage, &mediabox, &pageCtm);
+            proc = detail::newFormRunProcessor(ctx, dev, pageCtm, "View");
+            watch.stext = stext;
+            watch.bmc = proc->op_BMC;
+            watch.bdc = proc->op_BDC;
+            watch.emc = proc->op_EMC;
+            watch.flush = proc->op_END;
+            proc->op_BMC = watchBMC;
+            proc->op_BDC = watchBDC;
+            proc->op_EMC = watchEMC;
+            g_watch = &watch;
+            pdf_process_contents(ctx, proc, pdfPage->doc, pdf_page_resources(ctx, pdfPage),
+                pdf_page_contents(ctx, pdfPage), cookie);
+            pdf_close_processor(ctx, proc);
+            g_watch = nullptr;
             fz_close_device(ctx, dev);
             // The interpreter stops quietly at a cancel: report it.
             if (cancel.cancelled())
@@ -354,6 +719,8 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
         }
         fz_always(ctx)
         {
+            g_watch = nullptr;
+            pdf_drop_processor(ctx, proc);
             fz_drop_device(ctx, dev);
             fz_drop_page(ctx, page);
         }
@@ -368,7 +735,7 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
     }
 
     // The structured text holds its own font references: read it unlocked.
-    return fromStext(text.page, pageToUser);
+    return fromStext(text.page, pageToUser, std::move(watch.spans));
 }
 
 TextPage TextPage::loadForm(
@@ -551,7 +918,7 @@ std::vector<TextPage::Unit> TextPage::units(bool matchCase) const
                 if (hay.empty() || hay.back().c != ' ')
                     hay.push_back({' ', i});
             } else {
-                hay.push_back({fold(c, matchCase), i});
+                decomposed(c, [&](char32_t d) { hay.push_back({fold(d, matchCase), i}); });
             }
         }
         if (!joins && (hay.empty() || hay.back().c != ' '))

@@ -802,6 +802,9 @@ bool CFX_Edit::SetWordProps(int code, const CFVT_WordPlace* place, const CFVT_Wo
         if (map->CanShowChar(given.nFontIndex, word.Word)) {
             if (w.nFontIndex != given.nFontIndex) {
                 w.nFontIndex = given.nFontIndex;
+                // Another font: the name it was chosen by, not the one the text had.
+                w.sFontFamily =
+                    faceName.empty() ? given.sFontFamily : QString::fromStdString(faceName);
                 if (w.nProperty14 == kSyntheticBold)
                     w.nProperty14 = given.nProperty14;
                 if (given.nProperty14 == kSyntheticBold)
@@ -822,6 +825,8 @@ bool CFX_Edit::SetWordProps(int code, const CFVT_WordPlace* place, const CFVT_Wo
             w.fExtraSpace = 0;
         else if (w.fExtraSpace == 0 && given.fExtraSpace < 0 && !addUndo)
             w.fExtraSpace = given.fExtraSpace;
+        if (index != -1 && index != w.nFontIndex)
+            w.sFontFamily = QString::fromStdString(faceName);
         takeFont(index);
         if (fontIsBold(map, w.nFontIndex)) {
             w.nWordStyle |= kVT_StyleBold;

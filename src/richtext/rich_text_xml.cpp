@@ -310,10 +310,11 @@ void CFX_Edit_RichTextXML::GetSpanStyle(QString& out, const CFVT_WordProps& w,
         items << QStringLiteral("font-weight:") + weight;
     if (!((d.nGiven & kRTS_Color) && w.dwWordColor == d.dwColor))
         items << QStringLiteral("color:") + colorText(w.dwWordColor);
+    // The family the rich text named, not the stand-in that shows it.
     std::string face;
-    if (fontMap)
+    if (fontMap && w.sFontFamily.isEmpty())
         fontMap->GetFontFaceName(face, w.nFontIndex);
-    const QString family = QString::fromStdString(face);
+    const QString family = w.sFontFamily.isEmpty() ? QString::fromStdString(face) : w.sFontFamily;
     if (!((d.nGiven & kRTS_FontFamily) && !d.FontFamilies.isEmpty() &&
             family == d.FontFamilies.first()))
         items << QStringLiteral("font-family:") + family;
@@ -752,6 +753,8 @@ void CFX_Edit_RichTextXML::FillEdit(CFX_Edit* edit, IFX_Edit_FontMap* fontMap, b
         secProps.nDirection = 0;
         CFVT_WordProps props;
         props.nFontIndex = fontIndex;
+        if (!s.FontFamilies.isEmpty())
+            props.sFontFamily = s.FontFamilies.first().trimmed();
         props.fFontSize = s.fFontSize;
         props.dwWordColor = s.dwColor;
         props.dwStrokeColor = s.dwColor;

@@ -63,6 +63,7 @@ CFVT_WordProps& CFVT_WordProps::operator=(const CFVT_WordProps& other)
     fCarriedValue = other.fCarriedValue;
     nCharCode = other.nCharCode;
     wAlpha = other.wAlpha;
+    sFontFamily = other.sFontFamily;
     return *this;
 }
 

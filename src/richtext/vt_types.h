@@ -6,6 +6,8 @@
 // frames it grows downwards, so there the bottom is the larger value.
 #pragma once
 
+#include <QString>
+
 #include "pdfcore/geometry.h"
 
 #include <cstdint>
@@ -114,6 +116,9 @@ struct CFVT_WordProps {
     float fCarriedValue;
     std::int32_t nCharCode;  // -1: the word is its character, else this code of its font
     std::uint16_t wAlpha;
+    // The font family the rich text named (perhaps shown in a stand-in font), written back
+    // while the word's font is not changed; empty when none was named.
+    QString sFontFamily;
 
     CFVT_WordProps();
     CFVT_WordProps(const CFVT_WordProps& other) { *this = other; }

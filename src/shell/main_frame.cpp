@@ -124,6 +124,14 @@ public:
         if (m_view && pageIndex >= 0 && pageIndex < m_view->GetPageCount())
             m_view->GoToPage(pageIndex, nullptr);
     }
+    int PageOfLabel(const QString& label) override
+    {
+        IPDE_PEDocument* doc = m_view ? m_view->GetDocFacade() : nullptr;
+        qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+        if (!pdf || doc->IsPageLabelsPlain())
+            return -1;
+        return qx::pdfcore::coreCall(-1, [&] { return qx::pdfcore::pageOfLabel(*pdf, label); });
+    }
 
 private:
     QPointer<CPE_View> m_view;

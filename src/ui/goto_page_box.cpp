@@ -83,8 +83,11 @@ bool CPE_MainToolPaneGotoPageDlg::eventFilter(QObject* watched, QEvent* e)
     if (watched == m_edit && e->type() == QEvent::KeyPress) {
         int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            int n = readSignedInt(m_edit->text());
+            // A page label first (as the box shows it), else a page number.
+            const QString text = m_edit->text().trimmed();
             IPE_ToolPaneView* view = m_host ? m_host->GetActiveView() : nullptr;
+            const int labelled = view ? view->PageOfLabel(text) : -1;
+            const int n = labelled >= 0 ? labelled + 1 : readSignedInt(text);
             if (n > 0 && view) {
                 view->GoToPage(n - 1);
                 return true;

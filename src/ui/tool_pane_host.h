@@ -26,6 +26,13 @@ public:
     virtual int GetZoomMode() = 0;
     // Shows the page of that 0-based index (an index beyond the last page is ignored).
     virtual void GoToPage(int pageIndex) = 0;
+    // The 0-based index of the first page labelled `label`; -1 when none is (or the labels are
+    // the page numbers).
+    virtual int PageOfLabel(const QString& label)
+    {
+        (void)label;
+        return -1;
+    }
 };
 
 class IPE_ToolPaneHost {

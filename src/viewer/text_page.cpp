@@ -562,10 +562,32 @@ int CPDE_TextPageImpl::GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret
     const auto horizontalGap = [x](const Rect& r) {
         return x < r.x0 ? r.x0 - x : (x > r.x1 ? x - r.x1 : 0.f);
     };
-    // A line level with the point: its character nearest along the line.
+    // The paragraphs of the point's column: those whose width spans its x (all when none does).
+    std::map<int, Rect> blocks;
+    for (const Line& l : lines) {
+        auto [it, added] = blocks.emplace(l.block, l.box);
+        if (!added)
+            it->second = it->second.united(l.box);
+    }
+    bool anyColumn = false;
+    for (const auto& [block, box] : blocks)
+        anyColumn = anyColumn || horizontalGap(box) == 0;
+    // Whether a paragraph stands beside the point's column (shares no x with a paragraph whose
+    // width spans the point).
+    const auto besideColumn = [&](int block) {
+        if (!anyColumn)
+            return false;
+        const Rect& b = blocks[block];
+        for (const auto& [other, box] : blocks)
+            if (horizontalGap(box) == 0 && b.x0 <= box.x1 && box.x0 <= b.x1)
+                return false;
+        return true;
+    };
+    // A line level with the point, not beside its column: its character nearest along the line
+    // (under a short column the pointer is not in the other column's line beside it).
     const Line* level = nullptr;
     for (const Line& l : lines)
-        if (l.upright && y >= l.box.y0 && y <= l.box.y1 &&
+        if (l.upright && y >= l.box.y0 && y <= l.box.y1 && !besideColumn(l.block) &&
             (!level || horizontalGap(l.box) < horizontalGap(level->box)))
             level = &l;
     if (level) {
@@ -584,16 +606,6 @@ int CPDE_TextPageImpl::GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret
         const Rect& b = m_chars[std::size_t(best)].box;
         return GetCaretAtIndex(best, caret, x <= (b.x0 + b.x1) / 2 ? 1 : 0, -1, -1);
     }
-    // The paragraphs of the point's column: those whose width spans its x (all when none does).
-    std::map<int, Rect> blocks;
-    for (const Line& l : lines) {
-        auto [it, added] = blocks.emplace(l.block, l.box);
-        if (!added)
-            it->second = it->second.united(l.box);
-    }
-    bool anyColumn = false;
-    for (const auto& [block, box] : blocks)
-        anyColumn = anyColumn || horizontalGap(box) == 0;
     const Line* above = nullptr;
     const Line* below = nullptr;
     for (const Line& l : lines) {

@@ -182,6 +182,22 @@ CPDE_TextPageSelector* CPDE_TextSelectTool::selector(int page)
         .first->second.get();
 }
 
+CPDE_TextPageSelector* CPDE_TextSelectTool::shownSelector(int page)
+{
+    if (!m_selectAll) {
+        auto it = m_records.find(page);
+        return it == m_records.end() ? nullptr : it->second.get();
+    }
+    CPDE_TextPageSelector* sel = selector(page);
+    if (sel && !sel->HasSelection() && sel->m_page->CountChars() > 0) {
+        sel->SelectWholePage();
+        // The window paints it as it asks; nothing is left to repaint.
+        sel->m_painted = sel->m_selected;
+        listPage(page);
+    }
+    return sel;
+}
+
 bool CPDE_TextSelectTool::pageHasText(int page)
 {
     CPDE_TextPageSelector* sel = selector(page);
@@ -212,6 +228,7 @@ bool CPDE_TextSelectTool::selectBetween(
 {
     if (anchor.index < 0 && focus.index < 0)
         return false;
+    leaveSelectAll();
     const int lo = std::min(anchorPage, focusPage);
     const int hi = std::max(anchorPage, focusPage);
     for (int p : m_pages)
@@ -268,6 +285,7 @@ bool CPDE_TextSelectTool::selectBetween(
 
 void CPDE_TextSelectTool::selectOnly(int page, int first, int last)
 {
+    leaveSelectAll();
     for (int p : m_pages)
         if (p != page)
             if (CPDE_TextPageSelector* other = selector(p))
@@ -344,16 +362,14 @@ int CPDE_TextSelectTool::OnPagesChanged()
 
 void CPDE_TextSelectTool::OnDraw()
 {
-    for (int p : m_pages) {
-        CPDE_TextPageSelector* sel = selector(p);
-        ITextSelectPageView* view = m_doc->GetPageView(p);
-        if (sel && view && view->IsRendering())
-            view->HighlightRegion(regionOf(view, sel->m_selected), true, true);
-    }
+    // The window paints the selection in its own paint; asking for a repaint from the end of
+    // that paint would paint again at once, for as long as a selection is shown.
 }
 
 int CPDE_TextSelectTool::HasSelection()
 {
+    if (m_selectAll)
+        return m_firstTextPage >= 0 ? 1 : 0;
     for (int p : m_pages) {
         auto it = m_records.find(p);
         if (it != m_records.end() && !it->second->m_selected.empty())
@@ -365,6 +381,17 @@ int CPDE_TextSelectTool::HasSelection()
 QString CPDE_TextSelectTool::GetSelectedText()
 {
     QString out;
+    if (m_selectAll) {
+        for (int p = 0; p < m_doc->CountPages(); ++p) {
+            IReader_TextPage* text = m_doc->GetTextPage(p);
+            if (!text)
+                continue;
+            text->SetUserValue(m_copyFlag);
+            out += text->GetText(0, text->CountChars());
+            text->SetUserValue(0);
+        }
+        return out;
+    }
     for (int p : m_pages) {
         CPDE_TextPageSelector* sel = selector(p);
         if (!sel)
@@ -394,11 +421,11 @@ CFX_FloatRect CPDE_TextSelectTool::pageBox8(ITextSelectPageView* view, int x, in
 
 bool CPDE_TextSelectTool::hitsSelection(ITextSelectPageView* view, int x, int y)
 {
-    auto it = m_records.find(view->GetPageIndex());
-    if (it == m_records.end())
+    CPDE_TextPageSelector* sel = shownSelector(view->GetPageIndex());
+    if (!sel)
         return false;
     const Rect box = pageBox8(view, x, y);
-    for (const Rect& r : it->second->m_selected)
+    for (const Rect& r : sel->m_selected)
         if (intersects(r, box))
             return true;
     return false;
@@ -556,6 +583,7 @@ void CPDE_TextSelectTool::OnMouseMove(ITextSelectPageView* view, int x, int y)
         if (m_dragOrigin == m_dragPoint) {
             clearDocumentSelection();
         } else {
+            leaveSelectAll();
             for (int p : m_pages)
                 if (p != page)
                     if (CPDE_TextPageSelector* other = selector(p))
@@ -748,22 +776,26 @@ int CPDE_TextSelectTool::OnKeyDown(int key, unsigned flags, bool showCaret)
 
 int CPDE_TextSelectTool::GetPageSelectionRects(int page, CFX_RectArray& rects)
 {
-    auto it = m_records.find(page);
-    rects = it == m_records.end() ? CFX_RectArray {} : it->second->m_selected;
+    CPDE_TextPageSelector* sel = shownSelector(page);
+    rects = sel ? sel->m_selected : CFX_RectArray {};
     return rects.empty() ? 0 : 1;
 }
 
 int CPDE_TextSelectTool::GetPageSelectionCharRects(int page, CFX_QuadArray& quads)
 {
     quads.clear();
-    auto it = m_records.find(page);
-    if (it != m_records.end())
-        it->second->GetQuads(quads);
+    if (CPDE_TextPageSelector* sel = shownSelector(page))
+        sel->GetQuads(quads);
     return quads.empty() ? 0 : 1;
 }
 
 int CPDE_TextSelectTool::GetSelectedPageRange(int& first, int& last)
 {
+    if (m_selectAll && m_firstTextPage >= 0) {
+        first = m_firstTextPage;
+        last = m_doc->CountPages() - 1;
+        return last - first + 1;
+    }
     first = m_doc->CountPages();
     last = -1;
     for (int p : m_pages) {
@@ -818,30 +850,23 @@ void CPDE_TextSelectTool::SelectAll()
 {
     if (m_doc->IsDynamicXFA() || m_selectAll)
         return;
-    const int pages = m_doc->CountPages();
-    m_doc->BeginProgress(pages);
     // Pages of the old selection stay listed until the drawing pass takes their highlight off.
     for (int p : m_pages)
         if (CPDE_TextPageSelector* sel = selector(p))
             sel->Clear();
-    m_selectAll = true;
-    for (int p = 0; p < pages; ++p) {
-        m_doc->SetProgressText(QStringLiteral("Selecting..."));
-        if (!m_doc->ProgressStep(p)) {
-            m_selectAll = false;
-            break;
-        }
-        if (CPDE_TextPageSelector* sel = selector(p)) {
-            sel->SelectWholePage();
-            listPage(p);
-        }
-    }
-    std::sort(m_pages.begin(), m_pages.end());
     drawingPass();
-    if (HasSelection() && !m_doc->IsTextSelectionCurrent())
-        m_doc->SetTextSelection();
-    m_doc->EndProgress();
-    refreshOtherViews();
+    m_firstTextPage = -1;
+    for (int p = 0, pages = m_doc->CountPages(); p < pages && m_firstTextPage < 0; ++p)
+        if (pageHasText(p))
+            m_firstTextPage = p;
+    m_selectAll = true;
+    if (HasSelection()) {
+        m_doc->HideCaret();
+        m_caretShown = false;
+        if (!m_doc->IsTextSelectionCurrent())
+            m_doc->SetTextSelection();
+    }
+    m_doc->RepaintPages();
 }
 
 void CPDE_TextSelectTool::SelectTextInRects(ITextSelectPageView* view, const CFX_RectArray& rects)
@@ -875,6 +900,8 @@ void CPDE_TextSelectTool::SelectCharRange(ITextSelectPageView* view, int a, int 
 
 int CPDE_TextSelectTool::GetFirstSelectionRect(int& page, CFX_FloatRect& rect)
 {
+    if (m_selectAll && m_firstTextPage >= 0)
+        shownSelector(m_firstTextPage);
     for (int p : m_pages) {
         auto it = m_records.find(p);
         if (it != m_records.end() && !it->second->m_selected.empty()) {
@@ -899,37 +926,65 @@ void CPDE_TextSelectTool::CopySelection(int flag)
     (void)flag;
     m_copyFlag = 1;
     PDE_TEXTCOPY_DATA data;
-    m_doc->BeginProgress(int(m_pages.size()));
-    for (std::size_t i = 0; i < m_pages.size(); ++i) {
-        if (!m_doc->ProgressStep(int(i))) {
-            m_selectAll = false;
+    std::vector<int> pages;
+    if (m_selectAll) {
+        for (int p = std::max(m_firstTextPage, 0), n = m_doc->CountPages(); p < n; ++p)
+            pages.push_back(p);
+    } else {
+        pages = m_pages;
+    }
+    // The pages' text, then the rich text written from its runs: two halves of one bar.
+    const int count = int(pages.size());
+    m_doc->BeginProgress(2 * count);
+    m_doc->SetProgressText(QStringLiteral("Copying"));
+    bool cancelled = false;
+    for (int i = 0; i < count; ++i) {
+        if (!m_doc->ProgressStep(i)) {
+            cancelled = true;
             break;
         }
-        CPDE_TextPageSelector* sel = selector(m_pages[i]);
-        if (!sel)
-            break;
-        sel->m_page->SetUserValue(m_copyFlag);
-        if (!sel->m_rect.isEmpty()) {
-            // A rectangle selection copies the text inside the rectangle, as plain text.
-            data.text += sel->GetSelectedText();
+        const int p = pages[std::size_t(i)];
+        IReader_TextPage* text = nullptr;
+        std::vector<std::pair<int, int>> ranges;
+        CFX_FloatRect rect;
+        if (m_selectAll) {
+            text = m_doc->GetTextPage(p);
+            if (!text || text->CountChars() == 0)
+                continue;
+            ranges = {{0, text->CountChars() - 1}};
         } else {
-            std::vector<std::pair<int, int>> ranges;
+            CPDE_TextPageSelector* sel = selector(p);
+            if (!sel)
+                break;
+            text = sel->m_page;
+            rect = sel->m_rect;
             for (const auto& [a, b] : sel->m_ranges)
                 if (b >= a)
                     ranges.emplace_back(a, b);
             std::sort(ranges.begin(), ranges.end());
-            CollectPageRuns(sel->m_page, ranges, m_export, data);
         }
-        sel->m_page->SetUserValue(0);
-        if (!data.runs.empty() && i + 1 < m_pages.size())
+        text->SetUserValue(m_copyFlag);
+        if (!rect.isEmpty()) {
+            // A rectangle selection copies the text inside the rectangle, as plain text.
+            data.text += text->GetTextInRect(rect.x0, rect.x1, rect.y0, rect.y1);
+        } else {
+            if (m_selectAll && !data.runs.empty())
+                data.AppendLineBreak();
+            CollectPageRuns(text, ranges, m_export, data);
+        }
+        text->SetUserValue(0);
+        if (!m_selectAll && !data.runs.empty() && i + 1 < count)
             data.AppendLineBreak();
     }
     m_copyFlag = 0;
-    if (!data.text.isEmpty() || !data.runs.empty()) {
+    if (cancelled) {
+        // A cancelled copy leaves the clipboard as it was.
+    } else if (!data.text.isEmpty() || !data.runs.empty()) {
         m_doc->NotifyBeforeCopyText();
-        m_doc->SetProgressText(QStringLiteral("Copying"));
-        m_doc->SetClipboard(BuildCopyMimeData(
-            data, m_export, [this](int pos) { return m_doc->ProgressStep(pos); }));
+        const std::size_t runs = std::max<std::size_t>(data.runs.size(), 1);
+        m_doc->SetClipboard(BuildCopyMimeData(data, m_export, [this, count, runs](int pos) {
+            return m_doc->ProgressStep(count + int(std::size_t(pos) * std::size_t(count) / runs));
+        }));
     } else {
         m_doc->SetClipboard(std::make_unique<QMimeData>());
     }
@@ -944,10 +999,10 @@ int CPDE_TextSelectTool::IsTextAtPoint(ITextSelectPageView* view, int x, int y)
 
 int CPDE_TextSelectTool::IsPointInSelection(float x, float y, int page)
 {
-    auto it = m_records.find(page);
-    if (it == m_records.end())
+    CPDE_TextPageSelector* sel = shownSelector(page);
+    if (!sel)
         return 0;
-    for (const Rect& r : it->second->m_selected)
+    for (const Rect& r : sel->m_selected)
         if (!r.isEmpty() && x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
             return 1;
     return 0;

@@ -94,6 +94,9 @@ public:
 
 private:
     CPDE_TextPageSelector* selector(int page);  // made on first request; null without text page
+    // The page's selector; under Select All the whole page is selected when first asked for.
+    CPDE_TextPageSelector* shownSelector(int page);
+    void leaveSelectAll() { m_selectAll = false; }
     bool selectBetween(
         int anchorPage, const CPDE_TextCaret& anchor, int focusPage, const CPDE_TextCaret& focus);
     void selectOnly(int page, int first, int last);
@@ -124,7 +127,9 @@ private:
     int m_mode = 0;
     bool m_busy = false;
     bool m_rectMoved = false;
+    // Select All is held as the whole document: pages get their rectangles as they are shown.
     bool m_selectAll = false;
+    int m_firstTextPage = -1;  // under Select All, the first page with text
     bool m_caretShown = false;
     int m_cursor = 0;
     qint64 m_lastDblClk = -1;

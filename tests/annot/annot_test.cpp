@@ -6,8 +6,12 @@
 #include "annot/date_time.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "interop.h"
+#include "pdfcore/page.h"
+#include "pdfcore/save.h"
 #include "platform/settings_store.h"
 
+#include <QImage>
 #include <QRegularExpression>
 
 namespace {
@@ -303,6 +307,60 @@ TEST_F(AnnotObjectTest, AnAnnotationAddedThroughThePageGetsDateFlagsAndNameThatA
     EXPECT_EQ(again.get("NM").toText(), name);
     EXPECT_EQ(again.get("M").toBytes(), date);
     EXPECT_EQ(again.get("F").toInt(-1), 0);
+}
+
+// A stamp another program wrote without an appearance is drawn from its icon name, as other
+// viewers draw it, and XFDF keeps the name.
+TEST_F(AnnotObjectTest, AStampWithoutAppearanceIsDrawnFromItsIconNameAndXfdfKeepsIt)
+{
+    const struct {
+        const char* entries;
+        const char* label;
+        bool green;
+    } stamps[] = {{"/Name /Approved", "(APPROVED)", true},
+        {"/Name /Confidential", "(CONFIDENTIAL)", false},
+        {"/Name /NotForPublicRelease", "(NOT FOR PUBLIC RELEASE)", false},
+        {"/Name /SBCompleted", "(COMPLETED)", true}, {"", "(DRAFT)", false}};
+    for (const auto& st : stamps) {
+        SCOPED_TRACE(st.entries);
+        CPDE_Annot* a = single(st.entries, "Stamp");
+        ASSERT_TRUE(a->HasAppearance()) << "drawn when the page was loaded";
+        EXPECT_FALSE(a->WriteNamedStampAppearance()) << "an appearance is kept";
+        const QByteArray content = a->GetAnnotDict().get("AP").get("N").readDecoded();
+        EXPECT_TRUE(content.contains(st.label)) << content.toStdString();
+        EXPECT_EQ(content.contains("0.133 0.545 0.133 RG"), st.green);
+        closeDocument();
+    }
+
+    CPDE_Annot* a = single("/Name /Approved /F 4", "Stamp");
+    EXPECT_STREQ(exported(a).attribute("icon").value(), "Approved");
+    const QString file = dir.filePath(QStringLiteral("stamp.pdf"));
+    qx::pdfcore::saveToFile(*doc()->GetPDFDocument(), file);
+    EXPECT_TRUE(
+        qx::pdfcore::test::qpdfCheck(qx::pdfcore::saveToMemory(*doc()->GetPDFDocument())).ok);
+    // Green ink inside the stamp's rectangle (10 20 110 70).
+    const QImage ours = qx::test::renderOurs(file, 0, 72);
+    ASSERT_FALSE(ours.isNull());
+    int green = 0;
+    for (int y = ours.height() - 70; y < ours.height() - 20; ++y)
+        for (int x = 10; x < 110; ++x) {
+            const QColor c = ours.pixelColor(x, y);
+            green += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+        }
+    EXPECT_GT(green, 100);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 0, 144))
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+
+    // An imported stamp keeps its icon and is drawn with it.
+    pugi::xml_document in;
+    ASSERT_TRUE(in.load_string(R"(<stamp page="0" icon="Confidential" rect="200,200,300,240"/>)"));
+    CPDE_Annot* imported = dynamic_cast<CPDE_Annot*>(page()->CreateAnnot("Stamp", {0, 0, 10, 10}));
+    ASSERT_NE(imported, nullptr);
+    imported->ImportFromXfdf(in.first_child());
+    EXPECT_EQ(imported->GetAnnotDict().get("Name").toName(), "Confidential");
+    EXPECT_TRUE(imported->WriteNamedStampAppearance());
+    EXPECT_TRUE(
+        imported->GetAnnotDict().get("AP").get("N").readDecoded().contains("(CONFIDENTIAL)"));
 }
 
 TEST_F(AnnotObjectTest, ActionsAndAdditionalActions)

@@ -243,6 +243,28 @@ TEST_F(ZoneTest, ConvertsToSystemTimeBefore1970AndNormalises)
     EXPECT_EQ(back.ToPDFDateString(), QByteArray("D:20240201000000+00'00'"));
 }
 
+// Dates of zeros (as office suites write for "no date") and fields out of range name no day.
+TEST(DateTimeTest, ADateOfZerosOrOutOfRangeIsNoDate)
+{
+    const struct {
+        const char* text;
+        bool valid;
+    } dates[] = {{"D:00000000000000Z", false}, {"D:20241300000000Z", false},
+        {"D:20240230120000Z", false}, {"D:20240229235959Z", true}, {"D:20240101246000Z", false},
+        {"D:00010101000000Z", true}};
+    for (const auto& d : dates) {
+        CPDE_DateTime date;
+        date.FromPDFDateString(d.text);
+        EXPECT_EQ(date.IsValid(), d.valid) << d.text;
+    }
+    CPDE_DateTime zero;
+    zero.FromPDFDateString("D:00000000000000Z");
+    PDE_SystemTime st {2020, 5, 0, 6, 7, 8, 9, 0};
+    const PDE_SystemTime before = st;
+    zero.ToSystemTime(st);
+    EXPECT_EQ(st, before);  // never year 65535
+}
+
 TEST(DateTimeTest, ConstructedFromAPartialStringKeepsTheCurrentTimeElsewhere)
 {
     const CPDE_DateTime now;

@@ -203,11 +203,16 @@ TEST_F(FindJourney, TheOptionsMenuMakesTheSearchMatchCaseAndWholeWords)
 
 TEST_F(FindJourney, ALongSearchShowsItsProgressAndCancelStopsIt)
 {
-    // Each page is one step of at least a millisecond: the search runs for over a second.
-    QStringList pages;
+    // Pages full of small text: reading 1,600 of them takes the search over a second.
+    QList<QByteArray> contents;
+    QByteArray full = "BT /F1 3 Tf 3.6 TL 20 390 Td";
+    for (int line = 0; line < 100; ++line)
+        full += " (words of a page that is full of small text and has no match at all) '";
+    full += " ET\n";
     for (int i = 0; i < 1600; ++i)
-        pages << (i == 1599 ? QStringLiteral("the fox") : QStringLiteral("page"));
-    ASSERT_TRUE(StartOn(pages));
+        contents.append(i == 1599 ? QByteArray("BT /F1 20 Tf 40 300 Td (the fox) Tj ET\n") : full);
+    ASSERT_TRUE(person.Start(
+        {person.WriteFile(QStringLiteral("find.pdf"), ProgramFixture::PdfBytesOf(contents))}));
     ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
     person.Key(Qt::Key_F, Qt::ControlModifier);
     person.Type(QStringLiteral("fox"));

@@ -166,7 +166,7 @@ TEST_F(PageBoxJourney, FollowsThePageBoxTheDialogAndThePageKeys)
     }
 }
 
-TEST(PageLabelBoxJourney, ShowsEachPagesLabelBesideItsNumberAndTakesTypedNumbers)
+TEST(PageLabelBoxJourney, ShowsEachPagesLabelBesideItsNumberAndTakesTypedLabelsAndNumbers)
 {
     ProgramFixture program;
     Journey person {program};
@@ -181,14 +181,25 @@ TEST(PageLabelBoxJourney, ShowsEachPagesLabelBesideItsNumberAndTakesTypedNumbers
         QStringLiteral("labels.pdf"), qx::pdfcore::saveToMemory(opened.document, {}));
     ASSERT_TRUE(person.Start({path}));
     EXPECT_EQ(person.PageBox(), QStringLiteral("i (1 / 6)"));
-    // A number typed into the box is a page number, not a label.
-    ASSERT_TRUE(person.Click(QStringLiteral("i")));
-    person.Key(Qt::Key_A, Qt::ControlModifier);
-    person.Type(QStringLiteral("4"));
-    person.Key(Qt::Key_Return);
-    person.Settle();
-    EXPECT_EQ(program.PageIndex(), 3);
-    EXPECT_EQ(person.PageBox(), QStringLiteral("1 (4 / 6)"));
+    // A typed label goes to the first page with it, a number that no page carries as its label
+    // to that page; a number that is a label to the labelled page, as the box shows it.
+    const struct {
+        const char* shown;
+        const char* typed;
+        int page;
+        const char* box;
+    } typed[] = {{"i", "4", 3, "1 (4 / 6)"}, {"1", "iii", 2, "iii (3 / 6)"},
+        {"iii", "2", 4, "2 (5 / 6)"}, {"2", "A-1", 5, "A-1 (6 / 6)"},
+        {"A-1", "II", 1, "ii (2 / 6)"}, {"ii", "1", 3, "1 (4 / 6)"}};
+    for (const auto& t : typed) {
+        ASSERT_TRUE(person.Click(QString::fromLatin1(t.shown))) << t.typed;
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Type(QString::fromLatin1(t.typed));
+        person.Key(Qt::Key_Return);
+        person.Settle();
+        EXPECT_EQ(program.PageIndex(), t.page) << t.typed;
+        EXPECT_EQ(person.PageBox(), QString::fromLatin1(t.box)) << t.typed;
+    }
     ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
     const struct {
         int key;

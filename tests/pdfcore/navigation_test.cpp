@@ -35,8 +35,17 @@ TEST(PageLabels, ReadFormatAndWrite)
             std::to_string(kid) + " 0 R] >> >>");
     Document d = Document::openMemory(pdf.bytes()).document;
     const QString expected[] = {"i", "ii", "A-7", "A-8", "A-9", "z", "aa", "bb"};
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(pageLabel(d, i), expected[i]) << i;
+        EXPECT_EQ(pageOfLabel(d, expected[i]), i) << i;
+    }
+    // Labels are found as written, then ignoring case; a label no page has names none.
+    const struct {
+        const char* label;
+        int page;
+    } typed[] = {{" A-8 ", 3}, {"II", 1}, {"Z", 5}, {"a-9", 4}, {"7", -1}, {"", -1}, {"ccc", -1}};
+    for (const auto& t : typed)
+        EXPECT_EQ(pageOfLabel(d, QString::fromLatin1(t.label)), t.page) << t.label;
 
     EXPECT_EQ(formatPageLabel(PageLabelStyle::UpperRoman, {}, 1994), QStringLiteral("MCMXCIV"));
     EXPECT_EQ(formatPageLabel(PageLabelStyle::UpperLetters, QStringLiteral("p"), 53),
@@ -52,9 +61,11 @@ TEST(PageLabels, ReadFormatAndWrite)
     EXPECT_EQ(pageLabelRanges(back), ranges);
     EXPECT_EQ(pageLabel(back, 0), QStringLiteral("Cover"));
     EXPECT_EQ(pageLabel(back, 7), QStringLiteral("9"));
+    EXPECT_EQ(pageOfLabel(back, QStringLiteral("3")), 1);  // the labelled page, not page 3
     EXPECT_THROW(setPageLabelRanges(d, {{1, PageLabelStyle::Decimal, {}, 1}}), PdfError);
     setPageLabelRanges(d, {});
     EXPECT_EQ(pageLabel(d, 4), QStringLiteral("5"));  // no labels: page numbers
+    EXPECT_EQ(pageOfLabel(d, QStringLiteral("5")), -1);
 }
 
 TEST(Outlines, ReadWriteAndCutLoops)

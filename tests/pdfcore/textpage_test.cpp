@@ -252,6 +252,55 @@ TEST(TextPage, FindAllWithCaseAndWholeWordOptions)
     }
 }
 
+// Text and needle are compared in their compatibility forms: a ligature, Thai SARA AM written
+// as NIKHAHIT and SARA AA, composed and decomposed accents and full-width letters match as typed.
+TEST(TextPage, FindComparesTheCompatibilityFormsOfTextAndNeedle)
+{
+    const std::u32string text = U"e\uFB01ne \u0E04\u0E4D\u0E32 cafe\u0301 \uFF21BC \u00E9t\u00E9";
+    std::vector<TextChar> chars;
+    float x = 10;
+    for (char32_t c : text) {
+        TextChar ch;
+        ch.unicode = c;
+        ch.box = {x, 100, x + 8, 112};
+        ch.origin = {x, 102};
+        chars.push_back(ch);
+        x += 8;
+    }
+    const TextPage page = TextPage::fromChars(std::move(chars));
+    const struct {
+        const char* needle;
+        std::vector<int> starts;
+    } cases[] = {{"efine", {0}}, {"fin", {1}}, {"\u0E04\u0E33", {5}}, {"caf\u00E9", {9}},
+        {"abc", {15}}, {"\uFF41bc", {15}}, {"e\u0301te\u0301", {19}}, {"fine", {1}},
+        {"\u0E33", {6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.needle);
+        EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), {})), c.starts);
+    }
+}
+
+// Marked content with /ActualText reads as that text (a Devanagari cluster whose glyphs name
+// no characters, an empty one as nothing), also inside other marked content; other marked
+// content leaves the text.
+TEST(TextPage, ActualTextReplacesTheCharactersItSpans)
+{
+    const TextPage page = TextPage::load(
+        onePage("BT /F1 20 Tf 40 150 Td /P << /MCID 0 >> BDC (ab) Tj "
+                "/Span << /ActualText <FEFF0939093F> >> BDC (XY) Tj EMC (cd) Tj EMC ET\n"
+                "BT /F1 20 Tf 40 100 Td (one ) Tj /Span << /ActualText () >> BDC (ZZ) Tj EMC "
+                "/Span << /Lang (en) >> BDC (two) Tj EMC ET"),
+        0);
+    EXPECT_EQ(page.text(), QStringLiteral("ab\u0939\u093Fcd\none two"));
+    EXPECT_EQ(starts(page.findAll(QStringLiteral("\u0939\u093F"), {})), std::vector<int> {2});
+    // The text stands where its glyphs stood.
+    const auto match = page.find(QStringLiteral("\u0939\u093F"), {});
+    ASSERT_TRUE(match);
+    ASSERT_EQ(match->rects.size(), 1u);
+    EXPECT_GT(match->rects[0].x0, 55);
+    EXPECT_LT(match->rects[0].x1, 100);
+}
+
 TEST(TextPage, AWordHyphenatedAtALineEndIsFoundAsMuPdfFindsIt)
 {
     struct Case {

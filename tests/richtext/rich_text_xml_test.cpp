@@ -396,3 +396,27 @@ TEST_F(RichTextXmlProgram, RoundTripOnTheDocumentsFonts)
 }
 
 }  // namespace
+
+namespace {
+
+// A family the machine lacks is shown in a stand-in; typing into one span writes every span
+// back with the family the rich text named, bold and italic ones included.
+TEST_F(RichTextXmlProgram, AnEditKeepsTheFamiliesTheRichTextNamed)
+{
+    EditPtr edit = makeEdit(map);
+    const QString in =
+        Q("<body><p><span style=\"font-family:Quorix Absent Sans;font-size:12pt\">"
+          "ab </span><span style=\"font-family:Quorix Absent Sans;font-size:12pt;"
+          "font-weight:bold\">cd </span><span style=\"font-family:Quorix Absent Serif;"
+          "font-size:12pt;font-style:italic\">ef</span></p></body>");
+    edit->SetRichTextXML(in, nullptr, 0, false);
+    edit->SetCaret(1);
+    CFVT_WordProps typed = wordAt(*edit, {0, 0, 0});
+    edit->InsertWord(u'x', 1, &typed, false, 1, 0);
+    const QString out = xml(*edit);
+    EXPECT_TRUE(out.contains(Q("axb")));
+    EXPECT_EQ(out.count(Q("font-family:Quorix Absent Sans")), 2) << out.toStdString();
+    EXPECT_EQ(out.count(Q("font-family:Quorix Absent Serif")), 1) << out.toStdString();
+}
+
+}  // namespace

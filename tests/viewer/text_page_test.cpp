@@ -281,3 +281,90 @@ TEST(TextLinkTest, FindsWebAndMailAddresses)
 }
 
 }  // namespace
+
+namespace {
+
+// Characters 10 wide and 12 high on baselines 2 above their boxes' bottoms; each line is its
+// text, left edge, box bottom and paragraph (block). Right-to-left lines are given in reading
+// order and laid out from their right edge leftwards.
+struct PlacedLine {
+    std::u32string text;
+    float x;  // left edge of a left-to-right line, right edge of a right-to-left one
+    float y;
+    int block;
+    bool rtl = false;
+};
+
+std::unique_ptr<CPDE_TextPageImpl> placedPage(const std::vector<PlacedLine>& lines)
+{
+    const auto font = std::make_shared<qx::pdfcore::TextFont>();
+    font->name = "Helvetica";
+    std::vector<qx::pdfcore::TextChar> chars;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        float x = lines[l].rtl ? lines[l].x - 10 : lines[l].x;
+        for (char32_t c : lines[l].text) {
+            qx::pdfcore::TextChar ch;
+            ch.unicode = c;
+            ch.box = {x, lines[l].y, x + 10, lines[l].y + 12};
+            ch.origin = {x, lines[l].y + 2};
+            ch.font = font;
+            ch.fontSize = 12;
+            ch.line = int(l);
+            ch.block = lines[l].block;
+            chars.push_back(ch);
+            x += lines[l].rtl ? -10 : 10;
+        }
+    }
+    return std::make_unique<CPDE_TextPageImpl>(
+        qx::pdfcore::TextPage::fromChars(std::move(chars)), 400.0f, 0);
+}
+
+// The index of the first character of `line` in the page's characters (two per line break).
+int lineStart(const std::vector<PlacedLine>& lines, std::size_t line)
+{
+    int n = 0;
+    for (std::size_t l = 0; l < line; ++l)
+        n += int(lines[l].text.size()) + 2;
+    return n;
+}
+
+}  // namespace
+
+// Where a drag that ends away from the text ends: in the top margin at the start, under the
+// short column of two at that column's end (not in the other column level with the pointer),
+// between two level lines of two columns on the nearer one, and below a right-to-left
+// paragraph after its last letter in reading order (its left edge).
+TEST(TextPageTest, ADragEndingAwayFromTheTextEndsWhereThePersonMeant)
+{
+    const std::vector<PlacedLine> columns = {{U"aaaa", 10, 100, 0}, {U"bb", 10, 80, 0},
+        {U"cccc", 200, 100, 1}, {U"dddd", 200, 80, 1}, {U"eeee", 200, 60, 1},
+        {U"ffff", 200, 40, 1}};
+    const std::vector<PlacedLine> rtl = {{U"\u05D0\u05D1\u05D2\u05D3", 300, 100, 0, true},
+        {U"\u05D4\u05D5 \u05D6", 300, 80, 0, true}};
+    const struct {
+        const char* where;
+        const std::vector<PlacedLine>* lines;
+        float x, y;
+        int index;    // the caret's character
+        int leading;  // before it in reading order, else after it
+        float edge;   // the caret's x
+    } cases[] = {
+        {"top margin", &columns, 30, 180, 0, 1, 10},
+        {"top margin over the second column", &columns, 220, 180, lineStart(columns, 2), 1, 200},
+        {"under the short column", &columns, 20, 50, lineStart(columns, 1) + 1, 0, 30},
+        {"level with two lines, nearer the left", &columns, 70, 104, 3, 0, 50},
+        {"level with two lines, nearer the right", &columns, 180, 104, lineStart(columns, 2), 1,
+            200},
+        {"below the right-to-left paragraph", &rtl, 280, 20, lineStart(rtl, 1) + 3, 0, 260},
+        {"above the right-to-left paragraph", &rtl, 250, 180, 0, 1, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto page = placedPage(*c.lines);
+        CPDE_TextCaret caret;
+        ASSERT_TRUE(page->GetCaretNearPoint(c.x, c.y, caret));
+        EXPECT_EQ(caret.index, c.index);
+        EXPECT_EQ(caret.leading, c.leading);
+        EXPECT_FLOAT_EQ(caret.left, c.edge);
+    }
+}

@@ -34,6 +34,7 @@ public:
     bool IsRendering() override { return true; }
     void HighlightRegion(const QRegion& region, bool add, bool replace) override
     {
+        ++highlightCalls;
         if (replace)
             highlight = region;
         else if (add)
@@ -43,6 +44,7 @@ public:
     }
     QRect GetClientRect() override { return {0, 0, 300, 200}; }
     QRegion highlight;
+    int highlightCalls = 0;
 
 private:
     int page_;
@@ -58,7 +60,11 @@ public:
         }
     }
     int CountPages() override { return int(texts.size()); }
-    IReader_TextPage* GetTextPage(int page) override { return texts[std::size_t(page)].get(); }
+    IReader_TextPage* GetTextPage(int page) override
+    {
+        ++textPageRequests;
+        return texts[std::size_t(page)].get();
+    }
     ITextSelectPageView* GetPageView(int page) override { return views[std::size_t(page)].get(); }
     void ClearSelection() override
     {
@@ -72,7 +78,8 @@ public:
     qint64 TickCount() override { return tick; }
     int DoubleClickTime() override { return 500; }
     void SetClipboard(std::unique_ptr<QMimeData> data) override { clipboard = std::move(data); }
-    bool ProgressStep(int) override { return true; }
+    bool ProgressStep(int) override { return ++steps != cancelAtStep; }
+    void RepaintPages() override { ++repaints; }
     int TrackContextMenu(ITextSelectPageView*, const QPoint&, bool copyEnabled) override
     {
         menuCopyEnabled = copyEnabled;
@@ -90,6 +97,10 @@ public:
     int menuChoice = 0;
     bool menuCopyEnabled = true;
     bool canCopy = true;
+    int textPageRequests = 0;
+    int repaints = 0;
+    int steps = 0;
+    int cancelAtStep = -1;
 };
 
 struct Engine {
@@ -283,6 +294,58 @@ TEST(TextSelectTest, ContextMenuOffersCopyOnlyWhenAllowedAndPageChangesDropTheSe
     e.tool.OnPagesChanged();
     EXPECT_FALSE(e.tool.HasSelection());
     EXPECT_FALSE(e.tool.IsSelectingAll());
+}
+
+// Select All holds the whole document: a page gets its rectangles when it is shown, the paint
+// asks for no further paint, and a copy reads every page.
+TEST(TextSelectTest, SelectAllHoldsTheDocumentAndPaintsOnlyWhatIsShown)
+{
+    Engine e(Pages {{}, {U"abcd"}, {U"ef", U"gh"}, {}, {U"ij"}});
+    e.tool.SelectAll();
+    EXPECT_EQ(e.doc.repaints, 1);
+    EXPECT_TRUE(e.tool.HasSelection());
+    EXPECT_TRUE(e.doc.textSelected);
+    EXPECT_LE(e.doc.textPageRequests, 2);  // pages 0 and 1: the first with text is found
+    int first = 0, last = 0;
+    EXPECT_EQ(e.tool.GetSelectedPageRange(first, last), 4);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 4);
+    // The window's paint reads a page's rectangles; drawing asks for no repaint.
+    EXPECT_EQ(e.ranges(2).size(), 2u);
+    for (int round = 0; round < 3; ++round)
+        e.tool.OnDraw();
+    for (int p = 0; p < 5; ++p)
+        EXPECT_EQ(e.view(p)->highlightCalls, 0) << p;
+    EXPECT_TRUE(e.tool.IsPointInSelection(float(xOf(0)), float(kLineY), 1));
+    EXPECT_EQ(e.tool.GetSelectedText(),
+        QStringLiteral("abcd") + e.doc.texts[2]->GetText(0, e.doc.texts[2]->CountChars()) +
+            QStringLiteral("ij"));
+
+    e.tool.CopySelection(0);
+    ASSERT_TRUE(e.doc.clipboard);
+    EXPECT_EQ(e.doc.clipboard->text(), QStringLiteral("abcd\nef\ngh\nij"));
+
+    // A cancelled copy leaves the clipboard as it was.
+    e.doc.clipboard.reset();
+    e.doc.steps = 0;
+    e.doc.cancelAtStep = 2;
+    e.tool.CopySelection(0);
+    EXPECT_FALSE(e.doc.clipboard);
+
+    // Clearing takes the highlight off the pages that were shown.
+    e.tool.ClearSelection();
+    EXPECT_FALSE(e.tool.HasSelection());
+    EXPECT_FALSE(e.tool.IsSelectingAll());
+    EXPECT_GT(e.view(2)->highlightCalls, 0);
+    EXPECT_TRUE(e.ranges(4).empty());
+
+    // A document without text has nothing to select.
+    Engine blank(Pages {{}, {}});
+    blank.tool.SelectAll();
+    EXPECT_FALSE(blank.tool.HasSelection());
+    blank.tool.CopySelection(0);
+    ASSERT_TRUE(blank.doc.clipboard);
+    EXPECT_TRUE(blank.doc.clipboard->text().isEmpty());
 }
 
 TEST(TextSelectTest, QuadsFollowTheTextOrientation)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using qx::pdfcore::Document;
@@ -375,6 +376,26 @@ BOOL CPDE_FreeTextAnnot::GetInteriorColor(COLORREF* out, BOOL* noFill)
     default:
         break;
     }
+    return 1;
+}
+
+BOOL CPDE_FreeTextAnnot::EnsureDefaultAppearance()
+{
+    if (GetAnnotDict().isNull())
+        return 0;
+    CPDE_MarkupAnnotDefAppearance da;
+    GetDefaultAppearance(&da);
+    QByteArray font;
+    float size = -1;
+    da.GetFont(&font, &size);
+    if (!font.isEmpty() && size >= 0 && da.HasOperator("Tf", 2))
+        return 0;
+    CPDE_MarkupAnnotDefAppearance made;
+    SetDefaultAppearanceFont(&made, "Helvetica", 12);
+    made.SetString(made.GetString().trimmed() + ' ' +
+        (da.HasColor(0) ? da.GetColorString(0) : QByteArray("0 g")));
+    m_borderColorCache = -1;
+    SetDefaultAppearance(made);
     return 1;
 }
 
@@ -835,12 +856,18 @@ void CPDE_FreeTextAnnot::ImportFromXfdf(pugi::xml_node element)
         const std::string s = a.value();
         SetAlignment(s == "left" ? 0 : s == "centered" ? 1 : 2);
     }
-    if (pugi::xml_node child = element.child("defaultappearance"))
-        SetDefaultAppearance(CPDE_MarkupAnnotDefAppearance(
-            QString::fromUtf8(child.text().as_string()).toLocal8Bit()));
-    if (pugi::xml_node child = element.child("defaultstyle"))
-        GetAnnotDict().set(
-            "DS", Object::string(QString::fromUtf8(child.text().as_string()).toLocal8Bit()));
+    // Written as a child element or as an attribute, depending on the producer.
+    auto textOf = [&](const char* name) -> std::optional<QByteArray> {
+        if (pugi::xml_node child = element.child(name))
+            return QString::fromUtf8(child.text().as_string()).toLocal8Bit();
+        if (pugi::xml_attribute a = element.attribute(name))
+            return QString::fromUtf8(a.value()).toLocal8Bit();
+        return std::nullopt;
+    };
+    if (const auto da = textOf("defaultappearance"); da && !da->trimmed().isEmpty())
+        SetDefaultAppearance(CPDE_MarkupAnnotDefAppearance(*da));
+    if (const auto ds = textOf("defaultstyle"))
+        GetAnnotDict().set("DS", Object::string(*ds));
     if (pugi::xml_attribute a = element.attribute("fringe")) {
         const QList<QByteArray> parts = QByteArray(a.value()).split(',');
         float v[4] = {};

@@ -45,6 +45,9 @@ public:
     void ImportFromXfdf(pugi::xml_node element) override;
     // With "DA": RegenerateAppearance(0, none).
     void UpdateAppearance() override;
+    // A missing "DA", or one without a font ("Tf" with a name and a size not below 0), becomes
+    // the default: Helvetica 12, the colour the old one gave or black. True when it was written.
+    BOOL EnsureDefaultAppearance();
     int GetAppearancePropertyMask() override;
     int GetGeneralPropertyMask() override { return 99; }
     // The callout's line and differences follow a move or resize.

@@ -158,6 +158,9 @@ void CPDE_FreeTextAnnotHandler::DrawInCurrentView(const PDE_AnnotDrawArgs& args)
 void CPDE_FreeTextAnnotHandler::OnAnnotLoaded(CPDE_Annot* annot)
 {
     CPDE_FreeTextAnnot* text = freeText(annot);
+    // Another producer's text without a usable "DA" is drawn, and saved, with the default one.
+    if (text && (text->GetAnnotDict().contains("Contents") || text->GetAnnotDict().contains("RC")))
+        text->EnsureDefaultAppearance();
     if (text && !text->HasAppearance() && !text->GetAnnotDict().get("DA").isNull())
         text->RegenerateAppearance(0, nullptr);
     CPDE_MarkupAnnotHandler::OnAnnotLoaded(annot);

@@ -685,7 +685,12 @@ BOOL CPDE_MarkupAnnot::GetModificationDate(CPDE_DateTime& out)
     const Object value = GetAnnotDict().get("M");
     if (!value.isString())
         return 0;
-    out.FromPDFDateString(value.toBytes());
+    // A date that names no day (zeros, as some producers write) is no date.
+    CPDE_DateTime date = out;
+    date.FromPDFDateString(value.toBytes());
+    if (!date.IsValid())
+        return 0;
+    out = date;
     return 1;
 }
 

@@ -158,14 +158,25 @@ void CPDE_MarkupAnnot::ImportFromXfdf(pugi::xml_node element)
     if (pugi::xml_attribute model = element.attribute("statemodel"))
         SetStateModel(bytesOfAttribute(model));
 
+    // The rich text as a child element, or (as some producers write it) as an attribute
+    // holding the XHTML.
     pugi::xml_node richText = element.child("contents-richtext");
-    if (richText) {
-        if (pugi::xml_node body = richText.child("body")) {
-            std::ostringstream out;
-            body.print(out, "", pugi::format_raw, pugi::encoding_utf8);
-            SetRichContents(QString::fromStdString(out.str()));
-        }
-    } else {
+    if (!richText)
+        richText = element.child("richtext");
+    pugi::xml_document fromAttribute;
+    pugi::xml_attribute richAttribute = element.attribute("contents-richtext");
+    if (!richAttribute)
+        richAttribute = element.attribute("richtext");
+    if (!richText && richAttribute &&
+        fromAttribute.load_string(
+            richAttribute.value(), pugi::parse_default | pugi::parse_ws_pcdata))
+        richText = fromAttribute;
+    pugi::xml_node body = richText ? richText.child("body") : pugi::xml_node();
+    if (body) {
+        std::ostringstream out;
+        body.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+        SetRichContents(QString::fromStdString(out.str()));
+    } else if (!richText) {
         UpdateRichContents();
     }
 

@@ -237,6 +237,8 @@ CPDE_Annot* CPDE_MarkupAnnotModule::ImportAnnotXfdf(
     }
     if (std::strcmp(element.name(), "stamp") != 0)
         annot->UpdateAppearance();
+    else
+        annot->WriteNamedStampAppearance();
     if (existing && m_notifyEnabled)
         annot->NotifyCommentsService();
     auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(annot);

@@ -610,11 +610,17 @@ void CPDE_MarkupAnnotPopup::FillNoteItem(
     item->SetAuthor(authorOf(annot));
     item->SetContents(richOf(annot));
     CPDE_DateTime date;
-    if (!annot->GetModificationDate(date))
-        date.SetCurrentTime();
     PDE_SystemTime time;
-    date.ToSystemTime(time);
-    item->SetDate(time, FormatSystemTime(m_app, time));
+    if (annot->GetModificationDate(date)) {
+        date.ToSystemTime(time);
+        item->SetDate(time, FormatSystemTime(m_app, time));
+    } else if (annot->GetAnnotDict().contains("M")) {
+        item->SetDate(time, QString());  // a date that names no day shows none
+    } else {
+        date.SetCurrentTime();
+        date.ToSystemTime(time);
+        item->SetDate(time, FormatSystemTime(m_app, time));
+    }
     item->SetReviewState(GetReviewStateIndex(annot->GetCurrentStateName("Review")));
     addReplyItems(note, item, annot);
 }

@@ -650,7 +650,14 @@ LResult CFindToolState::OnStep(WParam)
         return 0;
     }
     m_pace.store(0);
-    Step();
+    // Pages without a match are passed over several to a message, within a slice short enough
+    // for the window to answer between two: one page a message would wait on the pacing thread.
+    constexpr std::int64_t kSliceMs = 12;
+    const std::int64_t sliceStart = nowMs();
+    do
+        Step();
+    while (
+        m_pace.load() != 2 && m_result.load() == kResultRunning && nowMs() - sliceStart < kSliceMs);
     if (m_pace.load() != 2)
         m_pace.store(1);
     return 0;

@@ -147,6 +147,55 @@ TEST_F(FreeTextAnnotTest, XfdfCalloutDashesAndFringeRoundTrip)
         << "fewer than four numbers leave CL";
 }
 
+// Another program's text box without a usable "DA" is drawn with Helvetica 12 and keeps its
+// colour; XFDF gives the default appearance and style as child elements or as attributes.
+TEST_F(FreeTextAnnotTest, ATextWithoutAUsableDaGetsTheDefaultAndXfdfReadsBothForms)
+{
+    openAnnots("<< /Type /Annot /Subtype /FreeText /Rect [10 10 200 100] /Contents (Hi) >>"
+               "<< /Type /Annot /Subtype /FreeText /Rect [10 10 200 100] /Contents (Hi) "
+               "/DA (0 0 1 rg) >>"
+               "<< /Type /Annot /Subtype /FreeText /Rect [10 10 200 100] /Contents (Hi) "
+               "/DA (/Cour 9 Tf 1 0 0 rg) >>"
+               "<< /Type /Annot /Subtype /FreeText /Rect [10 10 200 100] >>");
+    const char* expected[] = {
+        "/Helvetica 12 Tf 0 g", "/Helvetica 12 Tf 0 0 1 rg", "/Cour 9 Tf 1 0 0 rg"};
+    for (int i = 0; i < 3; ++i) {
+        CPDE_FreeTextAnnot* a = freeTextAnnot(i);
+        EXPECT_EQ(a->GetAnnotDict().get("DA").toBytes(), QByteArray(expected[i])) << i;
+        EXPECT_TRUE(a->HasAppearance()) << i;
+    }
+    EXPECT_EQ(freeTextAnnot(1)->GetBorderColor(), MakeColorRef(0, 0, 255));
+
+    const struct {
+        const char* xml;
+        const char* da;
+        const char* ds;
+    } forms[] = {
+        {R"(<freetext defaultappearance="/Helv 10 Tf 0 1 0 rg" defaultstyle="font: 10pt Arial"/>)",
+            "/Helv 10 Tf 0 1 0 rg", "font: 10pt Arial"},
+        {"<freetext><defaultappearance>/Helv 8 Tf 0 g</defaultappearance>"
+         "<defaultstyle>color:#FF0000</defaultstyle></freetext>",
+            "/Helv 8 Tf 0 g", "color:#FF0000"},
+    };
+    for (const auto& f : forms) {
+        pugi::xml_document xml;
+        ASSERT_TRUE(xml.load_string(f.xml));
+        CPDE_FreeTextAnnot* b = freeTextAnnot(3);
+        b->ImportFromXfdf(xml.first_child());
+        EXPECT_EQ(b->GetAnnotDict().get("DA").toBytes(), QByteArray(f.da)) << f.xml;
+        EXPECT_EQ(b->GetAnnotDict().get("DS").toBytes(), QByteArray(f.ds)) << f.xml;
+    }
+    // Without either, the import gets the default.
+    pugi::xml_document bare;
+    ASSERT_TRUE(bare.load_string("<freetext><contents>x</contents></freetext>"));
+    CPDE_FreeTextAnnot* c = freeTextAnnot(3);
+    c->GetAnnotDict().remove("DA");
+    c->ImportFromXfdf(bare.first_child());
+    EXPECT_TRUE(c->EnsureDefaultAppearance());
+    EXPECT_EQ(c->GetAnnotDict().get("DA").toBytes(), QByteArray("/Helvetica 12 Tf 0 g"));
+    EXPECT_FALSE(c->EnsureDefaultAppearance());
+}
+
 TEST_F(FreeTextAnnotTest, TextRectangleAndMinimumSizes)
 {
     openAnnots("<< /Type /Annot /Subtype /FreeText /Rect [100 100 200 150] /BS << /W 3 >> >>"

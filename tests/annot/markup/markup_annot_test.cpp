@@ -206,6 +206,16 @@ TEST_F(MarkupAnnotTest, ReadsLineEndingsColoursAndTexts)
     QString rich;
     EXPECT_EQ(a->GetRichContents(&rich), 1);
     EXPECT_EQ(rich, QStringLiteral("<body/>"));
+    // A modification date of zeros (an office suite's "no date") is none; a real one reads.
+    for (const auto& [m, ok] : {std::pair {"(D:00000000000000Z)", 0}, {"(D:20241399000000)", 0},
+             {"(D:20240229101112Z)", 1}}) {
+        closeDocument();
+        a = single(std::string("/M ") + m);
+        CPDE_DateTime modified;
+        modified.year = 7;
+        EXPECT_EQ(a->GetModificationDate(modified), ok) << m;
+        EXPECT_EQ(modified.year, ok ? 2024 : 7) << m;
+    }
     // Absent entries leave the outputs.
     closeDocument();
     a = single("");

@@ -196,6 +196,39 @@ TEST_F(XfdfTest, ImportOrdersRepliesAfterTheirComments)
     }
 }
 
+// Rich text as a child element or as an attribute holding the XHTML, as producers write it.
+TEST_F(XfdfTest, RichTextIsReadFromChildElementsAndAttributes)
+{
+    const std::string body = "<body xmlns=\"http://www.w3.org/1999/xhtml\"><p>Rich "
+                             "<span style=\"font-weight:bold\">words</span></p></body>";
+    std::string escaped;
+    for (char c : body)
+        escaped += c == '<' ? std::string("&lt;")
+            : c == '>'      ? std::string("&gt;")
+            : c == '"'      ? std::string("&quot;")
+                            : std::string(1, c);
+    const std::string forms[] = {
+        "<square page=\"0\" name=\"A\" rect=\"10,10,50,50\"><contents-richtext>" + body +
+            "</contents-richtext></square>",
+        "<square page=\"0\" name=\"A\" rect=\"10,10,50,50\"><richtext>" + body +
+            "</richtext></square>",
+        "<square page=\"0\" name=\"A\" rect=\"10,10,50,50\" contents-richtext=\"" + escaped +
+            "\"/>",
+        "<square page=\"0\" name=\"A\" rect=\"10,10,50,50\" richtext=\"" + escaped + "\"/>",
+    };
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        openActive({pageWithAnnots("")});
+        ASSERT_EQ(markup->ImportXfdf(doc(), xfdf(form), 1), 1);
+        CPDE_Annot* a = named("A");
+        ASSERT_NE(a, nullptr);
+        const QString rich = a->GetAnnotDict().get("RC").toText();
+        EXPECT_TRUE(rich.contains(QStringLiteral("font-weight:bold\">words</span>")))
+            << rich.toStdString();
+        closeDocument();
+    }
+}
+
 TEST_F(XfdfTest, ImportTwiceUpdatesInPlace)
 {
     openActive({pageWithAnnots("")});
