@@ -1,7 +1,8 @@
 // Text search from the tool pane's find box in the running program: Find Next and Find
 // Previous walk the matches across pages and select them, "Not Found" ends a round and the next
 // click starts again from the page shown, the options menu changes what is found and keeps its
-// choice over a restart, and the advanced search page keeps its options.
+// choice over a restart, the advanced search page keeps its options, and one step message
+// searches page after page for a slice of the search's clock.
 #include "bookmark_outline.h"
 #include "program_fixture.h"
 
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -304,6 +306,65 @@ TEST_F(TextSearchTest, ProgressShowsAfterOneSecondAndCancelStopsSilently)
     Next();
     EXPECT_EQ(program.PageIndex(), 8);
     EXPECT_EQ(Selected(), QStringLiteral("delta"));
+}
+
+// Counts the step messages delivered to the record's window and the pages they start on.
+class StepCounter : public QObject {
+public:
+    explicit StepCounter(CFindToolState* state)
+        : m_state(state)
+    {}
+    std::vector<int> pages;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == qx::platform::MessageEvent::eventType() &&
+            watched == m_state->MessageWnd() &&
+            static_cast<qx::platform::MessageEvent*>(e)->message() == qx::navigation::kMsgStep)
+            pages.push_back(m_state->CurrentPage());
+        return false;
+    }
+
+private:
+    CFindToolState* m_state;
+};
+
+TEST_F(TextSearchTest, AStepMessageSearchesPagesUntilItsSliceOfTheSearchClockIsUsed)
+{
+    QStringList pages;
+    for (int i = 0; i < 12; ++i)
+        pages << (i == 10 ? QStringLiteral("delta") : QStringLiteral("page"));
+    ASSERT_TRUE(OpenText(pages));
+    Type(QStringLiteral("delta"));
+    struct Restore {
+        ~Restore() { qx::navigation::SetSearchClock({}); }
+    } restore;
+    std::atomic<std::int64_t> now {0};
+
+    // (clock step per reading, the pages the step messages start on) for each search.
+    const struct {
+        int tick;
+        std::vector<int> starts;
+    } cases[] = {
+        {0, {0}},  // a clock that stands still: one message walks every page to the match
+        {600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},  // each reading ends the slice: a page each
+    };
+    for (const auto& c : cases) {
+        program.Host()->GetActiveDocument()->GetCurrentDocView()->GoToPage(0);
+        ProgramFixture::ProcessEvents();
+        const int tick = c.tick;
+        qx::navigation::SetSearchClock([&now, tick] { return now += tick; });
+        StepCounter counter(Record());
+        qApp->installEventFilter(&counter);
+        Next();
+        qApp->removeEventFilter(&counter);
+        qx::navigation::SetSearchClock({});
+        EXPECT_EQ(counter.pages, c.starts) << c.tick;
+        EXPECT_EQ(Record()->Result(), qx::navigation::kResultFound) << c.tick;
+        EXPECT_EQ(program.PageIndex(), 10) << c.tick;
+        EXPECT_EQ(Selected(), QStringLiteral("delta")) << c.tick;
+    }
 }
 
 TEST_F(TextSearchTest, ClosingTheDocumentStopsARunningSearchAndASecondClickIsIgnored)
