@@ -99,11 +99,29 @@ struct SinkDevice {
     std::uint32_t textRgb;      // the colour such a glyph takes
     const float* textCmyk;      // and its C, M, Y and K when the text's colour is CMYK
     fz_rect stencils;           // the image masks such glyphs of the span being run draw
+    // The clips handed over, each by its serial number, innermost last.
+    std::vector<std::uint64_t>* clips;
+    std::uint64_t clipSerial;
+    // The transparent areas handed over since the sink last painted anything else, each with
+    // the clips it was handed over in: the page's look there is drawn already.
+    std::vector<std::pair<IntRect, std::vector<std::uint64_t>>>* shown;
+    fz_context* ctx;
+    const volatile std::sig_atomic_t* stop;  // the run ends once it is set
 };
 
+// The device of a drawing call; throws FZ_ERROR_ABORT when the run is to stop.
 SinkDevice* sinkOf(fz_device* dev)
 {
-    return reinterpret_cast<SinkDevice*>(dev);
+    SinkDevice* s = reinterpret_cast<SinkDevice*>(dev);
+    if (s->stop && *s->stop)
+        fz_throw(s->ctx, FZ_ERROR_ABORT, "the drawing was stopped");
+    return s;
+}
+
+// What the sink paints from here on covers the transparent areas handed over before.
+void painting(SinkDevice* s)
+{
+    s->shown->clear();
 }
 
 struct PathWalk {
@@ -422,8 +440,18 @@ void transparent(fz_context* ctx, SinkDevice* s, fz_rect area)
     if (fz_is_empty_rect(area) || fz_is_infinite_rect(area))
         return;
     const IntRect box = intRectOf(area);
-    if (!box.isEmpty())
-        s->sink->transparentArea(box, s->render, s->renderCmyk);
+    if (box.isEmpty())
+        return;
+    // An area inside one handed over since, in the same clips or more: the page's look is
+    // there already (a soft mask left set for every later stroke comes once, not per stroke).
+    for (const auto& [before, clips] : *s->shown) {
+        if (before.x0 <= box.x0 && before.y0 <= box.y0 && before.x1 >= box.x1 &&
+            before.y1 >= box.y1 && clips.size() <= s->clips->size() &&
+            std::equal(clips.begin(), clips.end(), s->clips->begin()))
+            return;
+    }
+    s->sink->transparentArea(box, s->render, s->renderCmyk);
+    s->shown->emplace_back(box, *s->clips);
 }
 
 template <class F> void safely(F f)
@@ -449,6 +477,7 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
     float own[4];
     const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
+    painting(s);
     safely([&] { s->sink->fillPath(p, evenOdd != 0, rgb); });
 }
 
@@ -488,6 +517,7 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
     float own[4];
     const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
+    painting(s);
     safely([&] { s->sink->strokePath(p, stroke, rgb); });
 }
 
@@ -752,6 +782,7 @@ void handType3Text(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_
     auto flush = [&] {
         if (!text.glyphs.empty()) {
             const CmykScope scope(s->sink, cmyk);
+            painting(s);
             safely([&] { s->sink->fillText(text, rgb); });
         }
         text.glyphs.clear();
@@ -866,8 +897,10 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
         safely([&] {
             const CmykScope scope(s->sink, cmyk);
             for (const DrawText& t : textOf(ctx, span, ctm, 0))
-                if (!t.glyphs.empty())
+                if (!t.glyphs.empty()) {
+                    painting(s);
                     s->sink->fillText(t, rgb);
+                }
         });
     }
 }
@@ -906,8 +939,10 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
         safely([&] {
             const CmykScope scope(s->sink, cmyk);
             for (const DrawText& t : textOf(ctx, span, ctm, 1))
-                if (!t.glyphs.empty())
+                if (!t.glyphs.empty()) {
+                    painting(s);
                     s->sink->strokeText(t, stroke, rgb);
+                }
         });
     }
 }
@@ -923,6 +958,7 @@ void pushBoundsClip(SinkDevice* s, fz_rect box)
     p.verbs = {DrawPath::Move, DrawPath::Line, DrawPath::Line, DrawPath::Line, DrawPath::Close};
     p.points = {box.x0, box.y0, box.x1, box.y0, box.x1, box.y1, box.x0, box.y1};
     s->kinds->push_back(0);
+    s->clips->push_back(++s->clipSerial);
     safely([&] { s->sink->pushClip(p, false); });
 }
 
@@ -932,6 +968,7 @@ void clipPath(
     SinkDevice* s = sinkOf(dev);
     const DrawPath p = pathOf(ctx, path, ctm);
     s->kinds->push_back(0);
+    s->clips->push_back(++s->clipSerial);
     safely([&] { s->sink->pushClip(p, evenOdd != 0); });
 }
 
@@ -966,8 +1003,11 @@ void popClip(fz_context*, fz_device* dev)
     s->kinds->pop_back();
     if (kind == 2)
         --s->hidden;
-    else if (kind == 0)
+    else if (kind == 0) {
+        if (!s->clips->empty())
+            s->clips->pop_back();
         safely([&] { s->sink->popClip(); });
+    }
 }
 
 void beginMask(fz_context* ctx, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*,
@@ -1138,8 +1178,10 @@ void fillImage(
     }
     fz_drop_pixmap(ctx, rgb);
     fz_drop_pixmap(ctx, pix);
-    if (ok)
+    if (ok) {
+        painting(s);
         safely([&] { s->sink->image(image, s->render); });
+    }
 }
 
 void fillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz_colorspace*,
@@ -1225,15 +1267,17 @@ void fillShade(
     ShadeCollect collect {shade, &triangles, keepsCmyk(ctx, shade->colorspace)};
     fz_process_shade(ctx, shade, ctm, box, shadePrepare, shadeProcess, &collect);
     const IntRect bounds = intRectOf(box);
-    if (!triangles.empty() && !bounds.isEmpty())
+    if (!triangles.empty() && !bounds.isEmpty()) {
+        painting(s);
         safely([&] { s->sink->shading(triangles, bounds, s->render); });
+    }
 }
 
 // Draws the display list over the area (device pixels) onto `samples`, pixels of the space's
 // components whose first is the area's top-left one and rows `stride` bytes apart; what was
 // drawn stays when drawing fails.
 void drawListOnto(fz_context* ctx, fz_display_list* list, fz_colorspace* cs, std::uint8_t* samples,
-    int stride, const IntRect& area)
+    int stride, const IntRect& area, const volatile std::sig_atomic_t* stop)
 {
     fz_pixmap* pix = nullptr;
     fz_device* draw = nullptr;
@@ -1242,6 +1286,7 @@ void drawListOnto(fz_context* ctx, fz_display_list* list, fz_colorspace* cs, std
     fz_var(draw);
     fz_var(bounded);
     detail::DrawBudget budget;
+    budget.stop = stop;
     fz_try(ctx)
     {
         pix = fz_new_pixmap_with_data(
@@ -1269,7 +1314,8 @@ void drawListOnto(fz_context* ctx, fz_display_list* list, fz_colorspace* cs, std
 
 }  // namespace
 
-void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink)
+void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink,
+    const volatile std::sig_atomic_t* stop)
 {
     fz_context* ctx = Context::ctx();
     detail::DocLock lock(detail::coreOf(document));
@@ -1277,6 +1323,8 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     const fz_matrix ctm = fz_scale(float(dpi / 72.0), float(dpi / 72.0));
     std::vector<int> kinds;
     std::vector<bool> groups;
+    std::vector<std::uint64_t> clips;
+    std::vector<std::pair<IntRect, std::vector<std::uint64_t>>> shown;
     fz_display_list* list = nullptr;
     fz_device* listDev = nullptr;
     SinkDevice* dev = nullptr;
@@ -1286,18 +1334,18 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     fz_var(dev);
     fz_var(page);
     // The page's look over an area: white, then the page drawn into it.
-    DrawRender render = [ctx, &list](std::uint8_t* rgb, int stride, const IntRect& area) {
+    DrawRender render = [ctx, &list, stop](std::uint8_t* rgb, int stride, const IntRect& area) {
         if (!rgb || area.isEmpty() || !list)
             return;
         for (int y = 0; y < area.height(); ++y)
             std::memset(rgb + std::ptrdiff_t(y) * stride, 0xFF, std::size_t(area.width()) * 3);
-        drawListOnto(ctx, list, fz_device_rgb(ctx), rgb, stride, area);
+        drawListOnto(ctx, list, fz_device_rgb(ctx), rgb, stride, area, stop);
     };
     // And in CMYK, where all the page shows there blends so and some of it is in CMYK (grey
     // alone blends alike in RGB): no ink, then the page. Most pages have no CMYK at all: the
     // whole page is looked at first, once.
     int pageInks = -1;
-    DrawRenderCmyk renderCmyk = [ctx, &list, &pageInks](
+    DrawRenderCmyk renderCmyk = [ctx, &list, &pageInks, stop](
                                     std::uint8_t* cmyk, int stride, const IntRect& area) {
         if (!cmyk || area.isEmpty() || !list)
             return false;
@@ -1311,7 +1359,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
             return false;
         for (int y = 0; y < area.height(); ++y)
             std::memset(cmyk + std::ptrdiff_t(y) * stride, 0, std::size_t(area.width()) * 4);
-        drawListOnto(ctx, list, fz_device_cmyk(ctx), cmyk, stride, area);
+        drawListOnto(ctx, list, fz_device_cmyk(ctx), cmyk, stride, area, stop);
         return true;
     };
     // The page's reading is bounded as the viewer's is.
@@ -1345,6 +1393,11 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->textRgb = 0;
         dev->textCmyk = nullptr;
         dev->stencils = fz_empty_rect;
+        dev->clips = &clips;
+        dev->clipSerial = 0;
+        dev->shown = &shown;
+        dev->ctx = ctx;
+        dev->stop = stop;
         dev->super.fill_path = fillPath;
         dev->super.stroke_path = strokePath;
         dev->super.fill_text = fillText;

@@ -13,6 +13,7 @@
 #include "pdfcore/font_face.h"
 #include "pdfcore/geometry.h"
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -147,7 +148,10 @@ private:
 // Runs the page at `dpi` (device pixels from the crop box's top-left corner) through the sink,
 // then the annotations and widgets printing shows (the Print flag set, not Hidden, optional
 // content as printing shows it) in their appearances, MuPDF's own made for those without one.
-// Throws PdfError when the page cannot be run; what the sink was handed stays.
-void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink);
+// Throws PdfError when the page cannot be run; what the sink was handed stays. Once `*stop` is
+// set (by a signal handler, say) the run ends at its next drawing call, also inside the drawing
+// of a transparent area, and what was handed over stays.
+void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink,
+    const volatile std::sig_atomic_t* stop = nullptr);
 
 }  // namespace qx::pdfcore
