@@ -1266,5 +1266,46 @@ TEST_F(PdfPrinterQueue, PictureTooLargeByItsHeaderIsRefusedAtOnce)
     EXPECT_TRUE(filter.readAllStandardOutput().isEmpty());
 }
 
+// A Qt program's page (QPdfWriter): a gradient ending translucent, whose soft mask Qt writes
+// again for each of 50 crossing lines, prints whole (the page is drawn once, not once a line) and
+// looks as the program's own file does in every renderer.
+TEST_F(PdfPrinterQueue, QtGradientPageUnderCrossingLinesPrintsWhole)
+{
+    qx::test::ensureApp();
+    const QString source = m_dir.filePath(QStringLiteral("qt-page.pdf"));
+    ASSERT_TRUE(writeQtGradientPage(source, 50));
+    const int job = print(source);
+    ASSERT_GT(job, 0);
+    // A generous bound: the page once took minutes.
+    ASSERT_FALSE(server().waitForJobEnd(job, 120000).isEmpty()) << "the page is still drawn";
+    const QString written = outFile(1);
+    ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+    int code = 0;
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
+    EXPECT_EQ(code, 0);
+    const int dpi = 30;
+    const QImage input = qx::test::renderWithOther(QStringLiteral("pdftoppm"), source, 0, dpi);
+    ASSERT_FALSE(input.isNull());
+    // Where the picture says what it is: the opaque red end, the nearly transparent blue end,
+    // and the lines' crossing in the middle.
+    const QPoint places[] = {
+        {4, 4}, {input.width() - 5, input.height() - 5}, {input.width() / 2, input.height() / 2}};
+    for (const QString& tool :
+        {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+        SCOPED_TRACE(tool.toStdString());
+        const QImage printed = qx::test::renderWithOther(tool, written, 0, dpi);
+        ASSERT_FALSE(printed.isNull());
+        EXPECT_LT(qx::test::pictureDifference(input, printed), 0.05);
+        for (const QPoint& at : places) {
+            const QRgb want = input.pixel(at), got = printed.pixel(at);
+            EXPECT_NEAR(qRed(got), qRed(want), 40) << at.x() << "," << at.y();
+            EXPECT_NEAR(qGreen(got), qGreen(want), 40) << at.x() << "," << at.y();
+            EXPECT_NEAR(qBlue(got), qBlue(want), 40) << at.x() << "," << at.y();
+        }
+    }
+    EXPECT_GT(qRed(input.pixel(places[0])), 180);
+    EXPECT_LT(qGreen(input.pixel(places[2])), 140);
+}
+
 }  // namespace
 }  // namespace qx::fxc::test
