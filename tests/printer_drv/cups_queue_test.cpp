@@ -1307,5 +1307,112 @@ TEST_F(PdfPrinterQueue, QtGradientPageUnderCrossingLinesPrintsWhole)
     EXPECT_LT(qGreen(input.pixel(places[2])), 140);
 }
 
+// What the queue's JPEG filter does not place itself goes through imagetopdf, which places the
+// picture as it does for any other: a CMYK JPEG, one whose JFIF density differs across and down,
+// and the options ppi, position and landscape. Each page looks as the system's own chain makes
+// it (imagetopdf, then pdftopdf for a layout option), by place.
+TEST_F(PdfPrinterQueue, JpegFilterHandsOverWhatImagetopdfPlaces)
+{
+    int code = 0;
+    const QString ppd = m_dir.filePath(QStringLiteral("queue.ppd"));
+    writeFile(ppd,
+        runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &code)
+            .toUtf8());
+    ASSERT_EQ(code, 0);
+    // 300 x 400 pixels, standing: the left half red, the right half blue.
+    const auto makeJpeg = [&](const QString& path, const char* device) {
+        runTool(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                QStringLiteral("-sDEVICE=") + QLatin1String(device), QStringLiteral("-r72"),
+                QStringLiteral("-g300x400"), QStringLiteral("-o"), path, QStringLiteral("-c"),
+                QStringLiteral("1 0 0 setrgbcolor 0 0 150 400 rectfill 0 0 1 setrgbcolor 150 0 "
+                               "150 400 rectfill showpage")},
+            &code);
+        return code == 0;
+    };
+    const struct {
+        const char* file;
+        const char* device;
+        bool tallPixels;  // JFIF density 100 across, 200 down
+        QStringList options;
+        bool laidOut;  // pdftopdf applies the options after imagetopdf
+    } cases[] = {
+        {"cmyk.jpg", "jpegcmyk", false, {}, false},
+        {"density.jpg", "jpeg", true, {}, false},
+        {"ppi.jpg", "jpeg", false, {QStringLiteral("-o"), QStringLiteral("ppi=300")}, false},
+        {"position.jpg", "jpeg", false,
+            {QStringLiteral("-o"), QStringLiteral("scaling=50"), QStringLiteral("-o"),
+                QStringLiteral("position=top-left")},
+            false},
+        {"landscape.jpg", "jpeg", false, {QStringLiteral("-o"), QStringLiteral("landscape")}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString picture = m_dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(makeJpeg(picture, c.device));
+        if (c.tallPixels) {
+            QFile file(picture);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            ASSERT_EQ(bytes.mid(6, 5), QByteArray("JFIF\0", 5));
+            const char density[] = {1, 0, 100, 0, char(200)};
+            bytes.replace(13, 5, QByteArray(density, 5));
+            file.seek(0);
+            file.write(bytes);
+        }
+        const int job = print(picture, c.options);
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+        const QString written = outFile(++n);
+        ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+        QStringList options;
+        for (int i = 1; i < c.options.size(); i += 2)
+            options << c.options[i];
+        QString cups = m_dir.filePath(QStringLiteral("cups-%1.pdf").arg(n));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PPD"), ppd);
+        QString input = picture;
+        for (const QString filter : {QStringLiteral("imagetopdf"), QStringLiteral("pdftopdf")}) {
+            if (filter == QLatin1String("pdftopdf") && !c.laidOut)
+                break;
+            const QString made = m_dir.filePath(QStringLiteral("%1-%2.pdf").arg(filter).arg(n));
+            QProcess system;
+            system.setProcessEnvironment(environment);
+            system.setStandardOutputFile(made);
+            system.start(QStringLiteral("/usr/lib/cups/filter/") + filter,
+                {QString::number(job), QStringLiteral("user"), QStringLiteral("title"),
+                    QStringLiteral("1"), options.join(u' '), input});
+            ASSERT_TRUE(system.waitForFinished(60000));
+            ASSERT_EQ(system.exitCode(), 0) << filter.toStdString();
+            cups = input = made;
+        }
+        // The page as it is shown (a turned page may be written as paper that turns).
+        const QImage ours = qx::test::renderWithOther(QStringLiteral("pdftoppm"), written, 0, 24);
+        const QImage theirs = qx::test::renderWithOther(QStringLiteral("pdftoppm"), cups, 0, 24);
+        ASSERT_FALSE(ours.isNull());
+        ASSERT_FALSE(theirs.isNull());
+        ASSERT_EQ(ours.size(), theirs.size());
+        // Red, blue and white where imagetopdf has them.
+        const auto kind = [](QRgb p) {
+            return qRed(p) > 160 && qBlue(p) < 110 ? 1
+                : qBlue(p) > 160 && qRed(p) < 110  ? 2
+                : qGray(p) > 200                   ? 0
+                                                   : 3;
+        };
+        int differ = 0, coloured = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                const int want = kind(theirs.pixel(x, y));
+                differ += kind(ours.pixel(x, y)) != want;
+                coloured += want == 1 || want == 2;
+            }
+        EXPECT_GT(coloured, 100);
+        EXPECT_LT(differ, coloured / 20) << differ << " of " << coloured << " pixels differ";
+    }
+}
+
 }  // namespace
 }  // namespace qx::fxc::test
