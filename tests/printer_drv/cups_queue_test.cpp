@@ -949,9 +949,18 @@ TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
     }
 }
 
-// Asked for grey, a colour picture prints grey; a black and white TIFF (G4 fax) stays 1 bit a pixel.
+// Asked for grey, a colour picture prints grey; a black and white TIFF (G4 fax) stays 1 bit a
+// pixel. Both are dark where the picture is.
 TEST_F(PdfPrinterQueue, GreyAndBlackAndWhitePicturesKeepTheirKind)
 {
+    int ppdCode = 0;
+    const QString ppd = m_dir.filePath(QStringLiteral("queue.ppd"));
+    writeFile(ppd,
+        runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &ppdCode)
+            .toUtf8());
+    ASSERT_EQ(ppdCode, 0);
     const struct {
         const char* file;
         const char* device;
@@ -1007,6 +1016,33 @@ TEST_F(PdfPrinterQueue, GreyAndBlackAndWhitePicturesKeepTheirKind)
             }
         EXPECT_GT(dark, page.width() * page.height() / 8);
         EXPECT_EQ(coloured, 0);
+        // Dark where the system's imagetopdf has the picture dark, light where light: the
+        // picture is no negative of itself.
+        QStringList options;
+        for (int i = 1; i < c.options.size(); i += 2)
+            options << c.options[i];
+        const QString cups = m_dir.filePath(QStringLiteral("cups-%1.pdf").arg(n));
+        QProcess imagetopdf;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PPD"), ppd);
+        imagetopdf.setProcessEnvironment(environment);
+        imagetopdf.setStandardOutputFile(cups);
+        imagetopdf.start(QStringLiteral("/usr/lib/cups/filter/imagetopdf"),
+            {QString::number(job), QStringLiteral("user"), QStringLiteral("title"),
+                QStringLiteral("1"), options.join(u' '), picture});
+        ASSERT_TRUE(imagetopdf.waitForFinished(60000));
+        ASSERT_EQ(imagetopdf.exitCode(), 0);
+        const QImage theirs = qx::test::renderWithOther(QStringLiteral("pdftoppm"), cups, 0, 24);
+        ASSERT_EQ(theirs.size(), page.size());
+        int wrong = 0, theirDark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const bool want = qGray(theirs.pixel(x, y)) < 160;
+                theirDark += want;
+                wrong += (qGray(page.pixel(x, y)) < 160) != want;
+            }
+        EXPECT_GT(theirDark, page.width() * page.height() / 8);
+        EXPECT_LT(wrong, page.width() * page.height() / 50) << wrong << " pixels differ";
     }
 }
 
