@@ -1312,6 +1312,15 @@ void drawListOnto(fz_context* ctx, fz_display_list* list, fz_colorspace* cs, std
     }
 }
 
+// The page's look at the device resolution, tile by tile as it was drawn.
+struct LookTiles {
+    static constexpr int kSide = 512;
+    static constexpr std::size_t kTileBytes = std::size_t(kSide) * kSide * 3;
+    static constexpr std::size_t kLimit = std::size_t(256) << 20;
+    std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> tiles;
+    std::size_t bytes = 0;
+};
+
 }  // namespace
 
 void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink,
@@ -1334,12 +1343,50 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     fz_var(dev);
     fz_var(page);
     // The page's look over an area: white, then the page drawn into it.
-    DrawRender render = [ctx, &list, stop](std::uint8_t* rgb, int stride, const IntRect& area) {
+    // It is drawn once a tile and kept (up to a bound): the areas of a page that need it are
+    // drawn with all the page, and many of them would draw it again and again.
+    LookTiles tiles;
+    DrawRender render = [ctx, &list, stop, &tiles](
+                            std::uint8_t* rgb, int stride, const IntRect& area) {
         if (!rgb || area.isEmpty() || !list)
             return;
-        for (int y = 0; y < area.height(); ++y)
-            std::memset(rgb + std::ptrdiff_t(y) * stride, 0xFF, std::size_t(area.width()) * 3);
-        drawListOnto(ctx, list, fz_device_rgb(ctx), rgb, stride, area, stop);
+        const auto draw = [&](std::uint8_t* to, int pitch, const IntRect& where) {
+            for (int y = 0; y < where.height(); ++y)
+                std::memset(to + std::ptrdiff_t(y) * pitch, 0xFF, std::size_t(where.width()) * 3);
+            drawListOnto(ctx, list, fz_device_rgb(ctx), to, pitch, where, stop);
+        };
+        const int side = LookTiles::kSide;
+        const auto floorDiv = [side](
+                                  int v) { return v >= 0 ? v / side : -((-v + side - 1) / side); };
+        for (int ty = floorDiv(area.y0); ty * side < area.y1; ++ty)
+            for (int tx = floorDiv(area.x0); tx * side < area.x1; ++tx) {
+                const IntRect tile {tx * side, ty * side, tx * side + side, ty * side + side};
+                const IntRect part {std::max(tile.x0, area.x0), std::max(tile.y0, area.y0),
+                    std::min(tile.x1, area.x1), std::min(tile.y1, area.y1)};
+                std::uint8_t* into = rgb + std::ptrdiff_t(part.y0 - area.y0) * stride +
+                    std::ptrdiff_t(part.x0 - area.x0) * 3;
+                const std::uint64_t key =
+                    std::uint64_t(std::uint32_t(ty)) << 32 | std::uint32_t(tx);
+                auto kept = tiles.tiles.find(key);
+                if (kept == tiles.tiles.end()) {
+                    if (tiles.bytes + LookTiles::kTileBytes > LookTiles::kLimit) {
+                        draw(into, stride, part);
+                        continue;
+                    }
+                    std::vector<std::uint8_t> pixels(LookTiles::kTileBytes);
+                    draw(pixels.data(), side * 3, tile);
+                    if (stop && *stop)
+                        return;
+                    tiles.bytes += pixels.size();
+                    kept = tiles.tiles.emplace(key, std::move(pixels)).first;
+                }
+                const std::uint8_t* from = kept->second.data() +
+                    std::ptrdiff_t(part.y0 - tile.y0) * side * 3 +
+                    std::ptrdiff_t(part.x0 - tile.x0) * 3;
+                for (int y = 0; y < part.height(); ++y)
+                    std::memcpy(into + std::ptrdiff_t(y) * stride,
+                        from + std::ptrdiff_t(y) * side * 3, std::size_t(part.width()) * 3);
+            }
     };
     // And in CMYK, where all the page shows there blends so and some of it is in CMYK (grey
     // alone blends alike in RGB): no ink, then the page. Most pages have no CMYK at all: the

@@ -87,14 +87,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// A job whose last page takes minutes to draw: 400 translucent page-wide fills, each followed by
-// a line (every fill is a transparent area of its own, drawn with all the others).
+// A job whose last page takes a minute or more to draw: 1000 translucent page-wide fills, each
+// followed by a line (every fill is a transparent area of its own).
 QByteArray endlessPagePdf()
 {
     std::string content;
-    for (int i = 0; i < 400; ++i)
-        content += "q /T gs 1 0 0 rg 0 0 595 842 re f Q 0 0 1 RG " + std::to_string(10 + i) +
-            " 10 m " + std::to_string(500 - i) + " 830 l S\n";
+    for (int i = 0; i < 1000; ++i)
+        content += "q /T gs 1 0 0 rg 0 0 595 842 re f Q 0 0 1 RG " + std::to_string(10 + i % 500) +
+            " 10 m " + std::to_string(500 - i % 500) + " 830 l S\n";
     const std::string first = "0 0 1 rg 72 72 200 200 re f";
     return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [5 0 R 3 0 R] /Count 2 >>",
