@@ -85,6 +85,18 @@ void DrawSink::strokeText(const DrawText& text, const DrawStroke& stroke, std::u
 
 namespace {
 
+// A soft mask while its content runs. An alpha mask whose content is one opaque shading that
+// covers all the plane (an axial one extended both ways), under rectangular clips only, is 1
+// inside those clips and 0 outside: it is handed over as a clip of that rectangle.
+struct MaskDefinition {
+    fz_rect area;
+    bool luminosity = false;
+    bool visible = false;  // begun outside any hidden drawing: its area is handed over
+    bool plain = true;     // nothing but rectangular clips and covering opaque shadings so far
+    bool covered = false;  // a covering opaque shading ran
+    fz_rect region = fz_empty_rect;  // where it covers
+};
+
 struct SinkDevice {
     fz_device super;
     DrawSink* sink;
@@ -107,6 +119,7 @@ struct SinkDevice {
     std::vector<std::pair<IntRect, std::vector<std::uint64_t>>>* shown;
     fz_context* ctx;
     const volatile std::sig_atomic_t* stop;  // the run ends once it is set
+    std::vector<MaskDefinition>* masks;      // the soft masks being defined, innermost last
 };
 
 // The device of a drawing call; throws FZ_ERROR_ABORT when the run is to stop.
@@ -122,6 +135,13 @@ SinkDevice* sinkOf(fz_device* dev)
 void painting(SinkDevice* s)
 {
     s->shown->clear();
+}
+
+// A drawing call that makes the soft mask being defined more than a clip.
+void spoilMask(SinkDevice* s)
+{
+    if (!s->masks->empty())
+        s->masks->back().plain = false;
 }
 
 struct PathWalk {
@@ -467,6 +487,7 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
@@ -506,6 +527,7 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
@@ -878,6 +900,7 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
@@ -921,6 +944,7 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
     fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
@@ -950,6 +974,7 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
 void pushBoundsClip(SinkDevice* s, fz_rect box)
 {
     // A clip known only by its bounds (text, strokes, image masks).
+    spoilMask(s);
     DrawPath p;
     if (fz_is_infinite_rect(box) || fz_is_empty_rect(box)) {
         s->kinds->push_back(1);
@@ -967,6 +992,8 @@ void clipPath(
 {
     SinkDevice* s = sinkOf(dev);
     const DrawPath p = pathOf(ctx, path, ctm);
+    if (!p.isRectangle())
+        spoilMask(s);
     s->kinds->push_back(0);
     s->clips->push_back(++s->clipSerial);
     safely([&] { s->sink->pushClip(p, evenOdd != 0); });
@@ -1010,16 +1037,45 @@ void popClip(fz_context*, fz_device* dev)
     }
 }
 
-void beginMask(fz_context* ctx, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*,
-    fz_color_params)
+// A soft mask's area is handed over once its content has run, unless the mask is a clip.
+void beginMask(fz_context*, fz_device* dev, fz_rect area, int luminosity, fz_colorspace*,
+    const float*, fz_color_params)
 {
     SinkDevice* s = sinkOf(dev);
-    transparent(ctx, s, area);
+    spoilMask(s);
+    MaskDefinition mask;
+    mask.area = area;
+    mask.luminosity = luminosity != 0;
+    mask.visible = s->hidden == 0;
+    s->masks->push_back(mask);
     ++s->hidden;
     s->kinds->push_back(2);
 }
 
-void endMask(fz_context*, fz_device*) {}
+void endMask(fz_context* ctx, fz_device* dev)
+{
+    SinkDevice* s = sinkOf(dev);
+    if (s->masks->empty())
+        return;
+    const MaskDefinition mask = s->masks->back();
+    s->masks->pop_back();
+    if (!mask.visible || s->kinds->empty() || s->kinds->back() != 2)
+        return;
+    --s->hidden;
+    if (mask.plain && mask.covered && !mask.luminosity) {
+        // The mask's pop ends that clip.
+        s->kinds->pop_back();
+        pushBoundsClip(s, mask.region);
+        if (fz_is_empty_rect(mask.region)) {
+            // Nothing shows through it.
+            s->kinds->back() = 2;
+            ++s->hidden;
+        }
+        return;
+    }
+    transparent(ctx, s, mask.area);
+    ++s->hidden;
+}
 
 // Groups: a transparent one (translucent or blending) is one area.
 void beginGroup(
@@ -1027,6 +1083,8 @@ void beginGroup(
 {
     SinkDevice* s = sinkOf(dev);
     const bool see = alpha < 1 || blend != FZ_BLEND_NORMAL;
+    if (see)
+        spoilMask(s);
     if (see) {
         transparent(ctx, s, area);
         ++s->hidden;
@@ -1071,6 +1129,7 @@ void fillImage(
     fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm, float alpha, fz_color_params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1 || img->mask || img->w <= 0 || img->h <= 0) {
@@ -1190,6 +1249,7 @@ void fillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz
     // A stencil is drawn as the page looks there; a bitmap font's glyphs as one area for their
     // span.
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     const fz_rect box = fz_transform_rect(fz_unit_rect, ctm);
     if (s->recolour > 0) {
         if (s->hidden == 0)
@@ -1202,7 +1262,8 @@ void fillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz
 struct ShadeCollect {
     fz_shade* shade;
     std::vector<DrawTriangle>* triangles;
-    bool cmyk;  // the vertices carry C, M, Y, K after their sRGB
+    bool cmyk;    // the vertices carry C, M, Y, K after their sRGB
+    fz_rect box;  // the triangles are cut to it (an extended shading's reach far past the page)
 };
 
 // A vertex's colour: its sRGB in c[0..2], with a CMYK shading its C, M, Y, K in c[3..6].
@@ -1231,14 +1292,91 @@ void shadePrepare(fz_context* ctx, void* arg, fz_vertex* v, const float* c)
     }
 }
 
+// A triangle's vertex while it is cut: its place and colour components.
+struct CutVertex {
+    float x, y;
+    float c[7];
+};
+
+// The part of the polygon on the inner side of one edge of the box (axis 0 x, 1 y; `low` the
+// box's low edge), colours interpolated along the cut edges.
+std::vector<CutVertex> cutPolygon(const std::vector<CutVertex>& in, int axis, float at, bool low)
+{
+    std::vector<CutVertex> out;
+    const auto inside = [&](const CutVertex& v) {
+        const float p = axis == 0 ? v.x : v.y;
+        return low ? p >= at : p <= at;
+    };
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const CutVertex& a = in[i];
+        const CutVertex& b = in[(i + 1) % in.size()];
+        const bool ia = inside(a), ib = inside(b);
+        if (ia)
+            out.push_back(a);
+        if (ia != ib) {
+            const float pa = axis == 0 ? a.x : a.y, pb = axis == 0 ? b.x : b.y;
+            const float t = (at - pa) / (pb - pa);
+            CutVertex v;
+            v.x = a.x + (b.x - a.x) * t;
+            v.y = a.y + (b.y - a.y) * t;
+            for (int k = 0; k < 7; ++k)
+                v.c[k] = a.c[k] + (b.c[k] - a.c[k]) * t;
+            if (axis == 0)
+                v.x = at;
+            else
+                v.y = at;
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+void shadeTriangle(ShadeCollect* collect, const CutVertex* vs[3]);
+
 void shadeProcess(fz_context*, void* arg, fz_vertex* a, fz_vertex* b, fz_vertex* c)
 {
     auto* collect = static_cast<ShadeCollect*>(arg);
-    DrawTriangle t {};
-    const fz_vertex* vs[3] = {a, b, c};
+    const fz_vertex* fv[3] = {a, b, c};
+    std::vector<CutVertex> poly(3);
+    const int n = collect->cmyk ? 7 : 3;
     for (int i = 0; i < 3; ++i) {
-        t.x[i] = vs[i]->p.x;
-        t.y[i] = vs[i]->p.y;
+        poly[std::size_t(i)].x = fv[i]->p.x;
+        poly[std::size_t(i)].y = fv[i]->p.y;
+        for (int k = 0; k < 7; ++k)
+            poly[std::size_t(i)].c[k] = k < n ? fv[i]->c[k] : 0.0f;
+    }
+    const fz_rect box = collect->box;
+    // A triangle within the box (to a pixel) stays as it is; one reaching past it is cut.
+    const auto within = [&](const CutVertex& v) {
+        return v.x >= box.x0 - 1 && v.x <= box.x1 + 1 && v.y >= box.y0 - 1 && v.y <= box.y1 + 1;
+    };
+    if (!fz_is_infinite_rect(box) && !std::all_of(poly.begin(), poly.end(), within)) {
+        poly = cutPolygon(poly, 0, box.x0, true);
+        poly = cutPolygon(poly, 0, box.x1, false);
+        poly = cutPolygon(poly, 1, box.y0, true);
+        poly = cutPolygon(poly, 1, box.y1, false);
+        // The fan starts where the triangle's first corner was, or nearest to it.
+        const CutVertex first {float(a->p.x), float(a->p.y), {}};
+        const auto far = [&](const CutVertex& v) {
+            return std::hypot(double(v.x - first.x), double(v.y - first.y));
+        };
+        const auto nearest = std::min_element(poly.begin(), poly.end(),
+            [&](const CutVertex& l, const CutVertex& r) { return far(l) < far(r); });
+        if (nearest != poly.end())
+            std::rotate(poly.begin(), nearest, poly.end());
+    }
+    for (std::size_t i = 2; i < poly.size(); ++i) {
+        const CutVertex* vs[3] = {&poly[0], &poly[i - 1], &poly[i]};
+        shadeTriangle(collect, vs);
+    }
+}
+
+void shadeTriangle(ShadeCollect* collect, const CutVertex* vs[3])
+{
+    DrawTriangle t {};
+    for (int i = 0; i < 3; ++i) {
+        t.x[i] = vs[i]->x;
+        t.y[i] = vs[i]->y;
         auto byte = [](float v) {
             return std::uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L));
         };
@@ -1254,6 +1392,19 @@ void fillShade(
     fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params)
 {
     SinkDevice* s = sinkOf(dev);
+    if (!s->masks->empty()) {
+        // In a soft mask: an opaque axial shading extended both ways covers all the clips.
+        MaskDefinition& mask = s->masks->back();
+        const auto& l = shade->u.l_or_r;
+        if (shade->type == FZ_LINEAR && alpha >= 1 && !mask.covered && l.extend[0] && l.extend[1] &&
+            fz_is_infinite_rect(shade->bbox) &&
+            (l.coords[0][0] != l.coords[1][0] || l.coords[0][1] != l.coords[1][1])) {
+            mask.covered = true;
+            mask.region = fz_device_current_scissor(ctx, dev);
+        } else {
+            mask.plain = false;
+        }
+    }
     if (s->hidden > 0)
         return;
     // An extended shading reaches no further than the page.
@@ -1264,8 +1415,9 @@ void fillShade(
         return;
     }
     std::vector<DrawTriangle> triangles;
-    ShadeCollect collect {shade, &triangles, keepsCmyk(ctx, shade->colorspace)};
-    fz_process_shade(ctx, shade, ctm, box, shadePrepare, shadeProcess, &collect);
+    ShadeCollect collect {shade, &triangles, keepsCmyk(ctx, shade->colorspace), box};
+    fz_process_shade(
+        ctx, shade, fz_concat(shade->matrix, ctm), box, shadePrepare, shadeProcess, &collect);
     const IntRect bounds = intRectOf(box);
     if (!triangles.empty() && !bounds.isEmpty()) {
         painting(s);
@@ -1334,6 +1486,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     std::vector<bool> groups;
     std::vector<std::uint64_t> clips;
     std::vector<std::pair<IntRect, std::vector<std::uint64_t>>> shown;
+    std::vector<MaskDefinition> masks;
     fz_display_list* list = nullptr;
     fz_device* listDev = nullptr;
     SinkDevice* dev = nullptr;
@@ -1445,6 +1598,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->shown = &shown;
         dev->ctx = ctx;
         dev->stop = stop;
+        dev->masks = &masks;
         dev->super.fill_path = fillPath;
         dev->super.stroke_path = strokePath;
         dev->super.fill_text = fillText;
