@@ -4,7 +4,8 @@
 // their JPEG bytes), shadings as triangles and the areas that need transparency, all in device
 // pixels (y down). Each call comes with a renderer that paints the page's look over a device
 // rectangle onto a 24-bit buffer; a transparent area's, where the page is drawn in CMYK or grey
-// only, also onto a CMYK one. Text comes as spans of glyphs in one font; Type 3 glyphs come
+// only, also onto a CMYK one. A soft mask that is only an opaque gradient covering its box
+// comes as a clip of that box. Text comes as spans of glyphs in one font; Type 3 glyphs come
 // as the drawing of their procedures, followed by their characters as invisible text in a
 // standard font, and invisible text is not handed over.
 #pragma once
