@@ -788,18 +788,23 @@ BOOL EngGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, const TRIVERT
                     else
                         hi = std::min(hi, std::ceil(at) + 2);
                 }
-                if (none)
+                if (none || lo >= hi)
                     continue;
+                // The weights and colours step along the row.
+                const double at = LONG(lo) + 0.5;
+                double l1 = e1 + d1 * at, l2 = e2 + d2 * at;
+                double value[4] = {}, step[4] = {};
+                for (int i = 0; i < channels; ++i) {
+                    value[i] = cc[i] + l1 * (ca[i] - cc[i]) + l2 * (cb[i] - cc[i]);
+                    step[i] = d1 * (ca[i] - cc[i]) + d2 * (cb[i] - cc[i]);
+                }
                 for (LONG x = LONG(lo); x < LONG(hi); ++x) {
-                    const double px = x + 0.5;
-                    const double l1 = e1 + d1 * px, l2 = e2 + d2 * px;
-                    const double l3 = 1 - l1 - l2;
-                    if (l1 < -1e-9 || l2 < -1e-9 || l3 < -1e-9)
-                        continue;
-                    double value[4] = {};
+                    if (l1 >= -1e-9 && l2 >= -1e-9 && 1 - l1 - l2 >= -1e-9)
+                        writeDst(dst, x, y, pack(value) & 0xFFFFFF);
+                    l1 += d1;
+                    l2 += d2;
                     for (int i = 0; i < channels; ++i)
-                        value[i] = l1 * ca[i] + l2 * cb[i] + l3 * cc[i];
-                    writeDst(dst, x, y, pack(value) & 0xFFFFFF);
+                        value[i] += step[i];
                 }
             }
         }
