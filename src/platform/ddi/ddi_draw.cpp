@@ -798,9 +798,18 @@ BOOL EngGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, const TRIVERT
                     value[i] = cc[i] + l1 * (ca[i] - cc[i]) + l2 * (cb[i] - cc[i]);
                     step[i] = d1 * (ca[i] - cc[i]) + d2 * (cb[i] - cc[i]);
                 }
-                for (LONG x = LONG(lo); x < LONG(hi); ++x) {
-                    if (l1 >= -1e-9 && l2 >= -1e-9 && 1 - l1 - l2 >= -1e-9)
-                        writeDst(dst, x, y, pack(value) & 0xFFFFFF);
+                BYTE* p = pixelAt(dst, LONG(lo), y);
+                for (LONG x = LONG(lo); x < LONG(hi); ++x, p += 3) {
+                    if (l1 >= -1e-9 && l2 >= -1e-9 && 1 - l1 - l2 >= -1e-9) {
+                        if (cmyk) {
+                            writeDst(dst, x, y, pack(value) & 0xFFFFFF);
+                        } else {
+                            // Inside the triangle the colour lies between its corners'.
+                            p[0] = BYTE(std::clamp(value[0], 0.0, 255.0) + 0.5);
+                            p[1] = BYTE(std::clamp(value[1], 0.0, 255.0) + 0.5);
+                            p[2] = BYTE(std::clamp(value[2], 0.0, 255.0) + 0.5);
+                        }
+                    }
                     l1 += d1;
                     l2 += d2;
                     for (int i = 0; i < channels; ++i)
