@@ -387,7 +387,9 @@ BOOL DrvEndDoc(SURFOBJ* surface, FLONG)
         if (EngCheckAbort(surface))
             return 0;
         // The job's result: a job whose file could not be made or written fails.
-        return device && device->job ? device->job->EndDocument() : 0;
+        return device && device->job
+            ? device->job->EndDocument([surface] { return EngCheckAbort(surface) != 0; })
+            : 0;
     });
 }
 
