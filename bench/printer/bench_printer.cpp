@@ -1,25 +1,32 @@
-// qx_bench_printer FILE|--text|--photo [--gdipunt 0|1] [--keep PATH] [--alone]: prints FILE (a PDF)
+// qx_bench_printer FILE|--text|--long|--qt-page|--photo [--gdipunt 0|1] [--keep PATH] [--alone]
+// [--strace]: prints FILE (a PDF)
 // through the virtual printer without cupsd: the CUPS backend `quorixpdf` run on the file as the
 // current user, the driver writing into a private folder. Prints the job's time and the size of
 // the written PDF, then (without --alone) the time of `gs -sDEVICE=pdfwrite` and `mutool
 // convert` on the same file for comparison (target: within Ghostscript's time and 1.5 times its
 // size). With --keep the written PDF is copied to PATH.
 // --text prints a generated job of 200 pages of text in embedded TrueType, Type 1, CFF, CJK and
-// Type 3 fonts (the fonts subset and embedded by the driver).
+// Type 3 fonts (the fonts subset and embedded by the driver); --long the same job of 500 pages
+// (target: within Ghostscript's time, whole processes).
+// --qt-page prints the page a Qt program makes with QPdfWriter of a gradient ending translucent
+// under 50 crossing lines, its soft mask written again for every line (target: within
+// Ghostscript's time).
+// --strace counts the backend's openat and mmap calls (strace -c -f).
 // --photo makes a 12-megapixel colour JPEG and times it as the queue prints it (the queue's JPEG
 // filter with the queue's PPD, its PDF filter, then the backend) against img2pdf followed by the
 // backend, whole processes on both sides (target: within 2 times).
 #include "bench_clock.h"
+#include "qt_gradient_page.h"
 #include "text_job.h"
 
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "platform/settings_store.h"
 
 #include <QColor>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -78,11 +85,14 @@ QString makePhoto(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // QPdfWriter needs a GUI application; no screen is used.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr,
-            "usage: qx_bench_printer FILE|--text|--photo [--gdipunt 0|1] [--keep PATH] "
-            "[--alone]\n");
+            "usage: qx_bench_printer FILE|--text|--long|--qt-page|--photo [--gdipunt 0|1] "
+            "[--keep PATH] [--alone] [--strace]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -97,8 +107,16 @@ int main(int argc, char** argv)
         std::printf("photo            %lld bytes, 4000 x 3000\n",
             static_cast<long long>(QFileInfo(file).size()));
     }
-    if (std::strcmp(argv[1], "--text") == 0) {
-        const QByteArray job = qx::fxc::test::textjob::textJobPdf(200, 24);
+    if (std::strcmp(argv[1], "--qt-page") == 0) {
+        file = dir.filePath(QStringLiteral("qt-page.pdf"));
+        if (!qx::fxc::test::writeQtGradientPage(file, 50))
+            return 1;
+        std::printf("Qt page          gradient to translucent, 50 crossing lines\n");
+    }
+    const bool longJob = std::strcmp(argv[1], "--long") == 0;
+    if (longJob || std::strcmp(argv[1], "--text") == 0) {
+        const int pages = longJob ? 500 : 200;
+        const QByteArray job = qx::fxc::test::textjob::textJobPdf(pages, 24);
         file = dir.filePath(QStringLiteral("text.pdf"));
         QFile out(file);
         if (job.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(job) != job.size()) {
@@ -106,14 +124,18 @@ int main(int argc, char** argv)
             return 1;
         }
         out.close();
-        std::printf("text job         %lld bytes, 200 pages\n", static_cast<long long>(job.size()));
+        std::printf(
+            "text job         %lld bytes, %d pages\n", static_cast<long long>(job.size()), pages);
     }
     unsigned gdiPunt = 1;
     QString keep;
     bool alone = false;
+    bool traced = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--alone") == 0)
             alone = true;
+        else if (std::strcmp(argv[i], "--strace") == 0)
+            traced = true;
         else if (std::strcmp(argv[i], "--gdipunt") == 0 && i + 1 < argc)
             gdiPunt = unsigned(std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
@@ -181,6 +203,19 @@ int main(int argc, char** argv)
     }
     std::printf(
         "virtual printer  %10.1f ms  %lld bytes\n", ours, static_cast<long long>(written.size()));
+    if (traced) {
+        QFile::remove(written.filePath());
+        const QString counts = dir.filePath(QStringLiteral("strace.txt"));
+        if (timed(QStringLiteral("strace"),
+                {QStringLiteral("-c"), QStringLiteral("-f"), QStringLiteral("-o"), counts,
+                    QStringLiteral("-e"), QStringLiteral("trace=openat,mmap"),
+                    QStringLiteral(QX_BACKEND), QStringLiteral("1"), user, QStringLiteral("bench"),
+                    QStringLiteral("1"), QString(), file}) >= 0) {
+            QFile text(counts);
+            if (text.open(QIODevice::ReadOnly))
+                std::printf("%s", text.readAll().constData());
+        }
+    }
     if (alone)
         return 0;
     const double gs = timed(QStringLiteral("gs"),
@@ -190,6 +225,7 @@ int main(int argc, char** argv)
     const double mutool = timed(QStringLiteral("mutool"),
         {QStringLiteral("convert"), QStringLiteral("-o"), dir.filePath(QStringLiteral("mu.pdf")),
             file});
-    std::printf("gs pdfwrite      %10.1f ms\nmutool convert   %10.1f ms\n", gs, mutool);
+    std::printf("gs pdfwrite      %10.1f ms\nmutool convert   %10.1f ms\nratio to gs      %10.2f\n",
+        gs, mutool, gs > 0 ? ours / gs : 0.0);
     return 0;
 }

@@ -27,7 +27,9 @@ BoundedDevice* boundedOf(fz_device* dev)
 // Throws FZ_ERROR_ABORT once the cookie is aborted; false while inside a pattern left out.
 bool proceed(fz_context* ctx, BoundedDevice* b)
 {
-    if (b->cookie && std::atomic_ref<const int>(b->cookie->abort).load(std::memory_order_relaxed))
+    if ((b->cookie &&
+            std::atomic_ref<const int>(b->cookie->abort).load(std::memory_order_relaxed)) ||
+        (b->budget && b->budget->stop && *b->budget->stop))
         fz_throw(ctx, FZ_ERROR_ABORT, "the drawing was cancelled");
     return b->skipDepth == 0;
 }

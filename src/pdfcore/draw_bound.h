@@ -5,6 +5,7 @@
 // list node.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include <QString>
@@ -29,6 +30,8 @@ struct DrawBudget {
     std::uint64_t shadePixels = 0;
     // Something was left out.
     bool cut = false;
+    // Set (by a signal handler, say) once the drawing is to end: it ends at the next call.
+    const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 // Forwards to `target` (which the caller closes and drops itself) within `budget`, for a drawing

@@ -85,6 +85,18 @@ void DrawSink::strokeText(const DrawText& text, const DrawStroke& stroke, std::u
 
 namespace {
 
+// A soft mask while its content runs. An alpha mask whose content is one opaque shading that
+// covers all the plane (an axial one extended both ways), under rectangular clips only, is 1
+// inside those clips and 0 outside: it is handed over as a clip of that rectangle.
+struct MaskDefinition {
+    fz_rect area;
+    bool luminosity = false;
+    bool visible = false;  // begun outside any hidden drawing: its area is handed over
+    bool plain = true;     // nothing but rectangular clips and covering opaque shadings so far
+    bool covered = false;  // a covering opaque shading ran
+    fz_rect region = fz_empty_rect;  // where it covers
+};
+
 struct SinkDevice {
     fz_device super;
     DrawSink* sink;
@@ -99,11 +111,37 @@ struct SinkDevice {
     std::uint32_t textRgb;      // the colour such a glyph takes
     const float* textCmyk;      // and its C, M, Y and K when the text's colour is CMYK
     fz_rect stencils;           // the image masks such glyphs of the span being run draw
+    // The clips handed over, each by its serial number, innermost last.
+    std::vector<std::uint64_t>* clips;
+    std::uint64_t clipSerial;
+    // The transparent areas handed over since the sink last painted anything else, each with
+    // the clips it was handed over in: the page's look there is drawn already.
+    std::vector<std::pair<IntRect, std::vector<std::uint64_t>>>* shown;
+    fz_context* ctx;
+    const volatile std::sig_atomic_t* stop;  // the run ends once it is set
+    std::vector<MaskDefinition>* masks;      // the soft masks being defined, innermost last
 };
 
+// The device of a drawing call; throws FZ_ERROR_ABORT when the run is to stop.
 SinkDevice* sinkOf(fz_device* dev)
 {
-    return reinterpret_cast<SinkDevice*>(dev);
+    SinkDevice* s = reinterpret_cast<SinkDevice*>(dev);
+    if (s->stop && *s->stop)
+        fz_throw(s->ctx, FZ_ERROR_ABORT, "the drawing was stopped");
+    return s;
+}
+
+// What the sink paints from here on covers the transparent areas handed over before.
+void painting(SinkDevice* s)
+{
+    s->shown->clear();
+}
+
+// A drawing call that makes the soft mask being defined more than a clip.
+void spoilMask(SinkDevice* s)
+{
+    if (!s->masks->empty())
+        s->masks->back().plain = false;
 }
 
 struct PathWalk {
@@ -422,8 +460,18 @@ void transparent(fz_context* ctx, SinkDevice* s, fz_rect area)
     if (fz_is_empty_rect(area) || fz_is_infinite_rect(area))
         return;
     const IntRect box = intRectOf(area);
-    if (!box.isEmpty())
-        s->sink->transparentArea(box, s->render, s->renderCmyk);
+    if (box.isEmpty())
+        return;
+    // An area inside one handed over since, in the same clips or more: the page's look is
+    // there already (a soft mask left set for every later stroke comes once, not per stroke).
+    for (const auto& [before, clips] : *s->shown) {
+        if (before.x0 <= box.x0 && before.y0 <= box.y0 && before.x1 >= box.x1 &&
+            before.y1 >= box.y1 && clips.size() <= s->clips->size() &&
+            std::equal(clips.begin(), clips.end(), s->clips->begin()))
+            return;
+    }
+    s->sink->transparentArea(box, s->render, s->renderCmyk);
+    s->shown->emplace_back(box, *s->clips);
 }
 
 template <class F> void safely(F f)
@@ -439,6 +487,7 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
@@ -449,6 +498,7 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
     float own[4];
     const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
+    painting(s);
     safely([&] { s->sink->fillPath(p, evenOdd != 0, rgb); });
 }
 
@@ -477,6 +527,7 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
@@ -488,6 +539,7 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
     float own[4];
     const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
+    painting(s);
     safely([&] { s->sink->strokePath(p, stroke, rgb); });
 }
 
@@ -752,6 +804,7 @@ void handType3Text(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_
     auto flush = [&] {
         if (!text.glyphs.empty()) {
             const CmykScope scope(s->sink, cmyk);
+            painting(s);
             safely([&] { s->sink->fillText(text, rgb); });
         }
         text.glyphs.clear();
@@ -847,6 +900,7 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
@@ -866,8 +920,10 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
         safely([&] {
             const CmykScope scope(s->sink, cmyk);
             for (const DrawText& t : textOf(ctx, span, ctm, 0))
-                if (!t.glyphs.empty())
+                if (!t.glyphs.empty()) {
+                    painting(s);
                     s->sink->fillText(t, rgb);
+                }
         });
     }
 }
@@ -888,6 +944,7 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
     fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
@@ -906,8 +963,10 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
         safely([&] {
             const CmykScope scope(s->sink, cmyk);
             for (const DrawText& t : textOf(ctx, span, ctm, 1))
-                if (!t.glyphs.empty())
+                if (!t.glyphs.empty()) {
+                    painting(s);
                     s->sink->strokeText(t, stroke, rgb);
+                }
         });
     }
 }
@@ -915,6 +974,7 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
 void pushBoundsClip(SinkDevice* s, fz_rect box)
 {
     // A clip known only by its bounds (text, strokes, image masks).
+    spoilMask(s);
     DrawPath p;
     if (fz_is_infinite_rect(box) || fz_is_empty_rect(box)) {
         s->kinds->push_back(1);
@@ -923,6 +983,7 @@ void pushBoundsClip(SinkDevice* s, fz_rect box)
     p.verbs = {DrawPath::Move, DrawPath::Line, DrawPath::Line, DrawPath::Line, DrawPath::Close};
     p.points = {box.x0, box.y0, box.x1, box.y0, box.x1, box.y1, box.x0, box.y1};
     s->kinds->push_back(0);
+    s->clips->push_back(++s->clipSerial);
     safely([&] { s->sink->pushClip(p, false); });
 }
 
@@ -931,7 +992,10 @@ void clipPath(
 {
     SinkDevice* s = sinkOf(dev);
     const DrawPath p = pathOf(ctx, path, ctm);
+    if (!p.isRectangle())
+        spoilMask(s);
     s->kinds->push_back(0);
+    s->clips->push_back(++s->clipSerial);
     safely([&] { s->sink->pushClip(p, evenOdd != 0); });
 }
 
@@ -966,20 +1030,52 @@ void popClip(fz_context*, fz_device* dev)
     s->kinds->pop_back();
     if (kind == 2)
         --s->hidden;
-    else if (kind == 0)
+    else if (kind == 0) {
+        if (!s->clips->empty())
+            s->clips->pop_back();
         safely([&] { s->sink->popClip(); });
+    }
 }
 
-void beginMask(fz_context* ctx, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*,
-    fz_color_params)
+// A soft mask's area is handed over once its content has run, unless the mask is a clip.
+void beginMask(fz_context*, fz_device* dev, fz_rect area, int luminosity, fz_colorspace*,
+    const float*, fz_color_params)
 {
     SinkDevice* s = sinkOf(dev);
-    transparent(ctx, s, area);
+    spoilMask(s);
+    MaskDefinition mask;
+    mask.area = area;
+    mask.luminosity = luminosity != 0;
+    mask.visible = s->hidden == 0;
+    s->masks->push_back(mask);
     ++s->hidden;
     s->kinds->push_back(2);
 }
 
-void endMask(fz_context*, fz_device*) {}
+void endMask(fz_context* ctx, fz_device* dev)
+{
+    SinkDevice* s = sinkOf(dev);
+    if (s->masks->empty())
+        return;
+    const MaskDefinition mask = s->masks->back();
+    s->masks->pop_back();
+    if (!mask.visible || s->kinds->empty() || s->kinds->back() != 2)
+        return;
+    --s->hidden;
+    if (mask.plain && mask.covered && !mask.luminosity) {
+        // The mask's pop ends that clip.
+        s->kinds->pop_back();
+        pushBoundsClip(s, mask.region);
+        if (fz_is_empty_rect(mask.region)) {
+            // Nothing shows through it.
+            s->kinds->back() = 2;
+            ++s->hidden;
+        }
+        return;
+    }
+    transparent(ctx, s, mask.area);
+    ++s->hidden;
+}
 
 // Groups: a transparent one (translucent or blending) is one area.
 void beginGroup(
@@ -987,6 +1083,8 @@ void beginGroup(
 {
     SinkDevice* s = sinkOf(dev);
     const bool see = alpha < 1 || blend != FZ_BLEND_NORMAL;
+    if (see)
+        spoilMask(s);
     if (see) {
         transparent(ctx, s, area);
         ++s->hidden;
@@ -1031,6 +1129,7 @@ void fillImage(
     fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm, float alpha, fz_color_params)
 {
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     if (s->hidden > 0)
         return;
     if (alpha < 1 || img->mask || img->w <= 0 || img->h <= 0) {
@@ -1138,8 +1237,10 @@ void fillImage(
     }
     fz_drop_pixmap(ctx, rgb);
     fz_drop_pixmap(ctx, pix);
-    if (ok)
+    if (ok) {
+        painting(s);
         safely([&] { s->sink->image(image, s->render); });
+    }
 }
 
 void fillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz_colorspace*,
@@ -1148,6 +1249,7 @@ void fillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz
     // A stencil is drawn as the page looks there; a bitmap font's glyphs as one area for their
     // span.
     SinkDevice* s = sinkOf(dev);
+    spoilMask(s);
     const fz_rect box = fz_transform_rect(fz_unit_rect, ctm);
     if (s->recolour > 0) {
         if (s->hidden == 0)
@@ -1160,7 +1262,8 @@ void fillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz
 struct ShadeCollect {
     fz_shade* shade;
     std::vector<DrawTriangle>* triangles;
-    bool cmyk;  // the vertices carry C, M, Y, K after their sRGB
+    bool cmyk;    // the vertices carry C, M, Y, K after their sRGB
+    fz_rect box;  // the triangles are cut to it (an extended shading's reach far past the page)
 };
 
 // A vertex's colour: its sRGB in c[0..2], with a CMYK shading its C, M, Y, K in c[3..6].
@@ -1189,14 +1292,91 @@ void shadePrepare(fz_context* ctx, void* arg, fz_vertex* v, const float* c)
     }
 }
 
+// A triangle's vertex while it is cut: its place and colour components.
+struct CutVertex {
+    float x, y;
+    float c[7];
+};
+
+// The part of the polygon on the inner side of one edge of the box (axis 0 x, 1 y; `low` the
+// box's low edge), colours interpolated along the cut edges.
+std::vector<CutVertex> cutPolygon(const std::vector<CutVertex>& in, int axis, float at, bool low)
+{
+    std::vector<CutVertex> out;
+    const auto inside = [&](const CutVertex& v) {
+        const float p = axis == 0 ? v.x : v.y;
+        return low ? p >= at : p <= at;
+    };
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const CutVertex& a = in[i];
+        const CutVertex& b = in[(i + 1) % in.size()];
+        const bool ia = inside(a), ib = inside(b);
+        if (ia)
+            out.push_back(a);
+        if (ia != ib) {
+            const float pa = axis == 0 ? a.x : a.y, pb = axis == 0 ? b.x : b.y;
+            const float t = (at - pa) / (pb - pa);
+            CutVertex v;
+            v.x = a.x + (b.x - a.x) * t;
+            v.y = a.y + (b.y - a.y) * t;
+            for (int k = 0; k < 7; ++k)
+                v.c[k] = a.c[k] + (b.c[k] - a.c[k]) * t;
+            if (axis == 0)
+                v.x = at;
+            else
+                v.y = at;
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+void shadeTriangle(ShadeCollect* collect, const CutVertex* vs[3]);
+
 void shadeProcess(fz_context*, void* arg, fz_vertex* a, fz_vertex* b, fz_vertex* c)
 {
     auto* collect = static_cast<ShadeCollect*>(arg);
-    DrawTriangle t {};
-    const fz_vertex* vs[3] = {a, b, c};
+    const fz_vertex* fv[3] = {a, b, c};
+    std::vector<CutVertex> poly(3);
+    const int n = collect->cmyk ? 7 : 3;
     for (int i = 0; i < 3; ++i) {
-        t.x[i] = vs[i]->p.x;
-        t.y[i] = vs[i]->p.y;
+        poly[std::size_t(i)].x = fv[i]->p.x;
+        poly[std::size_t(i)].y = fv[i]->p.y;
+        for (int k = 0; k < 7; ++k)
+            poly[std::size_t(i)].c[k] = k < n ? fv[i]->c[k] : 0.0f;
+    }
+    const fz_rect box = collect->box;
+    // A triangle within the box (to a pixel) stays as it is; one reaching past it is cut.
+    const auto within = [&](const CutVertex& v) {
+        return v.x >= box.x0 - 1 && v.x <= box.x1 + 1 && v.y >= box.y0 - 1 && v.y <= box.y1 + 1;
+    };
+    if (!fz_is_infinite_rect(box) && !std::all_of(poly.begin(), poly.end(), within)) {
+        poly = cutPolygon(poly, 0, box.x0, true);
+        poly = cutPolygon(poly, 0, box.x1, false);
+        poly = cutPolygon(poly, 1, box.y0, true);
+        poly = cutPolygon(poly, 1, box.y1, false);
+        // The fan starts where the triangle's first corner was, or nearest to it.
+        const CutVertex first {float(a->p.x), float(a->p.y), {}};
+        const auto far = [&](const CutVertex& v) {
+            return std::hypot(double(v.x - first.x), double(v.y - first.y));
+        };
+        const auto nearest = std::min_element(poly.begin(), poly.end(),
+            [&](const CutVertex& l, const CutVertex& r) { return far(l) < far(r); });
+        if (nearest != poly.end())
+            std::rotate(poly.begin(), nearest, poly.end());
+    }
+    for (std::size_t i = 2; i < poly.size(); ++i) {
+        const CutVertex* vs[3] = {&poly[0], &poly[i - 1], &poly[i]};
+        shadeTriangle(collect, vs);
+    }
+}
+
+void shadeTriangle(ShadeCollect* collect, const CutVertex* vs[3])
+{
+    DrawTriangle t {};
+    for (int i = 0; i < 3; ++i) {
+        t.x[i] = vs[i]->x;
+        t.y[i] = vs[i]->y;
         auto byte = [](float v) {
             return std::uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L));
         };
@@ -1212,6 +1392,19 @@ void fillShade(
     fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params)
 {
     SinkDevice* s = sinkOf(dev);
+    if (!s->masks->empty()) {
+        // In a soft mask: an opaque axial shading extended both ways covers all the clips.
+        MaskDefinition& mask = s->masks->back();
+        const auto& l = shade->u.l_or_r;
+        if (shade->type == FZ_LINEAR && alpha >= 1 && !mask.covered && l.extend[0] && l.extend[1] &&
+            fz_is_infinite_rect(shade->bbox) &&
+            (l.coords[0][0] != l.coords[1][0] || l.coords[0][1] != l.coords[1][1])) {
+            mask.covered = true;
+            mask.region = fz_device_current_scissor(ctx, dev);
+        } else {
+            mask.plain = false;
+        }
+    }
     if (s->hidden > 0)
         return;
     // An extended shading reaches no further than the page.
@@ -1222,18 +1415,21 @@ void fillShade(
         return;
     }
     std::vector<DrawTriangle> triangles;
-    ShadeCollect collect {shade, &triangles, keepsCmyk(ctx, shade->colorspace)};
-    fz_process_shade(ctx, shade, ctm, box, shadePrepare, shadeProcess, &collect);
+    ShadeCollect collect {shade, &triangles, keepsCmyk(ctx, shade->colorspace), box};
+    fz_process_shade(
+        ctx, shade, fz_concat(shade->matrix, ctm), box, shadePrepare, shadeProcess, &collect);
     const IntRect bounds = intRectOf(box);
-    if (!triangles.empty() && !bounds.isEmpty())
+    if (!triangles.empty() && !bounds.isEmpty()) {
+        painting(s);
         safely([&] { s->sink->shading(triangles, bounds, s->render); });
+    }
 }
 
 // Draws the display list over the area (device pixels) onto `samples`, pixels of the space's
 // components whose first is the area's top-left one and rows `stride` bytes apart; what was
 // drawn stays when drawing fails.
 void drawListOnto(fz_context* ctx, fz_display_list* list, fz_colorspace* cs, std::uint8_t* samples,
-    int stride, const IntRect& area)
+    int stride, const IntRect& area, const volatile std::sig_atomic_t* stop)
 {
     fz_pixmap* pix = nullptr;
     fz_device* draw = nullptr;
@@ -1242,6 +1438,7 @@ void drawListOnto(fz_context* ctx, fz_display_list* list, fz_colorspace* cs, std
     fz_var(draw);
     fz_var(bounded);
     detail::DrawBudget budget;
+    budget.stop = stop;
     fz_try(ctx)
     {
         pix = fz_new_pixmap_with_data(
@@ -1267,9 +1464,19 @@ void drawListOnto(fz_context* ctx, fz_display_list* list, fz_colorspace* cs, std
     }
 }
 
+// The page's look at the device resolution, tile by tile as it was drawn.
+struct LookTiles {
+    static constexpr int kSide = 512;
+    static constexpr std::size_t kTileBytes = std::size_t(kSide) * kSide * 3;
+    static constexpr std::size_t kLimit = std::size_t(256) << 20;
+    std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> tiles;
+    std::size_t bytes = 0;
+};
+
 }  // namespace
 
-void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink)
+void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink,
+    const volatile std::sig_atomic_t* stop)
 {
     fz_context* ctx = Context::ctx();
     detail::DocLock lock(detail::coreOf(document));
@@ -1277,6 +1484,9 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     const fz_matrix ctm = fz_scale(float(dpi / 72.0), float(dpi / 72.0));
     std::vector<int> kinds;
     std::vector<bool> groups;
+    std::vector<std::uint64_t> clips;
+    std::vector<std::pair<IntRect, std::vector<std::uint64_t>>> shown;
+    std::vector<MaskDefinition> masks;
     fz_display_list* list = nullptr;
     fz_device* listDev = nullptr;
     SinkDevice* dev = nullptr;
@@ -1286,18 +1496,56 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     fz_var(dev);
     fz_var(page);
     // The page's look over an area: white, then the page drawn into it.
-    DrawRender render = [ctx, &list](std::uint8_t* rgb, int stride, const IntRect& area) {
+    // It is drawn once a tile and kept (up to a bound): the areas of a page that need it are
+    // drawn with all the page, and many of them would draw it again and again.
+    LookTiles tiles;
+    DrawRender render = [ctx, &list, stop, &tiles](
+                            std::uint8_t* rgb, int stride, const IntRect& area) {
         if (!rgb || area.isEmpty() || !list)
             return;
-        for (int y = 0; y < area.height(); ++y)
-            std::memset(rgb + std::ptrdiff_t(y) * stride, 0xFF, std::size_t(area.width()) * 3);
-        drawListOnto(ctx, list, fz_device_rgb(ctx), rgb, stride, area);
+        const auto draw = [&](std::uint8_t* to, int pitch, const IntRect& where) {
+            for (int y = 0; y < where.height(); ++y)
+                std::memset(to + std::ptrdiff_t(y) * pitch, 0xFF, std::size_t(where.width()) * 3);
+            drawListOnto(ctx, list, fz_device_rgb(ctx), to, pitch, where, stop);
+        };
+        const int side = LookTiles::kSide;
+        const auto floorDiv = [side](
+                                  int v) { return v >= 0 ? v / side : -((-v + side - 1) / side); };
+        for (int ty = floorDiv(area.y0); ty * side < area.y1; ++ty)
+            for (int tx = floorDiv(area.x0); tx * side < area.x1; ++tx) {
+                const IntRect tile {tx * side, ty * side, tx * side + side, ty * side + side};
+                const IntRect part {std::max(tile.x0, area.x0), std::max(tile.y0, area.y0),
+                    std::min(tile.x1, area.x1), std::min(tile.y1, area.y1)};
+                std::uint8_t* into = rgb + std::ptrdiff_t(part.y0 - area.y0) * stride +
+                    std::ptrdiff_t(part.x0 - area.x0) * 3;
+                const std::uint64_t key =
+                    std::uint64_t(std::uint32_t(ty)) << 32 | std::uint32_t(tx);
+                auto kept = tiles.tiles.find(key);
+                if (kept == tiles.tiles.end()) {
+                    if (tiles.bytes + LookTiles::kTileBytes > LookTiles::kLimit) {
+                        draw(into, stride, part);
+                        continue;
+                    }
+                    std::vector<std::uint8_t> pixels(LookTiles::kTileBytes);
+                    draw(pixels.data(), side * 3, tile);
+                    if (stop && *stop)
+                        return;
+                    tiles.bytes += pixels.size();
+                    kept = tiles.tiles.emplace(key, std::move(pixels)).first;
+                }
+                const std::uint8_t* from = kept->second.data() +
+                    std::ptrdiff_t(part.y0 - tile.y0) * side * 3 +
+                    std::ptrdiff_t(part.x0 - tile.x0) * 3;
+                for (int y = 0; y < part.height(); ++y)
+                    std::memcpy(into + std::ptrdiff_t(y) * stride,
+                        from + std::ptrdiff_t(y) * side * 3, std::size_t(part.width()) * 3);
+            }
     };
     // And in CMYK, where all the page shows there blends so and some of it is in CMYK (grey
     // alone blends alike in RGB): no ink, then the page. Most pages have no CMYK at all: the
     // whole page is looked at first, once.
     int pageInks = -1;
-    DrawRenderCmyk renderCmyk = [ctx, &list, &pageInks](
+    DrawRenderCmyk renderCmyk = [ctx, &list, &pageInks, stop](
                                     std::uint8_t* cmyk, int stride, const IntRect& area) {
         if (!cmyk || area.isEmpty() || !list)
             return false;
@@ -1311,7 +1559,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
             return false;
         for (int y = 0; y < area.height(); ++y)
             std::memset(cmyk + std::ptrdiff_t(y) * stride, 0, std::size_t(area.width()) * 4);
-        drawListOnto(ctx, list, fz_device_cmyk(ctx), cmyk, stride, area);
+        drawListOnto(ctx, list, fz_device_cmyk(ctx), cmyk, stride, area, stop);
         return true;
     };
     // The page's reading is bounded as the viewer's is.
@@ -1345,6 +1593,12 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->textRgb = 0;
         dev->textCmyk = nullptr;
         dev->stencils = fz_empty_rect;
+        dev->clips = &clips;
+        dev->clipSerial = 0;
+        dev->shown = &shown;
+        dev->ctx = ctx;
+        dev->stop = stop;
+        dev->masks = &masks;
         dev->super.fill_path = fillPath;
         dev->super.stroke_path = strokePath;
         dev->super.fill_text = fillText;

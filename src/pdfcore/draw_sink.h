@@ -4,7 +4,8 @@
 // their JPEG bytes), shadings as triangles and the areas that need transparency, all in device
 // pixels (y down). Each call comes with a renderer that paints the page's look over a device
 // rectangle onto a 24-bit buffer; a transparent area's, where the page is drawn in CMYK or grey
-// only, also onto a CMYK one. Text comes as spans of glyphs in one font; Type 3 glyphs come
+// only, also onto a CMYK one. A soft mask that is only an opaque gradient covering its box
+// comes as a clip of that box. Text comes as spans of glyphs in one font; Type 3 glyphs come
 // as the drawing of their procedures, followed by their characters as invisible text in a
 // standard font, and invisible text is not handed over.
 #pragma once
@@ -13,6 +14,7 @@
 #include "pdfcore/font_face.h"
 #include "pdfcore/geometry.h"
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -147,7 +149,10 @@ private:
 // Runs the page at `dpi` (device pixels from the crop box's top-left corner) through the sink,
 // then the annotations and widgets printing shows (the Print flag set, not Hidden, optional
 // content as printing shows it) in their appearances, MuPDF's own made for those without one.
-// Throws PdfError when the page cannot be run; what the sink was handed stays.
-void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink);
+// Throws PdfError when the page cannot be run; what the sink was handed stays. Once `*stop` is
+// set (by a signal handler, say) the run ends at its next drawing call, also inside the drawing
+// of a transparent area, and what was handed over stays.
+void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink,
+    const volatile std::sig_atomic_t* stop = nullptr);
 
 }  // namespace qx::pdfcore

@@ -52,6 +52,37 @@ std::uint32_t le(const QByteArray& bytes, qsizetype at, int n)
 
 }  // namespace
 
+std::pair<long, long> jpegFrameSize(const QByteArray& bytes)
+{
+    const auto at = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
+    if (at(0) != 0xFF || at(1) != 0xD8)
+        return {0, 0};
+    qsizetype i = 2;
+    while (i + 3 < bytes.size()) {
+        if (at(i) != 0xFF)
+            return {0, 0};
+        const int marker = at(i + 1);
+        if (marker == 0xFF) {  // fill
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)
+            return {0, 0};
+        const int length = (at(i + 2) << 8) | at(i + 3);
+        // SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return {long((at(i + 7) << 8) | at(i + 8)), long((at(i + 5) << 8) | at(i + 6))};
+        if (length < 2)
+            return {0, 0};
+        i += 2 + length;
+    }
+    return {0, 0};
+}
+
 std::size_t imageFileMemoryLimit(const QByteArray& bytes)
 {
     if (!bytes.startsWith("GIF8"))

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -31,6 +32,10 @@ struct ImageFile {
 // (A BMP file whose headers, palette or pixel rows do not fit the file is refused before MuPDF
 // reads it.)
 ImageFile addImageFile(const Document& document, const QByteArray& bytes);
+
+// The width and height a JPEG file's frame header states, read without decoding; {0, 0} when
+// the bytes are no JPEG or state no size before the scan.
+std::pair<long, long> jpegFrameSize(const QByteArray& bytes);
 
 // Inserts at `index` (0..pageCount) a page whose MediaBox, and CropBox when `cropBox`, is
 // [0 0 width height] and whose content stream `content` draws `xobject` as /Im0.

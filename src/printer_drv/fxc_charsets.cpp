@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
+#include <vector>
 
 namespace qx::fxc {
 
@@ -88,6 +89,24 @@ int standardIndex(const std::string& name)
     return -1;
 }
 
+// Whether the double-byte code page has the character: each answer asked of iconv once a job.
+bool doubleByteHas(unsigned codePage, char16_t ch)
+{
+    static std::mutex lock;
+    static std::map<unsigned, std::vector<std::uint8_t>> answers;  // 0 not asked, 1 no, 2 yes
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<std::uint8_t>& known = answers[codePage];
+    if (known.empty())
+        known.assign(0x10000, 0);
+    std::uint8_t& answer = known[ch];
+    if (!answer) {
+        bool lossy = false;
+        const std::string bytes = qx::platform::toMultiByte(QString(QChar(ch)), codePage, &lossy);
+        answer = bytes.empty() || lossy ? 1 : 2;
+    }
+    return answer == 2;
+}
+
 }  // namespace
 
 const char16_t* CharsetTable(int charset)
@@ -107,9 +126,7 @@ const char16_t* CharsetTable(int charset)
 bool UnicodeToCharsetCode(char16_t ch, int charset, std::uint32_t& code, int& length)
 {
     if (const unsigned codePage = doubleByteCodePage(charset)) {
-        bool lossy = false;
-        const std::string bytes = qx::platform::toMultiByte(QString(QChar(ch)), codePage, &lossy);
-        if (bytes.empty() || lossy)
+        if (!doubleByteHas(codePage, ch))
             return false;
         code = std::uint32_t(((ch & 0xFF) << 8) | (ch >> 8));
         length = 2;

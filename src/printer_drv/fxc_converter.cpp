@@ -763,7 +763,7 @@ int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
     return 1;
 }
 
-int CFXC_Converter::EndDocument()
+int CFXC_Converter::EndDocument(const std::function<bool()>& stopped)
 {
     // Without its file the job has failed already (and said why).
     if (m_fd < 0)
@@ -786,8 +786,14 @@ int CFXC_Converter::EndDocument()
     pages.SetLiteral("/Kids", kids);
     pages.SetNumber("/Count", double(m_pages.size()));
     WriteObject(m_pagesObject, &pages);
-    for (const auto& font : m_fonts)
+    for (const auto& font : m_fonts) {
+        // A stop while the fonts are written (the long part): the job ends without its file.
+        if (stopped && stopped()) {
+            fail();
+            return 0;
+        }
         font->WriteFont();
+    }
 
     CFXC_Dictionary catalog;
     catalog.SetLiteral("/Type", "/Catalog");
@@ -905,6 +911,10 @@ int CFXC_Converter::EndDocument()
             "trailer\n<</Size %u /Root %u 0 R /Info %u 0 R>>\nstartxref\n%llu\n%%%%EOF",
             m_counter + 1, catalogObject, infoObject, static_cast<unsigned long long>(xrefOffset));
     xref += trailer;
+    if (stopped && stopped()) {
+        fail();
+        return 0;
+    }
     writeRaw(xref);
     closeFile();
     if (m_failed) {

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,7 +102,9 @@ public:
     int FinishPage(ddi::SURFOBJ* surface = nullptr);
     // 1 when the file is complete; 0 (and no file) after any failed write; 0 without a line more
     // for a job that failed already.
-    int EndDocument();
+    // `stopped` is asked while the file is finished: once it answers true the job ends
+    // without its file.
+    int EndDocument(const std::function<bool()>& stopped = {});
 
     // Records the offset and writes one indirect object.
     void WriteObject(std::uint32_t number, const CFXC_Object* value);

@@ -21,9 +21,11 @@ template <class Call> BOOL guarded(Call call) noexcept
     }
 }
 
-// The job record of the surface's device; null when no job runs.
+// The job record of the surface's device; null when no job runs or the job is to end.
 CFXC_Converter* jobOf(SURFOBJ* surface)
 {
+    if (EngCheckAbort(surface))
+        return nullptr;
     CFXC_PDevice* device = DeviceOf(surface);
     return device && device->job ? device->job.get() : nullptr;
 }

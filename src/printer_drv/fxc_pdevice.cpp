@@ -383,8 +383,13 @@ BOOL DrvEndDoc(SURFOBJ* surface, FLONG)
 {
     return guarded(BOOL(0), [&]() -> BOOL {
         CFXC_PDevice* device = DeviceOf(surface);
+        // A job to end writes no more; its partial file goes with the device.
+        if (EngCheckAbort(surface))
+            return 0;
         // The job's result: a job whose file could not be made or written fails.
-        return device && device->job ? device->job->EndDocument() : 0;
+        return device && device->job
+            ? device->job->EndDocument([surface] { return EngCheckAbort(surface) != 0; })
+            : 0;
     });
 }
 
@@ -406,6 +411,8 @@ BOOL DrvSendPage(SURFOBJ* surface)
 {
     return guarded(BOOL(0), [&]() -> BOOL {
         CFXC_PDevice* device = DeviceOf(surface);
+        if (EngCheckAbort(surface))
+            return 0;
         return device && device->job
             ? device->job->FinishPage(
                   device->settings.gdiPunt ? EngLockSurface(device->surface) : nullptr)

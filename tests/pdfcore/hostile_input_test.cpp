@@ -2,7 +2,8 @@
 // refused before MuPDF reads them; a page whose reading would take gigabytes (10^7 "q" in a
 // 20 KB stream) stops at the page memory bound, shows what was read and says why; a page whose
 // drawing would take gigabytes or hours (an image of 65535 x 65535 indices, a pattern of
-// 0.001-point tiles) is drawn in part within the bounds and says why.
+// 0.001-point tiles) is drawn in part within the bounds and says why; a JPEG's stated size is
+// read from its header alone.
 #include "pdfcore/context.h"
 #include "pdfcore/document.h"
 #include "pdfcore/image_file.h"
@@ -104,6 +105,42 @@ TEST(HostileInput, BmpHeadersAreCheckedAgainstTheFileLength)
     EXPECT_EQ(image.width, 4);
     EXPECT_EQ(image.height, 4);
     EXPECT_TRUE(bmpProblem(QByteArray("%PDF-1.7")).isEmpty());
+}
+
+// A JPEG's stated size is read from its frame header without decoding: after other segments
+// and fill bytes, from any SOF marker but DHT, JPG and DAC; nothing from what is no JPEG or
+// ends before its frame header.
+TEST(HostileInput, JpegSizeIsReadFromTheFrameHeader)
+{
+    const auto segment = [](int marker, const QByteArray& body) {
+        QByteArray s;
+        s.append(char(0xFF)).append(char(marker));
+        s.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
+        return s + body;
+    };
+    // Precision 8, height 65500, width 3000, three components.
+    const QByteArray frame("\x08\xFF\xDC\x0B\xB8\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 15);
+    const QByteArray soi("\xFF\xD8", 2);
+    const QByteArray app0 = segment(0xE0, QByteArray("JFIF\0\x01\x01\x00\x00\x48\x00\x48\0\0", 14));
+    const QByteArray table = segment(0xC4, QByteArray(20, '\x01'));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        long width, height;
+    } cases[] = {
+        {"baseline", soi + app0 + segment(0xC0, frame), 3000, 65500},
+        {"progressive after a table and fill bytes",
+            soi + app0 + table + QByteArray("\xFF\xFF", 2) + segment(0xC2, frame), 3000, 65500},
+        {"no frame before the scan", soi + app0 + segment(0xDA, frame), 0, 0},
+        {"cut before the frame", soi + app0.left(8), 0, 0},
+        {"no JPEG", QByteArray("\x89PNG\r\n\x1a\n", 8) + frame, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [w, h] = jpegFrameSize(c.bytes);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
 }
 
 TEST(HostileInput, MemoryBoundCountsAndRefuses)

@@ -9,6 +9,7 @@
 #include "cups_server.h"
 #include "interop.h"
 #include "pdf_objects.h"
+#include "qt_gradient_page.h"
 #include "shapes_job.h"
 
 #include "fxc_printcore/fxc_data_exchange.h"
@@ -38,7 +39,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
 #include <map>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace qx::fxc::test {
@@ -81,6 +85,62 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// A job whose last page takes a minute or more to draw: 1000 translucent page-wide fills, each
+// followed by a line (every fill is a transparent area of its own).
+QByteArray endlessPagePdf()
+{
+    std::string content;
+    for (int i = 0; i < 1000; ++i)
+        content += "q /T gs 1 0 0 rg 0 0 595 842 re f Q 0 0 1 RG " + std::to_string(10 + i % 500) +
+            " 10 m " + std::to_string(500 - i % 500) + " 830 l S\n";
+    const std::string first = "0 0 1 rg 72 72 200 200 re f";
+    return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [5 0 R 3 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /ExtGState << /T << "
+        "/ca 0.02 >> >> >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 6 0 R >>",
+        "<< /Length " + std::to_string(first.size()) + " >>\nstream\n" + first + "\nendstream"});
+}
+
+// The process's CPU time in clock ticks; -1 once it is gone.
+long cpuTicks(const QString& pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 13 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+// What the backend says (its standard error) when run on a job directly as this test's user;
+// `code` its exit code. With `pendingStop`, it starts with a SIGTERM waiting for it (blocked, as
+// when the server's signal comes before the backend looks), which only its waits for the signal
+// take.
+QString runBackend(const QString& backend, const QStringList& fileArgument, const QByteArray& input,
+    bool pendingStop, int* code)
+{
+    QProcess process;
+    if (pendingStop)
+        process.setChildProcessModifier([] {
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            ::sigprocmask(SIG_BLOCK, &term, nullptr);
+            ::raise(SIGTERM);
+        });
+    process.start(backend,
+        QStringList {QStringLiteral("7"), QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name),
+            QStringLiteral("job.pdf"), QStringLiteral("1"), QString()} +
+            fileArgument);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAllStandardError());
 }
 
 class PdfPrinterQueue : public ::testing::Test {
@@ -889,9 +949,18 @@ TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
     }
 }
 
-// Asked for grey, a colour picture prints grey; a black and white TIFF (G4 fax) stays 1 bit a pixel.
+// Asked for grey, a colour picture prints grey; a black and white TIFF (G4 fax) stays 1 bit a
+// pixel. Both are dark where the picture is.
 TEST_F(PdfPrinterQueue, GreyAndBlackAndWhitePicturesKeepTheirKind)
 {
+    int ppdCode = 0;
+    const QString ppd = m_dir.filePath(QStringLiteral("queue.ppd"));
+    writeFile(ppd,
+        runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &ppdCode)
+            .toUtf8());
+    ASSERT_EQ(ppdCode, 0);
     const struct {
         const char* file;
         const char* device;
@@ -947,6 +1016,33 @@ TEST_F(PdfPrinterQueue, GreyAndBlackAndWhitePicturesKeepTheirKind)
             }
         EXPECT_GT(dark, page.width() * page.height() / 8);
         EXPECT_EQ(coloured, 0);
+        // Dark where the system's imagetopdf has the picture dark, light where light: the
+        // picture is no negative of itself.
+        QStringList options;
+        for (int i = 1; i < c.options.size(); i += 2)
+            options << c.options[i];
+        const QString cups = m_dir.filePath(QStringLiteral("cups-%1.pdf").arg(n));
+        QProcess imagetopdf;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PPD"), ppd);
+        imagetopdf.setProcessEnvironment(environment);
+        imagetopdf.setStandardOutputFile(cups);
+        imagetopdf.start(QStringLiteral("/usr/lib/cups/filter/imagetopdf"),
+            {QString::number(job), QStringLiteral("user"), QStringLiteral("title"),
+                QStringLiteral("1"), options.join(u' '), picture});
+        ASSERT_TRUE(imagetopdf.waitForFinished(60000));
+        ASSERT_EQ(imagetopdf.exitCode(), 0);
+        const QImage theirs = qx::test::renderWithOther(QStringLiteral("pdftoppm"), cups, 0, 24);
+        ASSERT_EQ(theirs.size(), page.size());
+        int wrong = 0, theirDark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const bool want = qGray(theirs.pixel(x, y)) < 160;
+                theirDark += want;
+                wrong += (qGray(page.pixel(x, y)) < 160) != want;
+            }
+        EXPECT_GT(theirDark, page.width() * page.height() / 8);
+        EXPECT_LT(wrong, page.width() * page.height() / 50) << wrong << " pixels differ";
     }
 }
 
@@ -1039,6 +1135,318 @@ TEST_F(PdfPrinterQueue, FormsCarryTheirPaperNames)
         EXPECT_EQ(form->width, paper.width);
         EXPECT_EQ(form->length, paper.length);
         EXPECT_EQ(form->paper, paper.paper);
+    }
+}
+
+// `cancel` while the backend draws the last page: the job ends within the server's grace (it
+// kills a backend after 30 s), says it was cancelled and leaves no file, not even the pages
+// written before.
+TEST_F(PdfPrinterQueue, CancelEndsAJobInTheMiddleOfItsLastPage)
+{
+    qx::test::ensureApp();
+    QFile log(qx::fxc::JobLogPath());
+    log.remove();
+    const QString pdf = m_dir.filePath(QStringLiteral("endless.pdf"));
+    writeFile(pdf, endlessPagePdf());
+    const int job = print(pdf);
+    ASSERT_GT(job, 0);
+    const QRegularExpression started(
+        QStringLiteral("\\[Job %1\\] Started backend \\S+ \\(PID (\\d+)\\)").arg(job));
+    ASSERT_TRUE(logSays(started)) << server().errorLog().toStdString();
+    const QString pid = started.match(server().errorLog()).captured(1);
+    // A second of the backend's time: it is drawing (reading and opening the job take
+    // milliseconds, the first page too).
+    const long second = ::sysconf(_SC_CLK_TCK);
+    ASSERT_TRUE(qx::test::waitUntil([&] { return cpuTicks(pid) >= second; }, 60000));
+    ASSERT_GE(cpuTicks(pid), 0) << "the page ended before it was cancelled";
+    ASSERT_EQ(server().runClient(QStringLiteral("cancel"), {QString::number(job)}), 0);
+    ASSERT_TRUE(qx::test::waitUntil([&] { return cpuTicks(pid) < 0; }, 20000))
+        << "the backend still draws";
+    ASSERT_TRUE(qx::test::waitUntil(
+        [&] {
+            QFile file(log.fileName());
+            return file.open(QIODevice::ReadOnly) &&
+                QString::fromUtf8(file.readAll())
+                    .contains(QStringLiteral("\"endless.pdf\" not printed: the job was cancelled"));
+        },
+        10000))
+        << server().errorLog().toStdString();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    const QString jobFolders = QStringLiteral("QuorixPDF-%1-%2-*").arg(::geteuid()).arg(pid);
+    for (const QString& folder : {server().runtimeFolder(), QDir::tempPath()})
+        EXPECT_TRUE(QDir(folder).entryList({jobFolders}, QDir::AllEntries).isEmpty())
+            << folder.toStdString();
+    EXPECT_FALSE(server().errorLog().contains(
+        QRegularExpression(QStringLiteral("\\[Job %1\\] The job is damaged").arg(job))));
+}
+
+// The backend run by itself: a stop that comes while it reads, or before it could read a job
+// the filter in front left unfinished, is a cancel and no failure; without one the job fails.
+TEST_F(PdfPrinterQueue, BackendTellsACancelFromAFailedJob)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("a folder"));
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        bool fromFile;  // the job is `folder` (which cannot be read), else standard input
+        QByteArray input;
+        bool stopped;
+        const char* said;
+    } cases[] = {
+        {"a failed read, stopped", true, {}, true, "INFO: The job was cancelled"},
+        {"a failed read", true, {}, false, "ERROR: The job could not be read"},
+        {"an unfinished job, stopped", false, "%PDF-1.4\n1 0 obj <<", true,
+            "INFO: The job was cancelled"},
+        {"an unfinished job", false, "%PDF-1.4\n1 0 obj <<", false,
+            "ERROR: The job is damaged: it is no readable PDF document"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = 0;
+        const QString said = runBackend(QStringLiteral(QX_BACKEND),
+            c.fromFile ? QStringList {folder} : QStringList {}, c.input, c.stopped, &code);
+        EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_EQ(code, 5) << said.toStdString();
+        if (c.stopped)
+            EXPECT_FALSE(said.contains(QStringLiteral("ERROR:"))) << said.toStdString();
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    }
+}
+
+// A PDF job locked by a user password (AES-256, made by qpdf) says so and is cancelled without a
+// file; it is not "damaged".
+TEST_F(PdfPrinterQueue, PasswordProtectedJobSaysSo)
+{
+    const QString plain = m_dir.filePath(QStringLiteral("plain.pdf"));
+    const QString locked = m_dir.filePath(QStringLiteral("locked.pdf"));
+    writeFile(plain,
+        qx::test::pdfFromObjects(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+                "<< /Length 27 >>\nstream\n0 0 1 rg 72 72 200 200 re f\nendstream"}));
+    int code = 0;
+    runTool(QStringLiteral("qpdf"),
+        {QStringLiteral("--encrypt"), QStringLiteral("secret"), QStringLiteral("owner"),
+            QStringLiteral("256"), QStringLiteral("--"), plain, locked},
+        &code);
+    ASSERT_EQ(code, 0);
+    const int job =
+        print(locked, {QStringLiteral("-o"), QStringLiteral("document-format=application/pdf")});
+    ASSERT_GT(job, 0);
+    const QString state = server().waitForJobEnd(job);
+    ASSERT_FALSE(state.isEmpty());
+    EXPECT_TRUE(state.contains(QStringLiteral("The job is protected by a password")))
+        << state.toStdString();
+    EXPECT_FALSE(state.contains(QStringLiteral("damaged"))) << state.toStdString();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    QFile log(qx::fxc::JobLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral(
+                        "\"locked.pdf\" not printed: the job is protected by a password")));
+}
+
+// A JPEG whose header claims 65500 x 65500 pixels (a small picture with its frame header
+// rewritten) is refused by its header at once, naming its size, within a memory bound far below
+// what its pixels would take: through the queue, and the queue's JPEG filter by itself under a
+// 1 GB address space.
+TEST_F(PdfPrinterQueue, PictureTooLargeByItsHeaderIsRefusedAtOnce)
+{
+    const QString picture = m_dir.filePath(QStringLiteral("huge.jpg"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=jpeg"), QStringLiteral("-r72"), QStringLiteral("-g64x48"),
+            QStringLiteral("-o"), picture, QStringLiteral("-c"),
+            QStringLiteral("1 0 0 setrgbcolor 0 0 32 48 rectfill showpage")},
+        &code);
+    ASSERT_EQ(code, 0);
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype frame = bytes.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    // Its SOF0: length, precision, then height and width.
+    for (const int at : {5, 7}) {
+        bytes[frame + at] = char(0xFF);
+        bytes[frame + at + 1] = char(0xDC);
+    }
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    const QString said = QStringLiteral("The picture is too large to print: 65500 x 65500 pixels");
+
+    const int job = print(picture);
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty()) << server().errorLog().toStdString();
+    EXPECT_TRUE(server().errorLog().contains(QRegularExpression(
+        QStringLiteral("\\[Job %1\\] ").arg(job) + QRegularExpression::escape(said))))
+        << server().errorLog().toStdString();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+
+    QProcess filter;
+    filter.setChildProcessModifier([] {
+        const rlimit bound {rlim_t(1) << 30, rlim_t(1) << 30};
+        ::setrlimit(RLIMIT_AS, &bound);
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVERBIN"), QStringLiteral("/usr/lib/cups"));
+    filter.setProcessEnvironment(environment);
+    filter.start(QStringLiteral(QX_JPEG_FILTER),
+        {QStringLiteral("1"), QStringLiteral("user"), QStringLiteral("huge.jpg"),
+            QStringLiteral("1"), QString(), picture});
+    ASSERT_TRUE(filter.waitForFinished(60000));
+    const QString error = QString::fromLocal8Bit(filter.readAllStandardError());
+    EXPECT_TRUE(error.contains(QStringLiteral("ERROR: ") + said)) << error.toStdString();
+    EXPECT_NE(filter.exitCode(), 0);
+    EXPECT_TRUE(filter.readAllStandardOutput().isEmpty());
+}
+
+// A Qt program's page (QPdfWriter): a gradient ending translucent, whose soft mask Qt writes
+// again for each of 50 crossing lines, prints whole (the page is drawn once, not once a line) and
+// looks as the program's own file does in every renderer.
+TEST_F(PdfPrinterQueue, QtGradientPageUnderCrossingLinesPrintsWhole)
+{
+    qx::test::ensureApp();
+    const QString source = m_dir.filePath(QStringLiteral("qt-page.pdf"));
+    ASSERT_TRUE(writeQtGradientPage(source, 50));
+    const int job = print(source);
+    ASSERT_GT(job, 0);
+    // A generous bound: the page once took minutes.
+    ASSERT_FALSE(server().waitForJobEnd(job, 120000).isEmpty()) << "the page is still drawn";
+    const QString written = outFile(1);
+    ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+    int code = 0;
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
+    EXPECT_EQ(code, 0);
+    const int dpi = 30;
+    const QImage input = qx::test::renderWithOther(QStringLiteral("pdftoppm"), source, 0, dpi);
+    ASSERT_FALSE(input.isNull());
+    // Where the picture says what it is: the opaque red end, the nearly transparent blue end,
+    // and the lines' crossing in the middle.
+    const QPoint places[] = {
+        {4, 4}, {input.width() - 5, input.height() - 5}, {input.width() / 2, input.height() / 2}};
+    for (const QString& tool :
+        {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+        SCOPED_TRACE(tool.toStdString());
+        const QImage printed = qx::test::renderWithOther(tool, written, 0, dpi);
+        ASSERT_FALSE(printed.isNull());
+        EXPECT_LT(qx::test::pictureDifference(input, printed), 0.05);
+        for (const QPoint& at : places) {
+            const QRgb want = input.pixel(at), got = printed.pixel(at);
+            EXPECT_NEAR(qRed(got), qRed(want), 40) << at.x() << "," << at.y();
+            EXPECT_NEAR(qGreen(got), qGreen(want), 40) << at.x() << "," << at.y();
+            EXPECT_NEAR(qBlue(got), qBlue(want), 40) << at.x() << "," << at.y();
+        }
+    }
+    EXPECT_GT(qRed(input.pixel(places[0])), 180);
+    EXPECT_LT(qGreen(input.pixel(places[2])), 140);
+}
+
+// What the queue's JPEG filter does not place itself goes through imagetopdf, which places the
+// picture as it does for any other: a CMYK JPEG, one whose JFIF density differs across and down,
+// and the options ppi, position and landscape. Each page looks as the system's own chain makes
+// it (imagetopdf, then pdftopdf for a layout option), by place.
+TEST_F(PdfPrinterQueue, JpegFilterHandsOverWhatImagetopdfPlaces)
+{
+    int code = 0;
+    const QString ppd = m_dir.filePath(QStringLiteral("queue.ppd"));
+    writeFile(ppd,
+        runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &code)
+            .toUtf8());
+    ASSERT_EQ(code, 0);
+    // 300 x 400 pixels, standing: the left half red, the right half blue.
+    const auto makeJpeg = [&](const QString& path, const char* device) {
+        runTool(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                QStringLiteral("-sDEVICE=") + QLatin1String(device), QStringLiteral("-r72"),
+                QStringLiteral("-g300x400"), QStringLiteral("-o"), path, QStringLiteral("-c"),
+                QStringLiteral("1 0 0 setrgbcolor 0 0 150 400 rectfill 0 0 1 setrgbcolor 150 0 "
+                               "150 400 rectfill showpage")},
+            &code);
+        return code == 0;
+    };
+    const struct {
+        const char* file;
+        const char* device;
+        bool tallPixels;  // JFIF density 100 across, 200 down
+        QStringList options;
+        bool laidOut;  // pdftopdf applies the options after imagetopdf
+    } cases[] = {
+        {"cmyk.jpg", "jpegcmyk", false, {}, false},
+        {"density.jpg", "jpeg", true, {}, false},
+        {"ppi.jpg", "jpeg", false, {QStringLiteral("-o"), QStringLiteral("ppi=300")}, false},
+        {"position.jpg", "jpeg", false,
+            {QStringLiteral("-o"), QStringLiteral("scaling=50"), QStringLiteral("-o"),
+                QStringLiteral("position=top-left")},
+            false},
+        {"landscape.jpg", "jpeg", false, {QStringLiteral("-o"), QStringLiteral("landscape")}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString picture = m_dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(makeJpeg(picture, c.device));
+        if (c.tallPixels) {
+            QFile file(picture);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            ASSERT_EQ(bytes.mid(6, 5), QByteArray("JFIF\0", 5));
+            const char density[] = {1, 0, 100, 0, char(200)};
+            bytes.replace(13, 5, QByteArray(density, 5));
+            file.seek(0);
+            file.write(bytes);
+        }
+        const int job = print(picture, c.options);
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+        const QString written = outFile(++n);
+        ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+        QStringList options;
+        for (int i = 1; i < c.options.size(); i += 2)
+            options << c.options[i];
+        QString cups = m_dir.filePath(QStringLiteral("cups-%1.pdf").arg(n));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PPD"), ppd);
+        QString input = picture;
+        for (const QString filter : {QStringLiteral("imagetopdf"), QStringLiteral("pdftopdf")}) {
+            if (filter == QLatin1String("pdftopdf") && !c.laidOut)
+                break;
+            const QString made = m_dir.filePath(QStringLiteral("%1-%2.pdf").arg(filter).arg(n));
+            QProcess system;
+            system.setProcessEnvironment(environment);
+            system.setStandardOutputFile(made);
+            system.start(QStringLiteral("/usr/lib/cups/filter/") + filter,
+                {QString::number(job), QStringLiteral("user"), QStringLiteral("title"),
+                    QStringLiteral("1"), options.join(u' '), input});
+            ASSERT_TRUE(system.waitForFinished(60000));
+            ASSERT_EQ(system.exitCode(), 0) << filter.toStdString();
+            cups = input = made;
+        }
+        // The page as it is shown (a turned page may be written as paper that turns).
+        const QImage ours = qx::test::renderWithOther(QStringLiteral("pdftoppm"), written, 0, 24);
+        const QImage theirs = qx::test::renderWithOther(QStringLiteral("pdftoppm"), cups, 0, 24);
+        ASSERT_FALSE(ours.isNull());
+        ASSERT_FALSE(theirs.isNull());
+        ASSERT_EQ(ours.size(), theirs.size());
+        // Red, blue and white where imagetopdf has them.
+        const auto kind = [](QRgb p) {
+            return qRed(p) > 160 && qBlue(p) < 110 ? 1
+                : qBlue(p) > 160 && qRed(p) < 110  ? 2
+                : qGray(p) > 200                   ? 0
+                                                   : 3;
+        };
+        int differ = 0, coloured = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                const int want = kind(theirs.pixel(x, y));
+                differ += kind(ours.pixel(x, y)) != want;
+                coloured += want == 1 || want == 2;
+            }
+        EXPECT_GT(coloured, 100);
+        EXPECT_LT(differ, coloured / 20) << differ << " of " << coloured << " pixels differ";
     }
 }
 

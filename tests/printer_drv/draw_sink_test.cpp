@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,17 @@ namespace {
 using namespace qx::pdfcore;
 
 // A one-page PDF of 100 x 100 points with the content and resources given.
-QByteArray onePage(const QByteArray& content, const QByteArray& resources)
+// Further objects are numbered from 5 on.
+QByteArray onePage(
+    const QByteArray& content, const QByteArray& resources, const QList<QByteArray>& more = {})
 {
-    const QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources " + resources +
             " /Contents 4 0 R >>",
         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
             "\nendstream"};
+    objects += more;
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -140,6 +144,111 @@ TEST(DrawSink, PageDrawingInDevicePixels)
     // A page that cannot be run throws; what was handed over stays.
     Recorder none;
     EXPECT_ANY_THROW(runPageToSink(opened.document, 3, 72, none));
+}
+
+// An axial shading extended both ways, set as a pattern whose matrix turns it upside down: its
+// triangles lie within the shading's bounds (cut there, not reaching far past the page) and are
+// red at the top, blue at the bottom, as the pattern places them.
+TEST(DrawSink, AnExtendedShadingIsCutToItsBoundsWhereThePatternPlacesIt)
+{
+    const QByteArray content = "/Pattern cs /P0 scn 0 0 100 100 re f\n";
+    const QByteArray resources =
+        "<< /Pattern << /P0 << /PatternType 2 /Matrix [1 0 0 -1 0 100] /Shading << /ShadingType "
+        "2 /ColorSpace /DeviceRGB /Coords [0 20 0 80] /Extend [true true] /Function << "
+        "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >> >>";
+    OpenResult opened = Document::openMemory(onePage(content, resources));
+    ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+    Recorder sink;
+    runPageToSink(opened.document, 0, 72, sink);
+    ASSERT_FALSE(sink.shaded.empty());
+    // The red and blue at a place, from the triangle it is in; -1 outside every triangle.
+    const auto colourAt = [&](double x, double y) {
+        for (const DrawTriangle& t : sink.shaded) {
+            const double d =
+                (t.y[1] - t.y[2]) * (t.x[0] - t.x[2]) + (t.x[2] - t.x[1]) * (t.y[0] - t.y[2]);
+            if (std::fabs(d) < 1e-9)
+                continue;
+            const double a =
+                ((t.y[1] - t.y[2]) * (x - t.x[2]) + (t.x[2] - t.x[1]) * (y - t.y[2])) / d;
+            const double b =
+                ((t.y[2] - t.y[0]) * (x - t.x[2]) + (t.x[0] - t.x[2]) * (y - t.y[2])) / d;
+            const double c = 1 - a - b;
+            if (a < -1e-6 || b < -1e-6 || c < -1e-6)
+                continue;
+            const auto channel = [&](int shift) {
+                return int(std::lround(a * (t.rgb[0] >> shift & 0xFF) +
+                    b * (t.rgb[1] >> shift & 0xFF) + c * (t.rgb[2] >> shift & 0xFF)));
+            };
+            return std::pair {channel(16), channel(0)};
+        }
+        return std::pair {-1, -1};
+    };
+    for (const DrawTriangle& t : sink.shaded)
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(t.x[i], -1.0);
+            EXPECT_LE(t.x[i], 101.0);
+            EXPECT_GE(t.y[i], -1.0);
+            EXPECT_LE(t.y[i], 101.0);
+        }
+    for (const double x : {1.0, 50.0, 99.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(colourAt(x, 5), std::pair(255, 0));
+        EXPECT_EQ(colourAt(x, 95), std::pair(0, 255));
+        const auto [red, blue] = colourAt(x, 50);
+        EXPECT_NEAR(red, 128, 8);
+        EXPECT_NEAR(blue, 128, 8);
+    }
+}
+
+// A soft mask whose content is one opaque axial shading extended both ways, in the alpha of its
+// group, is 1 inside the group's box and 0 outside (as a Qt program writes a translucent
+// gradient's mask): it is handed over as a clip of that box with the strokes under it as strokes.
+// A mask that is not such a clip stays a transparent area with what it holds.
+TEST(DrawSink, AnOpaqueSoftMaskIsAClipOfItsBox)
+{
+    const QByteArray shading = "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 60 60] "
+                               "/Extend [%1 %1] /Function << /FunctionType 2 /Domain [0 1] /C0 [1] "
+                               "/C1 [0.2] /N 1 >> >>";
+    const auto form = [&](const QByteArray& body, bool extended) {
+        const QByteArray sh =
+            QByteArray(shading).replace("%1", extended ? QByteArray("true") : QByteArray("false"));
+        return "<< /Type /XObject /Subtype /Form /BBox [0 0 60 60] /Group << /S /Transparency "
+               ">> /Resources << /Shading << /S0 " +
+            sh + " >> >> /Length " + QByteArray::number(body.size()) + " >>\nstream\n" + body +
+            "\nendstream";
+    };
+    const std::vector<std::string> asClip = {
+        "clip 0 40 60 100", "pop", "clip 0 40 60 100", "stroke 255 w2 dashes0 0", "pop"};
+    const std::vector<std::string> asArea = {"clip 0 40 60 100", "pop", "transparent 0 40 60 100"};
+    // A luminosity mask reaches past its box, where its backdrop is.
+    const std::vector<std::string> asPageArea = {
+        "clip 0 40 60 100", "pop", "transparent 0 0 100 100"};
+    const std::vector<std::string> bentClip = {
+        "clip 0 40 60 100", "clip path", "pop", "pop", "transparent 0 40 60 100"};
+    const struct {
+        const char* what;
+        const char* type;
+        QByteArray body;
+        bool extended;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"alpha of an extended shading", "/Alpha", "/S0 sh", true, asClip},
+        {"luminosity of it", "/Luminosity", "/S0 sh", true, asPageArea},
+        {"a shading not extended", "/Alpha", "/S0 sh", false, asArea},
+        {"a filled path besides", "/Alpha", "/S0 sh 0 g 0 0 10 10 re f", true, asArea},
+        {"a clip not a rectangle", "/Alpha", "0 0 m 60 0 l 30 60 l h W n /S0 sh", true, bentClip},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray resources =
+            QByteArray("<< /ExtGState << /M << /SMask << /S ") + c.type + " /G 5 0 R >> >> >> >>";
+        OpenResult opened = Document::openMemory(onePage(
+            "/M gs 0 0 1 RG 2 w 10 10 m 50 50 l S\n", resources, {form(c.body, c.extended)}));
+        ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+        Recorder sink;
+        runPageToSink(opened.document, 0, 72, sink);
+        EXPECT_EQ(sink.events, c.events);
+    }
 }
 
 TEST(DrawSink, ShadingsInCmykSpacesKeepTheirCornersCmyk)

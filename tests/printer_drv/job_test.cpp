@@ -352,6 +352,30 @@ TEST_F(Jobs, FailedJobsLeaveNoFile)
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
 }
 
+// A stop that comes while the job's file is finished (after the check its end begins with, before
+// its cross-reference table): the job ends without a file and nothing is logged as printed.
+TEST_F(Jobs, AStopWhileTheFileIsFinishedLeavesNoFile)
+{
+    QFile log(JobLogPath());
+    log.remove();
+    CFXC_PDevice* device = makeDevice(devMode(2100, 2970, 300, false));
+    ASSERT_NE(device, nullptr);
+    SURFOBJ* surface = surfaceOf(device);
+    ASSERT_TRUE(DrvStartDoc(surface, u"doc", 1));
+    ASSERT_TRUE(DrvStartPage(surface));
+    ASSERT_TRUE(DrvSendPage(surface));
+    int asked = 0;
+    EXPECT_EQ(device->job->EndDocument([&] { return ++asked > 0; }), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    QFile file(log.fileName());
+    if (file.open(QIODevice::ReadOnly))
+        EXPECT_FALSE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("printed to")));
+    // Not stopped, the same job writes its file.
+    ASSERT_EQ(print(1), 1);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 1);
+}
+
 // A page that cannot be begun fails the job at once: DrvStartPage answers FALSE, the job log
 // says why (once), the page and the end of the job write nothing more and no file stays.
 TEST_F(Jobs, APageThatCannotBeBegunFailsTheJob)

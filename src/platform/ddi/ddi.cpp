@@ -18,6 +18,7 @@ struct Surface {
     std::vector<BYTE> bits;
     FLONG hooks = 0;
     std::shared_ptr<const EngDrawing> drawing;
+    const volatile std::sig_atomic_t* abort = nullptr;
 };
 
 struct Palette {
@@ -206,6 +207,18 @@ BOOL EngDeleteSurface(HSURF handle)
 {
     delete surfaceOf(handle);
     return handle != nullptr;
+}
+
+void EngSetAbortFlag(HSURF handle, const volatile std::sig_atomic_t* flag)
+{
+    if (Surface* surface = surfaceOf(handle))
+        surface->abort = flag;
+}
+
+BOOL EngCheckAbort(SURFOBJ* surface)
+{
+    const Surface* s = surface && surface->hsurf ? surfaceOf(surface->hsurf) : nullptr;
+    return s && s->abort && *s->abort ? 1 : 0;
 }
 
 void EngSetSurfaceDrawing(HSURF handle, std::shared_ptr<const EngDrawing> drawing)

@@ -4,6 +4,7 @@
 // engine: it binds each device handle to the driver's device before surfaces are associated.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 namespace qx::ddi {
@@ -241,6 +242,11 @@ inline SURFOBJ* SurfaceObject(HSURF surface)
 }
 void EngUnlockSurface(SURFOBJ* surface);
 BOOL EngDeleteSurface(HSURF surface);
+// The host's stop flag for the job drawn on the surface (set by a signal handler, say); the host
+// and the driver share the surface's record, so either copy of these functions reads it.
+void EngSetAbortFlag(HSURF surface, const volatile std::sig_atomic_t* flag);
+// True once the job drawn on the surface is to end: the driver stops drawing and writing.
+BOOL EngCheckAbort(SURFOBJ* surface);
 
 // A palette: PAL_INDEXED with `count` colours, PAL_BITFIELDS with the masks, PAL_RGB or PAL_BGR.
 HPALETTE EngCreatePalette(

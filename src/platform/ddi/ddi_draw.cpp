@@ -733,7 +733,10 @@ BOOL EngGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, const TRIVERT
         return double(i == 0 ? v.Red : i == 1 ? v.Green : i == 2 ? v.Blue : v.Alpha) / 257.0;
     };
     auto pack = [&](const double* value) {
-        auto c = [](double v) { return ULONG(std::clamp(std::lround(v), 0L, 255L)); };
+        // Rounded half away from zero, within 0 to 255.
+        auto c = [](double v) {
+            return v < 0.5 ? ULONG(0) : v >= 254.5 ? ULONG(255) : ULONG(v + 0.5);
+        };
         if (cmyk)
             return XLATEOBJ_iXlate(
                 xlate, c(value[0]) | c(value[1]) << 8 | c(value[2]) << 16 | c(value[3]) << 24);
@@ -758,19 +761,61 @@ BOOL EngGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, const TRIVERT
             part.top = std::max(part.top, area.top);
             part.right = std::min(part.right, area.right);
             part.bottom = std::min(part.bottom, area.bottom);
-            eachPixel(dst, part, [&](LONG x, LONG y, ULONG& out) {
-                const double px = x + 0.5, py = y + 0.5;
-                const double l1 = ((b.y - c.y) * (px - c.x) + (c.x - b.x) * (py - c.y)) / det;
-                const double l2 = ((c.y - a.y) * (px - c.x) + (a.x - c.x) * (py - c.y)) / det;
-                const double l3 = 1 - l1 - l2;
-                if (l1 < -1e-9 || l2 < -1e-9 || l3 < -1e-9)
-                    return false;
-                double value[4] = {};
-                for (int i = 0; i < channels; ++i)
-                    value[i] = l1 * channel(a, i) + l2 * channel(b, i) + l3 * channel(c, i);
-                out = pack(value);
-                return true;
-            });
+            double ca[4], cb[4], cc[4];
+            for (int i = 0; i < channels; ++i) {
+                ca[i] = channel(a, i);
+                cb[i] = channel(b, i);
+                cc[i] = channel(c, i);
+            }
+            // Each weight is linear along a row: only the columns where all three may be
+            // non-negative (a pixel wider each side) are looked at.
+            const double d1 = (b.y - c.y) / det, d2 = (c.y - a.y) / det, d3 = -d1 - d2;
+            for (LONG y = part.top; y < part.bottom; ++y) {
+                const double py = y + 0.5;
+                const double e1 = (-(b.y - c.y) * double(c.x) + (c.x - b.x) * (py - c.y)) / det;
+                const double e2 = (-(c.y - a.y) * double(c.x) + (a.x - c.x) * (py - c.y)) / det;
+                const double e3 = 1 - e1 - e2;
+                double lo = part.left, hi = part.right;
+                bool none = false;
+                for (const auto& [slope, start] : {std::pair {d1, e1}, {d2, e2}, {d3, e3}}) {
+                    if (slope == 0) {
+                        none = none || start < -1e-3;
+                        continue;
+                    }
+                    const double at = (-1e-9 - start) / slope - 0.5;
+                    if (slope > 0)
+                        lo = std::max(lo, std::floor(at) - 1);
+                    else
+                        hi = std::min(hi, std::ceil(at) + 2);
+                }
+                if (none || lo >= hi)
+                    continue;
+                // The weights and colours step along the row.
+                const double at = LONG(lo) + 0.5;
+                double l1 = e1 + d1 * at, l2 = e2 + d2 * at;
+                double value[4] = {}, step[4] = {};
+                for (int i = 0; i < channels; ++i) {
+                    value[i] = cc[i] + l1 * (ca[i] - cc[i]) + l2 * (cb[i] - cc[i]);
+                    step[i] = d1 * (ca[i] - cc[i]) + d2 * (cb[i] - cc[i]);
+                }
+                BYTE* p = pixelAt(dst, LONG(lo), y);
+                for (LONG x = LONG(lo); x < LONG(hi); ++x, p += 3) {
+                    if (l1 >= -1e-9 && l2 >= -1e-9 && 1 - l1 - l2 >= -1e-9) {
+                        if (cmyk) {
+                            writeDst(dst, x, y, pack(value) & 0xFFFFFF);
+                        } else {
+                            // Inside the triangle the colour lies between its corners'.
+                            p[0] = BYTE(std::clamp(value[0], 0.0, 255.0) + 0.5);
+                            p[1] = BYTE(std::clamp(value[1], 0.0, 255.0) + 0.5);
+                            p[2] = BYTE(std::clamp(value[2], 0.0, 255.0) + 0.5);
+                        }
+                    }
+                    l1 += d1;
+                    l2 += d2;
+                    for (int i = 0; i < channels; ++i)
+                        value[i] += step[i];
+                }
+            }
         }
         return 1;
     }

@@ -141,6 +141,17 @@ int main(int argc, char** argv)
         std::fputs("ERROR: The picture cannot be read\n", stderr);
         return finish(1);
     }
+    // Judged by its header before anything expands it: no larger than the program's own image
+    // code reads.
+    if (const auto [w, h] = qx::pdfcore::jpegFrameSize(bytes); w > qx::pdfcore::kMaxImageFileSide ||
+        h > qx::pdfcore::kMaxImageFileSide ||
+        double(w) * double(h) > qx::pdfcore::kMaxImageFilePixels) {
+        std::fprintf(stderr,
+            "ERROR: The picture is too large to print: %ld x %ld pixels (at most %.0f pixels, "
+            "%d a side)\n",
+            w, h, qx::pdfcore::kMaxImageFilePixels, qx::pdfcore::kMaxImageFileSide);
+        return finish(1);
+    }
     // The options as imagetopdf reads them.
     double zoom = 1.0;
     bool own = squarePixels(bytes);

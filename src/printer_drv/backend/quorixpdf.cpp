@@ -54,7 +54,8 @@ constexpr std::size_t kMaxJobBytes = std::size_t(1) << 31;
 #define QX_DRIVER_INSTALL_DIR "/usr/local/lib/quorixpdf"
 #endif
 
-// Set by SIGTERM (cupsd cancelling the job): the job stops between pages and removes its file.
+// Set by SIGTERM (cupsd cancelling the job): the job stops at the next drawing call of its page
+// (the driver asks through EngCheckAbort) and its partial file goes.
 volatile std::sig_atomic_t g_cancelled = 0;
 void onTerminate(int)
 {
@@ -362,8 +363,8 @@ struct EngineDevice {
     double scale = 1;  // the page drawn smaller to fit the paper
 };
 
-// The page's drawing through the driver's hooks. A page the PDF core cannot run keeps what was
-// drawn; the job log names it.
+// The page's drawing through the driver's hooks, ended at the next drawing call once the job is
+// cancelled. A page the PDF core cannot run keeps what was drawn; the job log names it.
 void drawPage(const qx::pdfcore::Document& document, int index, const Hooks& hooks,
     EngineDevice& engine, qx::fxc::CFXC_EngineFonts& fonts, const std::u16string& title)
 {
@@ -371,8 +372,10 @@ void drawPage(const qx::pdfcore::Document& document, int index, const Hooks& hoo
         return;
     try {
         qx::fxc::CFXC_HookSink sink(hooks.draw, SurfaceObject(engine.surface), &fonts, engine.dpi);
-        qx::pdfcore::runPageToSink(document, index, engine.dpi * engine.scale, sink);
+        qx::pdfcore::runPageToSink(document, index, engine.dpi * engine.scale, sink, &g_cancelled);
     } catch (...) {
+        if (g_cancelled)
+            return;
         std::fprintf(stderr, "WARNING: page %d could not be drawn whole\n", index + 1);
         qx::fxc::WriteJobLog(QStringLiteral("\"%1\" page %2 could not be drawn whole")
                                  .arg(QString::fromStdU16String(title))
@@ -450,6 +453,7 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
                 release();
                 return cancelJob("The drawing surface could not be made");
             }
+            EngSetAbortFlag(next->surface, &g_cancelled);
             if (current) {
                 hooks.disableSurface(current->driver);
                 hooks.disablePDEV(current->driver);
@@ -476,9 +480,10 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
             return cancelJob("A page could not be written");
         }
         drawPage(document, i, hooks, *current, fonts, title);
-        if (!hooks.sendPage(surface)) {
+        if (g_cancelled || !hooks.sendPage(surface)) {
             release();
-            return cancelJob("A page could not be written");
+            return g_cancelled ? cancelledJob(title8.c_str())
+                               : cancelJob("A page could not be written");
         }
     }
     const BOOL done = !g_cancelled && started && hooks.endDoc(SurfaceObject(current->surface), 0);
@@ -529,6 +534,10 @@ int main(int argc, char** argv)
     }
     if (pageCount <= 0 && wasCancelled(!readable))
         return cancelledJob(argv[3]);
+    // A PDF locked by its user password: no page can be read, and it is not damaged.
+    if (opened.status == qx::pdfcore::Status::NeedsPassword ||
+        opened.status == qx::pdfcore::Status::WrongPassword)
+        return failJob(argv[3], "The job is protected by a password");
     if (pageCount <= 0)
         return failJob(argv[3],
             readable || nothing ? "The job has no pages"
