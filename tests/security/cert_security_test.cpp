@@ -216,6 +216,29 @@ TEST(PublicKeySecurity, OpensForAKeyOfTheUserAndDecrypts)
     }
 }
 
+// The envelope ciphers writers use, RC2-CBC (iText's and Acrobat's) among them, for RC4 and AES
+// documents alike, one recipient or two.
+TEST(PublicKeySecurity, OpensEnvelopesOfEveryContentCipher)
+{
+    ScopedKeys keys({Bob()});
+    for (const char* envelopeCipher : {"RC2-CBC", "RC2-40-CBC", "DES-EDE3-CBC", "AES-256-CBC"})
+        for (const QByteArray cfm : {QByteArray("V2"), QByteArray("AESV2"), QByteArray("AESV3")})
+            for (bool two : {false, true}) {
+                SCOPED_TRACE(std::string(envelopeCipher) + " " + cfm.toStdString() +
+                    (two ? " two" : " one"));
+                CertPdf pdf;
+                pdf.cfm = cfm;
+                const QByteArray content = EnvelopeContent(pdf.seed, 0xFFFFFFFCu);
+                pdf.recipients = {two ? Envelope(content, {Ann(), Bob()}, envelopeCipher)
+                                      : Envelope(content, {Bob()}, envelopeCipher)};
+                ASSERT_FALSE(pdf.recipients.front().isEmpty());
+                qx::pdfcore::OpenResult r = qx::pdfcore::Document::openMemory(pdf.Bytes());
+                ASSERT_TRUE(r.ok()) << r.message.toStdString();
+                EXPECT_TRUE(
+                    pageText(r.document).contains(QStringLiteral("alpha beta gamma delta")));
+            }
+}
+
 TEST(PublicKeySecurity, RefusedWithoutAKeyOfTheUser)
 {
     CertPdf pdf;
