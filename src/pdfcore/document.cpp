@@ -418,6 +418,11 @@ std::optional<OpenResult> openPublicKey(
     PublicKeyState state;
     QString error;
     pdf_document* doc = detail::openPublicKeyDocument(bytes, &state, &error);
+    if (!doc && error == QLatin1String(detail::kNoRecipientKey)) {
+        OpenResult r {Status::UnsupportedSecurity, Document(), error};
+        r.forAnotherCertificate = true;
+        return r;
+    }
     if (!doc)
         return std::nullopt;  // the handler's own refusal stands
     OpenResult r = finishOpen(doc, path, bytes, password);

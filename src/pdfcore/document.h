@@ -102,6 +102,9 @@ struct OpenResult {
     Status status = Status::Failed;
     Document document;  // open (Ok), or locked (NeedsPassword / WrongPassword), else null
     QString message;    // MuPDF's message when the file did not open
+    // UnsupportedSecurity of certificate security none of whose recipient entries the user's
+    // keys open: the file is meant for someone else.
+    bool forAnotherCertificate = false;
     bool ok() const { return status == Status::Ok; }
     explicit operator bool() const { return ok(); }
 };

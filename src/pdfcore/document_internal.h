@@ -84,6 +84,9 @@ struct DocumentAccess {
 // document then reads from (kept alive by the caller). Null, with `error` set, when it is no
 // public-key document or no recipient entry opens.
 pdf_document* openPublicKeyDocument(QByteArray& bytes, PublicKeyState* state, QString* error);
+// The error of openPublicKeyDocument when none of the user's keys opens a recipient entry.
+inline constexpr char kNoRecipientKey[] =
+    "unknown encryption handler: no certificate of the user opens the document";
 
 // Opens a document over `stm` and drops the stream (the document keeps its own reference);
 // for use inside guarded().

@@ -10,10 +10,14 @@
 #include "security/protect/protect_policy.h"
 #include "security/protect/protect_recipients.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "platform/prompts.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -248,6 +252,33 @@ TEST(PublicKeySecurity, RefusedWithoutAKeyOfTheUser)
     ScopedKeys keys({Eve()});
     EXPECT_EQ(qx::pdfcore::Document::openMemory(pdf.Bytes()).status,
         qx::pdfcore::Status::UnsupportedSecurity);
+}
+
+// A file encrypted for someone else's certificate says so, in the core and in the program,
+// rather than naming an unsupported security handler.
+TEST(PublicKeySecurity, AFileForAnotherCertificateSaysSo)
+{
+    CertPdf pdf;
+    pdf.recipients = {Envelope(EnvelopeContent(pdf.seed, 0xFFFFFFFCu), {Ann()}, "RC2-CBC")};
+    {
+        ScopedKeys keys({Eve()});
+        const qx::pdfcore::OpenResult r = qx::pdfcore::Document::openMemory(pdf.Bytes());
+        EXPECT_EQ(r.status, qx::pdfcore::Status::UnsupportedSecurity);
+        EXPECT_TRUE(r.forAnotherCertificate);
+    }
+    qx::test::ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    const QString path = program.Folder() + QStringLiteral("/for-ann.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf.Bytes());
+    file.close();
+    program.Prompter().clear();
+    EXPECT_FALSE(program.Open(path));
+    ASSERT_GE(program.Prompter().count(qx::platform::PromptKind::MessageBox), 1);
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("This document is encrypted for a certificate whose private key you do not "
+                       "have: it can be opened only by one of the people it was encrypted for."));
 }
 
 TEST(PublicKeySecurity, RemovedSecuritySavesAPlainFileThatQpdfChecks)
