@@ -4,7 +4,8 @@
 //
 // With --paragraphs [FILE]: times building the paragraphs of a page (text analysis, grouping
 // into blocks and records) on a generated page of 3000 text objects in columns of wrapped lines,
-// or on page 1 of FILE. Target: under 300 ms.
+// or on page 1 of FILE. Target: under 300 ms. With --paragraphs --stacked N: N text objects
+// printed over each other at one spot (8000 within the same target).
 //
 // With --edit: times opening a paragraph of 2000 characters (40 lines) in the rich-text engine:
 // loading its fonts, boxes and words into the edit. Target: under 100 ms.
@@ -123,6 +124,16 @@ QByteArray makePage(int count)
         {"<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
          "/BitsPerComponent 8 /Length 4 >>\nstream\n\x10\x80\xf0\x40\nendstream",
             "<< /Type /ExtGState /ca 0.5 >>"});
+}
+
+// A page of `count` text objects printed over each other at one spot.
+QByteArray makeStackedPage(int count)
+{
+    std::string content;
+    content.reserve(size_t(count) * 40);
+    for (int i = 0; i < count; ++i)
+        content += "BT /F1 10 Tf 100 100 Td (Ab1 ) Tj ET\n";
+    return onePagePdf(content, "/Font << /F1 5 0 R >>", {});
 }
 
 // A page of `count` text objects (one a word): six columns of paragraphs of five lines of five
@@ -257,7 +268,9 @@ int benchEdit()
 int benchParagraphs(int argc, char** argv)
 {
     QByteArray bytes;
-    if (argc > 2) {
+    if (argc > 3 && std::string(argv[2]) == "--stacked") {
+        bytes = makeStackedPage(std::atoi(argv[3]));
+    } else if (argc > 2) {
         QFile f(QString::fromLocal8Bit(argv[2]));
         if (!f.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "cannot read %s\n", argv[2]);

@@ -243,12 +243,22 @@ bool IsBlankText(const TextObject* object)
 void SortByTop(const std::vector<TextObject*>& objects, int first, int last,
     std::vector<int>& order, bool skipBlank)
 {
+    // Each object's top is taken once: its bounds are measured glyph by glyph.
+    std::vector<float> tops(objects.size());
+    std::vector<char> known(objects.size(), 0);
+    const auto top = [&](int i) {
+        if (!known[size_t(i)]) {
+            tops[size_t(i)] = boxOf(objects[size_t(i)]).y1;
+            known[size_t(i)] = 1;
+        }
+        return tops[size_t(i)];
+    };
     for (int i = first; i <= last && i < int(objects.size()); ++i) {
         if (skipBlank && IsBlankText(objects[size_t(i)]))
             continue;
-        const float top = boxOf(objects[size_t(i)]).y1;
-        auto at = std::upper_bound(order.begin(), order.end(), top,
-            [&](float t, int entry) { return t > boxOf(objects[size_t(entry)]).y1; });
+        const float t = top(i);
+        auto at = std::upper_bound(order.begin(), order.end(), t,
+            [&](float value, int entry) { return value > top(entry); });
         order.insert(at, i);
     }
 }
@@ -256,14 +266,24 @@ void SortByTop(const std::vector<TextObject*>& objects, int first, int last,
 void SortRange(
     const std::vector<TextObject*>& objects, std::vector<int>& order, int a, int b, bool byTop)
 {
-    auto key = [&](int position) {
-        Rect r = boxOf(objects[size_t(order[size_t(position)])]);
-        return byTop ? -r.y1 : r.x0;  // lower is better
-    };
-    for (int p = a; p < b; ++p)
+    if (a >= b)
+        return;
+    // The keys are taken once and move with their entries: the order is the exchange sort's,
+    // without measuring an object's bounds at every comparison.
+    std::vector<float> keys;
+    keys.reserve(size_t(b - a + 1));
+    for (int p = a; p <= b; ++p) {
+        const Rect r = boxOf(objects[size_t(order[size_t(p)])]);
+        keys.push_back(byTop ? -r.y1 : r.x0);  // lower is better
+    }
+    for (int p = a; p < b; ++p) {
+        float& kp = keys[size_t(p - a)];
         for (int q = p + 1; q <= b; ++q)
-            if (key(q) < key(p))
+            if (keys[size_t(q - a)] < kp) {
                 std::swap(order[size_t(p)], order[size_t(q)]);
+                std::swap(kp, keys[size_t(q - a)]);
+            }
+    }
 }
 
 bool StartsNewLine(const Rect& line, const Rect& object)
