@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The sanitizer leg: the program, its journeys, its program tests and the replay of the random
-# journeys' kept sequences, built with AddressSanitizer (leak checking on) and
-# UndefinedBehaviorSanitizer into build-asan/ (Ninja, ccache shared with build/'s clones), then
-# run. Any report fails the test that made it.
+# The sanitizer leg: the program, its journeys, its program tests, the fuzz targets' replays and
+# the replay of the random journeys' kept sequences, built with AddressSanitizer (leak checking
+# on) and UndefinedBehaviorSanitizer into build-asan/ (Ninja, ccache shared with build/'s
+# clones), then run. Any report fails the test that made it.
 #
 # usage: scripts/test-sanitizers.sh [--build-only] [CTEST ARGUMENTS...]
 set -euo pipefail
@@ -21,10 +21,13 @@ if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DQX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG"
 fi
+# The fuzz targets' replays of their corpora and regressions run too.
+fuzz_targets=$(sed -n 's/^  \([a-z_]*\):qx_.*/qx_fuzz_\1/p' fuzz/CMakeLists.txt)
+# shellcheck disable=SC2086
 cmake --build build-asan -j"${QX_JOBS:-$(nproc)}" --target QuorixPDF test_program test_journey \
-  test_journey_printer qx_random_journeys test_corbelle_c
+  test_journey_printer qx_random_journeys test_corbelle_c $fuzz_targets
 [ "$build_only" = 1 ] && exit 0
 source scripts/sanitizer-env.sh
 export QT_QPA_PLATFORM=offscreen
 cd build-asan
-ctest --output-on-failure -j"${QX_JOBS:-$(nproc)}" --timeout 900 -E '^(fuzz_replay_|scripts\.)' "$@"
+ctest --output-on-failure -j"${QX_JOBS:-$(nproc)}" --timeout 900 -E '^scripts\.' "$@"

@@ -238,7 +238,9 @@ int IReader_ContentProviderEx::PromptOnParseError(
                     QByteArray(kOutsideRightsAddon), nullptr, nullptr);
             return 0;
         }
-        ShowProgramMessage(kTextUnsupportedSecurity, MB_ICONERROR);
+        ShowProgramMessage(
+            m_forAnotherCertificate ? kTextForAnotherCertificate : kTextUnsupportedSecurity,
+            MB_ICONERROR);
         return 0;
     default:
         return 0;
@@ -271,6 +273,7 @@ int IReader_ContentProviderEx::load(
     BOOL firstTry = 1;
     while (!result.ok()) {
         const ParseError error = ParseErrorOf(result.status);
+        m_forAnotherCertificate = result.forAnotherCertificate;
         if (fromStream && m_handler && m_handler->SuppressPasswordPrompt(m_facade))
             return 0;
         QString next;

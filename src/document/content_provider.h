@@ -32,6 +32,7 @@ inline constexpr unsigned kTextFileError = 5405;
 inline constexpr unsigned kTextFormatError = 5390;
 inline constexpr unsigned kTextWrongPassword = 5391;
 inline constexpr unsigned kTextUnsupportedSecurity = 5392;
+inline constexpr unsigned kTextForAnotherCertificate = 5393;
 inline constexpr unsigned kTextCorruptedFile = 5128;
 inline constexpr unsigned kTextUntitled = 5131;
 
@@ -130,6 +131,8 @@ private:
     QString m_sourcePath;  // the file of a file load
     bool m_loaded = false;
     QString m_usedPassword;
+    // The last load failed on certificate security meant for someone else.
+    bool m_forAnotherCertificate = false;
     QString m_displayName;
     IPDE_PEDocument* m_facade = nullptr;
     IInner_ContentProvider* m_handler = nullptr;

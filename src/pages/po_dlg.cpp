@@ -49,7 +49,8 @@ int parseSource(const FileInfo& info, Document& parser)
     parser = r.document;
     if (r.ok())
         return 0;
-    const bool certificate = r.message.contains(QLatin1String("Adobe.PubSec"));
+    const bool certificate =
+        r.forAnotherCertificate || r.message.contains(QLatin1String("Adobe.PubSec"));
     return SourceOpenErrorCode(static_cast<int>(r.status), certificate);
 }
 

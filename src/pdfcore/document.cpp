@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -188,10 +189,36 @@ pdf_document* openWithStream(fz_context* ctx, fz_stream* stm)
     return d;
 }
 
-QByteArray mupdfPassword(int revision, const QString& password)
+Unlocked unlockWithPassword(pdf_document* doc, const QString& password)
 {
-    return revision >= 5 ? password.normalized(QString::NormalizationForm_KC).toUtf8()
-                         : password.toUtf8();
+    fz_context* ctx = Context::ctx();
+    if (!doc->crypt)
+        return {PasswordKind::Owner, {}};
+    const StandardSecurity s = standardSecurityOf(ctx, doc);
+    const PasswordMatch m = matchStandardPassword(s, password);
+    if (m.kind == PasswordKind::None)
+        return {};
+    // Only a form known to be right reaches MuPDF: a failed attempt there would leave the
+    // document unable to decrypt.
+    if (s.revision >= 5) {
+        // MuPDF hashes the bytes it is given as they stand.
+        if (m.bytes.contains('\0'))
+            return {};
+        int ok = 0;
+        tryGuarded(
+            [&](fz_context* c) { ok = pdf_authenticate_password(c, doc, m.bytes.constData()); });
+        if (!ok)
+            return {};
+        return {m.kind, m.bytes};
+    }
+    // MuPDF would take the password through PDFDocEncoding, dropping what has no code there:
+    // the file key is computed here and handed over.
+    const QByteArray key = standardFileKey(s, m);
+    const int room = std::clamp(pdf_crypt_length(ctx, doc->crypt) / 8, 0, 16);
+    if (key.size() != room)
+        return {};
+    std::memcpy(pdf_crypt_key(ctx, doc->crypt), key.constData(), static_cast<size_t>(room));
+    return {m.kind, m.bytes};
 }
 
 pdf_document* pdfDocument(const Document& d)
@@ -391,6 +418,11 @@ std::optional<OpenResult> openPublicKey(
     PublicKeyState state;
     QString error;
     pdf_document* doc = detail::openPublicKeyDocument(bytes, &state, &error);
+    if (!doc && error == QLatin1String(detail::kNoRecipientKey)) {
+        OpenResult r {Status::UnsupportedSecurity, Document(), error};
+        r.forAnotherCertificate = true;
+        return r;
+    }
     if (!doc)
         return std::nullopt;  // the handler's own refusal stands
     OpenResult r = finishOpen(doc, path, bytes, password);
@@ -668,24 +700,28 @@ PasswordKind Document::authenticate(const QString& password)
     pdf_document* doc = l.doc();
     if (!doc->crypt)
         return PasswordKind::Owner;
-    const PasswordKind kind = checkPassword(password);
-    if (kind == PasswordKind::None)
-        return kind;
+    QByteArray bytes;
+    PasswordKind kind;
     if (needsPassword()) {
-        // Only a password known to be right reaches MuPDF: a failed attempt there would leave
-        // the document unable to decrypt.
-        const QByteArray utf8 =
-            detail::mupdfPassword(pdf_crypt_revision(Context::ctx(), doc->crypt), password);
-        const int ok = guarded(
-            [&](fz_context* ctx) { return pdf_authenticate_password(ctx, doc, utf8.constData()); });
-        if (!ok)
-            throw PdfError(Status::Failed, std::string("MuPDF refused a valid password"));
+        const detail::Unlocked u = detail::unlockWithPassword(doc, password);
+        if (u.kind == PasswordKind::None)
+            return u.kind;
+        kind = u.kind;
+        bytes = u.bytes;
         l.core().locked = false;
         detail::tryGuarded([&](fz_context* ctx) { detail::holdClearMetadata(ctx, doc); });
+    } else {
+        const detail::PasswordMatch m =
+            detail::matchStandardPassword(securityOf(Context::ctx(), doc), password);
+        kind = m.kind;
+        bytes = m.bytes;
+        if (kind == PasswordKind::None)
+            return kind;
     }
     if (kind == PasswordKind::Owner || l.core().auth == PasswordKind::None) {
         l.core().auth = kind;
         l.core().password = password;
+        l.core().passwordBytes = bytes;
     }
     return kind;
 }
@@ -696,12 +732,30 @@ PasswordKind Document::authenticatedAs() const
     return l.core().auth;
 }
 
+uint32_t permissionsByRevision(int revision, uint32_t p)
+{
+    if (revision >= 3)
+        return p;
+    p &= ~0xF00u;
+    if (p & 0x20u)
+        p |= 0x100u;
+    if (p & 0x10u)
+        p |= 0x200u;
+    if (p & 0x8u)
+        p |= 0x400u;
+    if (p & 0x4u)
+        p |= 0x800u;
+    return p;
+}
+
 uint32_t Document::permissionBits() const
 {
     DocLock l(detail::coreOf(*this));
     if (!l.doc()->crypt)
         return 0xFFFFFFFFu;
-    return static_cast<uint32_t>(pdf_crypt_permissions(Context::ctx(), l.doc()->crypt));
+    fz_context* ctx = Context::ctx();
+    return permissionsByRevision(pdf_crypt_revision(ctx, l.doc()->crypt),
+        static_cast<uint32_t>(pdf_crypt_permissions(ctx, l.doc()->crypt)));
 }
 
 bool Document::hasPermission(Permission permission) const

@@ -19,6 +19,9 @@ struct DocumentAccess;
 }  // namespace detail
 
 // Access permission bits of the standard security handler (the /P entry).
+// /P as a security of this revision means it (see Document::permissionBits).
+uint32_t permissionsByRevision(int revision, uint32_t p);
+
 enum class Permission : uint32_t {
     Print = 1u << 2,
     Modify = 1u << 3,
@@ -72,7 +75,10 @@ public:
     // None while locked; Owner for unencrypted documents.
     PasswordKind authenticatedAs() const;
 
-    // The raw /P value (all bits set when not encrypted).
+    // The /P value as the file's security revision reads it (all bits set when not encrypted):
+    // before revision 3, bits 9-12 follow bits 6, 5, 4 and 3 (forms with annotations,
+    // accessibility with copying, assembly with changes, high-quality printing with printing).
+    // Every permission gate reads this.
     uint32_t permissionBits() const;
     // True when the bit is granted or the document was unlocked with the owner password.
     bool hasPermission(Permission permission) const;
@@ -96,6 +102,9 @@ struct OpenResult {
     Status status = Status::Failed;
     Document document;  // open (Ok), or locked (NeedsPassword / WrongPassword), else null
     QString message;    // MuPDF's message when the file did not open
+    // UnsupportedSecurity of certificate security none of whose recipient entries the user's
+    // keys open: the file is meant for someone else.
+    bool forAnotherCertificate = false;
     bool ok() const { return status == Status::Ok; }
     explicit operator bool() const { return ok(); }
 };

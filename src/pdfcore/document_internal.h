@@ -31,6 +31,8 @@ struct DocCore {
     bool locked = false;
     // The password that unlocked the document: qpdf needs it to keep the encryption.
     std::optional<QString> password;
+    // That password in the form the document's security stores it.
+    QByteArray passwordBytes;
     std::weak_ptr<DocHandle> handle;  // to hand out Document handles again
     // MuPDF reads the bytes an incremental save appends to: false after a save whose file
     // MuPDF did not write itself (object streams), so an append would not match the file.
@@ -82,6 +84,9 @@ struct DocumentAccess {
 // document then reads from (kept alive by the caller). Null, with `error` set, when it is no
 // public-key document or no recipient entry opens.
 pdf_document* openPublicKeyDocument(QByteArray& bytes, PublicKeyState* state, QString* error);
+// The error of openPublicKeyDocument when none of the user's keys opens a recipient entry.
+inline constexpr char kNoRecipientKey[] =
+    "unknown encryption handler: no certificate of the user opens the document";
 
 // Opens a document over `stm` and drops the stream (the document keeps its own reference);
 // for use inside guarded().
@@ -98,8 +103,14 @@ int metadataStreamNumber(fz_context* ctx, pdf_document* doc);
 // MuPDF's writer take them from. The document must be unlocked; for use inside guarded().
 void holdClearMetadata(fz_context* ctx, pdf_document* doc);
 
-// The bytes MuPDF expects for a password of a document with this security revision.
-QByteArray mupdfPassword(int revision, const QString& password);
+// Unlocks an encrypted document with a password tried in every form its security may store it
+// in (passwordForms): what it opened as and the form that did, or None with the document left as
+// it was. Never throws for a refused password (caller holds the lock, if any).
+struct Unlocked {
+    PasswordKind kind = PasswordKind::None;
+    QByteArray bytes;
+};
+Unlocked unlockWithPassword(pdf_document* doc, const QString& password);
 
 struct StandardSecurity;
 // The standard security values of an encrypted document (caller holds the lock).

@@ -7,6 +7,7 @@
 #include "pdfcore/tiff_reader.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace qx::pdfcore {
@@ -151,6 +152,60 @@ QString bmpProblem(const QByteArray& bytes)
     return {};
 }
 
+QByteArray jpegWithoutIdleMarkers(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return bytes;
+    QByteArray out;
+    qsizetype copied = 0;  // bytes[0, copied) are in `out` or are to be taken whole
+    bool dropped = false, exif = false, photoshop = false;
+    int profileChunks = 0;  // an ICC profile has at most 255
+    const auto starts = [&](qsizetype at, qsizetype length, const char* tag, qsizetype tagLength) {
+        return length >= tagLength && std::memcmp(b + at, tag, size_t(tagLength)) == 0;
+    };
+    qsizetype pos = 2;
+    while (pos + 4 <= n && b[pos] == 0xFF) {
+        const unsigned char m = b[pos + 1];
+        if (m == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        if (m == 0xDA || m == 0xD9 || (m >= 0xD0 && m <= 0xD8) || m == 0x01)
+            break;  // the picture's data from here on is left as it is
+        const qsizetype length = (qsizetype(b[pos + 2]) << 8) | b[pos + 3];
+        if (length < 2 || pos + 2 + length > n)
+            break;
+        const qsizetype body = pos + 4, bodyLength = length - 2;
+        bool idle = false;
+        if (m >= 0xE0 && m <= 0xEF && bodyLength == 0) {
+            idle = true;
+        } else if (m == 0xE1) {
+            idle = exif || !starts(body, bodyLength, "Exif\0", 5);
+            exif = exif || !idle;
+        } else if (m == 0xE2) {
+            idle = profileChunks >= 255 || !starts(body, bodyLength, "ICC_PROFILE\0", 12);
+            profileChunks += idle ? 0 : 1;
+        } else if (m == 0xED) {
+            idle = photoshop || !starts(body, bodyLength, "Photoshop 3.0\0", 14);
+            photoshop = photoshop || !idle;
+        }
+        if (idle) {
+            if (!dropped)
+                out.reserve(n);
+            out.append(bytes.constData() + copied, pos - copied);
+            copied = pos + 2 + length;
+            dropped = true;
+        }
+        pos += 2 + length;
+    }
+    if (!dropped)
+        return bytes;
+    out.append(bytes.constData() + copied, n - copied);
+    return out;
+}
+
 ImageFile addImageFile(const Document& document, const QByteArray& bytes)
 {
     auto core = detail::coreOf(document);
@@ -167,6 +222,7 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
     MemoryBound bound(imageFileMemoryLimit(bytes));
     const bool deep = detail::isDeepTiff(bytes);
     const bool bilevel = !deep && detail::isBilevelTiff(bytes);
+    const QByteArray jpeg = jpegWithoutIdleMarkers(bytes);
     pdf_obj* ref = detail::guarded([&](fz_context* ctx) {
         fz_buffer* buffer = nullptr;
         fz_image* image = nullptr;
@@ -184,8 +240,8 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
                 image = detail::readBilevelTiff(ctx, bytes, kMaxImageFileSide, kMaxImageFilePixels);
             } else {
                 buffer = fz_new_buffer_from_copied_data(ctx,
-                    reinterpret_cast<const unsigned char*>(bytes.constData()),
-                    std::size_t(bytes.size()));
+                    reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                    std::size_t(jpeg.size()));
                 image = fz_new_image_from_buffer(ctx, buffer);
             }
             out.width = image->w;

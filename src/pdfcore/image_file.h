@@ -26,6 +26,12 @@ struct ImageFile {
     int height = 0;
 };
 
+// A JPEG without the APPn segments no reader needs: empty ones, and the APP1, APP2 and APP13
+// segments other than the first Exif, the ICC profile's (255 chunks) and the first Photoshop one (libjpeg
+// keeps each of those in memory, walking its whole list for every one). Other bytes, and any
+// file that is no JPEG, as they are.
+QByteArray jpegWithoutIdleMarkers(const QByteArray& bytes);
+
 // Adds the image of the file's bytes to the document. Throws PdfError when the bytes hold no
 // image MuPDF decodes, or one wider or higher than 65,536 pixels or of more than 2^28 pixels
 // (refused before it is decoded).

@@ -28,6 +28,7 @@ fz_pixmap* decodeFirstImage(const QByteArray& bytes)
 {
     MemoryBound bound(imageFileMemoryLimit(bytes));
     const bool deep = detail::isDeepTiff(bytes);
+    const QByteArray jpeg = jpegWithoutIdleMarkers(bytes);
     return guarded([&](fz_context* ctx) {
         fz_pixmap* decoded = nullptr;
         fz_pixmap* rgb = nullptr;
@@ -45,7 +46,9 @@ fz_pixmap* decodeFirstImage(const QByteArray& bytes)
             } else if (isTiff(bytes)) {
                 decoded = fz_load_tiff_subimage(ctx, data, std::size_t(bytes.size()), 0);
             } else {
-                buffer = fz_new_buffer_from_copied_data(ctx, data, std::size_t(bytes.size()));
+                buffer = fz_new_buffer_from_copied_data(ctx,
+                    reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                    std::size_t(jpeg.size()));
                 image = fz_new_image_from_buffer(ctx, buffer);
                 decoded = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
             }

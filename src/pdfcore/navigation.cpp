@@ -1,6 +1,8 @@
 #include "pdfcore/navigation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -345,6 +347,18 @@ void setPageLabelRanges(const Document& document, const std::vector<PageLabelRan
     root.set("PageLabels", Object::addIndirect(document, tree));
 }
 
+namespace {
+
+// The number of a page `offset` pages into a range that starts at `start`; numbers past the
+// largest int stay there.
+int numberInRange(int start, int offset)
+{
+    return static_cast<int>(
+        std::min<int64_t>(int64_t(start) + int64_t(offset), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 std::vector<PageLabelRange> labelsOfPages(const std::vector<PageLabelRange>& ranges, int pageCount)
 {
     std::vector<PageLabelRange> out;
@@ -359,7 +373,7 @@ std::vector<PageLabelRange> labelsOfPages(const std::vector<PageLabelRange>& ran
         if (current) {
             label.style = current->style;
             label.prefix = current->prefix;
-            label.start = current->start + (i - current->firstPage);
+            label.start = numberInRange(current->start, i - current->firstPage);
         } else {
             label.style = PageLabelStyle::None;
             label.start = i + 1;
@@ -383,7 +397,7 @@ PageLabelRange labelOfPage(const std::vector<PageLabelRange>& ranges, int index)
     const PageLabelRange& r = *(after - 1);
     label.style = r.style;
     label.prefix = r.prefix;
-    label.start = r.start + (index - r.firstPage);
+    label.start = numberInRange(r.start, index - r.firstPage);
     return label;
 }
 
@@ -394,7 +408,7 @@ std::vector<PageLabelRange> joinPageLabels(const std::vector<PageLabelRange>& la
         const PageLabelRange& l = labels[i];
         if (!out.empty()) {
             const PageLabelRange& last = out.back();
-            const int number = last.start + (int(i) - last.firstPage);
+            const int64_t number = int64_t(last.start) + (int64_t(i) - last.firstPage);
             if (last.style == l.style && last.prefix == l.prefix &&
                 (l.style == PageLabelStyle::None || number == l.start))
                 continue;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "pdfcore/object_copier.h"
 #include "pdfcore/object_internal.h"
@@ -643,10 +646,147 @@ int pageRotationOf(const Object& page)
     return static_cast<int>((q + 4) % 4) * 90;
 }
 
+namespace {
+
+// Whether a kid of the page tree is an inner node, as MuPDF's page look-up tells them apart.
+bool isPagesNode(fz_context* ctx, pdf_obj* kid)
+{
+    pdf_obj* type = pdf_dict_get(ctx, kid, PDF_NAME(Type));
+    return type ? pdf_name_eq(ctx, type, PDF_NAME(Pages)) != 0
+                : pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids))) &&
+            !pdf_dict_get(ctx, kid, PDF_NAME(MediaBox));
+}
+
+// One inner node of the page tree met by the walk of repairPageTree.
+struct RepairedNode {
+    pdf_obj* node;
+    int depth;
+    int64_t count;  // the pages under it
+    bool oddKids;   // kids that are no dictionaries
+};
+
+constexpr int kMaxPageTreeNesting = 64;
+
+// Readies the page tree for a change, before anything is changed: what can be repaired is (kids
+// that are no dictionaries leave /Kids, every /Count becomes the number of pages under its node,
+// every kid's /Parent its node); a tree with a node met twice (a loop) or nested deeper than
+// kMaxPageTreeNesting is refused unchanged with Damaged. Caller holds the lock.
+void repairPageTree(detail::DocCore& core)
+{
+    pdf_document* doc = core.doc;
+    std::vector<RepairedNode> nodes;
+    std::unordered_set<int> seen;
+    const char* problem = nullptr;
+    // Read only: the nodes, breadth first (a node's kids after it).
+    guarded(
+        [&](fz_context* ctx) {
+            pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+            if (!pdf_is_dict(ctx, root)) {
+                problem = "the document has no page tree";
+                return;
+            }
+            seen.insert(pdf_to_num(ctx, root));
+            nodes.push_back({root, 0, 0, false});
+            for (size_t i = 0; i < nodes.size() && !problem; ++i) {
+                pdf_obj* kids = pdf_dict_get(ctx, nodes[i].node, PDF_NAME(Kids));
+                const int n = pdf_array_len(ctx, kids);
+                for (int k = 0; k < n && !problem; ++k) {
+                    pdf_obj* kid = pdf_array_get(ctx, kids, k);
+                    if (!pdf_is_dict(ctx, kid)) {
+                        nodes[i].oddKids = true;
+                        continue;
+                    }
+                    if (!isPagesNode(ctx, kid)) {
+                        ++nodes[i].count;
+                        continue;
+                    }
+                    const int num = pdf_to_num(ctx, kid);
+                    if (num > 0 && !seen.insert(num).second)
+                        problem = "the page tree holds a node twice";
+                    else if (nodes[i].depth + 1 > kMaxPageTreeNesting)
+                        problem = "the page tree is nested too deeply";
+                    else
+                        nodes.push_back({kid, nodes[i].depth + 1, 0, false});
+                }
+            }
+        },
+        Status::Damaged);
+    if (problem)
+        throw PdfError(Status::Damaged, std::string(problem));
+    // The counts, from the deepest nodes up.
+    std::unordered_map<pdf_obj*, size_t> indexOf;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        indexOf.emplace(nodes[i].node, i);
+    bool sound = true;
+    for (size_t i = 0; i < nodes.size() && sound; ++i)
+        sound = !nodes[i].oddKids;
+    // Each node's parent is the node whose /Kids hold it: found again by walking the kids.
+    std::vector<size_t> parentOf(nodes.size(), 0);
+    guarded([&](fz_context* ctx) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            pdf_obj* kids = pdf_dict_get(ctx, nodes[i].node, PDF_NAME(Kids));
+            for (int k = 0, n = pdf_array_len(ctx, kids); k < n; ++k) {
+                auto it = indexOf.find(pdf_array_get(ctx, kids, k));
+                if (it != indexOf.end() && it->second != 0)
+                    parentOf[it->second] = i;
+            }
+        }
+    });
+    for (size_t i = nodes.size(); i-- > 1;)
+        nodes[parentOf[i]].count += nodes[i].count;
+    guarded([&](fz_context* ctx) {
+        for (size_t i = 0; i < nodes.size() && sound; ++i) {
+            pdf_obj* node = nodes[i].node;
+            if (pdf_dict_get_int(ctx, node, PDF_NAME(Count)) != nodes[i].count)
+                sound = false;
+            pdf_obj* parent = pdf_dict_get(ctx, node, PDF_NAME(Parent));
+            if (i == 0 ? parent != nullptr
+                       : pdf_to_num(ctx, parent) != pdf_to_num(ctx, nodes[parentOf[i]].node))
+                sound = false;
+            pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+            for (int k = 0, n = pdf_array_len(ctx, kids); k < n && sound; ++k)
+                if (pdf_to_num(
+                        ctx, pdf_dict_get(ctx, pdf_array_get(ctx, kids, k), PDF_NAME(Parent))) !=
+                    pdf_to_num(ctx, node))
+                    sound = false;
+        }
+    });
+    if (sound)
+        return;
+    if (nodes.front().count > std::numeric_limits<int>::max())
+        throw PdfError(Status::Damaged, std::string("the page tree holds too many pages"));
+    guarded(
+        [&](fz_context* ctx) {
+            core.pageTree.forget(ctx);
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                pdf_obj* node = nodes[i].node;
+                pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+                for (int k = pdf_array_len(ctx, kids); k-- > 0;) {
+                    pdf_obj* kid = pdf_array_get(ctx, kids, k);
+                    if (!pdf_is_dict(ctx, kid))
+                        pdf_array_delete(ctx, kids, k);
+                    else if (pdf_to_num(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Parent))) !=
+                        pdf_to_num(ctx, node))
+                        pdf_dict_put(ctx, kid, PDF_NAME(Parent), node);
+                }
+                if (pdf_dict_get_int(ctx, node, PDF_NAME(Count)) != nodes[i].count)
+                    pdf_dict_put_int(ctx, node, PDF_NAME(Count), nodes[i].count);
+                if (i == 0 && pdf_dict_get(ctx, node, PDF_NAME(Parent)))
+                    pdf_dict_del(ctx, node, PDF_NAME(Parent));
+            }
+        },
+        Status::Damaged);
+}
+
+}  // namespace
+
 void setPageRotation(const Document& document, int index, int degrees)
 {
     if (degrees % 90 != 0)
         throw PdfError(Status::InvalidArgument, std::string("rotation must be a multiple of 90"));
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    repairPageTree(l.core());
     pageDictionary(document, index).set("Rotate", Object::integer(((degrees % 360) + 360) % 360));
 }
 
@@ -654,6 +794,7 @@ void insertBlankPage(const Document& document, int index, const Rect& mediaBox)
 {
     auto core = detail::coreOf(document);
     DocLock l(core);
+    repairPageTree(l.core());
     checkIndex(document, index, true);
     if (mediaBox.isEmpty())
         throw PdfError(Status::InvalidArgument, std::string("empty media box"));
@@ -680,6 +821,7 @@ void insertPage(const Document& document, int index, const Object& page)
 {
     auto core = detail::coreOf(document);
     DocLock l(core);
+    repairPageTree(l.core());
     checkIndex(document, index, true);
     if (ObjectAccess::core(page) != core || !page.isIndirect() || !page.get("Type").isName("Page"))
         throw PdfError(Status::InvalidArgument,
@@ -770,10 +912,11 @@ void dropLinkInto(fz_context* ctx, pdf_obj* dict, const GoneTargets& gone)
         pdf_dict_del(ctx, dict, PDF_NAME(A));
 }
 
-void cleanOutline(fz_context* ctx, pdf_obj* first, const GoneTargets& gone)
+// `seen` and `stack` belong to the caller: this runs inside a MuPDF error boundary.
+void cleanOutline(fz_context* ctx, pdf_obj* first, const GoneTargets& gone, std::set<int>& seen,
+    std::vector<std::pair<pdf_obj*, int>>& stack)
 {
-    std::set<int> seen;
-    std::vector<std::pair<pdf_obj*, int>> stack {{first, 0}};
+    stack.push_back({first, 0});
     while (!stack.empty()) {
         auto [item, depth] = stack.back();
         stack.pop_back();
@@ -812,13 +955,15 @@ void cleanDestinationTree(
 // After the pages `gone` (objects `parts` of theirs: contents, annotations) have left the page
 // tree: what leads to them goes (outline destinations, named destinations, links of the other
 // pages), and they leave the file, unless the page tree still holds them.
-void forgetDeletedPages(
-    fz_context* ctx, pdf_document* doc, std::set<int> pages, std::set<int> parts)
+void forgetDeletedPages(pdf_document* doc, std::set<int> pages, std::set<int> parts)
 {
-    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+    pdf_obj* root = guarded(
+        [&](fz_context* ctx) { return pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)); });
     TreeMembers kept;
     std::set<int> seen;
-    collectMembers(ctx, pdf_dict_get(ctx, root, PDF_NAME(Pages)), kept, seen, 0);
+    guarded([&](fz_context* ctx) {
+        collectMembers(ctx, pdf_dict_get(ctx, root, PDF_NAME(Pages)), kept, seen, 0);
+    });
     GoneTargets gone;
     gone.pages = std::move(pages);
     for (int num : kept.pages)
@@ -827,38 +972,45 @@ void forgetDeletedPages(
         parts.erase(num);
     if (gone.pages.empty())
         return;
-    pdf_obj* dests = pdf_dict_get(ctx, root, PDF_NAME(Dests));
-    for (int i = pdf_dict_len(ctx, dests) - 1; i >= 0; --i)
-        if (destinationInto(ctx, pdf_dict_get_val(ctx, dests, i), gone)) {
-            gone.names.insert(pdf_to_name(ctx, pdf_dict_get_key(ctx, dests, i)));
-            pdf_dict_del(ctx, dests, pdf_dict_get_key(ctx, dests, i));
-        }
-    std::set<int> treeSeen;
-    cleanDestinationTree(ctx, pdf_dict_getp(ctx, root, "Names/Dests"), gone, treeSeen, 0);
-    cleanOutline(ctx, pdf_dict_getp(ctx, root, "Outlines/First"), gone);
-    if (pdf_obj* open = pdf_dict_gets(ctx, root, "OpenAction");
-        pdf_is_array(ctx, open) && destinationInto(ctx, open, gone))
-        pdf_dict_dels(ctx, root, "OpenAction");
-    for (int num : kept.annots) {
-        pdf_obj* annot = pdf_load_object(ctx, doc, num);
-        fz_try(ctx)
-        {
-            if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Link)))
-                dropLinkInto(ctx, annot, gone);
-        }
-        fz_always(ctx)
-        {
-            pdf_drop_obj(ctx, annot);
-        }
-        fz_catch(ctx)
-        {
-            fz_rethrow(ctx);
-        }
-    }
-    for (int num : gone.pages)
-        pdf_delete_object(ctx, doc, num);
-    for (int num : parts)
-        pdf_delete_object(ctx, doc, num);
+    std::set<int> treeSeen, outlineSeen;
+    std::vector<std::pair<pdf_obj*, int>> outlineStack;
+    guarded([&](fz_context* ctx) {
+        pdf_obj* dests = pdf_dict_get(ctx, root, PDF_NAME(Dests));
+        for (int i = pdf_dict_len(ctx, dests) - 1; i >= 0; --i)
+            if (destinationInto(ctx, pdf_dict_get_val(ctx, dests, i), gone)) {
+                gone.names.insert(pdf_to_name(ctx, pdf_dict_get_key(ctx, dests, i)));
+                pdf_dict_del(ctx, dests, pdf_dict_get_key(ctx, dests, i));
+            }
+        cleanDestinationTree(ctx, pdf_dict_getp(ctx, root, "Names/Dests"), gone, treeSeen, 0);
+        cleanOutline(
+            ctx, pdf_dict_getp(ctx, root, "Outlines/First"), gone, outlineSeen, outlineStack);
+        if (pdf_obj* open = pdf_dict_gets(ctx, root, "OpenAction");
+            pdf_is_array(ctx, open) && destinationInto(ctx, open, gone))
+            pdf_dict_dels(ctx, root, "OpenAction");
+    });
+    for (int num : kept.annots)
+        detail::tryGuarded([&](fz_context* ctx) {
+            pdf_obj* annot = pdf_load_object(ctx, doc, num);
+            fz_try(ctx)
+            {
+                if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Link)))
+                    dropLinkInto(ctx, annot, gone);
+            }
+            fz_always(ctx)
+            {
+                pdf_drop_obj(ctx, annot);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
+        });
+    guarded([&](fz_context* ctx) {
+        for (int num : gone.pages)
+            pdf_delete_object(ctx, doc, num);
+        for (int num : parts)
+            pdf_delete_object(ctx, doc, num);
+    });
 }
 
 // A place for a page in the page tree: the node, its /Kids and the position there.
@@ -893,75 +1045,95 @@ void collectSlots(fz_context* ctx, pdf_obj* node, pdf_cycle_list* up, std::vecto
 // Takes pages first..first+count-1 out of the page tree in one pass: each node holding some
 // loses them from its /Kids, the counts above it drop, and nodes left empty go. False (nothing
 // changed) when the tree is not as MuPDF numbers it; then MuPDF's own removal is to be used.
-bool removePageRange(fz_context* ctx, detail::DocCore& core, int first, int count)
+// The containers live here, outside the MuPDF error boundaries.
+bool removePageRange(detail::DocCore& core, int first, int count)
 {
     pdf_document* doc = core.doc;
-    const int total = pdf_count_pages(ctx, doc);
+    const int total = guarded([&](fz_context* ctx) { return pdf_count_pages(ctx, doc); });
+    const int objects = guarded([&](fz_context* ctx) { return pdf_xref_len(ctx, doc); });
+    if (total < first + count || total > objects)
+        return false;
     std::vector<PageSlot> places;
     places.reserve(size_t(total));
-    pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
-    collectSlots(ctx, root, nullptr, places, size_t(total), 0);
-    if (places.size() != size_t(total))
+    const bool collected = detail::tryGuarded([&](fz_context* ctx) {
+        pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+        collectSlots(ctx, root, nullptr, places, size_t(total), 0);
+    });
+    if (!collected || places.size() != size_t(total))
         return false;
-    for (int i = 0; i < total; ++i)
-        if (pdf_to_num(ctx, detail::lookupPageObject(ctx, core, i)) !=
-                pdf_to_num(ctx, places[size_t(i)].page) ||
-            !pdf_is_indirect(ctx, places[size_t(i)].node))
-            return false;
+    const bool numbered = guarded([&](fz_context* ctx) {
+        for (int i = 0; i < total; ++i)
+            if (pdf_to_num(ctx, detail::lookupPageObject(ctx, core, i)) !=
+                    pdf_to_num(ctx, places[size_t(i)].page) ||
+                !pdf_is_indirect(ctx, places[size_t(i)].node))
+                return false;
+        return true;
+    });
+    if (!numbered)
+        return false;
     // The nodes that lose kids, each with the positions it loses (ascending).
     std::vector<std::pair<pdf_obj*, std::vector<int>>> nodes;
     for (int i = first; i < first + count; ++i) {
         const PageSlot& p = places[size_t(i)];
-        if (nodes.empty() || pdf_to_num(ctx, nodes.back().first) != pdf_to_num(ctx, p.node))
+        if (nodes.empty() || nodes.back().first != p.node)
             nodes.push_back({p.node, {}});
         nodes.back().second.push_back(p.position);
     }
-    core.pageTree.forget(ctx);
     std::vector<pdf_obj*> kept;
+    guarded([&](fz_context* ctx) { core.pageTree.forget(ctx); });
     for (auto& [node, gone] : nodes) {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        const int length = pdf_array_len(ctx, kids);
+        const int length = guarded([&, n = node](fz_context* ctx) {
+            return pdf_array_len(ctx, pdf_dict_get(ctx, n, PDF_NAME(Kids)));
+        });
         kept.clear();
         kept.reserve(size_t(length));
-        size_t g = 0;
-        for (int k = 0; k < length; ++k) {
-            if (g < gone.size() && gone[g] == k)
-                ++g;
-            else
-                kept.push_back(pdf_keep_obj(ctx, pdf_array_get(ctx, kids, k)));
-        }
-        fz_try(ctx)
-        {
-            for (int k = length - 1; k >= 0; --k)
-                pdf_array_delete(ctx, kids, k);
-            for (pdf_obj* kid : kept)
-                pdf_array_push(ctx, kids, kid);
-        }
-        fz_always(ctx)
-        {
-            for (pdf_obj* kid : kept)
-                pdf_drop_obj(ctx, kid);
-        }
-        fz_catch(ctx)
-        {
-            fz_rethrow(ctx);
-        }
         const int removed = static_cast<int>(gone.size());
-        for (pdf_obj* n = node; pdf_is_dict(ctx, n); n = pdf_dict_get(ctx, n, PDF_NAME(Parent)))
-            pdf_dict_put_int(
-                ctx, n, PDF_NAME(Count), pdf_dict_get_int(ctx, n, PDF_NAME(Count)) - removed);
-        // A node left without kids leaves its parent, and so on up.
-        for (pdf_obj* n = node; pdf_array_len(ctx, pdf_dict_get(ctx, n, PDF_NAME(Kids))) == 0;) {
-            pdf_obj* parent = pdf_dict_get(ctx, n, PDF_NAME(Parent));
-            if (!pdf_is_dict(ctx, parent))
-                break;
-            pdf_obj* up = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
-            const int num = pdf_to_num(ctx, n);
-            for (int k = pdf_array_len(ctx, up) - 1; k >= 0; --k)
-                if (pdf_to_num(ctx, pdf_array_get(ctx, up, k)) == num)
-                    pdf_array_delete(ctx, up, k);
-            n = parent;
-        }
+        guarded([&, node = node, gone = &gone](fz_context* ctx) {
+            pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+            size_t g = 0;
+            for (int k = 0; k < length; ++k) {
+                if (g < gone->size() && (*gone)[g] == k)
+                    ++g;
+                else
+                    kept.push_back(pdf_keep_obj(ctx, pdf_array_get(ctx, kids, k)));
+            }
+            fz_try(ctx)
+            {
+                for (int k = length - 1; k >= 0; --k)
+                    pdf_array_delete(ctx, kids, k);
+                for (pdf_obj* kid : kept)
+                    pdf_array_push(ctx, kids, kid);
+            }
+            fz_always(ctx)
+            {
+                for (pdf_obj* kid : kept)
+                    pdf_drop_obj(ctx, kid);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
+            // The tree was checked (repairPageTree): its /Parent chains end, its counts hold.
+            int steps = 0;
+            for (pdf_obj* n = node; pdf_is_dict(ctx, n) && steps++ <= kMaxPageTreeNesting;
+                 n = pdf_dict_get(ctx, n, PDF_NAME(Parent)))
+                pdf_dict_put_int(ctx, n, PDF_NAME(Count),
+                    std::max(0, pdf_dict_get_int(ctx, n, PDF_NAME(Count)) - removed));
+            // A node left without kids leaves its parent, and so on up.
+            steps = 0;
+            for (pdf_obj* n = node; steps++ <= kMaxPageTreeNesting &&
+                 pdf_array_len(ctx, pdf_dict_get(ctx, n, PDF_NAME(Kids))) == 0;) {
+                pdf_obj* parent = pdf_dict_get(ctx, n, PDF_NAME(Parent));
+                if (!pdf_is_dict(ctx, parent))
+                    break;
+                pdf_obj* up = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
+                const int num = pdf_to_num(ctx, n);
+                for (int k = pdf_array_len(ctx, up) - 1; k >= 0; --k)
+                    if (pdf_to_num(ctx, pdf_array_get(ctx, up, k)) == num)
+                        pdf_array_delete(ctx, up, k);
+                n = parent;
+            }
+        });
     }
     return true;
 }
@@ -976,35 +1148,39 @@ void deletePages(const Document& document, int first, int count)
 {
     auto core = detail::coreOf(document);
     DocLock l(core);
+    repairPageTree(l.core());
     const int n = document.pageCount();
-    if (first < 0 || count < 0 || first + count > n)
+    if (first < 0 || count < 0 || first > n - count)
         throw PdfError(Status::InvalidArgument, std::string("page range out of range"));
     if (count == 0)
         return;
-    guarded(
-        [&](fz_context* ctx) {
-            pdf_document* doc = l.doc();
-            std::set<int> gone, parts;
-            for (int i = first; i < first + count; ++i) {
-                TreeMembers page;
-                std::set<int> seen;
+    std::set<int> gone, parts;
+    for (int i = first; i < first + count; ++i) {
+        TreeMembers page;
+        std::set<int> seen;
+        guarded(
+            [&](fz_context* ctx) {
                 collectMembers(ctx, detail::lookupPageObject(ctx, l.core(), i), page, seen, 0);
-                gone.insert(page.pages.begin(), page.pages.end());
-                parts.insert(page.parts.begin(), page.parts.end());
-            }
-            if (!removePageRange(ctx, l.core(), first, count)) {
+            },
+            Status::Damaged);
+        gone.insert(page.pages.begin(), page.pages.end());
+        parts.insert(page.parts.begin(), page.parts.end());
+    }
+    if (!removePageRange(l.core(), first, count))
+        guarded(
+            [&](fz_context* ctx) {
                 l.core().pageTree.forget(ctx);
-                pdf_delete_page_range(ctx, doc, first, first + count);
-            }
-            forgetDeletedPages(ctx, doc, std::move(gone), std::move(parts));
-        },
-        Status::Damaged);
+                pdf_delete_page_range(ctx, l.doc(), first, first + count);
+            },
+            Status::Damaged);
+    forgetDeletedPages(l.doc(), std::move(gone), std::move(parts));
 }
 
 void movePage(const Document& document, int from, int to)
 {
     auto core = detail::coreOf(document);
     DocLock l(core);
+    repairPageTree(l.core());
     checkIndex(document, from);
     checkIndex(document, to);
     if (from == to)
@@ -1025,6 +1201,7 @@ void insertPages(const Document& document, int index, const std::vector<Object>&
 {
     auto core = detail::coreOf(document);
     DocLock l(core);
+    repairPageTree(l.core());
     checkIndex(document, index, true);
     std::set<int> numbers;
     for (const Object& page : pages) {
@@ -1038,6 +1215,9 @@ void insertPages(const Document& document, int index, const std::vector<Object>&
     }
     if (pages.empty())
         return;
+    // The counts were made true by repairPageTree: none is beyond the objects of the file.
+    if (pages.size() > size_t(std::numeric_limits<int>::max() - document.pageCount()))
+        throw PdfError(Status::InvalidArgument, std::string("too many pages"));
     // Where the pages go: the node and the position in its /Kids.
     pdf_obj* parent = nullptr;
     int at = 0;
@@ -1095,7 +1275,9 @@ void insertPages(const Document& document, int index, const std::vector<Object>&
                 for (pdf_obj* kid : tail)
                     place(kid);
                 const int added = static_cast<int>(pages.size());
-                for (pdf_obj* node = parent; pdf_is_dict(ctx, node);
+                int steps = 0;
+                for (pdf_obj* node = parent;
+                     pdf_is_dict(ctx, node) && steps++ <= kMaxPageTreeNesting;
                      node = pdf_dict_get(ctx, node, PDF_NAME(Parent)))
                     pdf_dict_put_int(ctx, node, PDF_NAME(Count),
                         pdf_dict_get_int(ctx, node, PDF_NAME(Count)) + added);
@@ -1117,6 +1299,7 @@ void reorderPages(const Document& document, const std::vector<int>& order)
 {
     auto core = detail::coreOf(document);
     DocLock l(core);
+    repairPageTree(l.core());
     const int count = document.pageCount();
     if (order.size() != size_t(count))
         throw PdfError(Status::InvalidArgument, std::string("not an order of every page"));
@@ -1192,6 +1375,7 @@ void copyPages(
         throw PdfError(Status::DocumentClosed, std::string("no document"));
     std::scoped_lock both(tcore->mutex, score->mutex);  // deadlock-free order
     DocLock lt(tcore), ls(score);
+    repairPageTree(lt.core());
     checkIndex(target, at, true);
     if (source.needsPassword())
         throw PdfError(Status::NeedsPassword, std::string("the source document is locked"));

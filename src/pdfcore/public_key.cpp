@@ -381,8 +381,7 @@ pdf_document* detail::openPublicKeyDocument(
         }
     }
     if (seed.isEmpty())
-        return fail(QStringLiteral("unknown encryption handler: no certificate of the user "
-                                   "opens the document"));
+        return fail(QString::fromLatin1(kNoRecipientKey));
     QByteArray input = seed;
     for (const QByteArray& r : recipients)
         input += r;

@@ -63,9 +63,37 @@ int mupdfEncryption(Encryption e)
     return PDF_ENCRYPT_KEEP;
 }
 
-void copyPassword(char (&dst)[128], const QString& pw)
+int revisionOf(Encryption e)
 {
-    const QByteArray utf8 = pw.toUtf8();
+    switch (e) {
+    case Encryption::Rc4_40:
+        return 2;
+    case Encryption::Rc4_128:
+        return 3;
+    case Encryption::Aes128:
+        return 4;
+    default:
+        return 6;
+    }
+}
+
+// The bytes new security of method `e` stores for a password; a password the method cannot
+// hold is refused, never shortened.
+QByteArray storedPassword(Encryption e, const QString& pw)
+{
+    const std::optional<QByteArray> bytes = detail::storedPasswordBytes(revisionOf(e), pw);
+    if (!bytes)
+        throw PdfError(Status::InvalidArgument,
+            std::string("the password has characters that this encryption method cannot hold"));
+    return *bytes;
+}
+
+// MuPDF takes the password as UTF-8 and stores it through PDFDocEncoding (revisions 2-4) or
+// as it stands (revision 6).
+void copyPassword(char (&dst)[128], Encryption e, const QString& pw)
+{
+    const QByteArray stored = storedPassword(e, pw);
+    const QByteArray utf8 = revisionOf(e) >= 5 ? stored : pw.toUtf8();
     if (utf8.size() >= 128)
         throw PdfError(Status::InvalidArgument, std::string("password too long"));
     std::memcpy(dst, utf8.constData(), utf8.size());
@@ -182,9 +210,9 @@ struct QpdfProgress {
 void setSecurity(const Qpdf& q, const PendingSecurity& s)
 {
     const auto p = static_cast<uint32_t>(s.permissions);
-    const QByteArray user = s.userPassword.toUtf8();
+    const QByteArray user = storedPassword(s.encryption, s.userPassword);
     const QByteArray owner =
-        (s.ownerPassword.isEmpty() ? s.userPassword : s.ownerPassword).toUtf8();
+        storedPassword(s.encryption, s.ownerPassword.isEmpty() ? s.userPassword : s.ownerPassword);
     const qpdf_r3_print_e print = (p & 0x804u) == 0x804u ? qpdf_r3p_full
         : (p & 0x4u)                                     ? qpdf_r3p_low
                                                          : qpdf_r3p_none;
@@ -705,15 +733,11 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
     fresh.doc = guarded(
         [&](fz_context* c) { return detail::openWithStream(c, fz_open_memory(c, data, len)); });
     pdf_document* other = fresh.doc;
-    const bool usable = guarded([&](fz_context* c) {
-        if (pdf_was_repaired(c, other))
-            return false;
-        if (!pdf_needs_password(c, other))
-            return true;
-        const QByteArray pw = detail::mupdfPassword(pdf_crypt_revision(c, other->crypt), password);
-        return pdf_authenticate_password(c, other, pw.constData()) != 0;
-    });
-    if (!usable)
+    const bool usable = guarded([&](fz_context* c) { return !pdf_was_repaired(c, other); });
+    const bool locked = guarded([&](fz_context* c) { return pdf_needs_password(c, other) != 0; });
+    const detail::Unlocked unlocked =
+        locked ? detail::unlockWithPassword(other, password) : detail::Unlocked {};
+    if (!usable || (locked && unlocked.kind == PasswordKind::None))
         throw PdfError(Status::Damaged, std::string("the written file does not read back"));
     requireCatalog(other);
     const int written = detail::pageCountOf(other);
@@ -879,6 +903,9 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
     core.locked = false;
     if (doc->crypt) {
         core.password = password;
+        core.passwordBytes = locked
+            ? unlocked.bytes
+            : detail::matchStandardPassword(detail::standardSecurityOf(ctx, doc), password).bytes;
     } else {
         core.password.reset();
         core.auth = PasswordKind::Owner;
@@ -1020,8 +1047,8 @@ QByteArray serialise(
     opts.do_encrypt = mupdfEncryption(effective.encryption);
     QString password;  // what unlocks the written file
     if (encrypting) {
-        copyPassword(opts.upwd_utf8, effective.userPassword);
-        copyPassword(opts.opwd_utf8,
+        copyPassword(opts.upwd_utf8, effective.encryption, effective.userPassword);
+        copyPassword(opts.opwd_utf8, effective.encryption,
             effective.ownerPassword.isEmpty() ? effective.userPassword : effective.ownerPassword);
         // Bits 1-2 clear, 7-8 and 13-32 set (ISO 32000 table 22).
         opts.permissions = static_cast<int>((effective.permissions & ~3u) | 0xFFFFF0C0u);
@@ -1039,12 +1066,18 @@ QByteArray serialise(
     if (keepsEncryption && !rekeys && options.objectStreams && !l.core().password)
         throw PdfError(
             Status::InvalidArgument, std::string("the password of the document is not known"));
-    if (rekeys || qpdfEncrypts)
-        written->qpdfPassword = password.toUtf8();
+    // qpdf takes password bytes as they stand.
+    if (rekeys && password == l.core().password.value_or(QString()) &&
+        !l.core().passwordBytes.isEmpty())
+        written->qpdfPassword = l.core().passwordBytes;
+    else if (rekeys)
+        written->qpdfPassword = detail::saslPrep(password);
+    else if (qpdfEncrypts)
+        written->qpdfPassword = storedPassword(pending->encryption, password);
     else if (keepsEncryption && l.core().password)
-        written->qpdfPassword = l.core().password->toUtf8();
+        written->qpdfPassword = l.core().passwordBytes;
     else if (encrypting)
-        written->qpdfPassword = QByteArray(opts.opwd_utf8[0] ? opts.opwd_utf8 : opts.upwd_utf8);
+        written->qpdfPassword = storedPassword(effective.encryption, password);
     if (rekeys)
         putPasswordsOverFileKey(doc, *pending);
     written->password = password;

@@ -2,6 +2,7 @@
 
 #include "pdfcore/document_internal.h"
 #include "pdfcore/standard_security.h"
+#include "pdfcore/text_string.h"
 
 namespace qx::pdfcore {
 
@@ -156,7 +157,15 @@ QString recoverUserPassword(const Document& document, const QString& ownerPasswo
     const detail::StandardSecurity s = detail::standardSecurityOf(Context::ctx(), l.doc());
     if (detail::checkStandardPassword(s, ownerPassword) != PasswordKind::Owner)
         return {};
-    return QString::fromLatin1(detail::recoverStandardUserPassword(s, ownerPassword));
+    return decodePdfDocEncoding(detail::recoverStandardUserPassword(s, ownerPassword));
+}
+
+bool passwordFits(Encryption encryption, const QString& password)
+{
+    if (encryption == Encryption::Aes256 || encryption == Encryption::None ||
+        encryption == Encryption::Keep)
+        return true;
+    return encodePdfDocEncoding(password).has_value();
 }
 
 void setPendingSecurity(Document& document, const std::optional<PendingSecurity>& security)

@@ -61,6 +61,10 @@ bool isOwnerPassword(const Document& document, const QString& password);
 // Revisions 2-4: the user password that an owner password unlocks; empty otherwise.
 QString recoverUserPassword(const Document& document, const QString& ownerPassword);
 
+// Whether new standard security of this method can hold the password as typed: RC4 and AES
+// 128-bit store PDFDocEncoding only, AES 256-bit any character.
+bool passwordFits(Encryption encryption, const QString& password);
+
 // Security that the next save writes unless the save asks for other encryption: new standard
 // security, or none. After a save has written it the document reads with it and the setting
 // is gone.

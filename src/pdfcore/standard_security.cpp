@@ -157,16 +157,94 @@ QByteArray hashR6(
 
 }  // namespace
 
-QByteArray passwordBytes(int revision, const QString& password)
+namespace {
+
+// Windows-1252 for the code points it holds, else '?'.
+char windows1252(char32_t c)
 {
-    if (revision >= 5)
-        return password.normalized(QString::NormalizationForm_KC).toUtf8().left(127);
-    return encodePdfDocEncodingLossy(password).left(32);
+    static constexpr char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D,
+        0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (int i = 0; i < 32; ++i)
+        if (high[i] && high[i] == c)
+            return static_cast<char>(0x80 + i);
+    return '?';
 }
 
-PasswordKind checkStandardPassword(const StandardSecurity& s, const QString& password)
+bool isNonAsciiSpace(char32_t c)
 {
-    const QByteArray pw = passwordBytes(s.revision, password);
+    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
+        c == 0x3000;
+}
+
+bool isMappedToNothing(char32_t c)
+{
+    return c == 0xAD || c == 0x34F || c == 0x1806 || (c >= 0x180B && c <= 0x180D) ||
+        (c >= 0x200C && c <= 0x200D) || c == 0x2060 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
+}
+
+// At most 127 bytes, never cutting a character.
+QByteArray utf8Prefix(const QByteArray& utf8)
+{
+    int n = std::min<int>(utf8.size(), 127);
+    if (n < utf8.size())
+        while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
+            --n;
+    return utf8.left(n);
+}
+
+}  // namespace
+
+QByteArray saslPrep(const QString& password)
+{
+    QList<char32_t> mapped;
+    for (char32_t c : password.toUcs4()) {
+        if (isMappedToNothing(c))
+            continue;
+        mapped.append(isNonAsciiSpace(c) ? U' ' : c);
+    }
+    const QString prepared = QString::fromUcs4(mapped.constData(), mapped.size());
+    return utf8Prefix(prepared.normalized(QString::NormalizationForm_KC).toUtf8());
+}
+
+std::optional<QByteArray> storedPasswordBytes(int revision, const QString& password)
+{
+    if (revision >= 5)
+        return saslPrep(password);
+    std::optional<QByteArray> doc = encodePdfDocEncoding(password);
+    if (doc)
+        doc->truncate(32);
+    return doc;
+}
+
+QList<QByteArray> passwordForms(int revision, const QString& password)
+{
+    QList<QByteArray> forms;
+    const auto add = [&forms](const QByteArray& f) {
+        if (!forms.contains(f))
+            forms.append(f);
+    };
+    if (revision >= 5) {
+        add(saslPrep(password));
+        add(utf8Prefix(password.toUtf8()));
+        return forms;
+    }
+    if (const std::optional<QByteArray> doc = encodePdfDocEncoding(password))
+        add(doc->left(32));
+    add(password.toUtf8().left(32));
+    QByteArray office;
+    for (char32_t c : password.toUcs4())
+        office.append(windows1252(c));
+    add(office.left(32));
+    return forms;
+}
+
+namespace {
+
+PasswordKind kindOf(const StandardSecurity& s, const QByteArray& pw)
+{
     if (s.revision >= 5) {
         if (s.o.size() < 48 || s.u.size() < 48)
             return PasswordKind::None;
@@ -185,19 +263,51 @@ PasswordKind checkStandardPassword(const StandardSecurity& s, const QString& pas
     return PasswordKind::None;
 }
 
-bool isStandardUserPassword(const StandardSecurity& s, const QString& password)
+bool userKindOf(const StandardSecurity& s, const QByteArray& pw)
 {
-    const QByteArray pw = passwordBytes(s.revision, password);
     if (s.revision >= 5)
         return s.u.size() >= 48 && hashR6(s.revision, pw, s.u.mid(32, 8), {}) == s.u.left(32);
     return s.revision >= 2 && s.o.size() >= 32 && userMatches(s, padded(pw));
+}
+
+}  // namespace
+
+PasswordMatch matchStandardPassword(const StandardSecurity& s, const QString& password)
+{
+    for (const QByteArray& form : passwordForms(s.revision, password))
+        if (const PasswordKind kind = kindOf(s, form); kind != PasswordKind::None)
+            return {kind, form};
+    return {};
+}
+
+QByteArray standardFileKey(const StandardSecurity& s, const PasswordMatch& m)
+{
+    if (m.kind == PasswordKind::Owner)
+        return fileKey(s, userFromOwner(s, m.bytes));
+    return fileKey(s, padded(m.bytes));
+}
+
+PasswordKind checkStandardPassword(const StandardSecurity& s, const QString& password)
+{
+    return matchStandardPassword(s, password).kind;
+}
+
+bool isStandardUserPassword(const StandardSecurity& s, const QString& password)
+{
+    for (const QByteArray& form : passwordForms(s.revision, password))
+        if (userKindOf(s, form))
+            return true;
+    return false;
 }
 
 QByteArray recoverStandardUserPassword(const StandardSecurity& s, const QString& ownerPassword)
 {
     if (s.revision < 2 || s.revision > 4 || s.o.size() < 32)
         return {};
-    QByteArray user = userFromOwner(s, passwordBytes(s.revision, ownerPassword));
+    const PasswordMatch m = matchStandardPassword(s, ownerPassword);
+    if (m.kind != PasswordKind::Owner)
+        return {};
+    QByteArray user = userFromOwner(s, m.bytes);
     // The padding starts where the rest equals the start of the pad string.
     const QByteArray pad(reinterpret_cast<const char*>(kPadding), 32);
     for (int i = 0; i < user.size(); ++i)
@@ -239,7 +349,7 @@ RekeyedEntries rekeyStandardR6(const StandardSecurity& s, const QByteArray& file
         e.u = s.u.left(48);
         e.ue = oldUe;
     } else {
-        const QByteArray pw = passwordBytes(rev, userPassword);
+        const QByteArray pw = saslPrep(userPassword);
         const QByteArray salts = randomBytes(16);
         e.u = hashR6(rev, pw, salts.left(8), {}) + salts;
         e.ue = aesNoIv(hashR6(rev, pw, salts.mid(8), {}), fileKey);
@@ -248,7 +358,7 @@ RekeyedEntries rekeyStandardR6(const StandardSecurity& s, const QByteArray& file
         e.o = s.o.left(48);
         e.oe = oldOe;
     } else {
-        const QByteArray opw = passwordBytes(rev, ownerPassword);
+        const QByteArray opw = saslPrep(ownerPassword);
         const QByteArray osalts = randomBytes(16);
         e.o = hashR6(rev, opw, osalts.left(8), e.u) + osalts;
         e.oe = aesNoIv(hashR6(rev, opw, osalts.mid(8), e.u), fileKey);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "pdfcore/document.h"
@@ -20,8 +22,26 @@ struct StandardSecurity {
     bool encryptMetadata = true;
 };
 
-// The password bytes the handler hashes: PDFDocEncoding for R2-4, UTF-8 (NFKC) for R5-6.
-QByteArray passwordBytes(int revision, const QString& password);
+// SASLprep (RFC 4013: non-ASCII spaces to spaces, characters mapped to nothing dropped, NFKC)
+// of a password, as UTF-8 of at most 127 bytes.
+QByteArray saslPrep(const QString& password);
+// The password bytes a new security of this revision stores: PDFDocEncoding for R2-4 (nullopt
+// when a character has no code there), SASLprep'd UTF-8 for R5-6.
+std::optional<QByteArray> storedPasswordBytes(int revision, const QString& password);
+// The byte forms a typed password may have been stored in, in the order they are tried:
+// R2-4: PDFDocEncoding (when every character has a code there), UTF-8, then Windows-1252 with
+// '?' for every character it cannot hold (what LibreOffice writes); R5-6: SASLprep'd UTF-8, then
+// UTF-8 as typed. Each form once.
+QList<QByteArray> passwordForms(int revision, const QString& password);
+
+// The first form of a password that opens the security, and as what.
+struct PasswordMatch {
+    PasswordKind kind = PasswordKind::None;
+    QByteArray bytes;
+};
+PasswordMatch matchStandardPassword(const StandardSecurity& sec, const QString& password);
+// Revisions 2-4: the file key a matched password gives (Algorithm 2).
+QByteArray standardFileKey(const StandardSecurity& sec, const PasswordMatch& match);
 
 // Owner when it is the owner password, User when it is the user password, else None.
 PasswordKind checkStandardPassword(const StandardSecurity& sec, const QString& password);

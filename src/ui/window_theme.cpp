@@ -134,8 +134,10 @@ public:
 
 CFX_SubClassWndMap& CFX_SubClassWndMap::Instance()
 {
-    static CFX_SubClassWndMap map;
-    return map;
+    // Never destroyed, as the filter: windows still open at exit keep their objects through it
+    // (a map destroyed among the static destructors would drop the only path to them).
+    static CFX_SubClassWndMap* const map = new CFX_SubClassWndMap;
+    return *map;
 }
 
 void CFX_SubClassWndMap::Link(CFX_SubClassWnd* object, QWidget* window)

@@ -3,6 +3,8 @@
 // Choosing "No Protection" again and saving writes a file without encryption.
 #include "journey.h"
 
+#include "platform/prompts.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -108,6 +110,39 @@ TEST_F(SecurityJourney, AnOpenPasswordIsAskedForAfterSavingAndCanBeRemoved)
     person.Settle();
     EXPECT_EQ(Qpdf({QStringLiteral("--check"), path}), 0);
     EXPECT_EQ(Qpdf({QStringLiteral("--is-encrypted"), path}), 2) << "no longer encrypted";
+}
+
+// A Cyrillic open password under a method that cannot store it: the window says why and offers
+// AES 256-bit; taken, the saved file asks for that very password, which qpdf accepts too.
+TEST_F(SecurityJourney, AnOpenPasswordInAnotherScriptIsKeptWhole)
+{
+    const QString path =
+        person.WriteFile(QStringLiteral("cyrillic.pdf"), ProgramFixture::PdfBytes(1));
+    ASSERT_TRUE(person.Start({path}));
+    const QString password = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    bool offered = false;
+    ChooseMethod(1, [&](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("RC4(128bit)"))));
+        ASSERT_TRUE(person.ClickOn(
+            person.FindIn(dialog, QStringLiteral("Require a password to open the document"))));
+        ASSERT_TRUE(TypeInto(dialog, QStringLiteral("Document open password:"), password));
+        ASSERT_TRUE(TypeInto(dialog, QStringLiteral("Password Confirm:"), password));
+        program.Prompter().answerMessageBox(qx::platform::IDYES);
+        person.WhenWindowShown([&](QWidget* hint) {
+            if (hint)
+                EXPECT_TRUE(person.ClickOn(person.FindIn(hint, QStringLiteral("OK"))));
+        });
+        EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("OK"))));
+        offered = program.Prompter().count(qx::platform::PromptKind::MessageBox) > 0 &&
+            program.Prompter().last().text.contains(QStringLiteral("AES 256-bit"));
+    });
+    EXPECT_TRUE(offered) << "the reason was told and AES 256-bit offered";
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    person.Settle();
+    EXPECT_EQ(Qpdf({QStringLiteral("--requires-password"), path}), 0) << "needs the password";
+    EXPECT_EQ(Qpdf({QStringLiteral("--check"), QStringLiteral("--password=") + password, path}), 0);
+    EXPECT_EQ(Qpdf({QStringLiteral("--check"), QStringLiteral("--password="), path}), 2);
 }
 
 }  // namespace

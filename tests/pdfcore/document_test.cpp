@@ -8,11 +8,14 @@
 #include <thread>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include "office.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
+#include "pdfcore/security.h"
 #include "pdfcore_fixture.h"
 
 using namespace qx::pdfcore;
@@ -36,6 +39,29 @@ QByteArray encrypted(Encryption e, const QString& user, const QString& owner, ui
 Object pageContent(const Document& d)
 {
     return catalog(d).getPath("Pages/Kids/0/Contents");
+}
+
+// The two-page file encrypted by qpdf: `bits` is 40, 128 or 256, `args` what follows them.
+QByteArray qpdfEncrypted(
+    const QString& user, const QString& owner, const QString& bits, const QStringList& args = {})
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.pdf"));
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    QFile f(in);
+    f.open(QIODevice::WriteOnly);
+    f.write(MiniPdf::withPages(2).bytes());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("qpdf"),
+        QStringList {
+            QStringLiteral("--allow-weak-crypto"), QStringLiteral("--encrypt"), user, owner, bits}
+            << args << QStringLiteral("--") << in << out);
+    p.waitForFinished(60000);
+    QFile r(out);
+    if (!r.open(QIODevice::ReadOnly))
+        return {};
+    return r.readAll();
 }
 
 }  // namespace
@@ -301,7 +327,12 @@ TEST(DocumentSecurity, PasswordsAndPermissions)
         OpenResult user = Document::openMemory(bytes, QStringLiteral("user"));
         ASSERT_EQ(user.status, Status::Ok);
         EXPECT_EQ(user.document.authenticatedAs(), PasswordKind::User);
-        EXPECT_EQ(user.document.permissionBits() & 0xF3C, perms);
+        // Revision 2 has no bits 9-12 of its own: form filling follows annotating (denied),
+        // high-quality printing follows printing.
+        EXPECT_EQ(user.document.permissionBits() & 0xF3C,
+            alg == Encryption::Rc4_40 ? static_cast<uint32_t>(Permission::Print) |
+                    static_cast<uint32_t>(Permission::PrintHighQuality)
+                                      : perms);
         EXPECT_TRUE(user.document.hasPermission(Permission::Print));
         EXPECT_FALSE(user.document.hasPermission(Permission::Copy));
         EXPECT_EQ(user.document.pageCount(), 2);
@@ -359,6 +390,190 @@ TEST(DocumentSecurity, StoredAndSpecialPasswords)
         EXPECT_EQ(
             Document::openMemory(bytes, QStringLiteral("pass")).status, Status::WrongPassword);
     }
+}
+
+// Passwords in other scripts, in files qpdf protected with every method: the user and owner
+// password open as such, whatever form each method stores them in; a wrong one is refused.
+TEST(DocumentSecurity, NonLatinPasswordsOfEveryRevision)
+{
+    struct Case {
+        const char* name;
+        QString bits;
+        QStringList args;
+        int revision;
+    };
+    const Case cases[] = {{"RC4-40", QStringLiteral("40"), {}, 2},
+        {"RC4-128", QStringLiteral("128"), {QStringLiteral("--use-aes=n")}, 3},
+        {"AES-128", QStringLiteral("128"), {QStringLiteral("--use-aes=y")}, 4},
+        {"AES-256", QStringLiteral("256"), {}, 6}};
+    const std::pair<QString, QString> passwords[] = {
+        {QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c"),
+            QStringLiteral("\u0432\u043b\u0430\u0434\u0435\u043b\u0435\u0446")},
+        {QStringLiteral("\u5bc6\u7801\u5bc6\u7801"), QStringLiteral("\u00d6wner\u5bc6\u7801")},
+        {QStringLiteral("\u00e4\u00df\u20ac"), QStringLiteral("\u00d6wner")}};
+    for (const Case& c : cases) {
+        for (const auto& [user, owner] : passwords) {
+            SCOPED_TRACE(std::string(c.name) + " " + user.toStdString());
+            const QByteArray bytes = qpdfEncrypted(user, owner, c.bits, c.args);
+            ASSERT_FALSE(bytes.isEmpty());
+            EXPECT_EQ(Document::openMemory(bytes).status, Status::NeedsPassword);
+            EXPECT_EQ(
+                Document::openMemory(bytes, QStringLiteral("wrong")).status, Status::WrongPassword);
+            // The same number of other characters of the same script is no key.
+            EXPECT_EQ(Document::openMemory(bytes, QString(user.size(), QChar(0x0436))).status,
+                Status::WrongPassword);
+            OpenResult u = Document::openMemory(bytes, user);
+            ASSERT_EQ(u.status, Status::Ok);
+            EXPECT_EQ(u.document.authenticatedAs(), PasswordKind::User);
+            EXPECT_TRUE(pageContent(u.document).readDecoded().contains("Page 1"));
+            EXPECT_EQ(u.document.checkPassword(owner), PasswordKind::Owner);
+            OpenResult o = Document::openMemory(bytes, owner);
+            ASSERT_EQ(o.status, Status::Ok);
+            EXPECT_EQ(o.document.authenticatedAs(), PasswordKind::Owner);
+            EXPECT_TRUE(pageContent(o.document).readDecoded().contains("Page 1"));
+            // Unlocking a locked handle takes the same path.
+            Document later = Document::openMemory(bytes).document;
+            EXPECT_EQ(later.authenticate(QStringLiteral("x")), PasswordKind::None);
+            EXPECT_EQ(later.authenticate(user), PasswordKind::User);
+            EXPECT_TRUE(pageContent(later).readDecoded().contains("Page 1"));
+            // Saved again keeping the security, it still opens with the same passwords.
+            const QByteArray again = saveToMemory(u.document, SaveOptions {});
+            EXPECT_EQ(Document::openMemory(again, user).status, Status::Ok);
+            EXPECT_EQ(
+                Document::openMemory(again, QStringLiteral("wrong")).status, Status::WrongPassword);
+        }
+    }
+}
+
+// New security: RC4 and AES-128 refuse a password PDFDocEncoding cannot hold rather than
+// dropping characters; AES-256 stores it SASLprep'd, and a file whose writer stored it as
+// typed still opens.
+TEST(DocumentSecurity, PasswordsAreStoredAsEachMethodNeeds)
+{
+    const QString cyrillic = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    const QString mixed = QStringLiteral("\u00d6wner\u5bc6\u7801");
+    for (Encryption e : {Encryption::Rc4_40, Encryption::Rc4_128, Encryption::Aes128}) {
+        EXPECT_FALSE(passwordFits(e, cyrillic));
+        EXPECT_FALSE(passwordFits(e, mixed));
+        EXPECT_TRUE(passwordFits(e, QStringLiteral("\u00d6wner\u20ac")));
+        try {
+            encrypted(e, cyrillic, mixed, 0xFFFFFFFF);
+            ADD_FAILURE() << "a password the method cannot hold was written";
+        } catch (const PdfError& err) {
+            EXPECT_EQ(err.code(), Status::InvalidArgument);
+        }
+    }
+    EXPECT_TRUE(passwordFits(Encryption::Aes256, mixed));
+    const QByteArray aes = encrypted(Encryption::Aes256, cyrillic, mixed, 0);
+    EXPECT_EQ(Document::openMemory(aes).status, Status::NeedsPassword);
+    EXPECT_EQ(
+        Document::openMemory(aes, QStringLiteral("\u00d6wner")).status, Status::WrongPassword);
+    EXPECT_EQ(Document::openMemory(aes, mixed).document.authenticatedAs(), PasswordKind::Owner);
+    EXPECT_EQ(Document::openMemory(aes, cyrillic).document.authenticatedAs(), PasswordKind::User);
+    EXPECT_TRUE(qpdfCheck(aes, cyrillic).ok);
+    EXPECT_FALSE(qpdfCheck(aes, QString()).ok);
+
+    // SASLprep: a no-break space is a space, a ligature its letters, a soft hyphen nothing.
+    const QByteArray prepped =
+        encrypted(Encryption::Aes256, QStringLiteral("a\u00a0\ufb01\u00adx"), QString(), 0);
+    EXPECT_EQ(Document::openMemory(prepped, QStringLiteral("a fix")).status, Status::Ok);
+    EXPECT_TRUE(qpdfCheck(prepped, QStringLiteral("a fix")).ok);
+    // qpdf stores the bytes as given: a decomposed password is tried as typed too.
+    const QString decomposed = QStringLiteral("e\u0301t\u00e9");
+    const QByteArray asTyped =
+        qpdfEncrypted(decomposed, QStringLiteral("o"), QStringLiteral("256"));
+    EXPECT_EQ(Document::openMemory(asTyped, decomposed).status, Status::Ok);
+}
+
+// Permissions as the file's revision reads them, each restriction of qpdf in turn: before
+// revision 3, bits 9-12 follow bits 3-6 and grant nothing of their own.
+TEST(DocumentSecurity, PermissionsAreReadByRevision)
+{
+    using P = Permission;
+    const uint32_t all = 0xF3C;
+    const auto bit = [](P p) { return static_cast<uint32_t>(p); };
+    struct Case {
+        const char* name;
+        QString bits;
+        QStringList args;
+        uint32_t denied;  // what the restriction takes away
+    };
+    const QString aesN = QStringLiteral("--use-aes=n"), aesY = QStringLiteral("--use-aes=y");
+    std::vector<Case> cases = {
+        {"R2 none", QStringLiteral("40"), {}, 0},
+        {"R2 modify", QStringLiteral("40"), {QStringLiteral("--modify=n")},
+            bit(P::Modify) | bit(P::Assemble)},
+        {"R2 annotate", QStringLiteral("40"), {QStringLiteral("--annotate=n")},
+            bit(P::Annotate) | bit(P::FillForms)},
+        {"R2 print", QStringLiteral("40"), {QStringLiteral("--print=n")},
+            bit(P::Print) | bit(P::PrintHighQuality)},
+        {"R2 extract", QStringLiteral("40"), {QStringLiteral("--extract=n")},
+            bit(P::Copy) | bit(P::Accessibility)},
+    };
+    const std::pair<const char*, QStringList> methods[] = {{"R3", {QStringLiteral("128"), aesN}},
+        {"R4", {QStringLiteral("128"), aesY}}, {"R6", {QStringLiteral("256")}}};
+    const std::pair<QString, uint32_t> restrictions[] = {
+        {QStringLiteral("--assemble=n"), bit(P::Assemble)},
+        {QStringLiteral("--annotate=n"), bit(P::Annotate)},
+        {QStringLiteral("--form=n"), bit(P::FillForms)},
+        {QStringLiteral("--modify-other=n"), bit(P::Modify)},
+        {QStringLiteral("--extract=n"), bit(P::Copy)},
+        {QStringLiteral("--print=low"), bit(P::PrintHighQuality)},
+        {QStringLiteral("--print=none"), bit(P::Print) | bit(P::PrintHighQuality)}};
+    for (const auto& [name, m] : methods)
+        for (const auto& [flag, denied] : restrictions) {
+            QStringList args = m.mid(1);
+            args << flag;
+            cases.push_back({name, m.front(), args, denied});
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.args.join(QLatin1Char(' ')).toStdString());
+        const QByteArray bytes =
+            qpdfEncrypted(QStringLiteral("u"), QStringLiteral("o"), c.bits, c.args);
+        ASSERT_FALSE(bytes.isEmpty());
+        OpenResult u = Document::openMemory(bytes, QStringLiteral("u"));
+        ASSERT_EQ(u.status, Status::Ok);
+        EXPECT_EQ(u.document.permissionBits() & all, all & ~c.denied);
+        for (P p : {P::Print, P::Modify, P::Copy, P::Annotate, P::FillForms, P::Assemble,
+                 P::PrintHighQuality})
+            EXPECT_EQ(u.document.hasPermission(p), (c.denied & bit(p)) == 0) << bit(p);
+        // The owner password grants everything.
+        EXPECT_TRUE(
+            Document::openMemory(bytes, QStringLiteral("o")).document.hasPermission(P::Assemble));
+    }
+    EXPECT_EQ(permissionsByRevision(2, 0xFFFFFFF4u) & all, 0xB34u);  // qpdf --modify=n: P -12
+    EXPECT_EQ(permissionsByRevision(3, 0xFFFFFFF4u), 0xFFFFFFF4u);
+}
+
+// A LibreOffice RC4 export with a Cyrillic open password: LibreOffice stores a '?' for each
+// character Windows-1252 lacks; the typed password opens it, a wrong one is refused.
+TEST(DocumentSecurity, OfficeExportWithCyrillicPasswordOpens)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice is not installed";
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("note.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442\n").toUtf8());
+    f.close();
+    const QString pw = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    QString error;
+    const QString pdf = qx::test::officeConvert(text, dir.path(),
+        QStringLiteral("pdf:writer_pdf_Export:{\"EncryptFile\":{\"type\":\"boolean\","
+                       "\"value\":\"true\"},\"DocumentOpenPassword\":{\"type\":\"string\","
+                       "\"value\":\"%1\"}}")
+            .arg(pw),
+        {}, &error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    OpenResult locked = Document::open(pdf);
+    EXPECT_EQ(locked.status, Status::NeedsPassword);
+    EXPECT_EQ(Document::open(pdf, QStringLiteral("parol")).status, Status::WrongPassword);
+    OpenResult r = Document::open(pdf, pw);
+    ASSERT_EQ(r.status, Status::Ok);
+    EXPECT_GE(r.document.pageCount(), 1);
+    EXPECT_EQ(locked.document.authenticate(pw), PasswordKind::Owner);
+    EXPECT_GE(locked.document.pageCount(), 1);
 }
 
 TEST(DocumentOpen, HostileStructuresGiveErrorsNotHangs)

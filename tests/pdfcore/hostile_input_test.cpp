@@ -16,7 +16,9 @@
 
 #include "pdfcore_fixture.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QtEndian>
 
 #include <cstdlib>
@@ -353,4 +355,79 @@ TEST(HostileInput, AQFloodPageStopsAtTheBoundAndShowsWhatItRead)
 }
 
 }  // namespace
+}  // namespace qx::pdfcore
+
+namespace qx::pdfcore {
+namespace {
+
+QByteArray smallJpeg()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return out;
+}
+
+QByteArray segment(unsigned char marker, const QByteArray& body)
+{
+    QByteArray s("\xFF", 1);
+    s.append(char(marker));
+    s.append(char((body.size() + 2) >> 8));
+    s.append(char((body.size() + 2) & 0xFF));
+    return s + body;
+}
+
+}  // namespace
+
+// JPEG headers: the segments libjpeg would keep and no reader needs are left out before the
+// picture is read, the rest (and the picture) stay byte for byte; the picture reads the same.
+TEST(HostileInput, JpegMarkersNoReaderNeedsAreSkipped)
+{
+    const QByteArray jpeg = smallJpeg();
+    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8"));
+    const QByteArray exif = segment(0xE1, QByteArray("Exif\0\0MM", 8));
+    const QByteArray icc = segment(0xE2, QByteArray("ICC_PROFILE\0\1\1abc", 17));
+    const QByteArray photoshop = segment(0xED, QByteArray("Photoshop 3.0\0x", 15));
+    const QByteArray xmp = segment(0xE1, "http://ns.adobe.com/xap/1.0/");
+    const QByteArray comment = segment(0xFE, "a comment");
+    struct Case {
+        const char* name;
+        QByteArray header;  // after SOI
+        QByteArray kept;    // what of it stays
+    };
+    const Case cases[] = {
+        {"empty APP1s", QByteArray("\xFF\xE1\x00\x02\xFF\xE1\x00\x02", 8), {}},
+        {"empty APP0 and APP14", QByteArray("\xFF\xE0\x00\x02\xFF\xEE\x00\x02", 8), {}},
+        {"exif kept once", exif + exif + xmp, exif},
+        {"profile and photoshop kept", icc + photoshop + photoshop + segment(0xE2, "x"),
+            icc + photoshop},
+        {"comments and fill bytes kept", QByteArray("\xFF", 1) + comment,
+            QByteArray("\xFF", 1) + comment},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = jpeg.left(2) + c.header + jpeg.mid(2);
+        const QByteArray out = jpegWithoutIdleMarkers(file);
+        EXPECT_EQ(out, jpeg.left(2) + c.kept + jpeg.mid(2));
+        Document doc = Document::createBlank();
+        const ImageFile image = addImageFile(doc, file);
+        EXPECT_EQ(image.width, 40);
+        EXPECT_EQ(image.height, 30);
+    }
+    // Not a JPEG, or a header cut short: as it is.
+    for (const QByteArray& other :
+        {QByteArray("GIF89a"), QByteArray("\xFF\xD8\xFF\xE1\x00\x09x", 7),
+            jpeg.left(2) + QByteArray("\xFF\xE1\x00\x01", 4) + jpeg.mid(2)})
+        EXPECT_EQ(jpegWithoutIdleMarkers(other), other);
+    // Markers after the start of the scan are the picture's.
+    const int sos = int(jpeg.indexOf("\xFF\xDA"));
+    ASSERT_GT(sos, 0);
+    const QByteArray late =
+        jpeg.left(sos + 2) + QByteArray("\xFF\xE1\x00\x02", 4) + jpeg.mid(sos + 2);
+    EXPECT_EQ(jpegWithoutIdleMarkers(late), late);
+}
+
 }  // namespace qx::pdfcore

@@ -381,7 +381,9 @@ TEST(Save, ObjectStreamsWithAndWithoutEncryption)
         EXPECT_EQ(Document::openMemory(out).status, Status::NeedsPassword);
         Document back = openBytes(out, QStringLiteral("u"));
         EXPECT_EQ(back.authenticatedAs(), PasswordKind::User);
-        EXPECT_EQ(back.permissionBits() & 0xF3C, perms);
+        // Revision 2 reads bits 9-12 from the bits of its own.
+        EXPECT_EQ(back.permissionBits() & 0xF3C,
+            permissionsByRevision(enc == Encryption::Rc4_40 ? 2 : 3, perms) & 0xF3C);
         EXPECT_TRUE(pageDictionary(back, 2).get("Contents").readDecoded().contains("Page 3"));
         EXPECT_EQ(openBytes(out, QStringLiteral("o")).authenticatedAs(), PasswordKind::Owner);
     }

@@ -11,6 +11,7 @@
 
 #include <openssl/cms.h>
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 #include <openssl/x509.h>
 
 #include <string>
@@ -35,16 +36,24 @@ inline TestId MakeTestId(const QString& name)
     return id;
 }
 
-// A DER enveloped-data message of `content` for the certificates.
-inline QByteArray Envelope(const QByteArray& content, const std::vector<TestId>& to)
+// A DER enveloped-data message of `content` for the certificates, its content encrypted with
+// `cipher` (an OpenSSL cipher name; RC2 comes from the legacy provider, as iText writes it).
+inline QByteArray Envelope(
+    const QByteArray& content, const std::vector<TestId>& to, const char* cipher = "AES-128-CBC")
 {
+    OSSL_LIB_CTX* libctx = OSSL_LIB_CTX_new();
+    OSSL_PROVIDER_load(libctx, "default");
+    OSSL_PROVIDER_load(libctx, "legacy");
+    EVP_CIPHER* contentCipher = EVP_CIPHER_fetch(libctx, cipher, nullptr);
     STACK_OF(X509)* certs = sk_X509_new_null();
     for (const TestId& id : to) {
         const auto* p = reinterpret_cast<const unsigned char*>(id.cert.der().constData());
         sk_X509_push(certs, d2i_X509(nullptr, &p, id.cert.der().size()));
     }
     BIO* in = BIO_new_mem_buf(content.constData(), content.size());
-    CMS_ContentInfo* cms = CMS_encrypt(certs, in, EVP_aes_128_cbc(), CMS_BINARY);
+    CMS_ContentInfo* cms = contentCipher
+        ? CMS_encrypt_ex(certs, in, contentCipher, CMS_BINARY, libctx, nullptr)
+        : nullptr;
     QByteArray der;
     if (cms) {
         const int len = i2d_CMS_ContentInfo(cms, nullptr);
@@ -55,6 +64,8 @@ inline QByteArray Envelope(const QByteArray& content, const std::vector<TestId>&
     CMS_ContentInfo_free(cms);
     BIO_free(in);
     sk_X509_pop_free(certs, X509_free);
+    EVP_CIPHER_free(contentCipher);
+    OSSL_LIB_CTX_free(libctx);
     return der;
 }
 

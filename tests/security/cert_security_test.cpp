@@ -10,10 +10,14 @@
 #include "security/protect/protect_policy.h"
 #include "security/protect/protect_recipients.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "platform/prompts.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -216,6 +220,29 @@ TEST(PublicKeySecurity, OpensForAKeyOfTheUserAndDecrypts)
     }
 }
 
+// The envelope ciphers writers use, RC2-CBC (iText's and Acrobat's) among them, for RC4 and AES
+// documents alike, one recipient or two.
+TEST(PublicKeySecurity, OpensEnvelopesOfEveryContentCipher)
+{
+    ScopedKeys keys({Bob()});
+    for (const char* envelopeCipher : {"RC2-CBC", "RC2-40-CBC", "DES-EDE3-CBC", "AES-256-CBC"})
+        for (const QByteArray cfm : {QByteArray("V2"), QByteArray("AESV2"), QByteArray("AESV3")})
+            for (bool two : {false, true}) {
+                SCOPED_TRACE(std::string(envelopeCipher) + " " + cfm.toStdString() +
+                    (two ? " two" : " one"));
+                CertPdf pdf;
+                pdf.cfm = cfm;
+                const QByteArray content = EnvelopeContent(pdf.seed, 0xFFFFFFFCu);
+                pdf.recipients = {two ? Envelope(content, {Ann(), Bob()}, envelopeCipher)
+                                      : Envelope(content, {Bob()}, envelopeCipher)};
+                ASSERT_FALSE(pdf.recipients.front().isEmpty());
+                qx::pdfcore::OpenResult r = qx::pdfcore::Document::openMemory(pdf.Bytes());
+                ASSERT_TRUE(r.ok()) << r.message.toStdString();
+                EXPECT_TRUE(
+                    pageText(r.document).contains(QStringLiteral("alpha beta gamma delta")));
+            }
+}
+
 TEST(PublicKeySecurity, RefusedWithoutAKeyOfTheUser)
 {
     CertPdf pdf;
@@ -225,6 +252,33 @@ TEST(PublicKeySecurity, RefusedWithoutAKeyOfTheUser)
     ScopedKeys keys({Eve()});
     EXPECT_EQ(qx::pdfcore::Document::openMemory(pdf.Bytes()).status,
         qx::pdfcore::Status::UnsupportedSecurity);
+}
+
+// A file encrypted for someone else's certificate says so, in the core and in the program,
+// rather than naming an unsupported security handler.
+TEST(PublicKeySecurity, AFileForAnotherCertificateSaysSo)
+{
+    CertPdf pdf;
+    pdf.recipients = {Envelope(EnvelopeContent(pdf.seed, 0xFFFFFFFCu), {Ann()}, "RC2-CBC")};
+    {
+        ScopedKeys keys({Eve()});
+        const qx::pdfcore::OpenResult r = qx::pdfcore::Document::openMemory(pdf.Bytes());
+        EXPECT_EQ(r.status, qx::pdfcore::Status::UnsupportedSecurity);
+        EXPECT_TRUE(r.forAnotherCertificate);
+    }
+    qx::test::ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    const QString path = program.Folder() + QStringLiteral("/for-ann.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf.Bytes());
+    file.close();
+    program.Prompter().clear();
+    EXPECT_FALSE(program.Open(path));
+    ASSERT_GE(program.Prompter().count(qx::platform::PromptKind::MessageBox), 1);
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("This document is encrypted for a certificate whose private key you do not "
+                       "have: it can be opened only by one of the people it was encrypted for."));
 }
 
 TEST(PublicKeySecurity, RemovedSecuritySavesAPlainFileThatQpdfChecks)

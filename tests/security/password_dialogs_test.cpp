@@ -56,6 +56,15 @@ void type(Dlg& d, int id, const QString& text)
     QTest::keyClicks(e, text);
 }
 
+// Key events with characters of any script (keyClicks knows Latin-1 keys only).
+void typeAny(Dlg& d, int id, const QString& text)
+{
+    auto* e = child<CPDE_CMDlg_PasswordEdit>(d, id);
+    e->setFocus();
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 void tick(Dlg& d, int id)
 {
     child<QAbstractButton>(d, id)->click();
@@ -187,6 +196,64 @@ TEST(PasswordEncryptDialog, MismatchesAndEqualPasswordsKeepItOpen)
         EXPECT_TRUE(stayed);
         ASSERT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 1);
         EXPECT_EQ(program.Prompter().last().text, QString::fromLatin1(row.message));
+    }
+}
+
+// RC4 and AES 128-bit store PDFDocEncoding only: a password with other characters, open or
+// permission, is refused with the reason and kept as typed, or the person takes AES 256-bit.
+TEST(PasswordEncryptDialog, PasswordsTheMethodCannotStoreAreRefusedOrGetAes256)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    const QString reason = QStringLiteral(
+        "This password has characters that RC4 and AES 128-bit encryption cannot store, so it "
+        "would not protect the document. Use AES 256-bit encryption, which stores every "
+        "character?");
+    const QString cyrillic = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    const QString owner = QStringLiteral("\u00d6wner\u5bc6\u7801");
+    struct Row {
+        int method;  // the radio button
+        QString open, perm;
+        int answer;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {2804, cyrillic, QStringLiteral("boss"), qx::platform::IDNO, false},
+        {2805, QStringLiteral("\u00d6pen"), owner, qx::platform::IDNO, false},
+        {2804, cyrillic, owner, qx::platform::IDYES, true},
+        {2805, QStringLiteral("\u00d6pen\u20ac"), QStringLiteral("boss"), 0, true},
+        {2806, cyrillic, owner, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.open.toStdString() + " " + row.perm.toStdString());
+        program.Prompter().clear();
+        if (row.answer)
+            program.Prompter().answerMessageBox(row.answer);
+        Dlg d(program.Host(), nullptr);
+        const int result = runModal(d, [&](Dlg& dlg) {
+            tick(dlg, 1042);
+            typeAny(dlg, 1044, row.open);
+            typeAny(dlg, 1046, row.open);
+            tick(dlg, 2783);
+            typeAny(dlg, 1048, row.perm);
+            typeAny(dlg, 1050, row.perm);
+            tick(dlg, row.method);
+            ok(dlg);
+        });
+        EXPECT_EQ(result == QDialog::Accepted, row.accepted);
+        EXPECT_EQ(
+            program.Prompter().count(qx::platform::PromptKind::MessageBox), row.answer ? 1 : 0);
+        if (row.answer)
+            EXPECT_EQ(program.Prompter().last().text, reason);
+        if (!row.accepted)
+            continue;
+        // Nothing is dropped: the passwords are the typed ones, and the method holds them.
+        EXPECT_EQ(d.GetOpenPassword(), row.open);
+        EXPECT_EQ(d.GetPermissionPassword(), row.perm);
+        if (row.answer == qx::platform::IDYES || row.method == 2806) {
+            EXPECT_EQ(d.cipher, 2);
+            EXPECT_EQ(d.keyBytes, 32);
+        }
     }
 }
 

@@ -414,3 +414,45 @@ TEST(ProgramSecurity, AnOpenPasswordAloneGetsAnOwnerPasswordAndTheMetadataAsChos
 }
 
 }  // namespace
+
+// The program's permission gates on files qpdf restricted, each restriction in turn: a revision-2
+// file's bits 9-12 follow its bits 3-6, so forbidding changes forbids assembling pages too.
+TEST(ProgramSecurity, PermissionGatesReadTheBitsByRevision)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    struct Case {
+        const char* name;
+        QStringList args;  // after the passwords
+        uint32_t denied;   // of print 4, modify 8, copy 16, annotate 32, forms 256,
+                           // assemble 1024, high-quality print 2048
+    };
+    const Case cases[] = {
+        {"R2 modify", {QStringLiteral("40"), QStringLiteral("--modify=n")}, 8u | 1024u},
+        {"R2 annotate", {QStringLiteral("40"), QStringLiteral("--annotate=n")}, 32u | 256u},
+        {"R2 print", {QStringLiteral("40"), QStringLiteral("--print=n")}, 4u | 2048u},
+        {"R3 assemble",
+            {QStringLiteral("128"), QStringLiteral("--use-aes=n"), QStringLiteral("--assemble=n")},
+            1024u},
+        {"R4 forms",
+            {QStringLiteral("128"), QStringLiteral("--use-aes=y"), QStringLiteral("--form=n")},
+            256u},
+        {"R6 print low", {QStringLiteral("256"), QStringLiteral("--print=low")}, 2048u},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString plain = program.MakePdf(1, QStringLiteral("plain%1.pdf").arg(n));
+        const QString path = program.Folder() + QStringLiteral("/restricted%1.pdf").arg(n++);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"),
+                      QStringList {QStringLiteral("--allow-weak-crypto"),
+                          QStringLiteral("--encrypt"), QString(), QStringLiteral("owner")}
+                          << c.args << QStringLiteral("--") << plain << path),
+            0);
+        ASSERT_TRUE(program.Open(path));
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        for (uint32_t bit : {4u, 8u, 16u, 32u, 256u, 1024u, 2048u})
+            EXPECT_EQ(doc->CheckPermission(bit) != 0, (c.denied & bit) == 0) << bit;
+    }
+}

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -105,6 +106,21 @@ bool squarePixels(const QByteArray& bytes)
     return bytes[13] == 0 || u16(14) == u16(16);
 }
 
+// The temporary copies, for the SIGTERM handler (cupsd ends a cancelled job's filters so).
+char termFolder[64], termInput[96], termPlaced[96];
+
+extern "C" void removeCopiesAndEnd(int sig)
+{
+    if (termInput[0])
+        ::unlink(termInput);
+    if (termPlaced[0])
+        ::unlink(termPlaced);
+    if (termFolder[0])
+        ::rmdir(termFolder);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -122,6 +138,10 @@ int main(int argc, char** argv)
         return 1;
     const QByteArray input = QByteArray(folder) + "/picture.jpg";
     const QByteArray placed = QByteArray(folder) + "/picture.pdf";
+    std::snprintf(termFolder, sizeof termFolder, "%s", folder);
+    std::snprintf(termInput, sizeof termInput, "%s", input.constData());
+    std::snprintf(termPlaced, sizeof termPlaced, "%s", placed.constData());
+    std::signal(SIGTERM, removeCopiesAndEnd);
     QByteArray bytes;
     {
         QFile in;

@@ -14,6 +14,7 @@
 
 #include "editing/cmdlg_edits.h"
 #include "host/app.h"
+#include "pdfcore/security.h"
 #include "platform/prompts.h"
 #include "security/protect/protect_crypt.h"
 #include "ui/ui_manager.h"
@@ -438,6 +439,31 @@ void CPDE_ProtectorPasswordEncryptDlg::accept()
         open != m_placeholder) {
         warn(m_app, this, 6610);
         return;
+    }
+    // RC4 and AES 128-bit hold PDFDocEncoding only: a password with other characters is
+    // refused, or the person takes AES 256-bit, which holds them all.
+    const qx::pdfcore::Encryption method = cipher == 2
+        ? (keyBytes == 32 ? qx::pdfcore::Encryption::Aes256 : qx::pdfcore::Encryption::Aes128)
+        : qx::pdfcore::Encryption::Rc4_128;
+    const auto fits = [&](const QString& p) {
+        return p == m_placeholder || qx::pdfcore::passwordFits(method, p);
+    };
+    CPDE_CMDlg_PasswordEdit* unfit = openPasswordRequired && !fits(open) ? m_open
+        : permissionPasswordRequired && !fits(perm)                      ? m_permission
+                                                                         : nullptr;
+    if (unfit) {
+        IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+        const int answer = ui ? ui->MessageBox(SecurityText(m_app, 6630),
+                                    qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING,
+                                    QString(), nullptr, 0, this)
+                              : qx::platform::IDNO;
+        if (answer != qx::platform::IDYES) {
+            unfit->setFocus();
+            unfit->selectAll();
+            return;
+        }
+        m_aes256->setChecked(true);
+        onAlgorithm(2, 32, nullptr);
     }
     QDialog::accept();
 }

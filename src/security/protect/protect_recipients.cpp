@@ -4,6 +4,7 @@
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs7.h>
+#include <openssl/provider.h>
 #include <openssl/x509.h>
 
 #include <memory>
@@ -47,11 +48,42 @@ CmsPtr parseCms(const QByteArray& der)
     return CmsPtr(d2i_CMS_ContentInfo(nullptr, &p, der.size()));
 }
 
+// OpenSSL 3 keeps RC2, the content cipher of the envelopes iText and Acrobat write, in its
+// legacy provider: a library context of its own holds it beside the default provider, for the
+// decryption of envelopes only (null when OpenSSL has neither).
+OSSL_LIB_CTX* envelopeContext()
+{
+    static OSSL_LIB_CTX* const context = [] {
+        OSSL_LIB_CTX* c = OSSL_LIB_CTX_new();
+        if (c && (!OSSL_PROVIDER_load(c, "default") || !OSSL_PROVIDER_load(c, "legacy"))) {
+            OSSL_LIB_CTX_free(c);
+            c = nullptr;
+        }
+        return c;
+    }();
+    return context;
+}
+
+// The envelope read in the envelope context, so that its content decrypts whatever its cipher.
+CmsPtr parseEnvelope(const QByteArray& der)
+{
+    OSSL_LIB_CTX* context = envelopeContext();
+    if (!context)
+        return parseCms(der);
+    CMS_ContentInfo* cms = CMS_ContentInfo_new_ex(context, nullptr);
+    if (!cms)
+        return nullptr;
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    // On failure the object is freed and the pointer cleared.
+    d2i_CMS_ContentInfo(&cms, &p, der.size());
+    return CmsPtr(cms);
+}
+
 // The content decrypted for recipient `index` with the key; nothing when it does not open.
 std::optional<QByteArray> decryptFor(
     const QByteArray& envelope, int index, const CPDE_ProtectorUserKey& user)
 {
-    CmsPtr cms = parseCms(envelope);
+    CmsPtr cms = parseEnvelope(envelope);
     if (!cms)
         return std::nullopt;
     STACK_OF(CMS_RecipientInfo)* infos = CMS_get0_RecipientInfos(cms.get());
