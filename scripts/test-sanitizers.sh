@@ -22,7 +22,7 @@ if [ ! -f build-asan/build.ninja ]; then
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG"
 fi
 # The fuzz targets' replays of their corpora and regressions run too.
-fuzz_targets=$(sed -n 's/^  \([a-z_]*\):qx_.*/qx_fuzz_\1/p' fuzz/CMakeLists.txt)
+fuzz_targets=$(sed -n 's/^  \([a-z0-9_]*\):qx_.*/qx_fuzz_\1/p' fuzz/CMakeLists.txt)
 # shellcheck disable=SC2086
 cmake --build build-asan -j"${QX_JOBS:-$(nproc)}" --target QuorixPDF test_program test_journey \
   test_journey_printer qx_random_journeys test_corbelle_c $fuzz_targets
