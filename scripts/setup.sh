@@ -30,9 +30,8 @@ PACKAGES=(
   mupdf-tools ghostscript
   # the 16-bit TIFFs of each compression the image tests make, and cairo pages (rsvg-convert)
   imagemagick librsvg2-bin
-  # a small CJK font for the printed-text tests, and a collection of CFF faces for the fonts
-  # the editing embeds
-  fonts-wqy-microhei fonts-noto-cjk
+  # a small CJK font for the printed-text tests
+  fonts-wqy-microhei
   # the office documents the creation library converts (LibreOffice, headless), and the peer
   # of its image benchmark
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui img2pdf
