@@ -32,9 +32,8 @@ PACKAGES=(
   mupdf-tools ghostscript
   # the 16-bit TIFFs of each compression the image tests make, and cairo pages (rsvg-convert)
   imagemagick librsvg2-bin
-  # a small CJK font for the printed-text tests, and a collection of CFF faces for the fonts
-  # the editing embeds
-  fonts-wqy-microhei fonts-noto-cjk
+  # a small CJK font for the printed-text tests
+  fonts-wqy-microhei
   # the office documents the creation library converts (LibreOffice, headless), and the peer
   # of its image benchmark
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui img2pdf
@@ -43,11 +42,10 @@ PACKAGES=(
   # groff's own PDF output and cairo's (through rsvg-convert): producers other than TeX for the
   # printed-text tests
   groff librsvg2-bin
-  # right-to-left and Devanagari lines written by pango and cairo for the page-text tests
-  pango1.0-tools
   # a scan with a recognised text layer (invisible text) for the printed-text tests
   tesseract-ocr tesseract-ocr-eng
-  # pages of pdfTeX, pango (pango-view) and enscript (through ps2pdf) for the content edit tests
+  # pages of pdfTeX, pango (pango-view: right-to-left and Devanagari lines too) and enscript
+  # (through ps2pdf) for the content edit and page-text tests
   texlive-latex-base pango1.0-tools enscript
   # looking at the program
   xvfb xauth

@@ -654,6 +654,10 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
         arrs.plateRect = plate;
     }
     edit->Paint();
+    // An edit re-flows the paragraph within the lines it has where it can (the text below it
+    // stays where it is).
+    if (IFX_VariableText* vt = edit->GetVariableText())
+        vt->KeepLineCounts();
 }
 
 void CPDE_CE_ParaRichEdit::InsertSeparator(

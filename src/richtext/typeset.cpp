@@ -314,6 +314,11 @@ CFX_Typeset::CFX_Typeset(CFX_Section* section)
 
 namespace {
 
+// A tightened word gap keeps this share of its space; a line kept past the edge runs past it
+// by at most this share of the width.
+constexpr float kTightGapShare = 0.6f;
+constexpr float kMostOverhang = 0.15f;
+
 struct BreakState {
     bool breakBefore = false;
     bool openPending = false;
@@ -387,7 +392,7 @@ CFVT_LineInfo MakeLine(int begin, int end, float width, float ascent, float desc
 
 }  // namespace
 
-void CFX_Typeset::SplitLines(bool typeset, float fontSize)
+void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
 {
     CFX_VariableText& vt = *m_pVT;
     CFVT_WordArray& words = pSection->m_WordArray;
@@ -415,8 +420,21 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
         float width = 0, ascent = 0, depth = 0, descent = 0, hang = 0;
         StandIns standIns;
         bool ownMetrics = false;
+        float tight = 0;
     } saved;
     BreakState st;
+    // How far the line's word gaps so far may tighten (fit 1 and 2).
+    float tight = 0;
+    // Whether no space comes between word i and the next kept break or the section's end.
+    std::vector<bool> tail;
+    if (fit == 2) {
+        tail.assign(std::size_t(std::max(count, 0)), true);
+        for (int k = count - 2; k >= 0; --k) {
+            const CFVT_WordInfo& n = *words.GetAt(k + 1);
+            tail[std::size_t(k)] =
+                isMarker(n) || (!VT_IsSpaceWord(n.Word) && tail[std::size_t(k + 1)]);
+        }
+    }
 
     // A line of stand-ins alone measures by them.
     auto settleMetrics = [&] {
@@ -451,7 +469,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
             const bool standIn = !skipMetrics && fallbackMetrics(w);
             const CFVT_WordInfo* v = CheckWordBreak(*pSection, i, st, wordsInLine);
             if (st.breakBefore) {
-                saved = {i, lineWidth, ascent, depth, descent, hang, standIns, ownMetrics};
+                saved = {i, lineWidth, ascent, depth, descent, hang, standIns, ownMetrics, tight};
                 if (wordsInLine >= 1)
                     ++breaks;
                 st.breakBefore = false;
@@ -484,10 +502,18 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                 offset = w.pWordProps->fVertOffset;
             }
             const float styleWidth = vt.GetStyleWidth(w);
+            const bool space = VT_IsSpaceWord(w.Word);
+            const float gapTight =
+                fit > 0 && wordsInLine > 1 && !space && VT_IsSpaceWord(v->Word) ? extra : 0.0f;
+            const float room =
+                fit > 0 ? std::max(tight + gapTight * (1 - kTightGapShare), 0.0f) : 0.0f;
             const bool fits = !vt.IsAutoReturnOn() || limit <= 0 ||
-                (x + lineWidth + extra + styleWidth) - limit <= 0.01f || VT_IsSpaceWord(w.Word);
+                (x + lineWidth + extra + styleWidth) - limit - room <= 0.01f || space ||
+                (fit == 2 && (isMarker(w) || tail[std::size_t(i)]));
             if (fits && !(softReturn && isMarker(*v) && wordsInLine > 1)) {
                 lineWidth = x + lineWidth + extra;
+                if (fit > 0)
+                    tight += (space ? x : gapTight) * (1 - kTightGapShare);
                 hang =
                     skipMetrics && (VT_IsSpaceWord(w.Word) || isMarker(w)) ? hang + x + extra : 0;
                 ++i;
@@ -502,6 +528,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                     hang = saved.hang;
                     standIns = saved.standIns;
                     ownMetrics = saved.ownMetrics;
+                    tight = saved.tight;
                 }
                 if (wordsInLine == 1) {
                     ++i;
@@ -516,7 +543,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                 storeLine(lineStart, i - 1, lineWidth - hang + styleWidth);
                 height += leading + ascent + depth;
                 maxWidth = std::max(lineWidth - hang, maxWidth);
-                ascent = descent = lineWidth = hang = 0;
+                ascent = descent = lineWidth = hang = tight = 0;
                 wordsInLine = breaks = 0;
                 depth = -1e11f;
                 standIns = {};
@@ -541,7 +568,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
 }
 
 std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::vector<int>& shown,
-    const CFVT_LineInfo& line, bool laterLine, float room) const
+    const CFVT_LineInfo& line, bool laterLine, float room, bool squeeze) const
 {
     CFX_VariableText& vt = *m_pVT;
     const int count = words.GetSize();
@@ -577,12 +604,13 @@ std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::ve
         }
     }
     // A line ended by a kept break is not spread.
-    if (lastSolid < 0 || (total > 0 && items.back().marker))
+    if (lastSolid < 0 || (total > 0 && items.back().marker && !squeeze))
         return {};
     // The gaps between words: each run of blanks with the extra space of the word after it.
     float end = 0;
     std::vector<std::pair<int, float>> gaps;  // the word after the gap, the gap's width
     float gap = -1;
+    float blanks = 0;  // the advance of the gaps' spaces
     for (int k = 0; k <= lastSolid; ++k) {
         const Item& item = items[std::size_t(k)];
         end += item.extra + item.advance;
@@ -590,6 +618,7 @@ std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::ve
             continue;
         if (item.blank) {
             gap = std::max(gap, 0.0f) + item.extra + item.advance;
+            blanks += item.advance;
         } else if (gap >= 0) {
             gaps.push_back({k, gap + item.extra});
             gap = -1;
@@ -603,7 +632,15 @@ std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::ve
     float widths = 0;
     for (const auto& g : gaps)
         widths += g.second;
-    const float each = (widths + spare) / float(gaps.size());
+    float each = (widths + spare) / float(gaps.size());
+    if (squeeze) {
+        // Tightened, never below a share of the spaces nor wider than they are now.
+        if (spare >= 0)
+            return {};
+        each = std::max(each, kTightGapShare * blanks / float(gaps.size()));
+        if (each * float(gaps.size()) >= widths)
+            return {};
+    }
     if (each <= 0)
         return {};
     std::vector<float> spread(std::size_t(total), 0.0f);
@@ -661,7 +698,9 @@ void CFX_Typeset::OutputLines()
         const float baseline = line.fLineAscent + leading + bottom;
         // The room each word gets before it to spread a justified line but the last.
         std::vector<float> spread;
-        if (justified && l + 1 < pSection->m_LineArray.GetTotal())
+        if (wrapping && line.fLineWidth - room > 0.5f)
+            spread = JustifyLine(words, shown, line, l > 0, room, true);
+        if (spread.empty() && justified && l + 1 < pSection->m_LineArray.GetTotal())
             spread = JustifyLine(words, shown, line, l > 0, room);
         line.fLineY = baseline;
 
@@ -885,6 +924,28 @@ CFX_FloatRect CFX_Typeset::Typeset()
         OutputLinesVert();
     } else {
         SplitLines(true, 0);
+        const int budget = pSection->m_lineBudget;
+        const float limit =
+            std::max(m_pVT->GetPlateWidth() - m_pVT->GetLineIndent(pSection->SecInfo), 0.0f);
+        if (budget > 0 && m_pVT->IsMultiLine() && m_pVT->IsAutoReturnOn() && limit > 0 &&
+            pSection->m_LineArray.GetTotal() > budget) {
+            // The re-flow would add lines: tighter gaps first, then the words before a kept
+            // break past the edge (by a little), else the lines it needs.
+            bool kept = false;
+            for (int fit = 1; fit <= 2 && !kept; ++fit) {
+                pSection->m_LineArray.ResetTotal();
+                SplitLines(true, 0, fit);
+                float over = 0;
+                for (int l = 0; l < pSection->m_LineArray.GetTotal(); ++l)
+                    over = std::max(
+                        over, pSection->m_LineArray.GetAt(l)->m_LineInfo.fLineWidth - limit);
+                kept = pSection->m_LineArray.GetTotal() <= budget && over <= limit * kMostOverhang;
+            }
+            if (!kept) {
+                pSection->m_LineArray.ResetTotal();
+                SplitLines(true, 0);
+            }
+        }
         pSection->m_LineArray.RemoveUnused();
         OutputLines();
     }
@@ -965,6 +1026,12 @@ CFX_FloatPoint CFX_Section::GetSectionSize(float fontSize)
 {
     CFX_Typeset typeset(this);
     return typeset.GetEditSize(fontSize);
+}
+
+void CFX_VariableText::KeepLineCounts()
+{
+    for (const auto& section : m_SectionArray)
+        section->m_lineBudget = section->m_LineArray.GetTotal();
 }
 
 CFX_FloatRect CFX_VariableText::RearrangeAll()

@@ -73,6 +73,10 @@ public:
     virtual void SetAutoReturn(bool autoReturn) = 0;
     virtual void SetAutoFontSize(bool autoSize) = 0;
     virtual void SetAutoSizeAllSteps(bool allSteps) = 0;
+    // Each section keeps to the number of lines it has now: a later re-flow that would add
+    // lines tightens word gaps and lets a line ended by a kept break (or the last) run past
+    // the edge a little rather than add one.
+    virtual void KeepLineCounts() = 0;
     virtual void SetFontSize(float size) = 0;
     virtual void SetLineLeading(float leading) = 0;
     virtual void SetRichText(bool rich) = 0;
@@ -335,6 +339,7 @@ public:
     int GetSoftReturn() const { return SecInfo.pSecProps && SecInfo.pSecProps->bSoftReturn; }
 
     CFVT_WordPlace SecPlace;
+    int m_lineBudget = 0;  // the most lines a re-flow may give without need; 0: any
     CFVT_SectionInfo SecInfo;
     CFX_Lines m_LineArray;
     CFVT_WordArray m_WordArray;
@@ -353,13 +358,16 @@ public:
     CFX_FloatPoint GetEditSize(float fontSize);
 
 private:
-    void SplitLines(bool typeset, float fontSize);
+    // fit: 0 the plate's width, 1 word gaps may tighten, 2 also the words before a kept break
+    // or the section's end stay on their line past the edge.
+    void SplitLines(bool typeset, float fontSize, int fit = 0);
     void OutputLines();
     // The room before each word of a justified line (by display position from the line's
     // first) that ends it at the plate's edge with equal word gaps; empty when the line keeps
     // its places: it ends within half a point of there, has no gap, or ends in a kept break.
+    // squeeze: the line runs past the edge; its gaps tighten whatever ends it.
     std::vector<float> JustifyLine(CFVT_WordArray& words, const std::vector<int>& shown,
-        const CFVT_LineInfo& line, bool laterLine, float room) const;
+        const CFVT_LineInfo& line, bool laterLine, float room, bool squeeze = false) const;
     void SplitLinesVert(bool typeset, float fontSize);
     void OutputLinesVert();
 
@@ -433,6 +441,7 @@ public:
     void SetAutoReturn(bool autoReturn) override { m_bAutoReturn = autoReturn; }
     void SetAutoFontSize(bool autoSize) override { m_bAutoFontSize = autoSize; }
     void SetAutoSizeAllSteps(bool allSteps) override { m_bAutoSizeAllSteps = allSteps; }
+    void KeepLineCounts() override;
     void SetFontSize(float size) override { m_fFontSize = size; }
     void SetLineLeading(float leading) override { m_fLineLeading = leading; }
     void SetRichText(bool rich) override { m_bRichText = rich; }

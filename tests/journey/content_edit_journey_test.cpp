@@ -1427,8 +1427,9 @@ struct TexEditCase {
 class ContentEditTexJourney : public ContentEditJourney,
                               public ::testing::WithParamInterface<TexEditCase> {};
 
-// On a pdfTeX page of a narrow measure a word replaced by a shorter one, or deleted from the
-// line that TeX ended with a hyphen, re-flows the paragraph in its box: the hyphenated word
+// On a pdfTeX page of a narrow measure a word replaced by a shorter one, by a longer one (the
+// ligature of "office" replaced: its line no longer fits), or deleted from the line that TeX
+// ended with a hyphen, re-flows the paragraph in its box, in the lines it had: the hyphenated word
 // stays broken where TeX broke it (never "fig- ures" inside a line), nothing is drawn over the
 // paragraph below, and no font without ToUnicode is added.
 TEST_P(ContentEditTexJourney, AnEditInAHyphenatedParagraphOverprintsNothing)
@@ -1480,9 +1481,13 @@ TEST_P(ContentEditTexJourney, AnEditInAHyphenatedParagraphOverprintsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTexJourney,
-    ::testing::Values(TexEditCase {"department", "bureau"}, TexEditCase {"keeps", ""}),
+    ::testing::Values(TexEditCase {"department", "bureau"}, TexEditCase {"keeps", ""},
+        TexEditCase {"office", "bureau"}),
     [](const ::testing::TestParamInfo<TexEditCase>& info) {
-        return *info.param.replacement ? std::string("Replacing") : std::string("Deleting");
+        if (!*info.param.replacement)
+            return std::string("Deleting");
+        return std::string("Replacing") +
+            (info.param.word == std::string("office") ? "ALigature" : "");
     });
 
 struct CellEditCase {

@@ -292,6 +292,59 @@ TEST(Alignment, AJustifiedLineWithinHalfAPointOfTheEdgeKeepsItsGaps)
     }
 }
 
+// A section held to its line count (an edit in a page's paragraph) keeps a line that has
+// grown past the edge by tightening its gaps (never below 60% of a space), then by letting its
+// last word run a little past the edge; beyond that it gains the line it needs, as does a
+// section without a count.
+TEST(Alignment, ASectionHeldToItsLinesTightensThenRunsPastTheEdgeBeforeAddingOne)
+{
+    const float natural = dejaVuWidth(u"aaaa bb cccc dd"_qs, 10);
+    const float space = dejaVuWidth(u" "_qs, 10);
+    struct Case {
+        float narrower;
+        bool held;
+        const char* lines;
+        float end;  // the last word's right edge from the natural width; 0: not checked
+    };
+    const Case cases[] = {
+        {1, true, "aaaa bb cccc dd", -1},
+        {3 * 0.4f * space - 0.2f, true, "aaaa bb cccc dd", -(3 * 0.4f * space - 0.2f)},
+        {3 * 0.4f * space + 3, true, "aaaa bb cccc dd", -3 * 0.4f * space},
+        {40, true, "aaaa bb |cccc dd", 0},
+        {1, false, "aaaa bb cccc |dd", 0},
+    };
+    for (const int alignment : {0, 3}) {
+        for (const Case& c : cases) {
+            VtSetup setup;
+            setup.alignment = alignment;
+            setup.plateWidth = natural + 0.2f;
+            TestText t(setup);
+            t.set(u"aaaa bb cccc dd"_qs);
+            ASSERT_EQ(t.lines().toStdString(), "aaaa bb cccc dd");
+            if (c.held)
+                t.vt.KeepLineCounts();
+            t.vt.SetPlateRect(VT_Rect(0, natural - c.narrower, 0, setup.plateHeight), 0);
+            t.vt.RearrangeAll();
+            EXPECT_EQ(t.lines().toStdString(), c.lines) << alignment << " " << c.narrower;
+            if (c.end == 0)
+                continue;
+            IFX_VariableText_Iterator* it = t.vt.GetIterator();
+            it->SetAt(t.vt.GetBeginWordPlace());
+            float end = 0, previousEnd = 0, leastGap = 1e9f;
+            CFVT_WordData word;
+            while (it->NextWord()) {
+                if (!it->GetWord(word) || VT_IsSpaceWord(word.Word))
+                    continue;
+                if (previousEnd > 0 && word.ptWord.x - previousEnd > 0.01f)
+                    leastGap = std::min(leastGap, word.ptWord.x - previousEnd);
+                previousEnd = end = word.ptWord.x + word.fWidth;
+            }
+            EXPECT_NEAR(end, natural + c.end, 0.05) << alignment << " " << c.narrower;
+            EXPECT_GE(leastGap, 0.6f * space - 0.01f) << alignment << " " << c.narrower;
+        }
+    }
+}
+
 TEST(Comb, FiveCellsTwoWordsCentredStartAtCellOne)
 {
     VtSetup setup;
