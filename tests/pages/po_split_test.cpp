@@ -12,6 +12,10 @@
 #include "platform/prompts.h"
 #include "qx_test_app.h"
 
+#include "../document/page_organizer_fixture.h"
+#include "document/doc_source.h"
+#include "document/document_impl.h"
+
 #include "po_test_app.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +26,12 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +40,7 @@ using qx::pdfcore::Document;
 using qx::pdfcore::IntRect;
 using qx::pdfcore::Object;
 using qx::pdfcore::Rect;
+using qx::pdfcore::test::MiniPdf;
 
 Object rectArray(const Document& doc, const Rect& r)
 {
@@ -354,50 +362,57 @@ TEST_F(SplitDialog, LongNamesAreCutForTheProgressText)
         QStringLiteral("/out/") + info.fileName.chopped(4) + QStringLiteral("_Part1.pdf"));
 }
 
-// A flat page tree of that many small pages, written by hand.
-QByteArray manyPages(int pages)
+TEST_F(SplitDialog, PartsPastPage65536HoldTheirOwnPages)
 {
-    QByteArray pdf = "%PDF-1.4\n";
-    std::vector<qint64> offsets;
-    const auto object = [&](const QByteArray& body) {
-        offsets.push_back(pdf.size());
-        pdf += QByteArray::number(qint64(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    QByteArray kids;
-    for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(i + 3) + " 0 R ";
-    object("<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [" + kids + "] >>");
-    for (int i = 0; i < pages; ++i)
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
-    const qint64 xref = pdf.size();
-    const QByteArray size = QByteArray::number(qint64(offsets.size() + 1));
-    pdf += "xref\n0 " + size + "\n0000000000 65535 f \n";
-    for (qint64 at : offsets)
-        pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + size + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) +
-        "\n%%EOF\n";
-    return pdf;
-}
+    // 70,000 pages in parts of 6,000: part 11 crosses page 65,536, part 12 lies wholly past it.
+    constexpr int kPages = 70000;
+    constexpr int kPer = 6000;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(MiniPdf::withPages(kPages).bytes());
+    }
+    CPE_DocSource source;
+    source.CreateFacade();
+    QString p = path;
+    ASSERT_TRUE(source.LoadDocument(&p, 0));
+    source.GetFacade()->AttachSource(source.GetProvider());
+    ASSERT_EQ(source.GetFacade()->GetPageCount(), kPages);
+    app.doc = source.GetFacade();
 
-TEST_F(SplitDialog, DocumentsBeyondSixteenBitPageIndicesAreRefused)
-{
-    // Page indices travel as 16-bit words: page 65,537 cannot be addressed.
-    qx::pdfcore::OpenResult opened =
-        Document::openMemory(manyPages(CPDE_POSplitDlg::kMaxSplitPages + 1));
-    ASSERT_TRUE(opened);
-    core.doc = opened.document;
-    core.path = QDir::temp().filePath(QStringLiteral("qx_big_split.pdf"));
     qx::platform::ScriptedPrompter prompter;
     qx::platform::ScopedPrompter scoped(&prompter);
     CPDE_POSplitDlg dlg(&app);
     ASSERT_EQ(dlg.Files().size(), 1);
-    dlg.SplitByPageCount(dlg.Files(), 10000, dlg.Options());
+    dlg.SplitByPageCount(dlg.Files(), kPer, dlg.Options());
     ASSERT_EQ(prompter.count(qx::platform::PromptKind::MessageBox), 1);
     EXPECT_EQ(prompter.last().text,
-        QStringLiteral("\"qx_big_split.pdf\" has more than 65536 pages and cannot be split."));
-    EXPECT_FALSE(
-        QFileInfo::exists(QDir::temp().filePath(QStringLiteral("qx_big_split_Part1.pdf"))));
+        QStringLiteral("\"long.pdf\" has been split into 12 files successfully."));
+
+    const struct {
+        int part;
+        int pages;
+        std::vector<std::pair<int, int>> checked;  // 0-based index in the part, page number
+    } parts[] = {
+        {11, kPer, {{0, 60001}, {5535, 65536}, {5536, 65537}, {kPer - 1, 66000}}},
+        {12, kPages - 11 * kPer, {{0, 66001}, {kPages - 11 * kPer - 1, 70000}}},
+    };
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.part);
+        const QString partPath = dir.filePath(QStringLiteral("long_Part%1.pdf").arg(part.part));
+        qx::pdfcore::OpenResult opened = Document::open(partPath);
+        ASSERT_TRUE(opened.ok()) << partPath.toStdString();
+        ASSERT_EQ(opened.document.pageCount(), part.pages);
+        for (const auto& [index, number] : part.checked)
+            EXPECT_EQ(qx::document::test::pageText(opened.document, index),
+                "Page " + std::to_string(number))
+                << "index " << index;
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("long_Part13.pdf"))));
+    app.doc = &core;
 }
 
 }  // namespace

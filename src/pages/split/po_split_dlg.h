@@ -41,7 +41,7 @@ struct SplitOutputOptions {
 // One page measured alone by splitting by size.
 struct SplitTempPage {
     QString path;
-    std::uint32_t size = 0;
+    std::int64_t size = 0;
     int pageIndex = 0;
 };
 
@@ -55,8 +55,6 @@ class CPDE_POSplitDlg : public CPDE_PODlg {
     Q_OBJECT
 public:
     static constexpr std::uint32_t kTemplateId = 1548;
-    // Page indices travel as 16-bit words: a larger document cannot be split.
-    static constexpr int kMaxSplitPages = 65536;
 
     // How one written part ended.
     enum class PartOutcome { Written, Cancelled, TargetExists, WriteFailed };
@@ -127,7 +125,6 @@ private:
         QStringList refused;
         QStringList attachments;
         QStringList unopened;
-        QStringList tooLarge;
         bool cancelled = false;
         bool targetExists = false;
         bool writeFailed = false;

@@ -33,6 +33,7 @@ namespace {
 constexpr int kTextColumns = 6436;
 constexpr int kTextAdded = 6580;
 constexpr int kTextUnsaved = 6586;
+constexpr int kTextBytes = 6599;
 constexpr int kTextKB = 6598;
 constexpr int kTextMB = 6601;
 constexpr int kTextTotal = 6603;
@@ -196,7 +197,7 @@ QString CPDE_POSplitFilesDlg::SizeText(IPDE_App* app, std::int64_t bytes)
 {
     QString out;
     if (bytes <= 1024)
-        out = QStringLiteral("%1 Bytes").arg(bytes);
+        out = QStringLiteral("%1 ").arg(bytes) + text(app, kTextBytes);
     else if (bytes <= 1048576)
         out = QString::asprintf("%.2f ", double(bytes) / 1024) + text(app, kTextKB);
     else

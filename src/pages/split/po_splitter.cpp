@@ -51,7 +51,6 @@ constexpr int kTextTooFew = 6574;
 constexpr int kTextCannotSplit = 6570;
 constexpr int kTextHeader = 6585;
 constexpr int kTextNotOpened = 6423;
-constexpr int kTextTooManyPages = 6599;
 constexpr int kTextAnalyze = 6020;
 constexpr int kTextArrange = 6023;
 constexpr int kTextSmallerOne = 6589;
@@ -313,10 +312,6 @@ void CPDE_POSplitDlg::ReportStop(const Job& job)
         Message(QStringLiteral("%1 %2").arg(quotedList(job.unopened), Text(kTextNotOpened)),
             kStyleError);
     }
-    if (!job.tooLarge.isEmpty()) {
-        Message(QStringLiteral("%1 %2").arg(quotedList(job.tooLarge), Text(kTextTooManyPages)),
-            kStyleError);
-    }
 }
 
 void CPDE_POSplitDlg::ReportEnd(const Job& job, bool splitOne, int pagesPerPart)
@@ -401,11 +396,6 @@ int CPDE_POSplitDlg::SplitByPageCount(
         }
         if (HasEmbeddedFiles(*core))
             job.attachments << info.fileName;
-        if (pageCount > kMaxSplitPages) {
-            job.tooLarge << info.fileName;
-            ReleaseDocument(source);
-            continue;
-        }
         if (pageCount <= per) {
             job.refused << info.fileName;
             ReleaseDocument(source);
@@ -429,8 +419,8 @@ int CPDE_POSplitDlg::SplitByPageCount(
                 next += per;
                 remaining -= per;
                 if (job.progress)
-                    job.progress->SetPos(
-                        kProgressPerFile * i + next * kProgressPerFile / pageCount);
+                    job.progress->SetPos(kProgressPerFile * i +
+                        int(std::int64_t(next) * kProgressPerFile / pageCount));
                 if (PumpCancelled(job))
                     outcome = PartOutcome::Cancelled;
             }
@@ -509,10 +499,9 @@ int CPDE_POSplitDlg::MeasurePages(int first, int count, IPDE_PEDocument* doc,
         if (!WritePagesTo(doc, a, 1, path))
             return 4;
         --m_partWrites;  // measuring is not a part
-        m_tempPages.push_back(SplitTempPage {
-            path, static_cast<std::uint32_t>(QFileInfo(path).size() & 0xFFFFFFFF), a});
+        m_tempPages.push_back(SplitTempPage {path, std::int64_t(QFileInfo(path).size()), a});
         if (progress) {
-            progress->SetPos((a + 1) * 98 / total + 2);
+            progress->SetPos(int(std::int64_t(a + 1) * 98 / total) + 2);
             progress->PumpMessages();
             if (progress->IsCancelled())
                 return 2;
@@ -528,7 +517,7 @@ int CPDE_POSplitDlg::FindOversizePages(
     const int records = std::max<int>(1, int(m_tempPages.size()));
     int done = 0;
     for (auto it = m_tempPages.begin(); it != m_tempPages.end();) {
-        if (std::int64_t(it->size) > limit) {
+        if (it->size > limit) {
             out.push_back(it->pageIndex);
             ++it;
         } else {
@@ -537,7 +526,7 @@ int CPDE_POSplitDlg::FindOversizePages(
         }
         ++done;
         if (progress) {
-            progress->SetPos(done * 98 / records + 2);
+            progress->SetPos(int(std::int64_t(done) * 98 / records) + 2);
             progress->PumpMessages();
             if (progress->IsCancelled())
                 return 2;
@@ -554,7 +543,7 @@ int CPDE_POSplitDlg::WritePartsBySize(int first, int end, IPDE_PEDocument* doc,
     const auto step = [&](int nextPage) {
         if (!progress)
             return false;
-        progress->SetPos(std::min(100, nextPage * 98 / total + 2));
+        progress->SetPos(int(std::min<std::int64_t>(100, std::int64_t(nextPage) * 98 / total + 2)));
         progress->PumpMessages();
         return progress->IsCancelled() != 0;
     };
@@ -930,8 +919,8 @@ int CPDE_POSplitDlg::SplitByBookmarks(QList<FileInfo*>& list, SplitOutputOptions
             PartOutcome outcome = write(first, last, marks[k].title, 0);
             if (outcome == PartOutcome::Written) {
                 if (job.progress)
-                    job.progress->SetPos(
-                        kProgressPerFile * i + (kProgressPerFile * (k + 1)) / count);
+                    job.progress->SetPos(kProgressPerFile * i +
+                        int(std::int64_t(kProgressPerFile) * (k + 1) / count));
                 if (PumpCancelled(job))
                     outcome = PartOutcome::Cancelled;
             }
