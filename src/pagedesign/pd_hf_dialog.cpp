@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -990,6 +992,32 @@ void CPDE_PDHeaderFooterSettingsDlg::onPreviewSpin(int direction)
     const int value = std::clamp(m_previewPage->text().toInt() + direction, 1, std::max(1, count));
     m_previewPage->setText(QString::number(value));
     onPreviewPageChanged(true);
+}
+
+void CPDE_PDHeaderFooterSettingsDlg::showEvent(QShowEvent* event)
+{
+    if (!m_fitted) {
+        m_fitted = true;
+        FitToScreen();
+    }
+    CPDE_DialogEx::showEvent(event);
+}
+
+void CPDE_PDHeaderFooterSettingsDlg::FitToScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !layout() || !m_previewPart)
+        return;
+    layout()->activate();
+    const int part = m_previewPart->maximumHeight();
+    const int natural = layout()->sizeHint().height() + (m_previewPart->isHidden() ? part : 0);
+    // Room for the window frame and a panel of the desktop.
+    const int room = screen->availableGeometry().height() - 64;
+    if (natural <= room)
+        return;
+    const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    m_previewPart->setFixedHeight(std::max(part - (natural - room), 200 * dpi / 96));
+    layout()->activate();
 }
 
 void CPDE_PDHeaderFooterSettingsDlg::SetPreviewShown(bool shown)

@@ -2,14 +2,20 @@
 // available area with its buttons on screen, and can be made as small as the screen.
 #include "program_fixture.h"
 
+#include "export/export_setting_dlgs.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "pagedesign/pd_batch_dialogs.h"
+#include "pagedesign/pd_bates_dialog.h"
 #include "pagedesign/pd_bg_dialog.h"
+#include "pagedesign/pd_file_list_dialog.h"
 #include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_module.h"
 #include "pagedesign/pd_wm_dialog.h"
+#include "pages/dialogs/po_insert_dlg.h"
 #include "print/print_dialog.h"
 #include "print/printer_mgr.h"
+#include "security/protect/protect_dialogs.h"
 #include "shell/main_frame.h"
 #include "view/view.h"
 
@@ -59,7 +65,10 @@ const bool kScreenConfigured = [] {
     return true;
 }();
 
-TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
+// A desktop's type, larger than the bare machine's: the dialogs grow with it.
+class SmallScreen : public ::testing::TestWithParam<double> {};
+
+TEST_P(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
 {
     ASSERT_TRUE(kScreenConfigured);
     ProgramFixture program;
@@ -68,9 +77,8 @@ TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->geometry().size(), QSize(1366, 768));
     const QRect available = screen->availableGeometry();
-    // A desktop's type, larger than the bare machine's: the dialogs grow with it.
     QFont font = QApplication::font();
-    font.setPointSizeF(10);
+    font.setPointSizeF(GetParam());
     QApplication::setFont(font);
     CMainFrame* frame = program.MainFrame();
     IPDE_PEDocument* document = program.Host()->GetActiveDocument();
@@ -110,6 +118,41 @@ TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
                 return std::unique_ptr<QDialog>(std::make_unique<CPDE_PDHeaderFooterSettingsDlg>(
                     document, pageDesign->GetUIMgr(), 0, frame));
             }},
+        {"Add Bates Numbering (batch)",
+            [&] {
+                return std::unique_ptr<QDialog>(std::make_unique<CPDE_PDHeaderFooterSettingsDlg>(
+                    document, pageDesign->GetUIMgr(), frame));
+            }},
+        {"Bates Numbering Options",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_PDBatesNumberingOptDlg>(pageDesign->GetUIMgr(), frame));
+            }},
+        {"Output Options",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_PDOutputDlg>(pageDesign->GetUIMgr(), frame));
+            }},
+        {"Add Files",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_AddFilesDlg>(pageDesign, frame));
+            }},
+        {"Insert Pages",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_POInsertDlg>(program.Host(), 0, 2));
+            }},
+        {"Password Security",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_ProtectorPasswordEncryptDlg>(program.Host(), frame));
+            }},
+        {"Export Image Settings",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CExportBMPSetting>(program.Host(), frame));
+            }},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.what);
@@ -143,5 +186,11 @@ TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
     }
     printer->Release();
 }
+
+// 10 pt and 11 pt: the type of common desktops.
+INSTANTIATE_TEST_SUITE_P(DesktopType, SmallScreen, ::testing::Values(10.0, 11.0),
+    [](const ::testing::TestParamInfo<double>& info) {
+        return QString::number(info.param).toStdString() + "pt";
+    });
 
 }  // namespace
