@@ -13,9 +13,15 @@
 #include "pagedesign/pd_module.h"
 #include "pagedesign/pd_wm_dialog.h"
 #include "pages/dialogs/po_insert_dlg.h"
+#include "pages/po_delete_dlg.h"
 #include "print/print_dialog.h"
 #include "print/printer_mgr.h"
 #include "security/protect/protect_dialogs.h"
+#include "security/signature/sig_module.h"
+#include "security/signature/sig_prop_dlg.h"
+#include "security/signature/sig_sign_doc_dlg.h"
+#include "shell/blank_page_dlg.h"
+#include "shell/combine_files.h"
 #include "shell/main_frame.h"
 #include "view/view.h"
 
@@ -92,9 +98,14 @@ TEST_P(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
         CreatePrinterMgrForDocument(QStringLiteral("three.pdf"), pdf, nullptr));
     ASSERT_NE(printer, nullptr);
 
+    CSG_Module* signatures = GetSignatureModule(program.Host());
+    ASSERT_NE(signatures, nullptr);
+    tagSG_SIGNDOCINFO signing;
+
     const struct {
         const char* what;
         std::function<std::unique_ptr<QDialog>()> make;
+        int endings = 2;  // the buttons that close it
     } dialogs[] = {
         {"Print",
             [&] {
@@ -153,6 +164,31 @@ TEST_P(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
                 return std::unique_ptr<QDialog>(
                     std::make_unique<CExportBMPSetting>(program.Host(), frame));
             }},
+        {"Extract Pages",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_POExtractDlg>(program.Host(), nullptr));
+            }},
+        {"Combine Files",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPE_AddMergeFilesDlg>(program.Host(), frame));
+            }},
+        {"Create Blank PDF",
+            [&] {
+                return std::unique_ptr<QDialog>(std::make_unique<CPE_BlankPageSettingDlg>(frame));
+            }},
+        {"Sign Document",
+            [&] {
+                return std::unique_ptr<QDialog>(std::make_unique<CSG_SignDocDlg>(
+                    &signing, kSignDocModeSign, signatures, frame));
+            }},
+        {"Signature Properties",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CSG_SigPropDlg>(nullptr, signatures, frame));
+            },
+            1},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.what);
@@ -172,16 +208,17 @@ TEST_P(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
         // The buttons that end it are on screen.
         int ending = 0;
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-            const QString text = button->text().remove(u'&');
+            const QString text = button->text().remove(u'&').trimmed();
             if (!button->isVisible() ||
                 (text != QLatin1String("OK") && text != QLatin1String("Cancel") &&
-                    text != QLatin1String("Print")))
+                    text != QLatin1String("Print") && text != QLatin1String("Sign") &&
+                    text != QLatin1String("Close")))
                 continue;
             ++ending;
             const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
             EXPECT_TRUE(available.contains(global)) << text.toStdString();
         }
-        EXPECT_GE(ending, 2);
+        EXPECT_GE(ending, d.endings);
         dialog->reject();
     }
     printer->Release();
