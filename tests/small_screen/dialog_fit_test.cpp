@@ -8,18 +8,23 @@
 #include "pagedesign/pd_batch_dialogs.h"
 #include "pagedesign/pd_bates_dialog.h"
 #include "pagedesign/pd_bg_dialog.h"
+#include "pagedesign/pd_dynamic_preview.h"
 #include "pagedesign/pd_file_list_dialog.h"
 #include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_module.h"
 #include "pagedesign/pd_wm_dialog.h"
+#include "pages/dialogs/po_crop_dlg.h"
 #include "pages/dialogs/po_insert_dlg.h"
 #include "pages/po_delete_dlg.h"
+#include "pages/split/po_split_dlg.h"
 #include "print/print_dialog.h"
 #include "print/printer_mgr.h"
 #include "security/protect/protect_dialogs.h"
+#include "security/signature/sig_cfg_style_dlg.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_prop_dlg.h"
 #include "security/signature/sig_sign_doc_dlg.h"
+#include "security/signature/sig_style.h"
 #include "shell/blank_page_dlg.h"
 #include "shell/combine_files.h"
 #include "shell/main_frame.h"
@@ -101,6 +106,7 @@ TEST_P(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
     CSG_Module* signatures = GetSignatureModule(program.Host());
     ASSERT_NE(signatures, nullptr);
     tagSG_SIGNDOCINFO signing;
+    CSG_SigStyleData styles(signatures);
 
     const struct {
         const char* what;
@@ -169,6 +175,20 @@ TEST_P(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
                 return std::unique_ptr<QDialog>(
                     std::make_unique<CPDE_POExtractDlg>(program.Host(), nullptr));
             }},
+        {"Crop Pages",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_POCropDlg>(program.Host(), nullptr));
+            }},
+        {"Split Document",
+            [&] {
+                return std::unique_ptr<QDialog>(std::make_unique<CPDE_POSplitDlg>(program.Host()));
+            }},
+        {"Configure Signature Appearance",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CSG_CfgStyleDlg>(&styles, signatures, frame));
+            }},
         {"Combine Files",
             [&] {
                 return std::unique_ptr<QDialog>(
@@ -219,6 +239,11 @@ TEST_P(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
             EXPECT_TRUE(available.contains(global)) << text.toStdString();
         }
         EXPECT_GE(ending, d.endings);
+        // A lowered preview still shows the page.
+        if (auto* hf = dynamic_cast<CPDE_PDHeaderFooterSettingsDlg*>(dialog.get())) {
+            EXPECT_TRUE(hf->Preview()->isVisible());
+            EXPECT_GE(hf->Preview()->height(), 120);
+        }
         dialog->reject();
     }
     printer->Release();
