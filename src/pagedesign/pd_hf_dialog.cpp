@@ -1015,8 +1015,9 @@ void CPDE_PDHeaderFooterSettingsDlg::FitToScreen()
     const int room = screen->availableGeometry().height() - 64;
     if (natural <= room)
         return;
-    const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    m_previewPart->setFixedHeight(std::max(part - (natural - room), 200 * dpi / 96));
+    // Never below what shows the page number row and the preview's least height.
+    const int least = m_previewPart->layout() ? m_previewPart->layout()->minimumSize().height() : 0;
+    m_previewPart->setFixedHeight(std::max(part - (natural - room), least));
     layout()->activate();
 }
 
