@@ -11,6 +11,7 @@
 #include "pagedesign/pd_dynamic_preview.h"
 #include "pagedesign/pd_file_list_dialog.h"
 #include "pagedesign/pd_hf_dialog.h"
+#include "pagedesign/pd_hf_view.h"
 #include "pagedesign/pd_module.h"
 #include "pagedesign/pd_wm_dialog.h"
 #include "pages/dialogs/po_crop_dlg.h"
@@ -27,6 +28,7 @@
 #include "security/signature/sig_style.h"
 #include "shell/blank_page_dlg.h"
 #include "shell/combine_files.h"
+#include "shell/doc_properties.h"
 #include "shell/main_frame.h"
 #include "view/view.h"
 
@@ -139,6 +141,21 @@ TEST_P(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
             [&] {
                 return std::unique_ptr<QDialog>(std::make_unique<CPDE_PDHeaderFooterSettingsDlg>(
                     document, pageDesign->GetUIMgr(), frame));
+            }},
+        {"Header and Footer Appearance Options",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_HF_AppOptDlg>(pageDesign, frame));
+            }},
+        {"Watermark Appearance Options",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_PDWatermarkAppOptDlg>(pageDesign, frame));
+            }},
+        {"Document Properties",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CReader_DlgDocumentProperties>(program.ActiveView(), frame));
             }},
         {"Bates Numbering Options",
             [&] {
