@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -990,6 +992,33 @@ void CPDE_PDHeaderFooterSettingsDlg::onPreviewSpin(int direction)
     const int value = std::clamp(m_previewPage->text().toInt() + direction, 1, std::max(1, count));
     m_previewPage->setText(QString::number(value));
     onPreviewPageChanged(true);
+}
+
+void CPDE_PDHeaderFooterSettingsDlg::showEvent(QShowEvent* event)
+{
+    if (!m_fitted) {
+        m_fitted = true;
+        FitToScreen();
+    }
+    CPDE_DialogEx::showEvent(event);
+}
+
+void CPDE_PDHeaderFooterSettingsDlg::FitToScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !layout() || !m_previewPart)
+        return;
+    layout()->activate();
+    const int part = m_previewPart->maximumHeight();
+    const int natural = layout()->sizeHint().height() + (m_previewPart->isHidden() ? part : 0);
+    // Room for the window frame and a panel of the desktop.
+    const int room = screen->availableGeometry().height() - 64;
+    if (natural <= room)
+        return;
+    // Never below what shows the page number row and the preview's least height.
+    const int least = m_previewPart->layout() ? m_previewPart->layout()->minimumSize().height() : 0;
+    m_previewPart->setFixedHeight(std::max(part - (natural - room), least));
+    layout()->activate();
 }
 
 void CPDE_PDHeaderFooterSettingsDlg::SetPreviewShown(bool shown)

@@ -112,6 +112,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();
@@ -165,6 +166,9 @@ private:
     QPushButton* m_insertBates = nullptr;
     QPushButton* m_insertDate = nullptr;
     QWidget* m_previewPart = nullptr;
+    bool m_fitted = false;
+    // Lowers the preview where the screen is lower than the dialog, so that OK and Cancel show.
+    void FitToScreen();
     QLineEdit* m_previewPage = nullptr;
     CPDE_PDSpinButtons* m_previewSpin = nullptr;
     QPushButton* m_ok = nullptr;

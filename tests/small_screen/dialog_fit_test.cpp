@@ -2,14 +2,33 @@
 // available area with its buttons on screen, and can be made as small as the screen.
 #include "program_fixture.h"
 
+#include "export/export_setting_dlgs.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "pagedesign/pd_batch_dialogs.h"
+#include "pagedesign/pd_bates_dialog.h"
 #include "pagedesign/pd_bg_dialog.h"
+#include "pagedesign/pd_dynamic_preview.h"
+#include "pagedesign/pd_file_list_dialog.h"
 #include "pagedesign/pd_hf_dialog.h"
+#include "pagedesign/pd_hf_view.h"
 #include "pagedesign/pd_module.h"
 #include "pagedesign/pd_wm_dialog.h"
+#include "pages/dialogs/po_crop_dlg.h"
+#include "pages/dialogs/po_insert_dlg.h"
+#include "pages/po_delete_dlg.h"
+#include "pages/split/po_split_dlg.h"
 #include "print/print_dialog.h"
 #include "print/printer_mgr.h"
+#include "security/protect/protect_dialogs.h"
+#include "security/signature/sig_cfg_style_dlg.h"
+#include "security/signature/sig_module.h"
+#include "security/signature/sig_prop_dlg.h"
+#include "security/signature/sig_sign_doc_dlg.h"
+#include "security/signature/sig_style.h"
+#include "shell/blank_page_dlg.h"
+#include "shell/combine_files.h"
+#include "shell/doc_properties.h"
 #include "shell/main_frame.h"
 #include "view/view.h"
 
@@ -59,7 +78,10 @@ const bool kScreenConfigured = [] {
     return true;
 }();
 
-TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
+// A desktop's type, larger than the bare machine's: the dialogs grow with it.
+class SmallScreen : public ::testing::TestWithParam<double> {};
+
+TEST_P(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
 {
     ASSERT_TRUE(kScreenConfigured);
     ProgramFixture program;
@@ -68,9 +90,8 @@ TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->geometry().size(), QSize(1366, 768));
     const QRect available = screen->availableGeometry();
-    // A desktop's type, larger than the bare machine's: the dialogs grow with it.
     QFont font = QApplication::font();
-    font.setPointSizeF(10);
+    font.setPointSizeF(GetParam());
     QApplication::setFont(font);
     CMainFrame* frame = program.MainFrame();
     IPDE_PEDocument* document = program.Host()->GetActiveDocument();
@@ -84,9 +105,15 @@ TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
         CreatePrinterMgrForDocument(QStringLiteral("three.pdf"), pdf, nullptr));
     ASSERT_NE(printer, nullptr);
 
+    CSG_Module* signatures = GetSignatureModule(program.Host());
+    ASSERT_NE(signatures, nullptr);
+    tagSG_SIGNDOCINFO signing;
+    CSG_SigStyleData styles(signatures);
+
     const struct {
         const char* what;
         std::function<std::unique_ptr<QDialog>()> make;
+        int endings = 2;  // the buttons that close it
     } dialogs[] = {
         {"Print",
             [&] {
@@ -110,6 +137,95 @@ TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
                 return std::unique_ptr<QDialog>(std::make_unique<CPDE_PDHeaderFooterSettingsDlg>(
                     document, pageDesign->GetUIMgr(), 0, frame));
             }},
+        {"Add Bates Numbering (batch)",
+            [&] {
+                return std::unique_ptr<QDialog>(std::make_unique<CPDE_PDHeaderFooterSettingsDlg>(
+                    document, pageDesign->GetUIMgr(), frame));
+            }},
+        {"Header and Footer Appearance Options",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_HF_AppOptDlg>(pageDesign, frame));
+            }},
+        {"Watermark Appearance Options",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_PDWatermarkAppOptDlg>(pageDesign, frame));
+            }},
+        {"Document Properties",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CReader_DlgDocumentProperties>(program.ActiveView(), frame));
+            }},
+        {"Bates Numbering Options",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_PDBatesNumberingOptDlg>(pageDesign->GetUIMgr(), frame));
+            }},
+        {"Output Options",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_PDOutputDlg>(pageDesign->GetUIMgr(), frame));
+            }},
+        {"Add Files",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_AddFilesDlg>(pageDesign, frame));
+            }},
+        {"Insert Pages",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_POInsertDlg>(program.Host(), 0, 2));
+            }},
+        {"Password Security",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_ProtectorPasswordEncryptDlg>(program.Host(), frame));
+            }},
+        {"Export Image Settings",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CExportBMPSetting>(program.Host(), frame));
+            }},
+        {"Extract Pages",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_POExtractDlg>(program.Host(), nullptr));
+            }},
+        {"Crop Pages",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPDE_POCropDlg>(program.Host(), nullptr));
+            }},
+        {"Split Document",
+            [&] {
+                return std::unique_ptr<QDialog>(std::make_unique<CPDE_POSplitDlg>(program.Host()));
+            }},
+        {"Configure Signature Appearance",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CSG_CfgStyleDlg>(&styles, signatures, frame));
+            }},
+        {"Combine Files",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CPE_AddMergeFilesDlg>(program.Host(), frame));
+            }},
+        {"Create Blank PDF",
+            [&] {
+                return std::unique_ptr<QDialog>(std::make_unique<CPE_BlankPageSettingDlg>(frame));
+            }},
+        {"Sign Document",
+            [&] {
+                return std::unique_ptr<QDialog>(std::make_unique<CSG_SignDocDlg>(
+                    &signing, kSignDocModeSign, signatures, frame));
+            }},
+        {"Signature Properties",
+            [&] {
+                return std::unique_ptr<QDialog>(
+                    std::make_unique<CSG_SigPropDlg>(nullptr, signatures, frame));
+            },
+            1},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.what);
@@ -129,19 +245,31 @@ TEST(SmallScreen, EveryLargeDialogOpensInsideA1366x768Screen)
         // The buttons that end it are on screen.
         int ending = 0;
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-            const QString text = button->text().remove(u'&');
+            const QString text = button->text().remove(u'&').trimmed();
             if (!button->isVisible() ||
                 (text != QLatin1String("OK") && text != QLatin1String("Cancel") &&
-                    text != QLatin1String("Print")))
+                    text != QLatin1String("Print") && text != QLatin1String("Sign") &&
+                    text != QLatin1String("Close")))
                 continue;
             ++ending;
             const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
             EXPECT_TRUE(available.contains(global)) << text.toStdString();
         }
-        EXPECT_GE(ending, 2);
+        EXPECT_GE(ending, d.endings);
+        // A lowered preview still shows the page.
+        if (auto* hf = dynamic_cast<CPDE_PDHeaderFooterSettingsDlg*>(dialog.get())) {
+            EXPECT_TRUE(hf->Preview()->isVisible());
+            EXPECT_GE(hf->Preview()->height(), 120);
+        }
         dialog->reject();
     }
     printer->Release();
 }
+
+// 10 pt and 11 pt: the type of common desktops.
+INSTANTIATE_TEST_SUITE_P(DesktopType, SmallScreen, ::testing::Values(10.0, 11.0),
+    [](const ::testing::TestParamInfo<double>& info) {
+        return QString::number(info.param).toStdString() + "pt";
+    });
 
 }  // namespace
