@@ -1063,6 +1063,7 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
     }
     CFXC_Font* font = FontForFontObj(this, fo);
     const bool ownText = text->pwszOrg && !(text->flAccel & SO_GLYPHINDEX_TEXTOUT);
+    const bool embedded = dynamic_cast<CFXC_CIDEmbedFont*>(font) != nullptr;
     bool turned = vertical;
     std::uint32_t previous = 0;
     ULONG index = 0;
@@ -1074,8 +1075,11 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
         more = STROBJ_bEnumPositionsOnly(text, &count, &glyphs);
         for (ULONG i = 0; i < count && glyphs; ++i, ++index) {
             const GLYPHPOS& g = glyphs[i];
-            char16_t code = ownText && index < text->cGlyphs ? text->pwszOrg[index]
-                                                             : font->GlyphCodeForHandle(g.hg);
+            char16_t code = ownText && index < text->cGlyphs ? text->pwszOrg[index] : 0;
+            // A glyph without a character keeps none in an embedded font (its CID maps to no
+            // text); other fonts show it by its code.
+            if (code == 0 && (!ownText || !embedded))
+                code = font->GlyphCodeForHandle(g.hg);
             // A ligature is shown by its glyph, the font keeping what it stands for.
             ULONG count = 0;
             if (const WCHAR* ligature = STROBJ_pwszGlyphText(text, index, &count))

@@ -564,5 +564,39 @@ TEST_F(PrintedText, AConvertedWordDocumentShowsItsText)
     EXPECT_TRUE(fonts.contains(QStringLiteral(" yes "))) << fonts.toStdString();
 }
 
+// LibreOffice's Hindi (where a Devanagari font is installed) printed: a glyph the job gives no
+// character (a vowel sign drawn apart) keeps none, and the words of the others read as typed.
+TEST_F(PrintedText, HindiFromLibreOfficeKeepsItsWords)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+        tool(QStringLiteral("fc-list"), {QStringLiteral(":lang=hi")}).trimmed().isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) or a Devanagari font is not installed";
+    const QString line = QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928"
+                                        "\u093F\u092F\u093E \u0939\u093F\u0902\u0926\u0940");
+    const QString source = writeFile(QStringLiteral("hindi.html"),
+        "<html><head><meta charset=\"utf-8\"></head><body><p style=\"font-size:20pt\">" +
+            line.toUtf8() + "</p></body></html>");
+    ASSERT_FALSE(source.isEmpty());
+    QString error;
+    const QString pdf =
+        qx::test::officeConvert(source, m_dir.path(), QStringLiteral("pdf:writer_pdf_Export"),
+            {QStringLiteral("--infilter=HTML (StarWriter)")}, &error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    const QString printed = print(pdf);
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    const QString text = tool(QStringLiteral("pdftotext"),
+        {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), printed,
+            QStringLiteral("-")});
+    const QStringList words =
+        text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    ASSERT_FALSE(words.isEmpty()) << text.toStdString();
+    EXPECT_EQ(words.front(), line.section(QLatin1Char(' '), 0, 0)) << text.toStdString();
+    EXPECT_TRUE(words.join(QString()).endsWith(line.section(QLatin1Char(' '), 2, 2)))
+        << text.toStdString();
+    // No glyph is read as a control character (its glyph number taken for its character).
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{1}-\\x{8}\\x{E}-\\x{1F}]"))))
+        << text.toStdString();
+}
+
 }  // namespace
 }  // namespace qx::fxc::test

@@ -471,25 +471,40 @@ TEST_F(TextOut, TurnedAndSlantedTextKeepsItsMatrix)
     }
 }
 
-TEST_F(TextOut, GlyphsWithoutCharactersMakeAGlyphIndexCall)
+// A glyph the PDF gives no character (A drawn as /g17x) keeps none, beside glyphs that keep
+// theirs; a run of such glyphs only is a glyph-index call without text.
+TEST_F(TextOut, GlyphsWithoutCharactersKeepNone)
 {
-    const std::string content = "BT /F 20 Tf 10 40 Td (AB) Tj ET";
-    const std::string body =
-        "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-        "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-        "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font "
-        "<< /F 4 0 R >> >> /Contents 5 0 R >> endobj\n"
-        "4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences "
-        "[65 /g17x] >> >> endobj\n"
-        "5 0 obj << /Length " +
-        std::to_string(content.size()) + " >> stream\n" + content +
-        "\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
-    CFXC_EngineFonts fonts;
-    run(QByteArray(body.data(), qsizetype(body.size())), textHooks(), fonts);
-    ASSERT_EQ(g_texts.size(), 1u);
-    EXPECT_NE(g_texts[0].accel & SO_GLYPHINDEX_TEXTOUT, 0u);
-    EXPECT_FALSE(g_texts[0].hasText);
-    EXPECT_EQ(g_texts[0].glyphs.size(), 2u);
+    struct Case {
+        const char* shown;
+        bool glyphIndex;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"(AB)", false, std::u16string(u"\0B", 2)},
+        {"(AA)", true, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string content = std::string("BT /F 20 Tf 10 40 Td ") + c.shown + " Tj ET";
+        const std::string body =
+            "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+            "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+            "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font "
+            "<< /F 4 0 R >> >> /Contents 5 0 R >> endobj\n"
+            "4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences "
+            "[65 /g17x] >> >> endobj\n"
+            "5 0 obj << /Length " +
+            std::to_string(content.size()) + " >> stream\n" + content +
+            "\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+        CFXC_EngineFonts fonts;
+        g_texts.clear();
+        run(QByteArray(body.data(), qsizetype(body.size())), textHooks(), fonts);
+        ASSERT_EQ(g_texts.size(), 1u) << c.shown;
+        EXPECT_EQ((g_texts[0].accel & SO_GLYPHINDEX_TEXTOUT) != 0, c.glyphIndex) << c.shown;
+        EXPECT_EQ(g_texts[0].hasText, !c.glyphIndex) << c.shown;
+        EXPECT_TRUE(g_texts[0].text == c.text) << c.shown;
+        EXPECT_EQ(g_texts[0].glyphs.size(), 2u) << c.shown;
+    }
 }
 
 }  // namespace

@@ -1126,7 +1126,7 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
     bool ligatures = false;
     positions.reserve(text.glyphs.size());
     chars.reserve(text.glyphs.size() + 1);
-    bool glyphIndex = false;
+    bool anyCharacter = false;
     const double size = std::hypot(text.glyphs.front().matrix.c, text.glyphs.front().matrix.d);
     constexpr LONG kMost = std::numeric_limits<LONG>::max();
     RECTL box {kMost, kMost, -kMost, -kMost};
@@ -1138,8 +1138,8 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
             glyph = it == realised->glyphOfCid->end() ? 0 : it->second;
         }
         positions.push_back(GLYPHPOS {glyph, nullptr, at});
-        if (!g.more.empty() && g.unicode != 0) {
-            // A ligature: every character it stands for.
+        if ((!g.more.empty() || g.unicode > 0xFFFF) && g.unicode != 0) {
+            // A ligature (or a character outside the BMP): every character it stands for.
             std::u32string all = g.more;
             all.insert(all.begin(), g.unicode);
             for (const char32_t c : all) {
@@ -1152,8 +1152,8 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
             }
             ligatures = true;
         }
-        if (g.unicode == 0 || g.unicode > 0xFFFF)
-            glyphIndex = true;
+        if (g.unicode != 0)
+            anyCharacter = true;
         chars.push_back(char16_t(g.unicode <= 0xFFFF ? g.unicode : 0));
         box.left = std::min(box.left, at.x);
         box.top = std::min(box.top, LONG(at.y - size));
@@ -1161,6 +1161,9 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
         box.bottom = std::max(box.bottom, LONG(at.y + size / 4));
     }
     chars.push_back(0);
+    // Glyphs the PDF gives no character keep none (a vowel sign drawn apart from its cluster);
+    // the others keep theirs. Only a run without any character is shown by glyph index.
+    const bool glyphIndex = !anyCharacter;
     str.so.cGlyphs = ULONG(positions.size());
     str.so.flAccel =
         (text.vertical ? SO_VERTICAL : SO_HORIZONTAL) | (glyphIndex ? SO_GLYPHINDEX_TEXTOUT : 0);
