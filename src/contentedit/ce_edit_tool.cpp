@@ -720,7 +720,9 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags, con
         }
         if (IFX_EditCombiation* chain = m_richEdit->GetCombination())
             SetFormatInfoFormTexts(chain->GetFocusIndex());
-    } else if (PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate) {
+    } else if (!(m_richEdit && m_pageView && m_richEdit->EditAtDevicePoint(pv, pt)) &&
+        PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate) {
+        // The release of a double-click on text open for editing stays with the text.
         m_tracking = 0;
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonUp(pv, flags, pt);
     }
@@ -804,12 +806,15 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
 {
     if (m_app)
         m_app->WriteLog(QStringLiteral("EditTool::OnLButtonDblClk "));
-    if (PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate)
+    // Text open for editing at the point takes the double-click, as it takes a single click,
+    // before the object drawn under it (an OCR page's scan under its invisible text).
+    IFX_Edit* edit = m_richEdit && m_pageView && pv && !m_boxDragging
+        ? m_richEdit->EditAtDevicePoint(pv, pt)
+        : nullptr;
+    if (!edit && PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate)
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonDblClk(pv, flags, pt);
-    if (m_richEdit && m_pageView && pv) {
-        IFX_Edit* edit = m_richEdit->EditAtDevicePoint(pv, pt);
-        if (!edit)
-            return 1;
+    if (edit) {
+        m_imageDelegate = nullptr;
         Point p;
         pv->DevicePointToPage(pt.x(), pt.y(), &p.x, &p.y);
         const CFVT_WordPlace place = edit->SearchWordPlace(p);

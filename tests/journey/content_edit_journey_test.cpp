@@ -1698,4 +1698,66 @@ TEST_F(ContentEditJourney, AGreetingAndTheParagraphBelowAreFoundAsTwoParagraphsA
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
+// An OCR page as tesseract writes it: the scanned picture with an invisible text layer over it.
+QString tesseractPage(const QString& folder)
+{
+    const QString image = folder + QStringLiteral("/scan.png");
+    if (QProcess::execute(QStringLiteral("convert"),
+            {QStringLiteral("-size"), QStringLiteral("1200x400"), QStringLiteral("xc:white"),
+                QStringLiteral("-pointsize"), QStringLiteral("48"), QStringLiteral("-annotate"),
+                QStringLiteral("+50+150"), QStringLiteral("Hello brave world"), image}) != 0)
+        return {};
+    const QString base = folder + QStringLiteral("/scan");
+    if (QProcess::execute(QStringLiteral("tesseract"),
+            {image, base, QStringLiteral("-l"), QStringLiteral("eng"), QStringLiteral("pdf")}) != 0)
+        return {};
+    const QString path = base + QStringLiteral(".pdf");
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+// The height of the first page as pdfinfo gives it.
+double pageHeight(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    info.waitForFinished(30000);
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+[\\d.]+ x ([\\d.]+)"));
+    return size.match(QString::fromUtf8(info.readAllStandardOutput())).captured(1).toDouble();
+}
+
+TEST_F(ContentEditJourney, ADoubleClickSelectsAWordOfAnOcrPagesInvisibleTextAndTypingReplacesIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
+        GTEST_SKIP() << "tesseract or ImageMagick is not installed";
+    const QString path = tesseractPage(program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << "tesseract wrote no page";
+    const std::vector<BoxWord> before = boxWords(path);
+    ASSERT_EQ(textsOf(before).join(u' '), QStringLiteral("Hello brave world"));
+    const float height = float(pageHeight(path));
+    ASSERT_GT(height, 0.f);
+    const QImage original = qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, 72);
+    ASSERT_FALSE(original.isNull());
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const BoxWord& word = before[1];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = height - float(word.y0 + word.y1) / 2;
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QStringLiteral("quiet"));
+    ASSERT_TRUE(person.ClickPage(0, x, height - 5));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_EQ(textsOf(boxWords(path)).join(u' ').toStdString(), "Hello quiet world");
+    // The typed word stays invisible as the run was: the page still shows the scan alone.
+    const QImage edited = qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, 72);
+    ASSERT_FALSE(edited.isNull());
+    EXPECT_EQ(darkPixels(edited), darkPixels(original));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
 }  // namespace
