@@ -808,9 +808,8 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
         m_app->WriteLog(QStringLiteral("EditTool::OnLButtonDblClk "));
     // Text open for editing at the point takes the double-click, as it takes a single click,
     // before the object drawn under it (an OCR page's scan under its invisible text).
-    IFX_Edit* edit = m_richEdit && m_pageView && pv && !m_boxDragging
-        ? m_richEdit->EditAtDevicePoint(pv, pt)
-        : nullptr;
+    IFX_Edit* edit =
+        m_richEdit && m_pageView && pv ? m_richEdit->EditAtDevicePoint(pv, pt) : nullptr;
     if (!edit && PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate)
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonDblClk(pv, flags, pt);
     if (edit) {
