@@ -1760,4 +1760,42 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordOfAnOcrPagesInvisibleTextAndT
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
+// A page as HTML converters write it: a page-sized white picture drawn first, the text over it.
+TEST_F(ContentEditJourney, ADoubleClickSelectsAWordDrawnOverAPageSizedPicture)
+{
+    const std::string content = "q 400 0 0 200 0 0 cm /Bg Do Q\n"
+                                "BT /F1 20 Tf 40 120 Td (Hello brave world) Tj ET\n";
+    const QString path = person.WriteFile(QStringLiteral("over.pdf"),
+        qx::test::pdfFromObjects({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 4 "
+            "0 R >> /XObject << /Bg 6 0 R >> >> /Contents 5 0 R >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                "\nendstream",
+            "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+            "/BitsPerComponent 8 /Length 3 >>\nstream\n\xff\xff\xff\nendstream",
+        }));
+    const std::vector<BoxWord> before = boxWords(path);
+    ASSERT_EQ(textsOf(before).join(u' '), QStringLiteral("Hello brave world"));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const BoxWord& word = before[1];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = 200 - float(word.y0 + word.y1) / 2;
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QStringLiteral("quiet"));
+    ASSERT_TRUE(person.ClickPage(0, x, 195));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_EQ(textsOf(boxWords(path)).join(u' ').toStdString(), "Hello quiet world");
+    EXPECT_EQ(xobjectNames(path), std::vector<std::string> {"Bg"});
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
 }  // namespace
