@@ -9,7 +9,8 @@
 // ones are spread to the margin again and the other lines stay in place; a word changed in a
 // title written by Ghostscript leaves the lines around it where they were; text added with
 // "Add Text" is written in an embedded font,
-// and a PDF/A letter keeps a true claim; a claimed PDF/A with a font not embedded loses it.
+// and a PDF/A letter keeps a true claim; a claimed PDF/A with a font not embedded loses it; a
+// double-click selects a word of an OCR page's invisible text or of text over a picture.
 #include "interop.h"
 #include "journey.h"
 #include "office.h"
