@@ -1690,6 +1690,20 @@ TEST_F(ContentEditJourney, BoldFromTheFormatWindowKeepsAListingsGridAndLines)
     }
     EXPECT_TRUE(boldAdded) << "no bold face added";
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+
+    // Undone and saved: the word is in its own font and place again.
+    person.Key(Qt::Key_Z, Qt::ControlModifier);
+    person.Settle();
+    ASSERT_TRUE(doc->IsModified());
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    const std::vector<BoxWord> undone = boxWords(path);
+    ASSERT_EQ(undone.size(), words.size());
+    for (size_t i = 0; i < undone.size(); ++i) {
+        EXPECT_EQ(undone[i].text, words[i].text);
+        EXPECT_NEAR(undone[i].x0, words[i].x0, 0.1) << undone[i].text.toStdString();
+        EXPECT_NEAR(undone[i].y1, words[i].y1, 0.1) << undone[i].text.toStdString();
+    }
 }
 
 // The paragraph boxes "Edit Text & Images" has found on the active document's first page.
