@@ -124,6 +124,14 @@ FormatWindowRelay* relayOf(IPDE_App* app)
     return relay.get();
 }
 
+// The tip text as the control's own tooltip and accessible name, so that it is found by what it
+// shows; the tip control still draws the tip.
+void nameControl(QWidget* control, const QString& tip)
+{
+    control->setToolTip(tip);
+    control->setAccessibleName(tip);
+}
+
 constexpr int kCmdFontName = 3338;
 constexpr int kCmdFontSize = 3339;
 constexpr int kCmdTextColor = 3340;
@@ -297,6 +305,7 @@ void CFormatDlg::Build()
     m_colorButton = new CPDE_ColorButton(this);
     m_colorButton->setGeometry(du.map(46, 18, 18, 14));
     m_toolTips->AddTool(m_colorButton, text(4109));
+    nameControl(m_colorButton, text(4109));
     QObject::connect(
         m_colorButton, &QPushButton::clicked, this, [this] { OnButton(kFormatDlgColor); });
     m_controls[kFormatDlgColor] = m_colorButton;
@@ -305,6 +314,7 @@ void CFormatDlg::Build()
         auto* button = new CPDE_FormatStateButton(this, b.id, image(b.image), b.command == 0);
         button->setGeometry(du.map(b.x, b.y, b.w, b.h));
         m_toolTips->AddTool(button, text(b.tooltip));
+        nameControl(button, text(b.tooltip));
         const int id = b.id;
         button->isOn = [this, id] {
             IPDE_FormatTools* t = Tools();

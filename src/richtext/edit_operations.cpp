@@ -663,6 +663,34 @@ bool fontIsItalic(IFX_Edit_FontMap* map, int index)
 constexpr char16_t kNoCharacter = 0xFFFF;
 constexpr std::int32_t kSyntheticBold = 11;
 
+// The monospaced bold face of the family of the word's font that shows `ch` as wide as that
+// font does (a listing keeps its grid); -1 when there is none.
+int samePitchBoldFace(IFX_Edit_FontMap* map, const CFVT_WordProps& w, char16_t ch)
+{
+    if (!map || ch == kNoCharacter)
+        return -1;
+    std::string name;
+    map->GetFontFaceName(name, w.nFontIndex);
+    const int style = (w.nWordStyle & kVT_StyleItalic) | kVT_StyleBold;
+    const int index =
+        map->GetWordFontIndex(ch, name, style, 1, 0, map->GetFontWritingMode(w.nFontIndex));
+    if (index < 0 || index == w.nFontIndex || !fontIsBold(map, index) ||
+        !map->CanShowChar(index, ch))
+        return -1;
+    const auto width = [map, index](char16_t c) {
+        return map->GetCharWidth(index, map->CharCodeFromUnicode(index, c), 0);
+    };
+    const int pitch = width(u'i');
+    for (char16_t c : {u'm', u'W', ch})
+        if (pitch <= 0 || width(c) != pitch)
+            return -1;
+    const int code = w.nCharCode >= 0 ? w.nCharCode : map->CharCodeFromUnicode(w.nFontIndex, ch);
+    const int before = map->GetCharWidth(w.nFontIndex, code, 0);
+    if (before <= 0 || std::abs(before - pitch) > before / 100)
+        return -1;
+    return index;
+}
+
 }  // namespace
 
 bool CFX_Edit::SetSectionProps(int code, const CFVT_WordPlace* place,
@@ -841,7 +869,17 @@ bool CFX_Edit::SetWordProps(int code, const CFVT_WordPlace* place, const CFVT_Wo
         if (given.nWordStyle & kVT_StyleBold) {
             if (!(w.nWordStyle & kVT_StyleBold)) {
                 if (map && map->IsFontEmbedded(w.nFontIndex)) {
-                    if (flag) {
+                    // The installed bold face of the run's family when it draws the character
+                    // as wide as the run's font does (a monospaced run keeps its grid), else
+                    // the run's own font drawn bold.
+                    const int real = flag && addUndo ? samePitchBoldFace(map, w, word.Word) : -1;
+                    if (real != -1) {
+                        // A stand-in: the line keeps the metrics of the run's own fonts.
+                        w.nWordStyle |= kVT_StyleBold;
+                        if (!VT_IsSpaceWord(word.Word))
+                            w.nWordStyle |= kVT_StyleFallbackMetrics;
+                        takeFont(real);
+                    } else if (flag) {
                         w.nWordStyle |= kVT_StyleBold;
                         w.nProperty14 = kSyntheticBold;
                     }

@@ -1631,6 +1631,82 @@ TEST_F(ContentEditJourney, AWordTypedIntoAListingKeepsTheMonospacedGridAndFamily
     }
 }
 
+// Bold is reached as a person finds it: the format window of "Content Editing" names its
+// button "Bold". A word of a Courier listing made bold is set in a bold Courier-like face with
+// ToUnicode, on the run's grid, and no line moves.
+TEST_F(ContentEditJourney, BoldFromTheFormatWindowKeepsAListingsGridAndLines)
+{
+    const QString path = enscriptListing(program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << "enscript or ps2pdf is missing (scripts/setup.sh)";
+    const QString original = program.Folder() + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> words = boxWords(path);
+    const QStringList texts = textsOf(words);
+    const qsizetype at = texts.indexOf(QStringLiteral("file"));
+    ASSERT_GE(at, 0) << texts.join(u' ').toStdString();
+    const double height = pageHeightOf(path);
+    const BoxWord& word = words[size_t(at)];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = float(height - (word.y0 + word.y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.ChooseMenu(
+        {QStringLiteral("View"), QStringLiteral("Edit Tools"), QStringLiteral("Content Editing")}));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Settle();
+    ASSERT_TRUE(person.Hover(QStringLiteral("Bold")));
+    ASSERT_TRUE(person.Click(QStringLiteral("Bold")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 500, float(height - 5)));
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(doc->IsModified()) << "Bold changed nothing";
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    const std::vector<BoxWord> now = boxWords(path);
+    ASSERT_EQ(textsOf(now).join(u' ').toStdString(), texts.join(u' ').toStdString());
+    for (size_t i = 0; i < now.size(); ++i) {
+        EXPECT_NEAR(now[i].x0, words[i].x0, 0.1) << now[i].text.toStdString() << " moved";
+        EXPECT_NEAR(now[i].x1, words[i].x1, 0.1) << now[i].text.toStdString() << " off grid";
+        // The bold word's box is the new face's ascent and descent; the words beside it hold
+        // its line.
+        if (qsizetype(i) != at)
+            EXPECT_NEAR(now[i].y1, words[i].y1, 0.1) << now[i].text.toStdString() << " moved";
+    }
+    const auto fontsBefore = fontUnicode(original);
+    bool boldAdded = false;
+    for (const auto& [font, unicode] : fontUnicode(path)) {
+        const bool known = std::any_of(
+            fontsBefore.begin(), fontsBefore.end(), [&](const auto& f) { return f.first == font; });
+        if (known)
+            continue;
+        EXPECT_TRUE(unicode) << font.toStdString() << " added without ToUnicode";
+        EXPECT_TRUE(
+            font.contains(QStringLiteral("Mono")) || font.contains(QStringLiteral("Courier")))
+            << font.toStdString() << " is not Courier-like";
+        boldAdded = boldAdded || font.contains(QStringLiteral("Bold"));
+    }
+    EXPECT_TRUE(boldAdded) << "no bold face added";
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+
+    // Undone and saved: the word is in its own font and place again.
+    person.Key(Qt::Key_Z, Qt::ControlModifier);
+    person.Settle();
+    ASSERT_TRUE(doc->IsModified());
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    const std::vector<BoxWord> undone = boxWords(path);
+    ASSERT_EQ(undone.size(), words.size());
+    for (size_t i = 0; i < undone.size(); ++i) {
+        EXPECT_EQ(undone[i].text, words[i].text);
+        EXPECT_NEAR(undone[i].x0, words[i].x0, 0.1) << undone[i].text.toStdString();
+        EXPECT_NEAR(undone[i].y1, words[i].y1, 0.1) << undone[i].text.toStdString();
+    }
+}
+
 // The paragraph boxes "Edit Text & Images" has found on the active document's first page.
 std::vector<qx::pdfcore::Rect> paragraphBoxes(qx::test::ProgramFixture& program)
 {
