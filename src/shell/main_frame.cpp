@@ -1678,6 +1678,27 @@ void CMainFrame::tellActiveViewItsPage()
         view->sendMessage(qx::view::kMsgPageChanged, qx::platform::WParam(view->GetCurrentPage()));
 }
 
+CMainFrame::ModePlace CMainFrame::activePlace()
+{
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+    CPE_Preview* preview = view ? view->GetPreview() : nullptr;
+    if (!preview)
+        return {};
+    const CPE_Preview::Place place = preview->GetPlace();
+    return {place.page, place.x, place.y};
+}
+
+void CMainFrame::comeBackToPlace(const ModePlace& place, const ModePlace& onLeaving)
+{
+    if (place.page < 0 || place.page != onLeaving.page)
+        return;
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+    if (CPE_Preview* preview = view ? view->GetPreview() : nullptr)
+        preview->ComeBackToPlace({place.page, place.x, place.y});
+}
+
 void CMainFrame::showFullScreenBar()
 {
     if (!m_fullScreenBar) {
@@ -1698,6 +1719,8 @@ void CMainFrame::showFullScreenBar()
 BOOL CMainFrame::EnterFullScreen()
 {
     const CPE_Preferences& prefs = thePreferences();
+    if (!m_fullScreenFrame)
+        m_placeBeforeFullScreen = activePlace();
     m_fullScreen = 1;
     m_fullScreenFrame = 1;
     if (QWidget* popup = QApplication::activePopupWidget())
@@ -1731,6 +1754,7 @@ BOOL CMainFrame::ExitFullScreen()
 {
     if (!m_fullScreenFrame)
         return 1;
+    const ModePlace onLeaving = activePlace();
     m_fullScreen = 0;
     CPE_ChildFrame* frame = ActiveChildFrame();
     if (CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr)
@@ -1759,11 +1783,15 @@ BOOL CMainFrame::ExitFullScreen()
     m_fullScreenFrame = 0;
     layoutCaption();
     update();
+    comeBackToPlace(m_placeBeforeFullScreen, onLeaving);
+    m_placeBeforeFullScreen = {};
     return 1;
 }
 
 void CMainFrame::EnterReadMode()
 {
+    if (!m_readMode && !m_fullScreenFrame)
+        m_placeBeforeReadMode = activePlace();
     m_readMode = 1;
     if (CPE_AppImpl* h = host())
         h->FireEnterReadMode();
@@ -1781,6 +1809,7 @@ void CMainFrame::EnterReadMode()
 
 void CMainFrame::RestoreToolbars()
 {
+    const ModePlace onLeaving = activePlace();
     m_readMode = 0;
     if (CPE_AppImpl* h = host())
         h->FireExitReadMode();
@@ -1794,6 +1823,8 @@ void CMainFrame::RestoreToolbars()
     tellActiveViewItsPage();
     if (m_readModeBtn)
         m_readModeBtn->ShowReadMode(false);
+    comeBackToPlace(m_placeBeforeReadMode, onLeaving);
+    m_placeBeforeReadMode = {};
 }
 
 // ---- Creating PDF files ----

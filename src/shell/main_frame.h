@@ -14,6 +14,7 @@
 #include "ui/tool_pane_host.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <set>
 
@@ -435,6 +436,15 @@ private:
     void restoreBarsAfterMode();
     void showFullScreenBar();
     void tellActiveViewItsPage();
+    // The place of the active page window (its page and the page point at its top-left), kept
+    // before a mode and shown again on leaving it.
+    struct ModePlace {
+        int page = -1;
+        float x = 0, y = 0;
+    };
+    ModePlace activePlace();
+    // Shows `place` again when the mode is left on its page (a page turned to in the mode stays).
+    void comeBackToPlace(const ModePlace& place, const ModePlace& onLeaving);
     void installPreTranslation();
     bool isFrameWidget(QObject* object) const;
     bool showCommandToolTip(QWidget* widget, QAction* action, const QPoint& globalPos);
@@ -474,6 +484,7 @@ private:
     BOOL m_fullScreen = 0;       // the application's flag, cleared first when leaving
     BOOL m_fullScreenFrame = 0;  // the frame's own flag, cleared last
     BOOL m_readMode = 0;
+    ModePlace m_placeBeforeFullScreen, m_placeBeforeReadMode;
     BOOL m_keepToolbarsHidden = 0;
     bool m_toolPaneHiddenByMode = false;
     bool m_taskPaneHiddenByMode = false;
@@ -481,6 +492,7 @@ private:
     bool m_inWheelForward = false;
     const QEvent* m_translatedKey = nullptr;  // the key press already seen on its way up
     int m_translatedKeyCode = 0;
+    QPointer<QWidget> m_translatedKeyAt;  // the receiver it was seen at
     QTimer* m_idleUpdate = nullptr;
     bool m_menuBarHiddenByMode = false;
     bool m_wasMaximized = false;

@@ -382,10 +382,15 @@ bool CMainFrame::PreTranslateEvent(QObject* watched, QEvent* event)
             return false;
         // A key press that its receiver ignored travels up to the parents: once is enough.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (m_translatedKey == event && m_translatedKeyCode == key->key())
+        // A new press may reuse the address of the one before: only a parent of the receiver
+        // it was seen at gets the same press on its way up.
+        if (m_translatedKey == event && m_translatedKeyCode == key->key() && m_translatedKeyAt &&
+            watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isAncestorOf(m_translatedKeyAt))
             return false;
         m_translatedKey = event;
         m_translatedKeyCode = key->key();
+        m_translatedKeyAt = static_cast<QWidget*>(watched);
         QWidget* grabber = QWidget::mouseGrabber();
         const bool captured = inView(grabber);
         if (!tracking && !captured) {

@@ -736,7 +736,9 @@ void CPE_Preview::resizeEvent(QResizeEvent* event)
     // (a page of a single-page layout is not turned by it).
     const QSize old = event ? event->oldSize() : QSize();
     const int dy = top - m_topInWindow;
-    if (m_positioned && old.isValid() && old.width() == width() && dy != 0 &&
+    if (m_positioned && m_comeBackPlace.page >= 0)
+        showComeBackPlace();
+    else if (m_positioned && old.isValid() && old.width() == width() && dy != 0 &&
         old.height() - height() == dy)
         ScrollBy(0, dy, 1);
     m_topInWindow = top;

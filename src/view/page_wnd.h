@@ -216,6 +216,16 @@ public:
         BOOL coverPage = 0;
     };
     ViewState GetViewState();
+    // The place shown: the current page and the point of it at the window's top-left, in page
+    // units (outside the page where a margin shows there).
+    struct Place {
+        int page = -1;
+        float x = 0, y = 0;
+    };
+    Place GetPlace();
+    // Shows `place` again, now and at each resize of the next second, while the bars around the
+    // window come back and the layout settles.
+    void ComeBackToPlace(const Place& place);
     void ChangeLayoutMode(int mode);
     void SetLayoutMode(int mode) override;
     void ToggleCoverPage();
@@ -456,6 +466,10 @@ private:
     BOOL m_positioned = 0;
     // The window's top edge in its top-level window at its last resize.
     int m_topInWindow = 0;
+    // The place brought back while the layout settles (page -1: none).
+    Place m_comeBackPlace;
+    int m_comeBackRound = 0;
+    void showComeBackPlace();
     int m_transitionState = 1;
     BOOL m_rendering = 0;
     BOOL m_historyPending = 0;

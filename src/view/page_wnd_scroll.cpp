@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -156,6 +157,43 @@ CPE_Preview::ViewState CPE_Preview::GetViewState()
     }
     state.facing = state.layout == 2 || state.layout == 3;
     return state;
+}
+
+CPE_Preview::Place CPE_Preview::GetPlace()
+{
+    Place place;
+    if (!m_viewer || GetPageCount() <= 0)
+        return place;
+    place.page = std::clamp(m_currentPage, 0, GetPageCount() - 1);
+    ClientToPagePoint(place.page, &place.x, &place.y, 0, 0);
+    return place;
+}
+
+void CPE_Preview::ComeBackToPlace(const Place& place)
+{
+    if (place.page < 0 || place.page >= GetPageCount())
+        return;
+    m_comeBackPlace = place;
+    const int round = ++m_comeBackRound;
+    showComeBackPlace();
+    QTimer::singleShot(0, this, [this] { showComeBackPlace(); });
+    QTimer::singleShot(1000, this, [this, round] {
+        if (round == m_comeBackRound)
+            m_comeBackPlace = Place();
+    });
+}
+
+void CPE_Preview::showComeBackPlace()
+{
+    const Place place = m_comeBackPlace;
+    if (!m_viewer || place.page < 0 || place.page >= GetPageCount())
+        return;
+    if (m_currentPage != place.page)
+        ShowPage(place.page, 1);
+    const QPoint pt = PageToClientPoint(place.page, place.x, place.y);
+    if (pt.x() != 0 || pt.y() != 0)
+        ScrollBy(pt.x(), pt.y(), 1);
+    update();
 }
 
 void CPE_Preview::ChangeLayoutMode(int mode)

@@ -85,13 +85,6 @@ TEST(ModesPlaceJourney, FullScreenAndReadModeComeBackToThePageShownBefore)
     ProgramFixture program;
     Journey person {program};
     ASSERT_TRUE(person.Start({person.WriteFile(QStringLiteral("turned.pdf"), turnedFirstPage())}));
-    // Page 4.
-    for (int i = 0; i < 3; ++i)
-        person.Key(Qt::Key_PageDown, Qt::ControlModifier);
-    ASSERT_TRUE(person.WaitUntil([&] { return person.PageBox() == QStringLiteral("4 / 7"); }));
-    person.Settle();
-    int scrollY = -1;
-    const int scrollX = program.ScrollX();
     struct Mode {
         const char* what;
         QStringList menu;
@@ -102,30 +95,60 @@ TEST(ModesPlaceJourney, FullScreenAndReadModeComeBackToThePageShownBefore)
         {"full screen by the key", {}, Qt::Key_Escape},
         {"read mode", {QStringLiteral("View"), QStringLiteral("Read Mode")}, 0},
     };
-    for (const Mode& m : modes) {
-        SCOPED_TRACE(m.what);
-        if (m.menu.isEmpty())
-            person.Key(Qt::Key_F11);
-        else
-            ASSERT_TRUE(person.ChooseMenu(m.menu));
+    // Pages taller than the window, so that a place inside a page can be kept.
+    for (int i = 0; i < 3; ++i)
+        person.Key(Qt::Key_Plus, Qt::ControlModifier);
+    person.Settle();
+    // In the continuous layout, then one page at a time.
+    const QStringList layouts[] = {{},
+        {QStringLiteral("View"), QStringLiteral("Page Display"),
+            QStringLiteral("Single Page View")}};
+    for (const QStringList& layout : layouts) {
+        SCOPED_TRACE(layout.isEmpty() ? "continuous" : "single page");
+        if (!layout.isEmpty())
+            ASSERT_TRUE(person.ChooseMenu(layout));
         person.Settle();
-        EXPECT_EQ(program.PageIndex(), 3);
-        if (m.leave)
-            person.Key(m.leave);
-        else
-            ASSERT_TRUE(person.ChooseMenu(m.menu));
+        // Page 4, scrolled down into it.
+        for (int i = 0; i < 7 && person.PageBox() != QStringLiteral("4 / 7"); ++i) {
+            person.Key(
+                person.PageBox() < QStringLiteral("4 / 7") ? Qt::Key_PageDown : Qt::Key_PageUp,
+                Qt::ControlModifier);
+            person.Settle();
+        }
+        ASSERT_TRUE(person.WaitUntil([&] { return person.PageBox() == QStringLiteral("4 / 7"); }));
+        ASSERT_TRUE(person.WheelPage(-1));
         person.Settle();
-        EXPECT_FALSE(person.MainWindow()->isFullScreen());
-        EXPECT_EQ(person.PageBox(), QStringLiteral("4 / 7"));
-        EXPECT_EQ(program.PageIndex(), 3);
-        // Every return shows page 4 at one place, however often the mode is changed.
-        if (scrollY < 0)
-            scrollY = program.ScrollY();
-        EXPECT_NEAR(program.ScrollY(), scrollY, 2);
-        EXPECT_NEAR(program.ScrollX(), scrollX, 2);
-        EXPECT_EQ(program.PageWindow()->PageIndexAtPoint(
-                      program.PageWindow()->width() / 2, program.PageWindow()->height() / 2),
-            3);
+        ASSERT_EQ(program.PageIndex(), 3);
+        // The point of page 4 at the window's top-left, in page units.
+        float x = 0, y = 0;
+        program.PageWindow()->ClientToPagePoint(3, &x, &y, 0, 0);
+        const int scrollY = program.ScrollY(), scrollX = program.ScrollX();
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(m.what);
+            if (m.menu.isEmpty())
+                person.Key(Qt::Key_F11);
+            else
+                ASSERT_TRUE(person.ChooseMenu(m.menu));
+            person.Settle();
+            EXPECT_EQ(program.PageIndex(), 3);
+            if (m.leave)
+                person.Key(m.leave);
+            else
+                ASSERT_TRUE(person.ChooseMenu(m.menu));
+            person.Settle();
+            EXPECT_FALSE(person.MainWindow()->isFullScreen());
+            EXPECT_EQ(person.PageBox(), QStringLiteral("4 / 7"));
+            EXPECT_EQ(program.PageIndex(), 3);
+            // The same point of page 4 is at the top-left again, the scroll bars where they were.
+            const QPoint there = program.PageWindow()->PageToClientPoint(3, x, y);
+            EXPECT_NEAR(there.x(), 0, 3);
+            EXPECT_NEAR(there.y(), 0, 3);
+            EXPECT_NEAR(program.ScrollY(), scrollY, 3);
+            EXPECT_NEAR(program.ScrollX(), scrollX, 3);
+            EXPECT_EQ(program.PageWindow()->PageIndexAtPoint(
+                          program.PageWindow()->width() / 2, program.PageWindow()->height() / 2),
+                3);
+        }
     }
 }
 
