@@ -1576,23 +1576,71 @@ QString enscriptListing(const QString& folder)
     return pdf;
 }
 
+// An enscript listing, a copy of it as it was, its words and the place of the word "file".
+struct Listing {
+    QString path, original;
+    std::vector<BoxWord> words;
+    QStringList texts;
+    qsizetype at = -1;
+    double height = 0;
+    float x = 0, y = 0;
+
+    static Listing Make(const QString& folder)
+    {
+        Listing l;
+        l.path = enscriptListing(folder);
+        if (l.path.isEmpty())
+            return l;
+        l.original = folder + QStringLiteral("/original.pdf");
+        if (!QFile::copy(l.path, l.original))
+            return {};
+        l.words = boxWords(l.path);
+        l.texts = textsOf(l.words);
+        l.at = l.texts.indexOf(QStringLiteral("file"));
+        l.height = pageHeightOf(l.path);
+        if (l.at >= 0) {
+            const BoxWord& word = l.words[size_t(l.at)];
+            l.x = float(word.x0 + word.x1) / 2;
+            l.y = float(l.height - (word.y0 + word.y1) / 2);
+        }
+        return l;
+    }
+
+    // Every font the saved file has beyond the original's has ToUnicode and is Courier-like;
+    // answers their names.
+    QStringList ExpectNewFontsCourierLike() const
+    {
+        const auto before = fontUnicode(original);
+        QStringList added;
+        for (const auto& [font, unicode] : fontUnicode(path)) {
+            if (std::any_of(
+                    before.begin(), before.end(), [&](const auto& f) { return f.first == font; }))
+                continue;
+            EXPECT_TRUE(unicode) << font.toStdString() << " added without ToUnicode";
+            EXPECT_TRUE(
+                font.contains(QStringLiteral("Mono")) || font.contains(QStringLiteral("Courier")))
+                << font.toStdString() << " is not Courier-like";
+            added << font;
+        }
+        return added;
+    }
+};
+
 // A word typed into a Courier run whose embedded subset lacks its letters is set in an
 // installed Courier-like face with ToUnicode, on the run's grid: the words after it on its line
 // move by whole characters and the other lines stay.
 TEST_F(ContentEditJourney, AWordTypedIntoAListingKeepsTheMonospacedGridAndFamily)
 {
-    const QString path = enscriptListing(program.Folder());
-    ASSERT_FALSE(path.isEmpty()) << "enscript or ps2pdf is missing (scripts/setup.sh)";
-    const QString original = program.Folder() + QStringLiteral("/original.pdf");
-    ASSERT_TRUE(QFile::copy(path, original));
-    const std::vector<BoxWord> words = boxWords(path);
-    const QStringList texts = textsOf(words);
-    const qsizetype at = texts.indexOf(QStringLiteral("file"));
-    ASSERT_GE(at, 0) << texts.join(u' ').toStdString();
-    const double height = pageHeightOf(path);
+    const Listing listing = Listing::Make(program.Folder());
+    ASSERT_FALSE(listing.path.isEmpty()) << "enscript or ps2pdf is missing (scripts/setup.sh)";
+    ASSERT_GE(listing.at, 0) << listing.texts.join(u' ').toStdString();
+    const QString& path = listing.path;
+    const std::vector<BoxWord>& words = listing.words;
+    const QStringList& texts = listing.texts;
+    const qsizetype at = listing.at;
+    const double height = listing.height;
     const BoxWord& word = words[size_t(at)];
-    const float x = float(word.x0 + word.x1) / 2;
-    const float y = float(height - (word.y0 + word.y1) / 2);
+    const float x = listing.x, y = listing.y;
 
     ASSERT_TRUE(person.Start({path}));
     ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
@@ -1618,17 +1666,7 @@ TEST_F(ContentEditJourney, AWordTypedIntoAListingKeepsTheMonospacedGridAndFamily
         if (std::abs(words[i].y1 - word.y1) > 1)
             EXPECT_NEAR(now[i].x0, words[i].x0, 0.1) << now[i].text.toStdString();
     }
-    const auto fontsBefore = fontUnicode(original);
-    for (const auto& [font, unicode] : fontUnicode(path)) {
-        const bool known = std::any_of(
-            fontsBefore.begin(), fontsBefore.end(), [&](const auto& f) { return f.first == font; });
-        if (known)
-            continue;
-        EXPECT_TRUE(unicode) << font.toStdString() << " added without ToUnicode";
-        EXPECT_TRUE(
-            font.contains(QStringLiteral("Mono")) || font.contains(QStringLiteral("Courier")))
-            << font.toStdString() << " is not Courier-like";
-    }
+    listing.ExpectNewFontsCourierLike();
 }
 
 // Bold is reached as a person finds it: the format window of "Content Editing" names its
@@ -1636,18 +1674,15 @@ TEST_F(ContentEditJourney, AWordTypedIntoAListingKeepsTheMonospacedGridAndFamily
 // ToUnicode, on the run's grid, and no line moves.
 TEST_F(ContentEditJourney, BoldFromTheFormatWindowKeepsAListingsGridAndLines)
 {
-    const QString path = enscriptListing(program.Folder());
-    ASSERT_FALSE(path.isEmpty()) << "enscript or ps2pdf is missing (scripts/setup.sh)";
-    const QString original = program.Folder() + QStringLiteral("/original.pdf");
-    ASSERT_TRUE(QFile::copy(path, original));
-    const std::vector<BoxWord> words = boxWords(path);
-    const QStringList texts = textsOf(words);
-    const qsizetype at = texts.indexOf(QStringLiteral("file"));
-    ASSERT_GE(at, 0) << texts.join(u' ').toStdString();
-    const double height = pageHeightOf(path);
-    const BoxWord& word = words[size_t(at)];
-    const float x = float(word.x0 + word.x1) / 2;
-    const float y = float(height - (word.y0 + word.y1) / 2);
+    const Listing listing = Listing::Make(program.Folder());
+    ASSERT_FALSE(listing.path.isEmpty()) << "enscript or ps2pdf is missing (scripts/setup.sh)";
+    ASSERT_GE(listing.at, 0) << listing.texts.join(u' ').toStdString();
+    const QString& path = listing.path;
+    const std::vector<BoxWord>& words = listing.words;
+    const QStringList& texts = listing.texts;
+    const qsizetype at = listing.at;
+    const double height = listing.height;
+    const float x = listing.x, y = listing.y;
 
     ASSERT_TRUE(person.Start({path}));
     ASSERT_TRUE(person.ChooseMenu(
@@ -1676,20 +1711,10 @@ TEST_F(ContentEditJourney, BoldFromTheFormatWindowKeepsAListingsGridAndLines)
         if (qsizetype(i) != at)
             EXPECT_NEAR(now[i].y1, words[i].y1, 0.1) << now[i].text.toStdString() << " moved";
     }
-    const auto fontsBefore = fontUnicode(original);
-    bool boldAdded = false;
-    for (const auto& [font, unicode] : fontUnicode(path)) {
-        const bool known = std::any_of(
-            fontsBefore.begin(), fontsBefore.end(), [&](const auto& f) { return f.first == font; });
-        if (known)
-            continue;
-        EXPECT_TRUE(unicode) << font.toStdString() << " added without ToUnicode";
-        EXPECT_TRUE(
-            font.contains(QStringLiteral("Mono")) || font.contains(QStringLiteral("Courier")))
-            << font.toStdString() << " is not Courier-like";
-        boldAdded = boldAdded || font.contains(QStringLiteral("Bold"));
-    }
-    EXPECT_TRUE(boldAdded) << "no bold face added";
+    const QStringList added = listing.ExpectNewFontsCourierLike();
+    EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](const QString& font) {
+        return font.contains(QStringLiteral("Bold"));
+    })) << "no bold face added";
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 
     // Undone and saved: the word is in its own font and place again.
