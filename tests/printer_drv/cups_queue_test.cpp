@@ -48,6 +48,26 @@
 namespace qx::fxc::test {
 namespace {
 
+// What the system's imagetopdf makes of `picture` for `ppd` and the values of the `lp -o`
+// pairs in `options` (name, value, name, value ...), written to `out`.
+bool systemImagetopdf(const QString& ppd, int job, const QStringList& options,
+    const QString& picture, const QString& out)
+{
+    QStringList values;
+    for (int i = 1; i < options.size(); i += 2)
+        values << options[i];
+    QProcess imagetopdf;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PPD"), ppd);
+    imagetopdf.setProcessEnvironment(environment);
+    imagetopdf.setStandardOutputFile(out);
+    imagetopdf.start(QStringLiteral("/usr/lib/cups/filter/imagetopdf"),
+        {QString::number(job), QStringLiteral("user"), QStringLiteral("title"), QStringLiteral("1"),
+            values.join(u' '), picture});
+    return imagetopdf.waitForFinished(60000) && imagetopdf.exitStatus() == QProcess::NormalExit &&
+        imagetopdf.exitCode() == 0;
+}
+
 using qx::test::CupsServer;
 
 const QString kQueue = QStringLiteral("QuorixPDF_Printer");
@@ -907,22 +927,8 @@ TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
         EXPECT_FALSE(log.contains(
             QRegularExpression(QStringLiteral("\\[Job %1\\] Started filter \\S+raster").arg(job))));
         // What imagetopdf itself makes of the picture for this PPD and these options.
-        QStringList options;
-        for (int i = 1; i < c.options.size(); i += 2)
-            options << c.options[i];
         const QString cups = m_dir.filePath(QStringLiteral("cups-%1.pdf").arg(n));
-        {
-            QProcess imagetopdf;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("PPD"), ppd);
-            imagetopdf.setProcessEnvironment(environment);
-            imagetopdf.setStandardOutputFile(cups);
-            imagetopdf.start(QStringLiteral("/usr/lib/cups/filter/imagetopdf"),
-                {QString::number(job), QStringLiteral("user"), QStringLiteral("title"),
-                    QStringLiteral("1"), options.join(u' '), picture});
-            ASSERT_TRUE(imagetopdf.waitForFinished(60000));
-            ASSERT_EQ(imagetopdf.exitCode(), 0);
-        }
+        ASSERT_TRUE(systemImagetopdf(ppd, job, c.options, picture, cups));
         const QList<QSizeF> sizes = pageSizes(written);
         const QList<QSizeF> cupsSizes = pageSizes(cups);
         ASSERT_EQ(sizes.size(), 1);
@@ -1018,20 +1024,8 @@ TEST_F(PdfPrinterQueue, GreyAndBlackAndWhitePicturesKeepTheirKind)
         EXPECT_EQ(coloured, 0);
         // Dark where the system's imagetopdf has the picture dark, light where light: the
         // picture is no negative of itself.
-        QStringList options;
-        for (int i = 1; i < c.options.size(); i += 2)
-            options << c.options[i];
         const QString cups = m_dir.filePath(QStringLiteral("cups-%1.pdf").arg(n));
-        QProcess imagetopdf;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PPD"), ppd);
-        imagetopdf.setProcessEnvironment(environment);
-        imagetopdf.setStandardOutputFile(cups);
-        imagetopdf.start(QStringLiteral("/usr/lib/cups/filter/imagetopdf"),
-            {QString::number(job), QStringLiteral("user"), QStringLiteral("title"),
-                QStringLiteral("1"), options.join(u' '), picture});
-        ASSERT_TRUE(imagetopdf.waitForFinished(60000));
-        ASSERT_EQ(imagetopdf.exitCode(), 0);
+        ASSERT_TRUE(systemImagetopdf(ppd, job, c.options, picture, cups));
         const QImage theirs = qx::test::renderWithOther(QStringLiteral("pdftoppm"), cups, 0, 24);
         ASSERT_EQ(theirs.size(), page.size());
         int wrong = 0, theirDark = 0;
