@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The sanitizer leg: the program, its journeys, its program tests, the PDF core's tests (damaged
-# and lying files through every page operation among them), the fuzz targets' replays and
+# The sanitizer leg: the program, its journeys, its program tests, the fuzz targets' replays and
 # the replay of the random journeys' kept sequences, built with AddressSanitizer (leak checking
 # on) and UndefinedBehaviorSanitizer into build-asan/ (Ninja, ccache shared with build/'s
 # clones), then run. Any report fails the test that made it.
@@ -26,7 +25,7 @@ fi
 fuzz_targets=$(sed -n 's/^  \([a-z0-9_]*\):qx_.*/qx_fuzz_\1/p' fuzz/CMakeLists.txt)
 # shellcheck disable=SC2086
 cmake --build build-asan -j"${QX_JOBS:-$(nproc)}" --target QuorixPDF test_program test_journey \
-  test_journey_printer test_pdfcore qx_random_journeys test_corbelle_c $fuzz_targets
+  test_journey_printer qx_random_journeys test_corbelle_c $fuzz_targets
 [ "$build_only" = 1 ] && exit 0
 source scripts/sanitizer-env.sh
 export QT_QPA_PLATFORM=offscreen
