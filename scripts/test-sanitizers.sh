@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The sanitizer leg: the program, its journeys, its program tests, the fuzz targets' replays and
+# The sanitizer leg: the program, its journeys, its program tests, the PDF core's tests (damaged
+# and lying files through every page operation among them), the fuzz targets' replays and
 # the replay of the random journeys' kept sequences, built with AddressSanitizer (leak checking
 # on) and UndefinedBehaviorSanitizer into build-asan/ (Ninja, ccache shared with build/'s
 # clones), then run. Any report fails the test that made it.
@@ -25,9 +26,21 @@ fi
 fuzz_targets=$(sed -n 's/^  \([a-z0-9_]*\):qx_.*/qx_fuzz_\1/p' fuzz/CMakeLists.txt)
 # shellcheck disable=SC2086
 cmake --build build-asan -j"${QX_JOBS:-$(nproc)}" --target QuorixPDF test_program test_journey \
-  test_journey_printer qx_random_journeys test_corbelle_c $fuzz_targets
+  test_journey_printer test_pdfcore qx_random_journeys test_corbelle_c $fuzz_targets
 [ "$build_only" = 1 ] && exit 0
 source scripts/sanitizer-env.sh
 export QT_QPA_PLATFORM=offscreen
 cd build-asan
-ctest --output-on-failure -j"${QX_JOBS:-$(nproc)}" --timeout 900 -E '^scripts\.' "$@"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+ctest --output-on-failure -j"${QX_JOBS:-$(nproc)}" --timeout 900 -E '^scripts\.' "$@" 2>&1 |
+  tee "$log" || status=$?
+# LeakSanitizer's own tracer can crash while it stops a busy process at exit; that says nothing
+# of the program, so only tests that failed that way get one more run.
+if [ "$status" != 0 ] && grep -q 'Tracer caught signal' "$log"; then
+  echo "LeakSanitizer's tracer crashed; the failed tests run once more"
+  ctest --output-on-failure --rerun-failed --timeout 900
+  status=$?
+fi
+exit "$status"
