@@ -38,7 +38,7 @@ struct FileInfo {
     int declined = 0;  // refused by the user as too large
     int pending = 0;
     QString folder;
-    std::int32_t fileSize = 0;
+    std::int64_t fileSize = 0;
     QString typeName;
     std::shared_ptr<PO_PageList> pageList = std::make_shared<PO_PageList>();
     int pageCountKnown = 0;

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
-#include <limits>
 
 using namespace qx::platform;
 
@@ -27,10 +26,9 @@ QString extensionOf(const QString& name)
     return (dot < 0 ? name : name.mid(dot + 1)).toLower();
 }
 
-std::int32_t sizeOf(const QString& path)
+std::int64_t sizeOf(const QString& path)
 {
-    return static_cast<std::int32_t>(
-        std::min<qint64>(QFileInfo(path).size(), std::numeric_limits<std::int32_t>::max()));
+    return QFileInfo(path).size();
 }
 
 FileInfo* newRecord(const QString& path)

@@ -3,8 +3,10 @@
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/string_table.h"
+#include "pages/po_file_list.h"
 #include "pages/po_preview.h"
 #include "pages/split/po_split_dlg.h"
+#include "pages/split/po_split_files_dlg.h"
 #include "pdfcore/context.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -341,6 +344,37 @@ TEST_F(SplitDialog, NumberBoxesAndModeButtons)
     dlg.OnApplyToMultiple();
     ASSERT_EQ(dlg.Files().size(), 1);
     EXPECT_EQ(dlg.Files().first()->document, &core);
+}
+
+// Files past 2 GB keep their size in the file list and in the split files list's size column.
+TEST_F(SplitDialog, FileSizesPastTwoGigabytesAreKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        qint64 bytes;
+        const char* shown;
+    } cases[] = {
+        {0, "0 Bytes"},
+        {2147483647LL, "2048.00 MB"},
+        {2147483648LL, "2048.00 MB"},
+        {5LL << 30, "5120.00 MB"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("big%1.bin").arg(c.bytes));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(c.bytes));  // sparse: no disk is used
+        file.close();
+        QList<FileInfo*> files;
+        BOOL notPdf = 0;
+        AddFileEntry(&app, nullptr, files, &notPdf, path, 1);
+        ASSERT_EQ(files.size(), 1) << c.bytes;
+        EXPECT_EQ(files.first()->fileSize, c.bytes);
+        EXPECT_EQ(CPDE_POSplitFilesDlg::SizeText(&app, files.first()->fileSize),
+            QString::fromLatin1(c.shown));
+        qDeleteAll(files);
+    }
 }
 
 TEST_F(SplitDialog, LongNamesAreCutForTheProgressText)

@@ -178,8 +178,7 @@ bool CPDE_POSplitDlg::BuildDocumentEntry(bool reportDamage)
     info->pending = 1;
     info->document = m_document;
     if (slash >= 0) {
-        info->fileSize = static_cast<std::int32_t>(
-            std::min<qint64>(QFileInfo(path).size(), std::numeric_limits<std::int32_t>::max()));
+        info->fileSize = QFileInfo(path).size();
     }
     m_files.append(info);
     return true;

@@ -383,8 +383,7 @@ void CPDE_POSplitFilesDlg::OnAddOpenFiles()
             }
             const qsizetype slash = r.path.lastIndexOf(QLatin1Char('/'));
             entry->folder = slash < 0 ? QString() : r.path.left(slash + 1);
-            entry->fileSize =
-                static_cast<std::int32_t>(std::min<qint64>(QFileInfo(r.path).size(), 0x7FFFFFFF));
+            entry->fileSize = QFileInfo(r.path).size();
         }
         m_files->append(entry);
     }
