@@ -164,8 +164,10 @@ bool copyOverFrom(int from, const QString& to, int* err, bool* ownerNotKept, boo
 }
 
 // Copies `from` over `to` as a whole; `err` gets the cause of a failure; `ownerNotKept` (if
-// given) is set when the replaced file's owner or group could not be kept.
-bool copyOver(const QString& from, const QString& to, int* err, bool* ownerNotKept = nullptr)
+// given) is set when the replaced file's owner or group could not be kept; `keepOwnerInPlace`
+// writes such a file in place instead.
+bool copyOver(const QString& from, const QString& to, int* err, bool* ownerNotKept = nullptr,
+    bool keepOwnerInPlace = false)
 {
     *err = 0;
     if (to.isEmpty()) {
@@ -179,6 +181,7 @@ bool copyOver(const QString& from, const QString& to, int* err, bool* ownerNotKe
     }
     qx::platform::FileWriteOptions options;
     options.ownerNotKept = ownerNotKept;
+    options.keepOwnerInPlace = keepOwnerInPlace;
     if (qx::platform::replaceFileAtomically(to, from, options))
         return true;
     *err = errno;
@@ -1216,20 +1219,26 @@ void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showPr
         QString error;
         int err = targetProblem(path);
         bool ok = false;
+        // A copy over a file someone else owns asks first, as a save does.
+        if (err == 0 && !askOwnerChange(path))
+            return;
+        qx::platform::FileWriteOptions options;
+        options.keepOwnerInPlace = std::exchange(m_keepOwnerInPlace, false);
+        m_ownerAsked = false;
         if (err != 0) {
             // Nothing is written to a target that cannot take the file.
         } else if (!GetDisplayPath(1, 1).isEmpty() || m_memoryBlock.isEmpty()) {
             // An encrypted document is copied as its file is, unless it has edits the file
             // lacks: those are written through the writer, which keeps the encryption.
             if (facade->HasSecurityHandler() && !facade->IsModified()) {
-                ok = copyOver(GetDisplayPath(1, 1), path, &err);
+                ok = copyOver(GetDisplayPath(1, 1), path, &err, nullptr, options.keepOwnerInPlace);
             } else if (Document* doc = GetDocument()) {
                 RunSaveProcessor(1);
-                qx::pdfcore::SaveOptions options;
-                options.objectStreams = true;
+                qx::pdfcore::SaveOptions saveOptions;
+                saveOptions.objectStreams = true;
                 try {
                     ok = qx::platform::replaceFileAtomically(
-                        path, qx::pdfcore::saveToMemory(*doc, options), &error);
+                        path, qx::pdfcore::saveToMemory(*doc, saveOptions), options, &error);
                     if (!ok)
                         err = errno;
                 } catch (const PdfError& e) {
@@ -1237,7 +1246,7 @@ void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showPr
                 }
             }
         } else {
-            ok = qx::platform::replaceFileAtomically(path, m_memoryBlock, &error);
+            ok = qx::platform::replaceFileAtomically(path, m_memoryBlock, options, &error);
             if (!ok)
                 err = errno;
         }

@@ -828,9 +828,9 @@ TEST_F(SaveTest, SharedFolderAnotherMembersLinkLeftAloneAndTheDocumentsOwnerKept
         (QStringList {QStringLiteral("a.pdf"), QStringLiteral("~$a.pdf")}));
 }
 
-// A person (uid 65534, in no group) saves a file of another owner and group that they may
-// write: before anything is written they are asked whether to write it in place (it keeps its
-// owner and group) or as a new file of theirs; Cancel writes nothing.
+// A person (uid 65534, in no group) saves (or saves a copy over) a file of another owner and
+// group that they may write: before anything is written they are asked whether to write it in
+// place (it keeps its owner and group) or as a new file of theirs; Cancel writes nothing.
 TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreAskedBeforeTheSave)
 {
     if (::geteuid() != 0)
@@ -842,12 +842,16 @@ TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreAskedBeforeTheSave)
         const char* folder;
         bool saveAs;
         int answer;
+        bool copy = false;  // Save a Copy over the other file
     };
     for (const Case& c : {Case {"inplace-no", false, qx::platform::IDNO},
              Case {"saveas-no", true, qx::platform::IDNO},
              Case {"inplace-yes", false, qx::platform::IDYES},
              Case {"saveas-yes", true, qx::platform::IDYES},
-             Case {"inplace-cancel", false, qx::platform::IDCANCEL}}) {
+             Case {"inplace-cancel", false, qx::platform::IDCANCEL},
+             Case {"copy-no", true, qx::platform::IDNO, true},
+             Case {"copy-yes", true, qx::platform::IDYES, true},
+             Case {"copy-cancel", true, qx::platform::IDCANCEL, true}}) {
         SCOPED_TRACE(c.folder);
         const QString folder = QString::fromLatin1(c.folder);
         ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
@@ -872,8 +876,14 @@ TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreAskedBeforeTheSave)
             if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0)
                 ::_exit(2);
             prompter.answerMessageBox(c.answer);
-            const BOOL saved = c.saveAs ? doc->SaveToPath(path, 1, nullptr, 0, 1, 1)
-                                        : doc->SaveInPlace(nullptr, 0, 1);
+            BOOL saved = 0;
+            if (c.copy) {
+                doc->SaveCopyTo(path, 1, 0);
+                saved = readAll(path) != before;
+            } else {
+                saved = c.saveAs ? doc->SaveToPath(path, 1, nullptr, 0, 1, 1)
+                                 : doc->SaveInPlace(nullptr, 0, 1);
+            }
             if (saved != (c.answer != qx::platform::IDCANCEL))
                 ::_exit(3);
             ::_exit(messages() == QStringList {asked} ? 0 : 4);

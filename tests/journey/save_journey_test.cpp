@@ -197,6 +197,66 @@ TEST_F(SaveJourney, CtrlSOnAnotherOwnersFileAsksBeforeItChangesHandsAndWritesInP
     qx::test::ExpectSoundFile(form);
 }
 
+// Save As a Copy over another owner's file asks the same question before anything is written:
+// Yes writes the copy into that file in place (owner, group, mode and inode kept); the window
+// stays with its own document.
+TEST_F(SaveJourney, ACopySavedOverAnotherOwnersFileAsksAndWritesInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    constexpr uid_t kOwner = 4321, kSaver = 65534;
+    constexpr gid_t kGroup = 5432, kSaverGroup = 65534;
+    const QString team = program.Folder() + QStringLiteral("/copyteam");
+    ASSERT_TRUE(QDir().mkpath(team));
+    ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 0777), 0);
+    const QString mine = person.WriteFile(QStringLiteral("mine.pdf"), qx::test::FormFilesPdf());
+    const QString theirs =
+        person.WriteFile(QStringLiteral("copyteam/theirs.pdf"), ProgramFixture::PdfBytes(2));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
+    struct stat was {};
+    ASSERT_EQ(::stat(QFile::encodeName(theirs).constData(), &was), 0);
+    ASSERT_TRUE(person.Start({mine}));
+    Fill(355, QStringLiteral("copied"));
+
+    std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
+    ASSERT_EQ(::getgroups(int(groups.size()), groups.data()), int(groups.size()));
+    ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0711), 0);
+    ASSERT_EQ(::setgroups(0, nullptr), 0);
+    ASSERT_EQ(::setegid(kSaverGroup), 0);
+    ASSERT_EQ(::seteuid(kSaver), 0);
+    const auto before = program.Prompter().records(qx::platform::PromptKind::MessageBox).size();
+    program.Prompter().answerSaveFile(theirs);
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    const bool chose =
+        person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As a Copy...")});
+    const bool written = chose &&
+        person.WaitUntil([&] { return Value(theirs, "first") == QStringLiteral("copied"); });
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+    ASSERT_EQ(::setgroups(groups.size(), groups.data()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0700), 0);
+    ASSERT_TRUE(chose);
+    ASSERT_TRUE(written);
+
+    const auto asked = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_EQ(asked.back().text,
+        qx::document::ProgramText(62440).replace(
+            QLatin1String("%s"), QDir::toNativeSeparators(theirs)));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(theirs).constData(), &st), 0);
+    EXPECT_EQ(st.st_ino, was.st_ino);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_TRUE(Caption().startsWith(QStringLiteral("mine.pdf"))) << Caption().toStdString();
+    EXPECT_EQ(
+        QDir(team).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("theirs.pdf")});
+    qx::test::ExpectSoundFile(theirs);
+}
+
 // The open file removed, replaced by another file, or made unreadable after it was opened: an
 // edit is still saved with Ctrl+S (into the file's place, or, when that cannot be written, where
 // the person chooses after being told), and Save As to a new name works as well.
