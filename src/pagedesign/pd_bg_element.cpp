@@ -4,6 +4,7 @@
 #include "pagedesign/pd_dynamic_preview.h"
 #include "pagedesign/pd_page_content.h"
 #include "pagedesign/pd_preview_page.h"
+#include "pagedesign/pd_settings.h"
 #include "pagedesign/pd_undo.h"
 #include "pdfcore/image_bitmap.h"
 #include "pdfcore/object_copier.h"
@@ -100,14 +101,19 @@ Matrix BackgroundPlacement(
 {
     const Rect box = qx::pdfcore::pageBoxOf(page, qx::pdfcore::PageBox::Crop);
     const int turn = qx::pdfcore::pageRotationOf(page);
+    // An absolute scale is in points as the page is shown: the content is first brought to the
+    // page's own unit.
+    const float unit = GetUserUnit(&page);
+    const Matrix pre = unit > 0 ? Matrix::scale(1 / unit, 1 / unit) : Matrix();
+    const Rect content = pre.map(contentBox);
     Matrix m;
     if (turn == 0)
-        return settings.GetPlacementMatrix(m, contentBox, page);
+        return Matrix::concat(pre, settings.GetPlacementMatrix(m, content, page));
     // Placed on the page as displayed, then turned back into the page's own space.
     const bool quarter = turn == 90 || turn == 270;
     const Rect shown {
         0, 0, quarter ? box.height() : box.width(), quarter ? box.width() : box.height()};
-    settings.GetPlacementMatrixOnBox(m, contentBox, shown);
+    settings.GetPlacementMatrixOnBox(m, content, shown);
     Matrix back;
     if (turn == 90)
         back = {0, 1, -1, 0, box.x1, box.y0};
@@ -115,7 +121,7 @@ Matrix BackgroundPlacement(
         back = {-1, 0, 0, -1, box.x1, box.y1};
     else
         back = {0, -1, 1, 0, box.x0, box.y1};
-    return Matrix::concat(m, back);
+    return Matrix::concat(Matrix::concat(pre, m), back);
 }
 
 }  // namespace qx::pagedesign

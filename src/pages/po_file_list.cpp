@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
-
 using namespace qx::platform;
 
 namespace {

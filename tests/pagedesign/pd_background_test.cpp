@@ -395,6 +395,45 @@ TEST_F(Background, AnImageBackgroundOnTurnedPagesRendersAlikeElsewhere)
     EXPECT_EQ(view.GetSource()->GetWidth(), 100);
 }
 
+// An absolute scale is in points of the page as shown, so a page of a larger user unit gets the
+// picture at the same printed size; a relative scale fills the same share of every page.
+TEST_F(Background, AnAbsoluteScaleKeepsThePrintedSizeOnPagesOfAnotherUserUnit)
+{
+    QImage logo(100, 50, QImage::Format_ARGB32);
+    logo.fill(QColor(0, 0, 200));
+    const QString png = dir.filePath(QStringLiteral("unit.png"));
+    ASSERT_TRUE(logo.save(png));
+    const struct {
+        float unit;
+        float scale;
+        float width;  // expected, in the page's own units
+    } cases[] = {
+        {1, 1, 100},
+        {6, 1, 100.0f / 6},
+        {6, 0.5f, 50.0f / 6},
+        {6, -0.5f, 150},
+        {1, -0.5f, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unit) + " " + std::to_string(c.scale));
+        Document pdf = makePdf(1);
+        if (c.unit != 1)
+            qx::pdfcore::pageDictionary(pdf, 0).set("UserUnit", Object::real(c.unit));
+        auto doc = openDoc(pdf);
+        CPDE_PD_BackgroundElement element(doc.get(), module.GetUIMgr());
+        element.Settings().sourceType = 3;
+        element.Settings().source = {png, {}, 0, 1};
+        element.Settings().scale = c.scale;
+        ASSERT_EQ(element.Apply(false), kResultDone);
+        const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(pdf, 0);
+        const Rect b = list.at(0)->bounds();
+        EXPECT_NEAR(b.width(), c.width, 0.05);
+        EXPECT_NEAR(b.height(), c.width / 2, 0.05);
+        EXPECT_NEAR((b.x0 + b.x1) / 2, 150, 0.05);
+        EXPECT_NEAR((b.y0 + b.y1) / 2, 200, 0.05);
+    }
+}
+
 TEST_F(Background, APageOfAPdfLiesUnderEveryPageAndRendersAlikeElsewhere)
 {
     // The source's second page: a green square over the usual text.
