@@ -508,8 +508,11 @@ PageObject* CPDE_CE_ImageEditToolHandler::FindPageObjectAt(
     qx::pdfcore::PageObjectList* list = ObjectsOf(pv);
     if (!list)
         return nullptr;
-    // Bottom-most first; an object that draws nothing at the point is passed over.
-    for (const auto& object : list->objects()) {
+    // Top-most first, as the page shows them; an object that draws nothing at the point (a
+    // clip-only path, invisible text) is passed over.
+    const auto& objects = list->objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        const auto& object = *it;
         if (filter != -1 && int(object->type()) != filter)
             continue;
         const Rect b = Normalized(object->bounds());

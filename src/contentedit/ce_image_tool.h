@@ -127,7 +127,7 @@ public:
     void ReleaseDocument(IPDE_PEDocument* doc);
 
     // The first object under the page point whose kind the filter lets through (3 images,
-    // -1 every kind), bottom-most first, that draws there.
+    // -1 every kind), top-most first, that draws there.
     static qx::pdfcore::PageObject* FindPageObjectAt(
         IPDE_PageView* pv, qx::pdfcore::Point point, int filter);
     // Whether the object can draw at the point: not clipped away there, not a clip-only path,
