@@ -326,7 +326,8 @@ QRect pictureBox(const QString& path)
 }
 
 // A click on the picture takes the picture, not the white rectangle under it: its menu offers
-// "Replace Image", and a drag moves it and is saved moved.
+// "Replace Image", and a drag moves it and is saved moved; a drag on the empty page moves
+// nothing.
 TEST_F(ScanAndWebPagesJourney, APictureOfAWkhtmltopdfPageIsPickedMovedAndSavedMoved)
 {
     if (!installed("wkhtmltopdf") || !installed("convert"))
@@ -341,6 +342,12 @@ TEST_F(ScanAndWebPagesJourney, APictureOfAWkhtmltopdfPageIsPickedMovedAndSavedMo
     ASSERT_TRUE(person.Start({page.path}));
     ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
     person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    // The white page-sized rectangle under everything is the paper, not an object to move.
+    ASSERT_TRUE(person.DragPage(0, 300, 30, 320, 50));
+    person.Settle();
+    EXPECT_FALSE(doc->IsModified()) << "a drag on the empty page moved something";
     ASSERT_TRUE(person.ClickPage(0, x, y));
     QStringList entries;
     person.WhenMenuShown([&](QMenu* menu) {
@@ -353,8 +360,7 @@ TEST_F(ScanAndWebPagesJourney, APictureOfAWkhtmltopdfPageIsPickedMovedAndSavedMo
         << entries.join(u'|').toStdString();
     ASSERT_TRUE(person.DragPage(0, x, y, x + 40, y - 30));
     person.Settle();
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_TRUE(doc && doc->IsModified());
+    ASSERT_TRUE(doc->IsModified());
     Save();
     const QRect after = pictureBox(page.path);
     EXPECT_NEAR(after.x() - before.x(), 40, 2);
