@@ -370,43 +370,70 @@ TEST_F(ScanAndWebPagesJourney, APictureOfAWkhtmltopdfPageIsPickedMovedAndSavedMo
     expectCheckPasses(page.path);
 }
 
-// A double-click on a word of a wkhtmltopdf page selects it and the keys typed next replace it;
-// the edit adds no font without ToUnicode (no stand-in font for the word spaces) and the other
-// line stays where it was.
+// A double-click on "brave" of a wkhtmltopdf page selects it and the typed text replaces it;
+// the words of the other line stay where they were and the fonts the edit adds all have
+// ToUnicode; answers their names.
+QStringList replaceBraveOnAWebPage(ProgramFixture& program, Journey& person, const QString& typed)
+{
+    const WebPage page = WebPage::Make(program.Folder());
+    EXPECT_FALSE(page.path.isEmpty()) << "wkhtmltopdf wrote no page";
+    const qsizetype at = indexOf(page.words, QStringLiteral("brave"));
+    EXPECT_GE(at, 0) << textOf(page.words).toStdString();
+    if (page.path.isEmpty() || at < 0)
+        return {};
+    const Word brave = page.words[size_t(at)];
+    const float x = float(brave.x0 + brave.x1) / 2;
+    const float y = float(page.height - (brave.y0 + brave.y1) / 2);
+
+    EXPECT_TRUE(person.Start({page.path}));
+    EXPECT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    EXPECT_TRUE(person.ClickPage(0, x, y));
+    EXPECT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(typed);
+    EXPECT_TRUE(person.ClickPage(0, 5, 5));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    EXPECT_TRUE(person.WaitUntil([&] { return doc && !doc->IsModified(); }));
+
+    const std::vector<Word> now = pageWords(page.path);
+    QString expected = textOf(page.words);
+    expected.replace(QStringLiteral("brave"), typed);
+    EXPECT_EQ(textOf(now).toStdString(), expected.toStdString());
+    auto otherLine = [&](const std::vector<Word>& list) {
+        std::vector<Word> other;
+        for (const Word& w : list)
+            if (std::abs(w.y1 - brave.y1) > 1)
+                other.push_back(w);
+        return other;
+    };
+    const std::vector<Word> before = otherLine(page.words), after = otherLine(now);
+    EXPECT_EQ(textOf(after), textOf(before));
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        EXPECT_NEAR(after[i].x0, before[i].x0, 0.1) << after[i].text.toStdString();
+        EXPECT_NEAR(after[i].y1, before[i].y1, 0.1) << after[i].text.toStdString();
+    }
+    expectCheckPasses(page.path);
+    return expectAddedFontsReadable(page.original, page.path);
+}
+
+// A letter the page's subset lacks ("q") comes from an installed face, with ToUnicode.
 TEST_F(ScanAndWebPagesJourney, ADoubleClickedWordOfAWkhtmltopdfPageIsReplacedByTyping)
 {
     if (!installed("wkhtmltopdf") || !installed("convert"))
         GTEST_SKIP() << "wkhtmltopdf or ImageMagick is not installed (scripts/setup.sh)";
-    const WebPage page = WebPage::Make(program.Folder());
-    ASSERT_FALSE(page.path.isEmpty()) << "wkhtmltopdf wrote no page";
-    const qsizetype at = indexOf(page.words, QStringLiteral("brave"));
-    ASSERT_GE(at, 0) << textOf(page.words).toStdString();
-    const Word& brave = page.words[size_t(at)];
-    const float x = float(brave.x0 + brave.x1) / 2;
-    const float y = float(page.height - (brave.y0 + brave.y1) / 2);
+    replaceBraveOnAWebPage(program, person, QStringLiteral("quiet"));
+}
 
-    ASSERT_TRUE(person.Start({page.path}));
-    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
-    person.Settle();
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("quiet"));
-    ASSERT_TRUE(person.ClickPage(0, 5, 5));
-    person.Settle();
-    Save();
-
-    const std::vector<Word> now = pageWords(page.path);
-    QString expected = textOf(page.words);
-    expected.replace(QStringLiteral("brave"), QStringLiteral("quiet"));
-    ASSERT_EQ(textOf(now).toStdString(), expected.toStdString());
-    for (size_t i = 0; i < now.size(); ++i) {
-        EXPECT_NEAR(now[i].y1, page.words[i].y1, 0.1) << now[i].text.toStdString();
-        if (std::abs(page.words[i].y1 - brave.y1) > 1) {
-            EXPECT_NEAR(now[i].x0, page.words[i].x0, 0.1) << now[i].text.toStdString();
-        }
-    }
-    expectAddedFontsReadable(page.original, page.path);
-    expectCheckPasses(page.path);
+// Letters and a word space of the page's own font are written in it: no font is added (the
+// page's font reads its space as a tab, and no stand-in face comes for the space).
+TEST_F(ScanAndWebPagesJourney, WordsTypedInTheLettersOfAWkhtmltopdfPageAddNoFont)
+{
+    if (!installed("wkhtmltopdf") || !installed("convert"))
+        GTEST_SKIP() << "wkhtmltopdf or ImageMagick is not installed (scripts/setup.sh)";
+    const QStringList added = replaceBraveOnAWebPage(program, person, QStringLiteral("bold new"));
+    EXPECT_TRUE(added.isEmpty()) << added.join(u' ').toStdString();
 }
 
 }  // namespace
