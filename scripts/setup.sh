@@ -47,6 +47,8 @@ PACKAGES=(
   # pages of pdfTeX, pango (pango-view: right-to-left and Devanagari lines too) and enscript
   # (through ps2pdf) for the content edit and page-text tests
   texlive-latex-base pango1.0-tools enscript
+  # wkhtmltopdf pages (a picture under a page-sized clip) for the content edit journeys
+  wkhtmltopdf
   # looking at the program
   xvfb xauth
 )

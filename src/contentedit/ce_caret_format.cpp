@@ -85,6 +85,22 @@ QString mappedFaceName(const QString& name, IPDE_SysFont* systemFonts)
     return face.isEmpty() ? name : face;
 }
 
+// The name the format gives the font of the map's index: its face name without the alias's
+// object number and the writing mode an embedded CID font's name carries.
+QString formatFontName(IPWL_FontMap* fontMap, int index, IPDE_SysFont* systemFonts)
+{
+    std::string face;
+    if (fontMap && index >= 0)
+        fontMap->GetFontFaceName(face, index);
+    QString name = QString::fromStdString(face);
+    const int star = name.indexOf(u'*');
+    if (star >= 0)
+        name.truncate(star);
+    name.remove(QStringLiteral("Vertical"));
+    name.remove(QStringLiteral("Horizontal"));
+    return mappedFaceName(name, systemFonts);
+}
+
 }  // namespace
 
 IPDE_SysFont* CPDE_CE_ParaRichEdit::SystemFonts() const
@@ -258,17 +274,7 @@ void CPDE_CE_ParaRichEdit::GetFormatInfo(FormatInfo& format, const CFVT_WordProp
     format.fontIndex = p.nFontIndex;
     format.fontSize = p.fFontSize;
     if (!keepFont) {
-        std::string face;
-        if (m_fontMap && p.nFontIndex >= 0)
-            m_fontMap->GetFontFaceName(face, p.nFontIndex);
-        QString name = QString::fromStdString(face);
-        const int star = name.indexOf(u'*');
-        if (star >= 0)
-            name.truncate(star);
-        name.remove(QStringLiteral("Vertical"));
-        name.remove(QStringLiteral("Horizontal"));
-        name = mappedFaceName(name, SystemFonts());
-        format.fontName = name;
+        format.fontName = formatFontName(m_fontMap, p.nFontIndex, SystemFonts());
         format.script = p.nScriptType;
         int style = format.styleFlags &
             ~(FormatInfo::kUnderline | FormatInfo::kStrikeOut | FormatInfo::kBold |
@@ -320,8 +326,10 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, ch
         fontMap->GetFontFaceName(mapped, index);
         const QByteArray shown =
             qx::contentedit::FontDisplayName(fontMap->GetPDFFontObject(index, QString(), 0));
+        // The format names the font of its index as reading the caret's word named it.
         if (QString::fromStdString(mapped) != current.fontName &&
-            (shown.isEmpty() || QString::fromUtf8(shown) != current.fontName))
+            (shown.isEmpty() || QString::fromUtf8(shown) != current.fontName) &&
+            formatFontName(fontMap, index, systemFonts) != current.fontName)
             index = fontMap->GetFontIndex(name, 1, current.styleFlags, 1, 0, 0);
     }
     result.fontIndex = index;

@@ -321,6 +321,12 @@ void CPDE_CE_EditToolHandler::MarkDocumentModified()
         doc->SetModified();
 }
 
+IFX_Edit* CPDE_CE_EditToolHandler::TextOpenAt(IPDE_PageView* pageView, const QPoint& point) const
+{
+    return m_richEdit && m_pageView && pageView ? m_richEdit->EditAtDevicePoint(pageView, point)
+                                                : nullptr;
+}
+
 bool CPDE_CE_EditToolHandler::PickObjectAtPoint(
     IPDE_PageView* pageView, unsigned flags, const QPoint& point, bool force)
 {
@@ -720,8 +726,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags, con
         }
         if (IFX_EditCombiation* chain = m_richEdit->GetCombination())
             SetFormatInfoFormTexts(chain->GetFocusIndex());
-    } else if (!(m_richEdit && m_pageView && m_richEdit->EditAtDevicePoint(pv, pt)) &&
-        PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate) {
+    } else if (!TextOpenAt(pv, pt) && PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate) {
         // The release of a double-click on text open for editing stays with the text.
         m_tracking = 0;
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonUp(pv, flags, pt);
@@ -808,8 +813,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
         m_app->WriteLog(QStringLiteral("EditTool::OnLButtonDblClk "));
     // Text open for editing at the point takes the double-click, as it takes a single click,
     // before the object drawn under it (an OCR page's scan under its invisible text).
-    IFX_Edit* edit =
-        m_richEdit && m_pageView && pv ? m_richEdit->EditAtDevicePoint(pv, pt) : nullptr;
+    IFX_Edit* edit = TextOpenAt(pv, pt);
     if (!edit && PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate)
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonDblClk(pv, flags, pt);
     if (edit) {
@@ -841,6 +845,12 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
 
 BOOL CPDE_CE_EditToolHandler::OnRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
+    // Text open for editing at the point keeps the right-click for its own menu, as it keeps a
+    // double-click, before the object drawn under it.
+    if (TextOpenAt(pv, pt)) {
+        m_imageDelegate = nullptr;
+        return 0;
+    }
     if (PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate)
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnRButtonDown(pv, flags, pt);
     return 0;

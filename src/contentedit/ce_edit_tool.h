@@ -105,6 +105,8 @@ public:
     void SyncParagraphFrames(bool reanchor);
     void RefreshPageView(IPDE_PageView* pageView, bool includePrevious);
     void MarkDocumentModified();
+    // The edit of the text open for editing at a window point of the page view, or null.
+    IFX_Edit* TextOpenAt(IPDE_PageView* pageView, const QPoint& point) const;
     bool PickObjectAtPoint(
         IPDE_PageView* pageView, unsigned flags, const QPoint& point, bool force);
     void DrawParagraphFrames(IPDE_PageView* pageView, QPainter* dc);
@@ -197,6 +199,8 @@ protected:
     int m_tracking = 0;
     FormatInfo m_format;
     // The font of a typed space the text's font cannot show (-1: none) and its charset.
+    // The horizontal scaling of the word at the caret as the typing format read it.
+    float m_caretHorzScale = 100.0f;
     int m_spaceStandIn = -1;
     int m_spaceStandInCharset = 0;
     // The typing settings read at the last typed or pasted text.

@@ -509,6 +509,7 @@ void CPDE_CE_EditToolHandler::PrepareTypingFormat(char16_t ch)
         m_richEdit->GetCombination()->GetFocusIndex(), word, section, data, true);
     m_richEdit->GetFormatInfo(m_format, word, data, found, false);
     m_format.charset = data.nCharset;
+    m_caretHorzScale = (found ? word : data.WordProps).fHorzScale;
     const int previousStyle = m_format.styleFlags;
     if (!m_formatTools)
         m_formatTools = GetFormatTools(m_app);
@@ -569,6 +570,10 @@ CFVT_WordProps CPDE_CE_EditToolHandler::TypingWordProps(bool sectionBreak) const
     } else {
         p.dwStrokeColor = std::int32_t(m_format.strokeColor);
         p.fHorzScale = m_format.horzScale > 1 ? float(m_format.horzScale) : 100.0f;
+        // The caret's own scaling, not its whole percent (an OCR word's 90.898 %), unless
+        // another was chosen.
+        if (m_format.horzScale > 1 && std::lround(m_caretHorzScale) == m_format.horzScale)
+            p.fHorzScale = m_caretHorzScale;
         p.nProperty14 = m_format.renderMode;
         p.fCarriedValue = m_format.strokeWidth;
     }

@@ -508,9 +508,25 @@ PageObject* CPDE_CE_ImageEditToolHandler::FindPageObjectAt(
     qx::pdfcore::PageObjectList* list = ObjectsOf(pv);
     if (!list)
         return nullptr;
-    // Bottom-most first; an object that draws nothing at the point is passed over.
-    for (const auto& object : list->objects()) {
+    const auto& objects = list->objects();
+    // The paper: white fills that cover most of the page before anything else is drawn (the
+    // background HTML converters paint first).
+    const Rect page = Normalized(qx::contentedit::CorePageBox(pv->GetPage()));
+    size_t paper = 0;
+    for (; paper < objects.size(); ++paper) {
+        const PageObject& object = *objects[paper];
+        const Rect b = Normalized(object.bounds());
+        if (!IsWhiteFill(object, b, page) &&
+            DrawsAt(object, {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}))
+            break;
+    }
+    // Top-most first, as the page shows them; an object that draws nothing at the point (a
+    // clip-only path, invisible text) or only the paper is passed over.
+    for (size_t i = objects.size(); i-- > 0;) {
+        const auto& object = objects[i];
         if (filter != -1 && int(object->type()) != filter)
+            continue;
+        if (i < paper && IsWhiteFill(*object, Normalized(object->bounds()), page))
             continue;
         const Rect b = Normalized(object->bounds());
         if (point.x >= b.x0 && point.x <= b.x1 && point.y >= b.y0 && point.y <= b.y1 &&
@@ -518,6 +534,26 @@ PageObject* CPDE_CE_ImageEditToolHandler::FindPageObjectAt(
             return object.get();
     }
     return nullptr;
+}
+
+bool CPDE_CE_ImageEditToolHandler::IsWhiteFill(
+    const PageObject& object, const Rect& bounds, const Rect& page)
+{
+    if (object.type() != PageObjectType::Path || page.isEmpty())
+        return false;
+    const auto& path = static_cast<const qx::pdfcore::PathObject&>(object);
+    const qx::pdfcore::Color& fill = object.color.fill;
+    if (path.stroke || path.fill == qx::pdfcore::PathObject::NoFill || !fill.pattern.empty() ||
+        !fill.hasComponents)
+        return false;
+    const std::vector<float>& c = fill.components;
+    const bool white = c.size() == 4
+        ? std::all_of(c.begin(), c.end(), [](float v) { return v <= 0.001f; })
+        : (c.size() == 1 || c.size() == 3) &&
+            std::all_of(c.begin(), c.end(), [](float v) { return v >= 0.999f; });
+    const float w = std::min(bounds.x1, page.x1) - std::max(bounds.x0, page.x0);
+    const float h = std::min(bounds.y1, page.y1) - std::max(bounds.y0, page.y0);
+    return white && w > 0 && h > 0 && w * h >= 0.5f * page.width() * page.height();
 }
 
 bool CPDE_CE_ImageEditToolHandler::DrawsAt(const PageObject& object, Point point)

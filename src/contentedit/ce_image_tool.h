@@ -127,12 +127,17 @@ public:
     void ReleaseDocument(IPDE_PEDocument* doc);
 
     // The first object under the page point whose kind the filter lets through (3 images,
-    // -1 every kind), bottom-most first, that draws there.
+    // -1 every kind), top-most first, that draws there; white fills of the paper drawn before
+    // everything else are passed over.
     static qx::pdfcore::PageObject* FindPageObjectAt(
         IPDE_PageView* pv, qx::pdfcore::Point point, int filter);
     // Whether the object can draw at the point: not clipped away there, not a clip-only path,
     // invisible text or fully transparent.
     static bool DrawsAt(const qx::pdfcore::PageObject& object, qx::pdfcore::Point point);
+    // Whether the object is a white filled path (its bounds given) covering at least half the
+    // page: drawn before anything else, it is the paper.
+    static bool IsWhiteFill(const qx::pdfcore::PageObject& object, const qx::pdfcore::Rect& bounds,
+        const qx::pdfcore::Rect& page);
 
     // State, read by the tests and the edit-text tool.
     const std::vector<OBJ_SEL_NODE*>& Selection() const { return m_selection; }

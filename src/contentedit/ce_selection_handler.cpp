@@ -228,7 +228,9 @@ BOOL CPDE_CE_EditToolHandler::OnRButtonUp(IPDE_PageView* pv, unsigned flags, con
 {
     if (m_app)
         m_app->WriteLog(QStringLiteral("EditTool::OnRButtonUp "));
-    if (PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate &&
+    if (TextOpenAt(pv, pt))
+        m_imageDelegate = nullptr;
+    else if (PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate &&
         static_cast<IPDE_Tool*>(m_imageDelegate)->OnRButtonUp(pv, flags, pt))
         return 1;
     if (!m_richEdit || !pv)

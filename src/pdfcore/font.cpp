@@ -499,14 +499,17 @@ char32_t PdfFont::unicodeOfCode(int code) const
     if (cid < 0)
         return 0;
     pdf_font_desc* d = loaded_->desc;
+    // Placed text has no tab stops: a glyph mapped to a tab (as Qt's writer maps its space,
+    // in wkhtmltopdf's pages) is a word space.
+    auto spaced = [](char32_t u) { return u == U'\t' ? U' ' : u; };
     if (d->to_unicode) {
         int out[8] = {};
         const int n = pdf_lookup_cmap_full(d->to_unicode, unsigned(cid), out);
         if (n > 0)
-            return char32_t(out[0]);
+            return spaced(char32_t(out[0]));
     }
     if (d->cid_to_ucs && std::size_t(cid) < d->cid_to_ucs_len)
-        return d->cid_to_ucs[cid] == 0xFFFD ? 0 : d->cid_to_ucs[cid];
+        return d->cid_to_ucs[cid] == 0xFFFD ? 0 : spaced(d->cid_to_ucs[cid]);
     return 0;
 }
 

@@ -315,6 +315,38 @@ TEST(PageTextAnalysis, FormDrawingItselfIsVisitedOncePerPath)
     EXPECT_LE(a->analyzer->Items().size(), 2u);
 }
 
+// A font whose ToUnicode maps its space to a tab (Qt's writer, in wkhtmltopdf's pages) gives a
+// word space: a text object of such spaces alone is blank, one with a letter is not.
+TEST(PageTextAnalysis, ASpaceMappedToATabIsAWordSpace)
+{
+    qx::pdfcore::test::MiniPdf pdf;
+    const int map =
+        pdf.addStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                      "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                      "1 beginbfchar <20> <0009> endbfchar\n"
+                      "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " +
+        std::to_string(map) + " 0 R >>");
+    const int c = pdf.addStream(text(72, 700, 12, "  ") + text(72, 680, 12, "a b"));
+    const int p = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << "
+                          "/Font << /F1 " +
+        std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(c) + " 0 R >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(p) + " 0 R] /Count 1 >>");
+    auto r = Document::openMemory(pdf.bytes());
+    ASSERT_TRUE(r.ok());
+    const PageObjectList objects = qx::pdfcore::readPageObjects(r.document, 0);
+    std::vector<const TextObject*> texts;
+    for (const auto& object : objects.objects())
+        if (object->type() == qx::pdfcore::PageObjectType::Text)
+            texts.push_back(static_cast<const TextObject*>(object.get()));
+    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_TRUE(texts[0]->text.font);
+    EXPECT_EQ(texts[0]->text.font->unicodeOfCode(' '), U' ');
+    EXPECT_EQ(texts[0]->text.font->unicodeOfCode('a'), U'a');
+    EXPECT_TRUE(IsBlankText(texts[0]));
+    EXPECT_FALSE(IsBlankText(texts[1]));
+}
+
 // ---- Building ----
 
 const std::string kHeading = text(72, 720, 18, "Heading");

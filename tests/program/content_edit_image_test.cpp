@@ -475,12 +475,14 @@ TEST(ProgramContentEditImage, ClicksHitSelectAndLeaveTheGrayAreaAlone)
     CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, pdf);
     ASSERT_NE(tool, nullptr);
     IPDE_PageView* pv = pageView(program, 0);
-    // Two overlapping images: the bottom-most one under the point is hit.
+    // Two overlapping images: the top-most one under the point, the one shown there, is hit.
     ImageObject* lower = place(program, tool, png, 0, 100, 250);
     ImageObject* upper = place(program, tool, png, 0, 130, 230);
     ASSERT_TRUE(lower && upper && lower != upper);
     const QPoint overlap = program.ClientPoint(0, 145, 215);
     program.Click(overlap);
+    EXPECT_EQ(tool->SelectedObjects(pv), std::vector<PageObject*>({upper}));
+    program.Click(program.ClientPoint(0, 110, 240));
     EXPECT_EQ(tool->SelectedObjects(pv), std::vector<PageObject*>({lower}));
     // Ctrl+click adds; a Ctrl+drag empties the page's selection.
     program.Click(program.ClientPoint(0, 180, 175), Qt::LeftButton, Qt::ControlModifier);
@@ -507,13 +509,12 @@ TEST(ProgramContentEditImage, ClicksHitSelectAndLeaveTheGrayAreaAlone)
     EXPECT_EQ(undoName(program), QStringLiteral("ScalePageObjs"));
     EXPECT_EQ(upper->ctm, upperBefore);
     EXPECT_GT(lower->bounds().width(), 61);
-    // "Replace Image" only while one image is selected.
-    EXPECT_TRUE(contextMenu(program, centreOf(program, 0, lower))
-                    .contains(QStringLiteral("&Replace Image")));
+    // "Replace Image" only while one image is selected (a point of the lower image alone).
+    const QPoint lowerAlone = program.ClientPoint(0, 110, 240);
+    EXPECT_TRUE(contextMenu(program, lowerAlone).contains(QStringLiteral("&Replace Image")));
     program.Click(program.ClientPoint(0, 186, 173), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(tool->SelectedObjects(pv).size(), 2u);
-    EXPECT_FALSE(contextMenu(program, centreOf(program, 0, lower))
-                     .contains(QStringLiteral("&Replace Image")));
+    EXPECT_FALSE(contextMenu(program, lowerAlone).contains(QStringLiteral("&Replace Image")));
     // The gray area outside the page is not the tool's.
     {
         qx::pdfcore::IntRect page;
