@@ -708,7 +708,7 @@ TEST_F(PrintedText, ActualTextSpansReadAsInTheJob)
                 c.viewerText.toStdString());
         }
         for (const qx::test::InteropResult& result :
-            qx::test::compareWithOtherRenderers(printed, 0, 144, 0.15))
+            qx::test::compareWithOtherRenderers(printed, 0, 300, 0.15))
             EXPECT_TRUE(result.passed || !result.ran)
                 << result.tool.toStdString() << ": " << result.message.toStdString();
     }
