@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <cmath>
 #include <string>
@@ -461,6 +462,65 @@ TEST(DrawSink, ABitmapFontsGlyphsAreOneTransparentAreaForTheirSpan)
     // Both squares (x 10 to 42 and 50 to 82, y 58 to 90 from the top) as one area, in CMYK.
     EXPECT_EQ(sink.events, std::vector<std::string> {"transparent 10 58 82 90"});
     EXPECT_EQ(sink.inCmyk, std::vector<bool> {true});
+}
+
+// The replacement texts (/ActualText) a text call's glyphs lie in, outermost first: nested spans,
+// marked content without one between, a span across two text objects (one id for both), a form's
+// own span, invisible text, and spans that hold no text or only a drawing.
+TEST(DrawSink, TextTellsTheReplacementTextSpansItLiesIn)
+{
+    struct TextRecorder : Recorder {
+        void fillText(const DrawText& text, std::uint32_t) override
+        {
+            std::string entry;
+            for (const DrawGlyph& g : text.glyphs)
+                entry += char(g.unicode);
+            entry += text.renderMode == 3 ? " invisible" : "";
+            for (const auto& span : text.actualText)
+                entry += " [" + QString::fromStdU32String(span->text).toStdString() + "]";
+            texts.push_back(entry);
+            ids.push_back(text.actualText.empty() ? 0 : text.actualText.front()->id);
+        }
+        std::vector<std::string> texts;
+        std::vector<std::uint64_t> ids;
+    };
+    const std::string form = "BT /F 10 Tf 10 40 Td /Span <</ActualText (F)>> BDC (f) Tj EMC ET";
+    const std::string content =
+        "BT /F 10 Tf 10 80 Td (a) Tj /Span <</ActualText (X)>> BDC (b) Tj /Span <</MCID 0>> BDC "
+        "(c) Tj /Span <</ActualText (Y\\351)>> BDC (d) Tj EMC EMC EMC (e) Tj ET "
+        "/Span <</ActualText (empty)>> BDC EMC "
+        "/Span <</ActualText (drawn)>> BDC 1 0 0 rg 0 0 5 5 re f 0 g EMC "
+        "/Span <</ActualText (W)>> BDC BT /F 10 Tf 10 60 Td (g) Tj ET BT /F 10 Tf 30 60 Td (h) "
+        "Tj ET EMC /X Do "
+        "BT /F 10 Tf 10 20 Td /Span <</ActualText (V)>> BDC 3 Tr (j) Tj EMC 0 Tr (k) Tj ET";
+    auto streamOf = [](const std::string& extra, const std::string& data) {
+        return "<< " + extra + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+            "\nendstream";
+    };
+    const QByteArray pdf = qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F 6 0 R "
+        ">> /XObject << /X 5 0 R >> >> /Contents 4 0 R >>",
+        streamOf("", content),
+        streamOf("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /F 6 "
+                 "0 R >> >>",
+            form),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    OpenResult opened = Document::openMemory(pdf);
+    ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+    TextRecorder sink;
+    runPageToSink(opened.document, 0, 72, sink);
+    const std::vector<std::string> expected = {
+        "a", "bc [X]", "d [X] [Y\u00e9]", "e", "g [W]", "h [W]", "f [F]", "j invisible [V]", "k"};
+    EXPECT_EQ(sink.texts, expected);
+    ASSERT_EQ(sink.ids.size(), expected.size());
+    EXPECT_EQ(sink.ids[1], sink.ids[2]);  // the outer span of both
+    EXPECT_EQ(sink.ids[4], sink.ids[5]);  // one span across two text objects
+    EXPECT_NE(sink.ids[4], sink.ids[1]);
+    EXPECT_NE(sink.ids[6], sink.ids[4]);
+    // The drawing in its span is handed over as ever (and the form's box as its clip).
+    EXPECT_EQ(sink.events,
+        (std::vector<std::string> {"fill 16711680 0 95 5 100", "clip 0 0 100 100", "pop"}));
 }
 
 TEST(DrawSink, AnImageOfFourGigapixelsReachesTheSinkAtTheSizeItIsDrawnAt)
