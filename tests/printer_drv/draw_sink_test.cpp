@@ -2,7 +2,8 @@
 // and dashes, nested clips, a 1-bit image as packed bits, an axial shading as triangles (with
 // their corners' CMYK in a CMYK space) and a translucent fill as a transparent area, in device
 // pixels (y down) at the asked resolution; each call's renderer paints the page's look, a
-// transparent area's in CMYK too where all drawn there is CMYK or grey.
+// transparent area's in CMYK too where all drawn there is CMYK or grey; each text call tells the
+// replacement-text (/ActualText) spans it lies in.
 #include "pdf_objects.h"
 #include "pdfcore/context.h"
 #include "pdfcore/draw_sink.h"

@@ -2,7 +2,8 @@
 // the job in embedded TrueType, Type 1, CFF and CJK fonts, Greek and Cyrillic and a Type 3 font.
 // The printed PDF passes qpdf, gives the same words in pdftotext (the Type 3 glyphs become
 // drawings with their characters as invisible text; ligatures keep every letter; a scan's
-// recognised words stay invisible text; LibreOffice, groff and Ghostscript files too), places
+// recognised words stay invisible text; LibreOffice, groff and Ghostscript files too; the
+// replacement texts (/ActualText) of LibreOffice's and cairo's clusters and ligatures stay), places
 // every character MuPDF's structured text finds within half a point of the input's, embeds its
 // fonts as subsets, and looks like the input in pdftoppm, mutool and Ghostscript. A Word
 // document made into a PDF by the program's Create PDF route (LibreOffice, then the virtual
