@@ -10,23 +10,36 @@ thread_local ActualTextWatch* t_current = nullptr;
 
 }  // namespace
 
-ActualTextWatch::ActualTextWatch(Begin begin, End end)
+ActualTextWatch::ActualTextWatch(Begin begin, End end, bool keepClips)
     : m_begin(std::move(begin))
     , m_end(std::move(end))
+    , m_keepClips(keepClips)
 {}
 
 void ActualTextWatch::attach(pdf_processor* proc)
 {
     detach();
     m_proc = proc;
-    m_bmc = proc->op_BMC;
-    m_bdc = proc->op_BDC;
-    m_emc = proc->op_EMC;
-    m_flush = proc->op_END;
+    m_own = *proc;
     proc->op_BMC = watchBMC;
     proc->op_BDC = watchBDC;
     proc->op_EMC = watchEMC;
+    if (m_keepClips) {
+        proc->op_q = watchq;
+        proc->op_Q = watchQ;
+        proc->op_BT = watchBT;
+        proc->op_ET = watchET;
+        proc->op_Tr = watchTr;
+        proc->op_TJ = watchTJ;
+        proc->op_Tj = watchTj;
+        proc->op_squote = watchSquote;
+        proc->op_dquote = watchDquote;
+        proc->op_Do_form = watchDoForm;
+    }
     m_open.clear();
+    m_renders.clear();
+    m_render = 0;
+    m_clipPending = false;
     m_outer = t_current;
     t_current = this;
 }
@@ -35,9 +48,19 @@ void ActualTextWatch::detach()
 {
     if (!m_proc)
         return;
-    m_proc->op_BMC = m_bmc;
-    m_proc->op_BDC = m_bdc;
-    m_proc->op_EMC = m_emc;
+    m_proc->op_BMC = m_own.op_BMC;
+    m_proc->op_BDC = m_own.op_BDC;
+    m_proc->op_EMC = m_own.op_EMC;
+    m_proc->op_q = m_own.op_q;
+    m_proc->op_Q = m_own.op_Q;
+    m_proc->op_BT = m_own.op_BT;
+    m_proc->op_ET = m_own.op_ET;
+    m_proc->op_Tr = m_own.op_Tr;
+    m_proc->op_TJ = m_own.op_TJ;
+    m_proc->op_Tj = m_own.op_Tj;
+    m_proc->op_squote = m_own.op_squote;
+    m_proc->op_dquote = m_own.op_dquote;
+    m_proc->op_Do_form = m_own.op_Do_form;
     m_proc = nullptr;
     if (t_current == this)
         t_current = m_outer;
@@ -52,14 +75,23 @@ ActualTextWatch* ActualTextWatch::of(pdf_processor* proc)
     return w;
 }
 
+bool ActualTextWatch::flush(fz_context* ctx)
+{
+    if (m_keepClips && m_clipPending)
+        return false;
+    if (m_own.op_END)
+        m_own.op_END(ctx, m_proc);
+    return true;
+}
+
 void ActualTextWatch::watchBMC(fz_context* ctx, pdf_processor* proc, const char* tag)
 {
     ActualTextWatch* w = of(proc);
     if (!w)
         return;
     w->m_open.push_back(false);
-    if (w->m_bmc)
-        w->m_bmc(ctx, proc, tag);
+    if (w->m_own.op_BMC)
+        w->m_own.op_BMC(ctx, proc, tag);
 }
 
 void ActualTextWatch::watchBDC(
@@ -69,16 +101,12 @@ void ActualTextWatch::watchBDC(
     if (!w)
         return;
     pdf_obj* actual = pdf_dict_get(ctx, cooked, PDF_NAME(ActualText));
-    const bool has = pdf_is_string(ctx, actual) != 0;
-    if (has) {
-        if (w->m_flush)
-            w->m_flush(ctx, proc);
-        if (w->m_begin)
-            w->m_begin(ctx, QString::fromUtf8(pdf_to_text_string(ctx, actual)).toStdU32String());
-    }
+    const bool has = pdf_is_string(ctx, actual) && w->flush(ctx);
+    if (has && w->m_begin)
+        w->m_begin(ctx, QString::fromUtf8(pdf_to_text_string(ctx, actual)).toStdU32String());
     w->m_open.push_back(has);
-    if (w->m_bdc)
-        w->m_bdc(ctx, proc, tag, raw, cooked);
+    if (w->m_own.op_BDC)
+        w->m_own.op_BDC(ctx, proc, tag, raw, cooked);
 }
 
 void ActualTextWatch::watchEMC(fz_context* ctx, pdf_processor* proc)
@@ -88,15 +116,125 @@ void ActualTextWatch::watchEMC(fz_context* ctx, pdf_processor* proc)
         return;
     if (!w->m_open.empty()) {
         if (w->m_open.back()) {
-            if (w->m_flush)
-                w->m_flush(ctx, proc);
+            w->flush(ctx);
             if (w->m_end)
                 w->m_end(ctx);
         }
         w->m_open.pop_back();
     }
-    if (w->m_emc)
-        w->m_emc(ctx, proc);
+    if (w->m_own.op_EMC)
+        w->m_own.op_EMC(ctx, proc);
+}
+
+void ActualTextWatch::watchq(fz_context* ctx, pdf_processor* proc)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    w->m_renders.push_back(w->m_render);
+    if (w->m_own.op_q)
+        w->m_own.op_q(ctx, proc);
+}
+
+void ActualTextWatch::watchQ(fz_context* ctx, pdf_processor* proc)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    if (!w->m_renders.empty()) {
+        w->m_render = w->m_renders.back();
+        w->m_renders.pop_back();
+    }
+    if (w->m_own.op_Q)
+        w->m_own.op_Q(ctx, proc);
+}
+
+void ActualTextWatch::watchBT(fz_context* ctx, pdf_processor* proc)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    w->m_clipPending = false;
+    if (w->m_own.op_BT)
+        w->m_own.op_BT(ctx, proc);
+}
+
+void ActualTextWatch::watchET(fz_context* ctx, pdf_processor* proc)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    w->m_clipPending = false;
+    if (w->m_own.op_ET)
+        w->m_own.op_ET(ctx, proc);
+}
+
+void ActualTextWatch::watchTr(fz_context* ctx, pdf_processor* proc, int render)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    w->m_render = render;
+    if (w->m_own.op_Tr)
+        w->m_own.op_Tr(ctx, proc, render);
+}
+
+void ActualTextWatch::watchTJ(fz_context* ctx, pdf_processor* proc, pdf_obj* array)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    if (w->m_own.op_TJ)
+        w->m_own.op_TJ(ctx, proc, array);
+    w->shown();
+}
+
+void ActualTextWatch::watchTj(fz_context* ctx, pdf_processor* proc, char* str, size_t len)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    if (w->m_own.op_Tj)
+        w->m_own.op_Tj(ctx, proc, str, len);
+    w->shown();
+}
+
+void ActualTextWatch::watchSquote(fz_context* ctx, pdf_processor* proc, char* str, size_t len)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    if (w->m_own.op_squote)
+        w->m_own.op_squote(ctx, proc, str, len);
+    w->shown();
+}
+
+void ActualTextWatch::watchDquote(
+    fz_context* ctx, pdf_processor* proc, float aw, float ac, char* str, size_t len)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    if (w->m_own.op_dquote)
+        w->m_own.op_dquote(ctx, proc, aw, ac, str, len);
+    w->shown();
+}
+
+void ActualTextWatch::watchDoForm(
+    fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form, pdf_obj* resources)
+{
+    ActualTextWatch* w = of(proc);
+    if (!w)
+        return;
+    // A form runs in a graphics state of its own.
+    const int render = w->m_render;
+    const bool pending = w->m_clipPending;
+    const std::size_t saved = w->m_renders.size();
+    if (w->m_own.op_Do_form)
+        w->m_own.op_Do_form(ctx, proc, name, form, resources);
+    w->m_render = render;
+    w->m_clipPending = pending;
+    w->m_renders.resize(saved);
 }
 
 void runPageContentsWatched(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix ctm,

@@ -1541,7 +1541,8 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         [&listDev](fz_context* c) {
             fz_begin_layer(c, listDev, kActualTextEnd);
             fz_end_layer(c, listDev);
-        });
+        },
+        true);
     // The page's look over an area: white, then the page drawn into it.
     // It is drawn once a tile and kept (up to a bound): the areas of a page that need it are
     // drawn with all the page, and many of them would draw it again and again.

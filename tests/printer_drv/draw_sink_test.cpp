@@ -524,6 +524,34 @@ TEST(DrawSink, TextTellsTheReplacementTextSpansItLiesIn)
         (std::vector<std::string> {"fill 16711680 0 95 5 100", "clip 0 0 100 100", "pop"}));
 }
 
+// Clipping text (render mode 7) a span with replacement text cuts in two still clips as one
+// text: the fill after it is handed over inside the one clip of all its glyphs, as without the
+// span.
+TEST(DrawSink, ClippingTextInAReplacementTextSpanClipsAsOne)
+{
+    auto streamOf = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    std::vector<std::vector<std::string>> seen;
+    for (const std::string span : {"", "/Span <</ActualText (x)>> BDC "}) {
+        const std::string content = "BT /F 30 Tf 10 40 Td 7 Tr (AB) Tj " + span + "(CD) Tj " +
+            (span.empty() ? "" : "EMC ") + "(E) Tj ET 1 0 0 rg 0 0 100 100 re f";
+        const QByteArray pdf = qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F 5 0 "
+            "R >> >> /Contents 4 0 R >>",
+            streamOf(content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+        OpenResult opened = Document::openMemory(pdf);
+        ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+        Recorder sink;
+        runPageToSink(opened.document, 0, 72, sink);
+        seen.push_back(sink.events);
+    }
+    ASSERT_EQ(seen[0].size(), 3u);
+    EXPECT_EQ(seen[0][1], "fill 16711680 0 0 100 100");
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
 TEST(DrawSink, AnImageOfFourGigapixelsReachesTheSinkAtTheSizeItIsDrawnAt)
 {
     // 65535 x 65535 palette indices behind 100 bytes (4.2 GB as indices when decoded whole),
