@@ -67,6 +67,16 @@ void ActualTextWatch::detach()
     m_outer = nullptr;
 }
 
+void ActualTextWatch::endOpen(fz_context* ctx)
+{
+    while (!m_open.empty()) {
+        const bool has = m_open.back();
+        m_open.pop_back();
+        if (has && m_end)
+            m_end(ctx);
+    }
+}
+
 ActualTextWatch* ActualTextWatch::of(pdf_processor* proc)
 {
     ActualTextWatch* w = t_current;
@@ -284,6 +294,7 @@ void runPageContentsWatched(fz_context* ctx, pdf_page* page, fz_device* dev, fz_
         pdf_process_contents(ctx, proc, page->doc, pdf_page_resources(ctx, page),
             pdf_page_contents(ctx, page), nullptr);
         pdf_close_processor(ctx, proc);
+        watch.endOpen(ctx);
         if (page->transparency)
             fz_end_group(ctx, dev);
     }

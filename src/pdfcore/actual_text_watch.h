@@ -30,6 +30,9 @@ public:
     void attach(pdf_processor* proc);
     // Gives the processor back its own operators; does nothing when not attached.
     void detach();
+    // Ends the sequences with /ActualText the content left open (after the processor is
+    // closed, which hands over the text still held).
+    void endOpen(fz_context* ctx);
     ActualTextWatch(const ActualTextWatch&) = delete;
     ActualTextWatch& operator=(const ActualTextWatch&) = delete;
 

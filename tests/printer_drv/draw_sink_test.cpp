@@ -467,7 +467,8 @@ TEST(DrawSink, ABitmapFontsGlyphsAreOneTransparentAreaForTheirSpan)
 
 // The replacement texts (/ActualText) a text call's glyphs lie in, outermost first: nested spans,
 // marked content without one between, a span across two text objects (one id for both), a form's
-// own span, invisible text, and spans that hold no text or only a drawing.
+// own span, invisible text, spans that hold no text or only a drawing, and one the page leaves
+// open.
 TEST(DrawSink, TextTellsTheReplacementTextSpansItLiesIn)
 {
     struct TextRecorder : Recorder {
@@ -493,7 +494,8 @@ TEST(DrawSink, TextTellsTheReplacementTextSpansItLiesIn)
         "/Span <</ActualText (drawn)>> BDC 1 0 0 rg 0 0 5 5 re f 0 g EMC "
         "/Span <</ActualText (W)>> BDC BT /F 10 Tf 10 60 Td (g) Tj ET BT /F 10 Tf 30 60 Td (h) "
         "Tj ET EMC /X Do "
-        "BT /F 10 Tf 10 20 Td /Span <</ActualText (V)>> BDC 3 Tr (j) Tj EMC 0 Tr (k) Tj ET";
+        "BT /F 10 Tf 10 20 Td /Span <</ActualText (V)>> BDC 3 Tr (j) Tj EMC 0 Tr (k) Tj ET "
+        "/Span <</ActualText (open)>> BDC BT /F 10 Tf 10 5 Td (m) Tj ET";
     auto streamOf = [](const std::string& extra, const std::string& data) {
         return "<< " + extra + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
             "\nendstream";
@@ -511,8 +513,8 @@ TEST(DrawSink, TextTellsTheReplacementTextSpansItLiesIn)
     ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
     TextRecorder sink;
     runPageToSink(opened.document, 0, 72, sink);
-    const std::vector<std::string> expected = {
-        "a", "bc [X]", "d [X] [Y\u00e9]", "e", "g [W]", "h [W]", "f [F]", "j invisible [V]", "k"};
+    const std::vector<std::string> expected = {"a", "bc [X]", "d [X] [Y\u00e9]", "e", "g [W]",
+        "h [W]", "f [F]", "j invisible [V]", "k", "m [open]"};
     EXPECT_EQ(sink.texts, expected);
     ASSERT_EQ(sink.ids.size(), expected.size());
     EXPECT_EQ(sink.ids[1], sink.ids[2]);  // the outer span of both
