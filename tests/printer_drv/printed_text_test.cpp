@@ -620,7 +620,8 @@ int actualTextSpans(const QString& pdf)
 }
 
 // Marked content with replacement text (/ActualText) printed: cairo's spans for ligatures, for
-// Devanagari and Thai clusters and Arabic lam-alef (where such fonts are installed), and a job's
+// Devanagari and Thai clusters and Arabic lam-alef, LibreOffice's for Thai clusters (where such
+// fonts are installed), and a job's
 // own nested, empty, path-only and cross-object spans read in the printed file as in the job (by
 // pdftotext, and by the program, for which an outer span's text stands for all it holds); the
 // file passes qpdf and looks alike in every renderer.
@@ -684,6 +685,21 @@ TEST_F(PrintedText, ActualTextSpansReadAsInTheJob)
             EXPECT_GT(actualTextSpans(pdf), 0) << script.font;
             cases.push_back({pdf, {}});
         }
+    }
+    // LibreOffice names Thai clusters with SARA AM by theirs.
+    if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() &&
+        !tool(QStringLiteral("fc-list"), {QStringLiteral(":lang=th")}).trimmed().isEmpty()) {
+        const QString source = writeFile(QStringLiteral("thai.html"),
+            "<html><head><meta charset=\"utf-8\"></head><body><p style=\"font-size:40pt\">" +
+                QStringLiteral("\u0E04\u0E33 \u0E19\u0E49\u0E33 \u0E17\u0E35\u0E48").toUtf8() +
+                "</p></body></html>");
+        QString error;
+        const QString pdf =
+            qx::test::officeConvert(source, m_dir.path(), QStringLiteral("pdf:writer_pdf_Export"),
+                {QStringLiteral("--infilter=HTML (StarWriter)")}, &error);
+        ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+        EXPECT_GT(actualTextSpans(pdf), 0);
+        cases.push_back({pdf, {}});
     }
     const auto readWords = [](const QString& pdf) { return wordsOf(pdf).join(u' '); };
     for (const auto& c : cases) {
