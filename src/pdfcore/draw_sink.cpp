@@ -1,4 +1,5 @@
 #include "pdfcore/draw_sink.h"
+#include "pdfcore/actual_text_watch.h"
 #include "pdfcore/draw_bound.h"
 #include "pdfcore/font.h"
 
@@ -6,12 +7,16 @@
 #include "pdfcore/render_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <unordered_map>
+
+#include <QByteArray>
+#include <QString>
 
 namespace qx::pdfcore {
 
@@ -120,6 +125,8 @@ struct SinkDevice {
     fz_context* ctx;
     const volatile std::sig_atomic_t* stop;  // the run ends once it is set
     std::vector<MaskDefinition>* masks;      // the soft masks being defined, innermost last
+    // The spans with replacement text being run, outermost first.
+    std::vector<std::shared_ptr<const DrawActualText>>* actual;
 };
 
 // The device of a drawing call; throws FZ_ERROR_ABORT when the run is to stop.
@@ -799,6 +806,7 @@ void handType3Text(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_
     DrawText text;
     text.font = font;
     text.renderMode = 3;
+    text.actualText = *s->actual;
     text.vertical = span->wmode != 0;
     double runRatio = 0;
     auto flush = [&] {
@@ -919,8 +927,9 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
         }
         safely([&] {
             const CmykScope scope(s->sink, cmyk);
-            for (const DrawText& t : textOf(ctx, span, ctm, 0))
+            for (DrawText& t : textOf(ctx, span, ctm, 0))
                 if (!t.glyphs.empty()) {
+                    t.actualText = *s->actual;
                     painting(s);
                     s->sink->fillText(t, rgb);
                 }
@@ -962,8 +971,9 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
         }
         safely([&] {
             const CmykScope scope(s->sink, cmyk);
-            for (const DrawText& t : textOf(ctx, span, ctm, 1))
+            for (DrawText& t : textOf(ctx, span, ctm, 1))
                 if (!t.glyphs.empty()) {
+                    t.actualText = *s->actual;
                     painting(s);
                     s->sink->strokeText(t, stroke, rgb);
                 }
@@ -1464,6 +1474,31 @@ void drawListOnto(fz_context* ctx, fz_display_list* list, fz_colorspace* cs, std
     }
 }
 
+// The page's spans with replacement text reach the sink device through the display list as
+// empty layers named by these marks (a layer of the page's optional content has no such name).
+constexpr char kActualTextBegin[] = "\x01qx-actual-text\x01";
+constexpr char kActualTextEnd[] = "\x01qx-actual-text-end\x01";
+
+std::atomic<std::uint64_t> g_actualTextSerial {0};
+
+void beginLayer(fz_context*, fz_device* dev, const char* name)
+{
+    SinkDevice* s = sinkOf(dev);
+    if (!name)
+        return;
+    const std::size_t mark = sizeof kActualTextBegin - 1;
+    if (std::strncmp(name, kActualTextBegin, mark) == 0) {
+        safely([&] {
+            auto span = std::make_shared<DrawActualText>();
+            span->id = ++g_actualTextSerial;
+            span->text = QString::fromUtf8(name + mark).toStdU32String();
+            s->actual->push_back(std::move(span));
+        });
+    } else if (std::strcmp(name, kActualTextEnd) == 0 && !s->actual->empty()) {
+        s->actual->pop_back();
+    }
+}
+
 // The page's look at the device resolution, tile by tile as it was drawn.
 struct LookTiles {
     static constexpr int kSide = 512;
@@ -1487,6 +1522,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     std::vector<std::uint64_t> clips;
     std::vector<std::pair<IntRect, std::vector<std::uint64_t>>> shown;
     std::vector<MaskDefinition> masks;
+    std::vector<std::shared_ptr<const DrawActualText>> actual;
     fz_display_list* list = nullptr;
     fz_device* listDev = nullptr;
     SinkDevice* dev = nullptr;
@@ -1495,6 +1531,18 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     fz_var(listDev);
     fz_var(dev);
     fz_var(page);
+    // Each span with replacement text as an empty layer before and after what it holds.
+    detail::ActualTextWatch watch(
+        [&listDev](fz_context* c, const std::u32string& text) {
+            const QByteArray name = kActualTextBegin + QString::fromStdU32String(text).toUtf8();
+            fz_begin_layer(c, listDev, name.constData());
+            fz_end_layer(c, listDev);
+        },
+        [&listDev](fz_context* c) {
+            fz_begin_layer(c, listDev, kActualTextEnd);
+            fz_end_layer(c, listDev);
+        },
+        true);
     // The page's look over an area: white, then the page drawn into it.
     // It is drawn once a tile and kept (up to a bound): the areas of a page that need it are
     // drawn with all the page, and many of them would draw it again and again.
@@ -1571,7 +1619,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         detail::standInForLargeImages(ctx, page);
         list = fz_new_display_list(ctx, fz_infinite_rect);
         listDev = fz_new_list_device(ctx, list);
-        pdf_run_page_contents_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
+        detail::runPageContentsWatched(ctx, page, listDev, ctm, "Print", watch);
         // The annotations and widgets printing shows (Print flag, not Hidden, optional
         // content as printing shows it), in their appearances; MuPDF makes the missing ones.
         pdf_run_page_annots_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
@@ -1599,6 +1647,8 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->ctx = ctx;
         dev->stop = stop;
         dev->masks = &masks;
+        dev->actual = &actual;
+        dev->super.begin_layer = beginLayer;
         dev->super.fill_path = fillPath;
         dev->super.stroke_path = strokePath;
         dev->super.fill_text = fillText;

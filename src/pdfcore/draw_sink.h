@@ -7,7 +7,8 @@
 // only, also onto a CMYK one. A soft mask that is only an opaque gradient covering its box
 // comes as a clip of that box. Text comes as spans of glyphs in one font; Type 3 glyphs come
 // as the drawing of their procedures, followed by their characters as invisible text in a
-// standard font, and invisible text is not handed over.
+// standard font, and invisible text is not handed over. Each text span tells the marked content
+// with replacement text (/ActualText) its glyphs lie in.
 #pragma once
 
 #include "pdfcore/document.h"
@@ -93,6 +94,13 @@ struct DrawGlyph {
     Matrix matrix;
 };
 
+// Marked content that names the glyphs inside it by a replacement text (/ActualText): a
+// cluster of several glyphs, a ligature, a word drawn in pieces.
+struct DrawActualText {
+    std::uint64_t id = 0;  // one for each span the core runs, whatever text objects it crosses
+    std::u32string text;
+};
+
 struct DrawText {
     std::shared_ptr<const DrawFont> font;
     // 0 filled, 1 stroked (a text both filled and stroked comes twice), 3 invisible: text the
@@ -103,6 +111,9 @@ struct DrawText {
     std::vector<DrawGlyph> glyphs;
     // The glyphs' outlines in device pixels; callable only during the call that hands it over.
     std::function<DrawPath()> outline;
+    // The spans with replacement text the glyphs lie in, outermost first; all glyphs of one
+    // call lie in the same spans.
+    std::vector<std::shared_ptr<const DrawActualText>> actualText;
 };
 
 // Paints the page's look over the rectangle (device pixels) onto `rgb`, whose first byte is

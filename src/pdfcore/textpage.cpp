@@ -14,6 +14,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include "pdfcore/actual_text_watch.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/object_internal.h"
@@ -435,80 +436,34 @@ int countStextChars(fz_stext_page* stext)
     return n;
 }
 
-// The run processor's marked-content operators, watched on this thread while a page's text
-// is read: each BDC with /ActualText notes where its characters start, its EMC where they end.
-struct ActualTextWatch {
+// The /ActualText spans of a page's text as it is read: where each one's characters start and
+// end in the structured text.
+struct ActualTextSpans {
     fz_stext_page* stext = nullptr;
-    void (*bmc)(fz_context*, pdf_processor*, const char*) = nullptr;
-    void (*bdc)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*) = nullptr;
-    void (*emc)(fz_context*, pdf_processor*) = nullptr;
-    // Hands the text shown so far to the device (the run processor holds it until ET).
-    void (*flush)(fz_context*, pdf_processor*) = nullptr;
-    std::vector<int> open;  // start of each open sequence, -1 for one without ActualText
-    std::vector<std::u32string> texts;
+    std::vector<std::pair<int, std::u32string>> open;  // each open span's start and text
     std::vector<ActualText> spans;
 };
-thread_local ActualTextWatch* g_watch = nullptr;
-
-void watchBMC(fz_context* ctx, pdf_processor* proc, const char* tag)
-{
-    if (g_watch) {
-        g_watch->open.push_back(-1);
-        g_watch->texts.emplace_back();
-    }
-    if (g_watch && g_watch->bmc)
-        g_watch->bmc(ctx, proc, tag);
-}
-
-void watchBDC(fz_context* ctx, pdf_processor* proc, const char* tag, pdf_obj* raw, pdf_obj* cooked)
-{
-    if (g_watch) {
-        pdf_obj* actual = pdf_dict_get(ctx, cooked, PDF_NAME(ActualText));
-        if (pdf_is_string(ctx, actual)) {
-            if (g_watch->flush)
-                g_watch->flush(ctx, proc);
-            g_watch->open.push_back(countStextChars(g_watch->stext));
-            g_watch->texts.push_back(
-                QString::fromUtf8(pdf_to_text_string(ctx, actual)).toStdU32String());
-        } else {
-            g_watch->open.push_back(-1);
-            g_watch->texts.emplace_back();
-        }
-    }
-    if (g_watch && g_watch->bdc)
-        g_watch->bdc(ctx, proc, tag, raw, cooked);
-}
-
-void watchEMC(fz_context* ctx, pdf_processor* proc)
-{
-    if (g_watch && !g_watch->open.empty()) {
-        const int first = g_watch->open.back();
-        if (first >= 0) {
-            if (g_watch->flush)
-                g_watch->flush(ctx, proc);
-            const int end = countStextChars(g_watch->stext);
-            if (end > first)
-                g_watch->spans.push_back(
-                    {std::size_t(first), std::size_t(end), std::move(g_watch->texts.back())});
-        }
-        g_watch->open.pop_back();
-        g_watch->texts.pop_back();
-    }
-    if (g_watch && g_watch->emc)
-        g_watch->emc(ctx, proc);
-}
 
 // Each ActualText's characters (on one line) give way to its text, laid over their boxes in
-// reading order; spans are innermost first, so an outer one replaces what an inner one made.
+// reading order; an outer span's text stands for all it holds, the inner spans' among it.
 void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans)
 {
-    std::stable_sort(spans.begin(), spans.end(),
-        [](const ActualText& a, const ActualText& b) { return a.first > b.first; });
-    std::size_t limit = chars.size();
-    for (const ActualText& a : spans) {
-        if (a.end > limit || a.first >= a.end || chars[a.first].line != chars[a.end - 1].line)
+    // Outermost first: a span is taken unless it lies in one taken before.
+    std::stable_sort(spans.begin(), spans.end(), [](const ActualText& a, const ActualText& b) {
+        return a.first != b.first ? a.first < b.first : a.end > b.end;
+    });
+    std::vector<ActualText> taken;
+    std::size_t reached = 0;
+    for (ActualText& a : spans) {
+        if (a.end > chars.size() || a.first >= a.end || a.first < reached ||
+            chars[a.first].line != chars[a.end - 1].line)
             continue;
-        limit = a.first;  // overlapping spans are not taken twice
+        reached = a.end;
+        taken.push_back(std::move(a));
+    }
+    // Replaced from the last, so that the earlier ones' places hold.
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+        const ActualText& a = *it;
         Rect box = chars[a.first].box;
         for (std::size_t i = a.first; i < a.end; ++i)
             box = box.united(chars[i].box);
@@ -666,7 +621,20 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
 {
     fz_context* ctx = Context::ctx();
     StextRef text;
-    ActualTextWatch watch;
+    ActualTextSpans actual;
+    detail::ActualTextWatch watch(
+        [&actual](fz_context*, const std::u32string& text) {
+            actual.open.emplace_back(countStextChars(actual.stext), text);
+        },
+        [&actual](fz_context*) {
+            if (actual.open.empty())
+                return;
+            auto [first, text] = std::move(actual.open.back());
+            actual.open.pop_back();
+            const int end = countStextChars(actual.stext);
+            if (end > first)
+                actual.spans.push_back({std::size_t(first), std::size_t(end), std::move(text)});
+        });
     fz_matrix pageToUser = fz_identity;
     fz_cookie* cookie = &cancel.m_cookie->cookie;
     {
@@ -699,19 +667,12 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
             fz_matrix pageCtm;
             pdf_page_transform(ctx, pdfPage, &mediabox, &pageCtm);
             proc = detail::newFormRunProcessor(ctx, dev, pageCtm, "View");
-            watch.stext = stext;
-            watch.bmc = proc->op_BMC;
-            watch.bdc = proc->op_BDC;
-            watch.emc = proc->op_EMC;
-            watch.flush = proc->op_END;
-            proc->op_BMC = watchBMC;
-            proc->op_BDC = watchBDC;
-            proc->op_EMC = watchEMC;
-            g_watch = &watch;
+            actual.stext = stext;
+            watch.attach(proc);
             pdf_process_contents(ctx, proc, pdfPage->doc, pdf_page_resources(ctx, pdfPage),
                 pdf_page_contents(ctx, pdfPage), cookie);
             pdf_close_processor(ctx, proc);
-            g_watch = nullptr;
+            watch.detach();
             fz_close_device(ctx, dev);
             // The interpreter stops quietly at a cancel: report it.
             if (cancel.cancelled())
@@ -719,7 +680,7 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
         }
         fz_always(ctx)
         {
-            g_watch = nullptr;
+            watch.detach();
             pdf_drop_processor(ctx, proc);
             fz_drop_device(ctx, dev);
             fz_drop_page(ctx, page);
@@ -735,7 +696,7 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
     }
 
     // The structured text holds its own font references: read it unlocked.
-    return fromStext(text.page, pageToUser, std::move(watch.spans));
+    return fromStext(text.page, pageToUser, std::move(actual.spans));
 }
 
 TextPage TextPage::loadForm(

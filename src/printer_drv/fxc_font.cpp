@@ -717,9 +717,50 @@ void CFXC_TextState::CloseString()
     m_state = 1;
 }
 
+void CFXC_TextState::SetActualText(const std::vector<ddi::EngActualText>* spans)
+{
+    if (spans)
+        m_wantSpans = *spans;
+    else
+        m_wantSpans.clear();
+}
+
+void CFXC_TextState::ResetActualText()
+{
+    m_wantSpans.clear();
+    m_openSpans.clear();
+    m_writtenSpans.clear();
+}
+
+void CFXC_TextState::writeSpans()
+{
+    std::size_t kept = 0;
+    while (kept < m_openSpans.size() && kept < m_wantSpans.size() &&
+        m_openSpans[kept] == m_wantSpans[kept].id)
+        ++kept;
+    if (kept == m_openSpans.size() && kept == m_wantSpans.size())
+        return;
+    CloseString();
+    for (std::size_t i = kept; i < m_openSpans.size(); ++i)
+        m_text += "EMC ";
+    m_openSpans.resize(kept);
+    static const char digits[] = "0123456789ABCDEF";
+    for (std::size_t i = kept; i < m_wantSpans.size(); ++i) {
+        const ddi::EngActualText& span = m_wantSpans[i];
+        std::string text = "<FEFF";
+        if (m_writtenSpans.insert(span.id).second)
+            for (const char16_t c : span.text)
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    text.push_back(digits[(c >> shift) & 0xF]);
+        m_text += "/Span <</ActualText " + text + ">>> BDC ";
+        m_openSpans.push_back(span.id);
+    }
+}
+
 void CFXC_TextState::reset()
 {
     m_state = 0;
+    m_openSpans.clear();
     m_a = 1, m_b = 0, m_c = 0, m_d = 1;
     m_x = m_y = m_lineX = m_lineY = 0;
     m_text.clear();
@@ -731,6 +772,11 @@ void CFXC_TextState::EndText(std::string& content)
     if (m_state == 0)
         return;
     content += "BT ";
+    if (!m_openSpans.empty()) {
+        CloseString();
+        for (std::size_t i = 0; i < m_openSpans.size(); ++i)
+            m_text += "EMC ";
+    }
     // A closed string has written its ")]TJ " already.
     m_text += m_state == 2 ? ")]TJ ET\n" : "ET\n";
     content += m_text;
@@ -781,6 +827,7 @@ std::uint32_t CFXC_TextState::ShowGlyph(char16_t u, HGLYPH glyph, FXC_Color colo
     font->EncodeChar(u, glyph, code, length, number, width, vertical);
     if (length == 0)
         return 0;
+    writeSpans();
     const bool fresh = m_state == 0;
     if (a != m_a || b != m_b || c != m_c || d != m_d) {
         m_a = a, m_b = b, m_c = c, m_d = d;

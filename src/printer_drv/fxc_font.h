@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -429,9 +430,18 @@ public:
     void CloseString();
     void SetColor(FXC_Color color) { m_color = color; }
     bool Pending() const { return m_state != 0; }
+    // The spans with replacement text (/ActualText) the next glyphs lie in, outermost first;
+    // null for none. Each is written as marked content around its glyphs, inside the text
+    // object; a span that goes on in a later text object is written there again with an empty
+    // text, its text standing once.
+    void SetActualText(const std::vector<ddi::EngActualText>* spans);
+    // A new page: no span is open or written.
+    void ResetActualText();
 
 private:
     void reset();
+    // Ends and begins marked content so that the pending text object is in the wanted spans.
+    void writeSpans();
 
     double m_a = 1, m_b = 0, m_c = 0, m_d = 1;
     double m_scale = 72.0 / 300;
@@ -445,6 +455,9 @@ private:
     std::string m_text;
     std::size_t m_lineMark = 0;
     int m_state = 0;
+    std::vector<ddi::EngActualText> m_wantSpans;
+    std::vector<std::uint64_t> m_openSpans;  // open in the pending text object, outermost first
+    std::set<std::uint64_t> m_writtenSpans;  // whose text stands in the page already
 };
 
 // The code bytes as they stand in a PDF string: raw, but "(", ")", "\", CR and LF escaped.

@@ -238,6 +238,7 @@ void CFXC_Converter::resetPageState()
     m_pageImages.clear();
     m_pageShadings.clear();
     m_pageFonts.clear();
+    m_text.ResetActualText();
     dirtyRects.ClearRects();
     clipRects.ClearRects();
     imageRects.ClearRects();
@@ -1062,6 +1063,7 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
         size = fo->cxMax * units / (maxInc + 1) * m_scale;
     }
     CFXC_Font* font = FontForFontObj(this, fo);
+    m_text.SetActualText(STROBJ_pActualText(text));
     const bool ownText = text->pwszOrg && !(text->flAccel & SO_GLYPHINDEX_TEXTOUT);
     const bool embedded = dynamic_cast<CFXC_CIDEmbedFont*>(font) != nullptr;
     bool turned = vertical;

@@ -281,17 +281,19 @@ TEST(TextPage, FindComparesTheCompatibilityFormsOfTextAndNeedle)
 }
 
 // Marked content with /ActualText reads as that text (a Devanagari cluster whose glyphs name
-// no characters, an empty one as nothing), also inside other marked content; other marked
-// content leaves the text.
+// no characters, an empty one as nothing), also inside other marked content; an outer one
+// stands for the inner ones it holds; other marked content leaves the text.
 TEST(TextPage, ActualTextReplacesTheCharactersItSpans)
 {
     const TextPage page = TextPage::load(
         onePage("BT /F1 20 Tf 40 150 Td /P << /MCID 0 >> BDC (ab) Tj "
                 "/Span << /ActualText <FEFF0939093F> >> BDC (XY) Tj EMC (cd) Tj EMC ET\n"
                 "BT /F1 20 Tf 40 100 Td (one ) Tj /Span << /ActualText () >> BDC (ZZ) Tj EMC "
-                "/Span << /Lang (en) >> BDC (two) Tj EMC ET"),
+                "/Span << /Lang (en) >> BDC (two) Tj EMC ET\n"
+                "BT /F1 20 Tf 40 50 Td /Span << /ActualText (World) >> BDC (W) Tj "
+                "/Span << /ActualText (q) >> BDC (z) Tj EMC (rld) Tj EMC ET"),
         0);
-    EXPECT_EQ(page.text(), QStringLiteral("ab\u0939\u093Fcd\none two"));
+    EXPECT_EQ(page.text(), QStringLiteral("ab\u0939\u093Fcd\none two\nWorld"));
     EXPECT_EQ(starts(page.findAll(QStringLiteral("\u0939\u093F"), {})), std::vector<int> {2});
     // The text stands where its glyphs stood.
     const auto match = page.find(QStringLiteral("\u0939\u093F"), {});

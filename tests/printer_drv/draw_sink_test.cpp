@@ -2,7 +2,8 @@
 // and dashes, nested clips, a 1-bit image as packed bits, an axial shading as triangles (with
 // their corners' CMYK in a CMYK space) and a translucent fill as a transparent area, in device
 // pixels (y down) at the asked resolution; each call's renderer paints the page's look, a
-// transparent area's in CMYK too where all drawn there is CMYK or grey.
+// transparent area's in CMYK too where all drawn there is CMYK or grey; each text call tells the
+// replacement-text (/ActualText) spans it lies in.
 #include "pdf_objects.h"
 #include "pdfcore/context.h"
 #include "pdfcore/draw_sink.h"
@@ -11,6 +12,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <cmath>
 #include <string>
@@ -461,6 +463,95 @@ TEST(DrawSink, ABitmapFontsGlyphsAreOneTransparentAreaForTheirSpan)
     // Both squares (x 10 to 42 and 50 to 82, y 58 to 90 from the top) as one area, in CMYK.
     EXPECT_EQ(sink.events, std::vector<std::string> {"transparent 10 58 82 90"});
     EXPECT_EQ(sink.inCmyk, std::vector<bool> {true});
+}
+
+// The replacement texts (/ActualText) a text call's glyphs lie in, outermost first: nested spans,
+// marked content without one between, a span across two text objects (one id for both), a form's
+// own span, invisible text, spans that hold no text or only a drawing, and one the page leaves
+// open.
+TEST(DrawSink, TextTellsTheReplacementTextSpansItLiesIn)
+{
+    struct TextRecorder : Recorder {
+        void fillText(const DrawText& text, std::uint32_t) override
+        {
+            std::string entry;
+            for (const DrawGlyph& g : text.glyphs)
+                entry += char(g.unicode);
+            entry += text.renderMode == 3 ? " invisible" : "";
+            for (const auto& span : text.actualText)
+                entry += " [" + QString::fromStdU32String(span->text).toStdString() + "]";
+            texts.push_back(entry);
+            ids.push_back(text.actualText.empty() ? 0 : text.actualText.front()->id);
+        }
+        std::vector<std::string> texts;
+        std::vector<std::uint64_t> ids;
+    };
+    const std::string form = "BT /F 10 Tf 10 40 Td /Span <</ActualText (F)>> BDC (f) Tj EMC ET";
+    const std::string content =
+        "BT /F 10 Tf 10 80 Td (a) Tj /Span <</ActualText (X)>> BDC (b) Tj /Span <</MCID 0>> BDC "
+        "(c) Tj /Span <</ActualText (Y\\351)>> BDC (d) Tj EMC EMC EMC (e) Tj ET "
+        "/Span <</ActualText (empty)>> BDC EMC "
+        "/Span <</ActualText (drawn)>> BDC 1 0 0 rg 0 0 5 5 re f 0 g EMC "
+        "/Span <</ActualText (W)>> BDC BT /F 10 Tf 10 60 Td (g) Tj ET BT /F 10 Tf 30 60 Td (h) "
+        "Tj ET EMC /X Do "
+        "BT /F 10 Tf 10 20 Td /Span <</ActualText (V)>> BDC 3 Tr (j) Tj EMC 0 Tr (k) Tj ET "
+        "/Span <</ActualText (open)>> BDC BT /F 10 Tf 10 5 Td (m) Tj ET";
+    auto streamOf = [](const std::string& extra, const std::string& data) {
+        return "<< " + extra + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+            "\nendstream";
+    };
+    const QByteArray pdf = qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F 6 0 R "
+        ">> /XObject << /X 5 0 R >> >> /Contents 4 0 R >>",
+        streamOf("", content),
+        streamOf("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /F 6 "
+                 "0 R >> >>",
+            form),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    OpenResult opened = Document::openMemory(pdf);
+    ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+    TextRecorder sink;
+    runPageToSink(opened.document, 0, 72, sink);
+    const std::vector<std::string> expected = {"a", "bc [X]", "d [X] [Y\u00e9]", "e", "g [W]",
+        "h [W]", "f [F]", "j invisible [V]", "k", "m [open]"};
+    EXPECT_EQ(sink.texts, expected);
+    ASSERT_EQ(sink.ids.size(), expected.size());
+    EXPECT_EQ(sink.ids[1], sink.ids[2]);  // the outer span of both
+    EXPECT_EQ(sink.ids[4], sink.ids[5]);  // one span across two text objects
+    EXPECT_NE(sink.ids[4], sink.ids[1]);
+    EXPECT_NE(sink.ids[6], sink.ids[4]);
+    // The drawing in its span is handed over as ever (and the form's box as its clip).
+    EXPECT_EQ(sink.events,
+        (std::vector<std::string> {"fill 16711680 0 95 5 100", "clip 0 0 100 100", "pop"}));
+}
+
+// Clipping text (render mode 7) a span with replacement text cuts in two still clips as one
+// text: the fill after it is handed over inside the one clip of all its glyphs, as without the
+// span.
+TEST(DrawSink, ClippingTextInAReplacementTextSpanClipsAsOne)
+{
+    auto streamOf = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    std::vector<std::vector<std::string>> seen;
+    for (const std::string span : {"", "/Span <</ActualText (x)>> BDC "}) {
+        const std::string content = "BT /F 30 Tf 10 40 Td 7 Tr (AB) Tj " + span + "(CD) Tj " +
+            (span.empty() ? "" : "EMC ") + "(E) Tj ET 1 0 0 rg 0 0 100 100 re f";
+        const QByteArray pdf = qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F 5 0 "
+            "R >> >> /Contents 4 0 R >>",
+            streamOf(content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+        OpenResult opened = Document::openMemory(pdf);
+        ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+        Recorder sink;
+        runPageToSink(opened.document, 0, 72, sink);
+        seen.push_back(sink.events);
+    }
+    ASSERT_EQ(seen[0].size(), 3u);
+    EXPECT_EQ(seen[0][1], "fill 16711680 0 0 100 100");
+    EXPECT_EQ(seen[1], seen[0]);
 }
 
 TEST(DrawSink, AnImageOfFourGigapixelsReachesTheSinkAtTheSizeItIsDrawnAt)

@@ -2,7 +2,8 @@
 // the job in embedded TrueType, Type 1, CFF and CJK fonts, Greek and Cyrillic and a Type 3 font.
 // The printed PDF passes qpdf, gives the same words in pdftotext (the Type 3 glyphs become
 // drawings with their characters as invisible text; ligatures keep every letter; a scan's
-// recognised words stay invisible text; LibreOffice, groff and Ghostscript files too), places
+// recognised words stay invisible text; LibreOffice, groff and Ghostscript files too; the
+// replacement texts (/ActualText) of LibreOffice's and cairo's clusters and ligatures stay), places
 // every character MuPDF's structured text finds within half a point of the input's, embeds its
 // fonts as subsets, and looks like the input in pdftoppm, mutool and Ghostscript. A Word
 // document made into a PDF by the program's Create PDF route (LibreOffice, then the virtual
@@ -596,6 +597,138 @@ TEST_F(PrintedText, HindiFromLibreOfficeKeepsItsWords)
     // No glyph is read as a control character (its glyph number taken for its character).
     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{1}-\\x{8}\\x{E}-\\x{1F}]"))))
         << text.toStdString();
+    // The cluster LibreOffice sets in two glyphs and names by its /ActualText ("\u0928\u093F")
+    // reads once: every word as typed.
+    EXPECT_EQ(words.join(u' ').toStdString(), line.toStdString()) << text.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("\u0926\u0941\u0928\u093F\u092F\u093E")))
+        << text.toStdString();
+    int checked = 0;
+    tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &checked);
+    EXPECT_EQ(checked, 0);
+}
+
+// How many marked-content sequences with /ActualText the file's pages hold.
+int actualTextSpans(const QString& pdf)
+{
+    const QString flat = pdf + QStringLiteral(".qdf");
+    tool(QStringLiteral("qpdf"),
+        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, flat});
+    QFile file(flat);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(file.readAll().count("/ActualText"));
+}
+
+// Marked content with replacement text (/ActualText) printed: cairo's spans for ligatures, for
+// Devanagari and Thai clusters and Arabic lam-alef, LibreOffice's for Thai clusters (where such
+// fonts are installed), and a job's
+// own nested, empty, path-only and cross-object spans read in the printed file as in the job (by
+// pdftotext, and by the program, for which an outer span's text stands for all it holds); the
+// file passes qpdf and looks alike in every renderer.
+TEST_F(PrintedText, ActualTextSpansReadAsInTheJob)
+{
+    const std::string content =
+        "BT /F 24 Tf 72 758 Td /Span <</ActualText (Hello)>> BDC (Hxllo) Tj EMC ( ) Tj "
+        "/Span <</ActualText (World)>> BDC (W) Tj /Span <</ActualText (q)>> BDC (z) Tj EMC "
+        "(rld) Tj EMC ET "
+        "/Span <</ActualText (nothing)>> BDC EMC "
+        "/Span <</ActualText (drawn)>> BDC 72 728 m 300 728 l S EMC "
+        "/Span <</ActualText (Across)>> BDC BT /F 24 Tf 72 680 Td (Ac) Tj ET "
+        "1 0 0 rg 104 680 4 4 re f 0 g BT /F 24 Tf 114 680 Td (rxss) Tj ET EMC "
+        "BT /F 24 Tf 72 620 Td /Span <</ActualText ()>> BDC (gone) Tj EMC (plain words) Tj ET";
+    const QString made = writeFile(QStringLiteral("spans.pdf"),
+        qx::test::pdfFromObjects(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F 4 "
+                "0 R >> >> /Contents 5 0 R >>",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "\nendstream"}));
+    ASSERT_FALSE(made.isEmpty());
+    struct Case {
+        QString input;
+        QString viewerText;  // what the program reads in the printed file; empty: not checked
+    };
+    std::vector<Case> cases = {{made, QStringLiteral("Hello World Across plain words")}};
+    // cairo (pango-view) names a ligature's glyph by its letters, and clusters of complex
+    // scripts by theirs, in /ActualText.
+    const struct {
+        const char* lang;
+        const char* font;
+        QString text;
+    } scripts[] = {
+        {nullptr, "DejaVu Sans 40", QStringLiteral("office affine")},
+        {"hi", "Noto Sans 40",
+            QStringLiteral("\u0939\u093F\u0902\u0926\u0940 \u092A\u0902\u0915\u094D\u0924"
+                           "\u093F \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F")},
+        {"th", "Noto Sans 40",
+            QStringLiteral("\u0E04\u0E33 \u0E19\u0E49\u0E33 \u0E17\u0E35\u0E48")},
+        {"ar", "Noto Sans 40", QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0644\u0627")},
+    };
+    if (!QStandardPaths::findExecutable(QStringLiteral("pango-view")).isEmpty()) {
+        int n = 0;
+        for (const auto& script : scripts) {
+            if (script.lang &&
+                tool(QStringLiteral("fc-list"),
+                    {QStringLiteral(":lang=") + QLatin1String(script.lang)})
+                    .trimmed()
+                    .isEmpty())
+                continue;
+            const QString pdf = m_dir.filePath(QStringLiteral("cairo%1.pdf").arg(++n));
+            int code = 0;
+            tool(QStringLiteral("pango-view"),
+                {QStringLiteral("--no-display"), QStringLiteral("--font"),
+                    QLatin1String(script.font), QStringLiteral("--text"), script.text,
+                    QStringLiteral("-o"), pdf},
+                &code);
+            ASSERT_EQ(code, 0) << script.font;
+            EXPECT_GT(actualTextSpans(pdf), 0) << script.font;
+            cases.push_back({pdf, {}});
+        }
+    }
+    // LibreOffice names Thai clusters with SARA AM by theirs.
+    if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() &&
+        !tool(QStringLiteral("fc-list"), {QStringLiteral(":lang=th")}).trimmed().isEmpty()) {
+        const QString source = writeFile(QStringLiteral("thai.html"),
+            "<html><head><meta charset=\"utf-8\"></head><body><p style=\"font-size:40pt\">" +
+                QStringLiteral("\u0E04\u0E33 \u0E19\u0E49\u0E33 \u0E17\u0E35\u0E48").toUtf8() +
+                "</p></body></html>");
+        QString error;
+        const QString pdf =
+            qx::test::officeConvert(source, m_dir.path(), QStringLiteral("pdf:writer_pdf_Export"),
+                {QStringLiteral("--infilter=HTML (StarWriter)")}, &error);
+        ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+        EXPECT_GT(actualTextSpans(pdf), 0);
+        cases.push_back({pdf, {}});
+    }
+    const auto readWords = [](const QString& pdf) { return wordsOf(pdf).join(u' '); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const QString job = readWords(c.input);
+        const QString printed = print(c.input);
+        ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+        EXPECT_EQ(readWords(printed).toStdString(), job.toStdString());
+        EXPECT_GT(actualTextSpans(printed), 0);
+        int checked = 0;
+        const QString check =
+            tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &checked);
+        EXPECT_EQ(checked, 0) << check.toStdString();
+        if (!c.viewerText.isEmpty()) {
+            QFile file(printed);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(file.readAll());
+            ASSERT_TRUE(opened);
+            const QString text = qx::pdfcore::TextPage::load(opened.document, 0).text();
+            EXPECT_EQ(text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                          .join(u' ')
+                          .toStdString(),
+                c.viewerText.toStdString());
+        }
+        for (const qx::test::InteropResult& result :
+            qx::test::compareWithOtherRenderers(printed, 0, 300, 0.15))
+            EXPECT_TRUE(result.passed || !result.ran)
+                << result.tool.toStdString() << ": " << result.message.toStdString();
+    }
 }
 
 }  // namespace

@@ -244,4 +244,12 @@ const WCHAR* STROBJ_pwszGlyphText(STROBJ* so, ULONG index, ULONG* count)
     return text.data();
 }
 
+const std::vector<EngActualText>* STROBJ_pActualText(STROBJ* so)
+{
+    if (!so)
+        return nullptr;
+    const std::vector<EngActualText>* spans = EngStrObjectOf(so)->actualText;
+    return spans && !spans->empty() ? spans : nullptr;
+}
+
 }  // namespace qx::ddi

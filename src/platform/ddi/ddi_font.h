@@ -247,6 +247,12 @@ struct STROBJ {
     WCHAR* pwszOrg;  // the call's text, cGlyphs characters; null when none
 };
 
+// Marked content that names the glyphs inside it by a replacement text (/ActualText).
+struct EngActualText {
+    std::uint64_t id = 0;  // the same for every run of one span
+    std::u16string text;
+};
+
 // The engine's record behind a STROBJ: positions handed out in batches of `batchSize`.
 struct EngStrObject {
     STROBJ so {};
@@ -256,6 +262,8 @@ struct EngStrObject {
     // Per glyph, the characters of one that stands for several (a ligature), else empty; null
     // when no glyph does.
     const std::u16string* glyphTexts = nullptr;
+    // The spans with replacement text all the glyphs lie in, outermost first; null for none.
+    const std::vector<EngActualText>* actualText = nullptr;
 };
 inline EngStrObject* EngStrObjectOf(STROBJ* so)
 {
@@ -270,5 +278,8 @@ ULONG STROBJ_dwGetCodePage(STROBJ* so);
 // The characters glyph `index` of the run stands for when it stands for several (a ligature),
 // their number in *count; null when it stands for its one character of pwszOrg (or none).
 const WCHAR* STROBJ_pwszGlyphText(STROBJ* so, ULONG index, ULONG* count);
+// The spans with replacement text (/ActualText) the run's glyphs lie in, outermost first; null
+// when none.
+const std::vector<EngActualText>* STROBJ_pActualText(STROBJ* so);
 
 }  // namespace qx::ddi

@@ -1171,6 +1171,22 @@ void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rg
     str.so.pgp = positions.data();
     str.so.pwszOrg = glyphIndex ? nullptr : chars.data();
     str.glyphTexts = ligatures ? texts.data() : nullptr;
+    std::vector<EngActualText> actual;
+    for (const auto& span : text.actualText) {
+        if (!span)
+            continue;
+        EngActualText& a = actual.emplace_back();
+        a.id = span->id;
+        for (const char32_t c : span->text) {
+            if (c > 0xFFFF) {
+                a.text.push_back(char16_t(0xD7C0 + (c >> 10)));
+                a.text.push_back(char16_t(0xDC00 | (c & 0x3FF)));
+            } else {
+                a.text.push_back(char16_t(c));
+            }
+        }
+    }
+    str.actualText = actual.empty() ? nullptr : &actual;
     BRUSHOBJ fore = brushOf(rgb, cmyk());
     POINTL origin {0, 0};
     m_hooks.textOut(m_surface, &str.so, &realised->object.fo, m_clip, nullptr, nullptr, &fore,
