@@ -53,6 +53,7 @@ struct ParaRichEditArrs {
     std::vector<std::vector<int>> lines;
     std::map<qx::pdfcore::TextObject*, int> savedModes;
     qx::pdfcore::Rect paraRect;
+    qx::pdfcore::Rect loadedRect;  // the edit's box as loaded
     qx::pdfcore::Rect plateRect;
     CPWL_Caret* caret = nullptr;  // owned
 };
@@ -88,6 +89,11 @@ struct CPDE_CE_LineCursor {
     bool sectionBreak = false;
 };
 
+// The undo steps of the blocks an edit pushed down on one page, in the order they are added.
+struct CPDE_CE_BlockPushStep {
+    std::vector<IPDE_UndoItem*> items;
+};
+
 class CPDE_CE_ParaRichEdit : public IPWL_Provider,
                              public IFX_Edit_Notify,
                              public IFX_Edit_OprNotify,
@@ -111,6 +117,10 @@ public:
     void WriteBack();
     void WriteBackParagraph(const CPDE_CE_ParaEditSetup& setup, ParaRichEditArrs& arrs,
         IFX_Edit* edit, CPDE_CE_ParaWriteResult& result);
+    // Moves the blocks below each written paragraph that grew down by the height it gained,
+    // where it would reach them (their page objects and paragraph records); the moves' undo steps.
+    std::vector<CPDE_CE_BlockPushStep> PushBlocksBelow(
+        const std::vector<CPDE_CE_ParaWriteResult>& results);
     // The list position after which paragraph i's new objects go (-1: the head of the list).
     int ResolveReferenceItem(size_t i, const std::vector<CPDE_CE_ParaWriteResult>& results) const;
     void RestoreTextModes();

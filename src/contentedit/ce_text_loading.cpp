@@ -658,6 +658,7 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     // stays where it is).
     if (IFX_VariableText* vt = edit->GetVariableText())
         vt->KeepLineCounts();
+    arrs.loadedRect = edit->GetContentRect();
 }
 
 void CPDE_CE_ParaRichEdit::InsertSeparator(

@@ -1,0 +1,224 @@
+#include "contentedit/ce_para_push.h"
+
+#include "contentedit/ce_content_undo.h"
+#include "contentedit/ce_para_rich_edit.h"
+#include "pdfcore/page_objects.h"
+#include "richtext/edit.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+namespace qx::contentedit {
+
+namespace {
+
+using pdfcore::Rect;
+
+// A paragraph's grown bottom that comes this near a block below it reaches it.
+constexpr float kReach = 1.0f;
+// Blocks sharing less of their width than this are side by side.
+constexpr float kShared = 0.5f;
+// Neighbouring lines' glyph boxes may overlap a little: a block whose top rises this much
+// (at most a quarter of its height) above another's bottom still lies below it.
+constexpr float kRise = 2.0f;
+
+bool sharesWidth(const Rect& a, const Rect& b)
+{
+    return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > kShared;
+}
+
+bool liesBelow(const Rect& block, const Rect& above)
+{
+    const float rise = std::min(kRise, 0.25f * block.height());
+    return block.y1 <= above.y0 + rise && block.y0 < above.y0;
+}
+
+}  // namespace
+
+BlockPush BlocksPushedDown(const Rect& before, const Rect& after, const std::vector<Rect>& blocks)
+{
+    BlockPush push;
+    const float gained = before.y0 - after.y0;
+    if (!(gained > 0.1f) || before.isEmpty())
+        return push;
+    const Rect column {
+        std::min(before.x0, after.x0), before.y0, std::max(before.x1, after.x1), before.y1};
+    bool reached = false;
+    std::vector<size_t> order(blocks.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    // From the top down, so a block's movers above it are known when it comes.
+    std::stable_sort(order.begin(), order.end(),
+        [&](size_t a, size_t b) { return blocks[a].y1 > blocks[b].y1; });
+    std::vector<Rect> movers {column};
+    for (const size_t i : order) {
+        const Rect& b = blocks[i];
+        if (b.width() <= 0 && b.height() <= 0)
+            continue;
+        if (liesBelow(b, column) && sharesWidth(b, column) && b.y1 > after.y0 - kReach)
+            reached = true;
+        const bool under = std::any_of(movers.begin(), movers.end(),
+            [&](const Rect& m) { return liesBelow(b, m) && sharesWidth(b, m); });
+        if (!under)
+            continue;
+        push.moved.push_back(i);
+        movers.push_back(b);
+    }
+    if (!reached) {
+        push.moved.clear();
+        return push;
+    }
+    push.dy = gained;
+    std::sort(push.moved.begin(), push.moved.end());
+    return push;
+}
+
+}  // namespace qx::contentedit
+
+// ---- the blocks an edit pushes down
+
+using qx::pdfcore::PageObject;
+using qx::pdfcore::PageObjectList;
+using qx::pdfcore::PageObjectType;
+using qx::pdfcore::Rect;
+using qx::pdfcore::TextObject;
+
+namespace {
+
+Rect upright(Rect r)
+{
+    if (r.x0 > r.x1)
+        std::swap(r.x0, r.x1);
+    if (r.y0 > r.y1)
+        std::swap(r.y0, r.y1);
+    return r;
+}
+
+int positionOf(const PageObjectList& list, const PageObject* object)
+{
+    for (int n = 0; n < list.count(); ++n)
+        if (list.at(n) == object)
+            return n;
+    return -1;
+}
+
+// A block of the page: a paragraph (id) with its objects, or one other object (id -1).
+struct PageBlock {
+    Rect box;
+    std::vector<PageObject*> objects;
+    int id = -1;
+};
+
+}  // namespace
+
+std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
+    const std::vector<CPDE_CE_ParaWriteResult>& results)
+{
+    std::vector<CPDE_CE_BlockPushStep> steps;
+    CPDE_CE_ParaStructStore* store = Store();
+    const size_t count = std::min({results.size(), m_arrays.size(), m_paragraphs.size()});
+    if (!store || !m_combination)
+        return steps;
+    for (size_t i = 0; i < count; ++i) {
+        const CPDE_CE_ParaWriteResult& r = results[i];
+        IFX_Edit* edit = m_combination->GetEdit(unsigned(i));
+        IPDE_PEDocument* doc = m_paragraphs[i].document;
+        if (!r.page || !edit || r.newRecord.objects.empty())
+            continue;
+        const Rect before = upright(m_arrays[i]->loadedRect);
+        const Rect after = upright(edit->GetContentRect());
+        if (!(before.y0 - after.y0 > 0.1f))
+            continue;
+        PageObjectList* list = PageObjects(doc, r.page);
+        CPDE_CE_ParaList* paragraphs = store->GetPageParagraphs(doc, r.page);
+        if (!list || !paragraphs)
+            continue;
+        // The edited paragraphs stay where the edit put them.
+        std::set<const PageObject*> claimed;
+        std::set<int> edited;
+        for (size_t k = 0; k < count; ++k) {
+            if (results[k].page != r.page)
+                continue;
+            claimed.insert(results[k].written.begin(), results[k].written.end());
+            edited.insert(m_paragraphs[k].paragraph.id);
+        }
+        std::vector<PageBlock> blocks;
+        for (const CPDE_CE_ParaRecord& p : *paragraphs) {
+            if (edited.count(p.id))
+                continue;
+            PageBlock block;
+            block.id = p.id;
+            for (TextObject* o : p.objects) {
+                if (!o || claimed.count(o) || positionOf(*list, o) < 0)
+                    continue;
+                claimed.insert(o);
+                block.objects.push_back(o);
+                block.box = block.box.united(upright(o->bounds()));
+            }
+            if (!block.objects.empty() && !block.box.isEmpty())
+                blocks.push_back(std::move(block));
+        }
+        for (int n = 0; n < list->count(); ++n) {
+            PageObject* o = list->at(n);
+            if (!o || claimed.count(o))
+                continue;
+            blocks.push_back({upright(o->bounds()), {o}, -1});
+        }
+        std::vector<Rect> boxes;
+        for (const PageBlock& b : blocks)
+            boxes.push_back(b.box);
+        const qx::contentedit::BlockPush push =
+            qx::contentedit::BlocksPushedDown(before, after, boxes);
+        if (push.moved.empty())
+            continue;
+
+        const qx::pdfcore::Matrix down = qx::pdfcore::Matrix::translate(0, -push.dy);
+        std::vector<int> positions;
+        CFX_PageObjectCopies was;
+        CFX_PageObjectCopies now;
+        CPDE_CE_ParaList recordsBefore;
+        CPDE_CE_ParaList recordsAfter;
+        CPDE_CE_ParaStructActions changesBefore;
+        CPDE_CE_ParaStructActions changesAfter;
+        for (const size_t index : push.moved) {
+            const PageBlock& block = blocks[index];
+            for (PageObject* o : block.objects) {
+                positions.push_back(positionOf(*list, o));
+                was.push_back(o->clone());
+                o->transform(down);
+                if (o->type() != PageObjectType::Shading)
+                    o->clip.transform(down);
+                now.push_back(o->clone());
+            }
+            if (block.id < 0)
+                continue;
+            CPDE_CE_ParaRecord record;
+            if (!CopyParagraphById(*paragraphs, block.id, record))
+                continue;
+            for (size_t k = 0; k < record.objects.size(); ++k) {
+                const int at = positionOf(*list, record.objects[k]);
+                if (k < record.positions.size())
+                    record.positions[k] = at;
+                if (k < record.indices.size())
+                    record.indices[k] = at;
+            }
+            recordsBefore.push_back(record);
+            RecordObjectPositions(record, 12, changesBefore);
+            record.rect.y0 -= push.dy;
+            record.rect.y1 -= push.dy;
+            recordsAfter.push_back(record);
+            RecordObjectPositions(record, 12, changesAfter);
+            store->UpdateParagraph(doc, r.page, record);
+        }
+        auto* undoRecords = new CPDE_CE_PageParaStructUndoItem(
+            m_app, doc, r.page, QStringLiteral("paragraph structure"));
+        undoRecords->SetUndoActions(&recordsBefore, changesBefore);
+        auto* redoRecords = new CPDE_CE_PageParaStructUndoItem(
+            m_app, doc, r.page, QStringLiteral("paragraph structure"));
+        redoRecords->SetRedoActions(&recordsAfter, changesAfter);
+        auto* moves = new CFX_TCUndoItem(
+            this, CFX_TCUndoItem::kMove, &positions, &positions, &was, &now, r.page, doc);
+        steps.push_back({{undoRecords, moves, redoRecords}});
+    }
+    return steps;
+}
