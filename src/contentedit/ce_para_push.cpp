@@ -36,7 +36,8 @@ bool liesBelow(const Rect& block, const Rect& above)
 
 }  // namespace
 
-BlockPush BlocksPushedDown(const Rect& before, const Rect& after, const std::vector<Rect>& blocks)
+BlockPush BlocksPushedDown(
+    const Rect& before, const Rect& after, const std::vector<Rect>& blocks, float floor)
 {
     BlockPush push;
     const float gained = before.y0 - after.y0;
@@ -45,6 +46,7 @@ BlockPush BlocksPushedDown(const Rect& before, const Rect& after, const std::vec
     const Rect column {
         std::min(before.x0, after.x0), before.y0, std::max(before.x1, after.x1), before.y1};
     bool reached = false;
+    float clearance = 0;  // how far the blocks reached must go to clear the paragraph
     std::vector<size_t> order(blocks.size());
     std::iota(order.begin(), order.end(), size_t(0));
     // From the top down, so a block's movers above it are known when it comes.
@@ -55,8 +57,10 @@ BlockPush BlocksPushedDown(const Rect& before, const Rect& after, const std::vec
         const Rect& b = blocks[i];
         if (b.width() <= 0 && b.height() <= 0)
             continue;
-        if (liesBelow(b, column) && sharesWidth(b, column) && b.y1 > after.y0 - kReach)
+        if (liesBelow(b, column) && sharesWidth(b, column) && b.y1 > after.y0 - kReach) {
             reached = true;
+            clearance = std::max(clearance, b.y1 - after.y0);
+        }
         const bool under = std::any_of(movers.begin(), movers.end(),
             [&](const Rect& m) { return liesBelow(b, m) && sharesWidth(b, m); });
         if (!under)
@@ -68,7 +72,12 @@ BlockPush BlocksPushedDown(const Rect& before, const Rect& after, const std::vec
         push.moved.clear();
         return push;
     }
-    push.dy = gained;
+    // As far as the paragraph gained, or as the page's bottom lets the lowest one go if that is
+    // less and still clears the paragraph.
+    float lowest = before.y0;
+    for (const size_t i : push.moved)
+        lowest = std::min(lowest, blocks[i].y0);
+    push.dy = lowest - gained < floor ? std::max(lowest - floor, clearance) : gained;
     std::sort(push.moved.begin(), push.moved.end());
     return push;
 }
@@ -167,8 +176,8 @@ std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
         std::vector<Rect> boxes;
         for (const PageBlock& b : blocks)
             boxes.push_back(b.box);
-        const qx::contentedit::BlockPush push =
-            qx::contentedit::BlocksPushedDown(before, after, boxes);
+        const qx::contentedit::BlockPush push = qx::contentedit::BlocksPushedDown(
+            before, after, boxes, upright(m_paragraphs[i].pageBox).y0);
         if (push.moved.empty())
             continue;
 

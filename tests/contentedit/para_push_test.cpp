@@ -46,6 +46,31 @@ TEST(ContentEditPush, BlocksBelowAGrownParagraphInItsColumnMoveDownByTheHeightIt
     }
 }
 
+// Near the page's bottom the blocks go down only as far as the page lets the lowest of them,
+// yet always clear of the grown paragraph.
+TEST(ContentEditPush, TheBlocksStayOnThePageWhereTheyCanAndClearOfTheParagraphAlways)
+{
+    const Rect before {50, 500, 250, 560};
+    const Rect after {50, 488, 250, 560};
+    const struct {
+        const char* name;
+        std::vector<Rect> blocks;
+        float floor;
+        float dy;
+    } cases[] = {
+        {"room enough below them", {{50, 480, 250, 497}, {50, 100, 250, 300}}, 0, 12},
+        {"the lowest ends 10 pt over the page's bottom", {{50, 480, 250, 497}, {50, 10, 250, 300}},
+            0, 10},
+        {"the page lets it go less far than clears the paragraph",
+            {{50, 480, 250, 497}, {50, 1, 250, 300}}, 0, 9},
+    };
+    for (const auto& c : cases) {
+        const BlockPush push = BlocksPushedDown(before, after, c.blocks, c.floor);
+        EXPECT_EQ(push.moved.size(), c.blocks.size()) << c.name;
+        EXPECT_FLOAT_EQ(push.dy, c.dy) << c.name;
+    }
+}
+
 TEST(ContentEditPush, AParagraphThatKeptOrLostItsHeightPushesNothing)
 {
     const std::vector<Rect> below {{50, 480, 250, 497}};
