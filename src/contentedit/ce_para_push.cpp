@@ -118,7 +118,150 @@ struct PageBlock {
     int id = -1;
 };
 
+// The page's blocks but the edited paragraphs (`edited`) and the objects `claimed`: each other
+// paragraph with its objects, then every other object of its own.
+std::vector<PageBlock> collectBlocks(const PageObjectList& list, const CPDE_CE_ParaList& paragraphs,
+    std::set<const PageObject*> claimed, const std::set<int>& edited)
+{
+    std::vector<PageBlock> blocks;
+    for (const CPDE_CE_ParaRecord& p : paragraphs) {
+        if (edited.count(p.id))
+            continue;
+        PageBlock block;
+        block.id = p.id;
+        for (TextObject* o : p.objects) {
+            if (!o || claimed.count(o) || positionOf(list, o) < 0)
+                continue;
+            claimed.insert(o);
+            block.objects.push_back(o);
+            block.box = block.box.united(upright(o->bounds()));
+        }
+        if (!block.objects.empty() && !block.box.isEmpty())
+            blocks.push_back(std::move(block));
+    }
+    for (int n = 0; n < list.count(); ++n) {
+        PageObject* o = list.at(n);
+        if (o && !claimed.count(o))
+            blocks.push_back({upright(o->bounds()), {o}, -1});
+    }
+    return blocks;
+}
+
+qx::contentedit::BlockPush pushOf(
+    const Rect& before, const Rect& after, const std::vector<PageBlock>& blocks, float floor)
+{
+    std::vector<Rect> boxes;
+    for (const PageBlock& b : blocks)
+        boxes.push_back(b.box);
+    return qx::contentedit::BlocksPushedDown(before, after, boxes, floor);
+}
+
+// The object moved in page space, its clip with it (but a shading's, which is its extent).
+void moveObject(PageObject& o, const qx::pdfcore::Matrix& m)
+{
+    o.transform(m);
+    if (o.type() != PageObjectType::Shading)
+        o.clip.transform(m);
+}
+
 }  // namespace
+
+void CPDE_CE_ParaRichEdit::TakeBackLivePushes()
+{
+    for (const LivePush& p : m_livePushes)
+        for (PageObject* o : p.objects)
+            moveObject(*o, qx::pdfcore::Matrix::translate(0, p.dy));
+    m_livePushes.clear();
+}
+
+void CPDE_CE_ParaRichEdit::PushBlocksWhileEditing()
+{
+    CPDE_CE_ParaStructStore* store = Store();
+    if (!m_editing || !store || !m_combination)
+        return;
+    std::vector<LivePush> previous = std::move(m_livePushes);
+    m_livePushes.clear();
+    for (const LivePush& p : previous)
+        for (PageObject* o : p.objects)
+            moveObject(*o, qx::pdfcore::Matrix::translate(0, p.dy));
+    std::vector<IPDE_PEPage*> changed;
+    for (const LivePush& p : previous)
+        changed.push_back(p.page);
+    const size_t count = std::min(m_arrays.size(), m_paragraphs.size());
+    for (size_t i = 0; i < count; ++i) {
+        IFX_Edit* edit = m_combination->GetEdit(unsigned(i));
+        IPDE_PEDocument* doc = m_paragraphs[i].document;
+        IPDE_PEPage* page = PageOf(m_paragraphs[i]);
+        if (!edit || !page)
+            continue;
+        const Rect before = upright(m_arrays[i]->loadedRect);
+        const Rect after = upright(edit->GetContentRect());
+        if (!(before.y0 - after.y0 > 0.1f))
+            continue;
+        PageObjectList* list = PageObjects(doc, page);
+        CPDE_CE_ParaList* paragraphs = store->GetPageParagraphs(doc, page);
+        if (!list || !paragraphs)
+            continue;
+        // The edited paragraphs' old objects (hidden while the edits draw them) stay.
+        std::set<const PageObject*> claimed;
+        std::set<int> edited;
+        for (size_t k = 0; k < count; ++k) {
+            if (PageOf(m_paragraphs[k]) != page)
+                continue;
+            claimed.insert(m_arrays[k]->objects.begin(), m_arrays[k]->objects.end());
+            edited.insert(m_paragraphs[k].paragraph.id);
+        }
+        const std::vector<PageBlock> blocks = collectBlocks(*list, *paragraphs, claimed, edited);
+        const qx::contentedit::BlockPush push =
+            pushOf(before, after, blocks, upright(m_paragraphs[i].pageBox).y0);
+        if (push.moved.empty())
+            continue;
+        LivePush live {doc, page, {}, push.dy};
+        for (const size_t index : push.moved)
+            for (PageObject* o : blocks[index].objects) {
+                moveObject(*o, qx::pdfcore::Matrix::translate(0, -push.dy));
+                live.objects.push_back(o);
+            }
+        m_livePushes.push_back(std::move(live));
+        changed.push_back(page);
+    }
+    // The pages whose blocks moved are drawn again; their edit's content stays the one restored
+    // when the edit is cancelled.
+    auto same = [](const std::vector<LivePush>& a, const std::vector<LivePush>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k].page != b[k].page || std::abs(a[k].dy - b[k].dy) > 0.01f ||
+                a[k].objects != b[k].objects)
+                return false;
+        return true;
+    };
+    if (same(previous, m_livePushes))
+        return;
+    for (HiddenPage& h : m_hiddenPages) {
+        if (std::find(changed.begin(), changed.end(), h.page) == changed.end())
+            continue;
+        const PageObjectList* list = PageObjects(h.document, h.page);
+        qx::pdfcore::Document* pdf = h.document->GetPDFDocument();
+        if (!list || !pdf)
+            continue;
+        const bool untouched = [&] {
+            try {
+                return qx::pdfcore::pageDictionary(*pdf, h.index).get("Contents").objectNumber() ==
+                    h.written;
+            } catch (...) {
+                return false;
+            }
+        }();
+        qx::contentedit::RegeneratePageContent(h.document, h.index, *list, false);
+        if (untouched) {
+            try {
+                h.written =
+                    qx::pdfcore::pageDictionary(*pdf, h.index).get("Contents").objectNumber();
+            } catch (...) {}
+        }
+    }
+}
 
 std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
     const std::vector<CPDE_CE_ParaWriteResult>& results)
@@ -151,33 +294,9 @@ std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
             claimed.insert(results[k].written.begin(), results[k].written.end());
             edited.insert(m_paragraphs[k].paragraph.id);
         }
-        std::vector<PageBlock> blocks;
-        for (const CPDE_CE_ParaRecord& p : *paragraphs) {
-            if (edited.count(p.id))
-                continue;
-            PageBlock block;
-            block.id = p.id;
-            for (TextObject* o : p.objects) {
-                if (!o || claimed.count(o) || positionOf(*list, o) < 0)
-                    continue;
-                claimed.insert(o);
-                block.objects.push_back(o);
-                block.box = block.box.united(upright(o->bounds()));
-            }
-            if (!block.objects.empty() && !block.box.isEmpty())
-                blocks.push_back(std::move(block));
-        }
-        for (int n = 0; n < list->count(); ++n) {
-            PageObject* o = list->at(n);
-            if (!o || claimed.count(o))
-                continue;
-            blocks.push_back({upright(o->bounds()), {o}, -1});
-        }
-        std::vector<Rect> boxes;
-        for (const PageBlock& b : blocks)
-            boxes.push_back(b.box);
-        const qx::contentedit::BlockPush push = qx::contentedit::BlocksPushedDown(
-            before, after, boxes, upright(m_paragraphs[i].pageBox).y0);
+        std::vector<PageBlock> blocks = collectBlocks(*list, *paragraphs, claimed, edited);
+        const qx::contentedit::BlockPush push =
+            pushOf(before, after, blocks, upright(m_paragraphs[i].pageBox).y0);
         if (push.moved.empty())
             continue;
 
@@ -194,9 +313,7 @@ std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
             for (PageObject* o : block.objects) {
                 positions.push_back(positionOf(*list, o));
                 was.push_back(o->clone());
-                o->transform(down);
-                if (o->type() != PageObjectType::Shading)
-                    o->clip.transform(down);
+                moveObject(*o, down);
                 now.push_back(o->clone());
             }
             if (block.id < 0)

@@ -242,6 +242,7 @@ void CPDE_CE_ParaRichEdit::Abandon()
 {
     // The document went: nothing of it is touched any more.
     m_hiddenPages.clear();
+    m_livePushes.clear();
     m_undoItems.clear();
     m_editing = false;
     m_focusedCaret = nullptr;
@@ -303,6 +304,7 @@ void CPDE_CE_ParaRichEdit::RestoreHiddenContent()
 void CPDE_CE_ParaRichEdit::FinishEdit(bool cancel)
 {
     m_editing = false;
+    TakeBackLivePushes();
     RestoreTextModes();
     RemoveEditUndoItems();
     bool written = false;

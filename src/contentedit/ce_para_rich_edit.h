@@ -121,6 +121,11 @@ public:
     // where it would reach them (their page objects and paragraph records); the moves' undo steps.
     std::vector<CPDE_CE_BlockPushStep> PushBlocksBelow(
         const std::vector<CPDE_CE_ParaWriteResult>& results);
+    // While the edits are open: the blocks below a paragraph made taller go down as they will when
+    // the edit is written (the page drawn again), and back up when it is no taller.
+    void PushBlocksWhileEditing();
+    // The blocks moved while editing back in their places (the page not written).
+    void TakeBackLivePushes();
     // The list position after which paragraph i's new objects go (-1: the head of the list).
     int ResolveReferenceItem(size_t i, const std::vector<CPDE_CE_ParaWriteResult>& results) const;
     void RestoreTextModes();
@@ -303,4 +308,12 @@ private:
     // meanwhile).
     void RestoreHiddenContent();
     std::vector<HiddenPage> m_hiddenPages;
+    // The blocks moved down, while the edits are open, below a paragraph they made taller.
+    struct LivePush {
+        IPDE_PEDocument* document = nullptr;
+        IPDE_PEPage* page = nullptr;
+        std::vector<qx::pdfcore::PageObject*> objects;
+        float dy = 0;
+    };
+    std::vector<LivePush> m_livePushes;
 };

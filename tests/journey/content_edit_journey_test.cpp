@@ -1500,15 +1500,12 @@ QString joinedText(const QStringList& words)
         .normalized(QString::NormalizationForm_KC);
 }
 
-// The boxes of the page's pictures (y from the top, as pdftotext gives them).
-std::vector<QRectF> pictureBoxes(const QString& path)
+// The boxes of the first page's pictures (y from the top of a page that high, as pdftotext
+// gives them).
+std::vector<QRectF> pictureBoxes(const qx::pdfcore::Document& document, double height)
 {
     std::vector<QRectF> boxes;
-    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
-    if (!opened.ok())
-        return boxes;
-    const double height = pageHeightOf(path);
-    const qx::pdfcore::PageObjectList objects = qx::pdfcore::readPageObjects(opened.document, 0);
+    const qx::pdfcore::PageObjectList objects = qx::pdfcore::readPageObjects(document, 0);
     for (int i = 0; i < objects.count(); ++i) {
         const qx::pdfcore::PageObject* o = objects.at(i);
         if (o && o->type() == qx::pdfcore::PageObjectType::Image) {
@@ -1517,6 +1514,12 @@ std::vector<QRectF> pictureBoxes(const QString& path)
         }
     }
     return boxes;
+}
+
+std::vector<QRectF> pictureBoxes(const QString& path)
+{
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    return opened.ok() ? pictureBoxes(opened.document, pageHeightOf(path)) : std::vector<QRectF>();
 }
 
 struct GrowCase {
@@ -1608,6 +1611,13 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
         ASSERT_TRUE(person.ClickPage(0, float(word.x1 - 1), y));
     }
     person.Type(typed);
+    person.Settle();
+    if (c.picture) {
+        // The picture goes down as the paragraph grows, before the edit is ended.
+        const std::vector<QRectF> shown = pictureBoxes(*doc->GetPDFDocument(), height);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_GT(shown[0].top(), picturesBefore[0].top() + 5) << "the picture stayed";
+    }
     ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
     person.Settle();
     person.Key(Qt::Key_S, Qt::ControlModifier);
