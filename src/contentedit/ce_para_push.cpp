@@ -40,7 +40,8 @@ BlockPush BlocksPushedDown(
     const Rect& before, const Rect& after, const std::vector<Rect>& blocks, float floor)
 {
     BlockPush push;
-    const float gained = before.y0 - after.y0;
+    // Only a box that grew downwards pushes: one moved whole (dragged) goes where it is put.
+    const float gained = std::min(before.y0 - after.y0, after.height() - before.height());
     if (!(gained > 0.1f) || before.isEmpty())
         return push;
     const Rect column {

@@ -71,12 +71,14 @@ TEST(ContentEditPush, TheBlocksStayOnThePageWhereTheyCanAndClearOfTheParagraphAl
     }
 }
 
-TEST(ContentEditPush, AParagraphThatKeptOrLostItsHeightPushesNothing)
+TEST(ContentEditPush, AParagraphThatKeptOrLostItsHeightOrWasMovedWholePushesNothing)
 {
     const std::vector<Rect> below {{50, 480, 250, 497}};
     EXPECT_TRUE(BlocksPushedDown({50, 500, 250, 560}, {50, 500, 250, 560}, below).moved.empty());
     EXPECT_TRUE(BlocksPushedDown({50, 500, 250, 560}, {50, 512, 250, 560}, below).moved.empty());
     EXPECT_TRUE(BlocksPushedDown({}, {50, 488, 250, 560}, below).moved.empty());
+    // Its box dragged lower, the same height.
+    EXPECT_TRUE(BlocksPushedDown({50, 500, 250, 560}, {50, 488, 250, 548}, below).moved.empty());
 }
 
 }  // namespace
