@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 namespace qx::contentedit {
 
@@ -104,12 +105,19 @@ Rect upright(Rect r)
     return r;
 }
 
-int positionOf(const PageObjectList& list, const PageObject* object)
+// Each object of the list with its place in it.
+std::unordered_map<const PageObject*, int> placesOf(const PageObjectList& list)
 {
+    std::unordered_map<const PageObject*, int> places;
     for (int n = 0; n < list.count(); ++n)
-        if (list.at(n) == object)
-            return n;
-    return -1;
+        places.emplace(list.at(n), n);
+    return places;
+}
+
+int placeOf(const std::unordered_map<const PageObject*, int>& places, const PageObject* object)
+{
+    const auto it = places.find(object);
+    return it == places.end() ? -1 : it->second;
 }
 
 // A block of the page: a paragraph (id) with its objects, or one other object (id -1).
@@ -124,6 +132,7 @@ struct PageBlock {
 std::vector<PageBlock> collectBlocks(const PageObjectList& list, const CPDE_CE_ParaList& paragraphs,
     std::set<const PageObject*> claimed, const std::set<int>& edited)
 {
+    const std::unordered_map<const PageObject*, int> places = placesOf(list);
     std::vector<PageBlock> blocks;
     for (const CPDE_CE_ParaRecord& p : paragraphs) {
         if (edited.count(p.id))
@@ -131,7 +140,7 @@ std::vector<PageBlock> collectBlocks(const PageObjectList& list, const CPDE_CE_P
         PageBlock block;
         block.id = p.id;
         for (TextObject* o : p.objects) {
-            if (!o || claimed.count(o) || positionOf(list, o) < 0)
+            if (!o || claimed.count(o) || placeOf(places, o) < 0)
                 continue;
             claimed.insert(o);
             block.objects.push_back(o);
@@ -302,6 +311,7 @@ std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
             continue;
 
         const qx::pdfcore::Matrix down = qx::pdfcore::Matrix::translate(0, -push.dy);
+        const std::unordered_map<const PageObject*, int> places = placesOf(*list);
         std::vector<int> positions;
         CFX_PageObjectCopies was;
         CFX_PageObjectCopies now;
@@ -312,7 +322,7 @@ std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
         for (const size_t index : push.moved) {
             const PageBlock& block = blocks[index];
             for (PageObject* o : block.objects) {
-                positions.push_back(positionOf(*list, o));
+                positions.push_back(placeOf(places, o));
                 was.push_back(o->clone());
                 moveObject(*o, down);
                 now.push_back(o->clone());
@@ -323,7 +333,7 @@ std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
             if (!CopyParagraphById(*paragraphs, block.id, record))
                 continue;
             for (size_t k = 0; k < record.objects.size(); ++k) {
-                const int at = positionOf(*list, record.objects[k]);
+                const int at = placeOf(places, record.objects[k]);
                 if (k < record.positions.size())
                     record.positions[k] = at;
                 if (k < record.indices.size())
