@@ -59,7 +59,10 @@ BlockPush BlocksPushedDown(
         const Rect& b = blocks[i];
         if (b.width() <= 0 && b.height() <= 0)
             continue;
-        if (liesBelow(b, column) && sharesWidth(b, column) && b.y1 > after.y0 - kReach) {
+        // Reached: the paragraph's new bottom comes near it, or the growth would take more than
+        // half the room above it (the space between paragraphs is kept).
+        if (liesBelow(b, column) && sharesWidth(b, column) &&
+            (b.y1 > after.y0 - kReach || before.y0 - b.y1 < 2 * gained)) {
             reached = true;
             clearance = std::max(clearance, b.y1 - after.y0);
         }

@@ -19,7 +19,8 @@ struct BlockPush {
 // `blocks`: the boxes of the page's other blocks. A block is below a moved one (the paragraph
 // first) when it lies under that one's old bottom and shares some of its width; the blocks below
 // the paragraph, and those below them in turn, move together when the paragraph's new bottom
-// comes within a point of one of those right under it. They go down by the height the paragraph
+// comes within a point of one of those right under it, or its growth would take more than half
+// the room between them (the space between paragraphs is kept; a block far below stays). They go down by the height the paragraph
 // gained, or less where that would take the lowest of them past `floor` (the page's bottom):
 // as far as the page lets it, yet never less than clears the paragraph.
 BlockPush BlocksPushedDown(const pdfcore::Rect& before, const pdfcore::Rect& after,

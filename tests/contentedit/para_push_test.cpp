@@ -33,6 +33,7 @@ TEST(ContentEditPush, BlocksBelowAGrownParagraphInItsColumnMoveDownByTheHeightIt
             {{50, 480, 250, 497}, {300, 400, 500, 560}, {50, 100, 500, 120}, {300, 50, 500, 90}},
             {0, 2, 3}},
         {"room enough below: nothing moves", {{50, 400, 250, 460}}, {}},
+        {"a blank line's space under the paragraph is kept", {{50, 470, 250, 486}}, {0}},
         {"a block above or across the paragraph stays (a page border, a heading)",
             {{10, 10, 590, 830}, {50, 570, 250, 590}, {50, 480, 250, 497}}, {2}},
         {"a glyph box rising a little above the old bottom is still below", {{50, 485, 250, 501}},
