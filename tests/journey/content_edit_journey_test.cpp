@@ -1651,6 +1651,14 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
     for (const BoxWord& w : old)
         lowestBefore = std::max(lowestBefore, w.y1);
     EXPECT_GT(lowest, lowestBefore + 5) << "the edit did not need a line";
+    // It was laid again within its width.
+    double right = 0;
+    for (size_t i = 0; i < old.size(); ++i)
+        if (std::find(oldOthers.begin(), oldOthers.end(), i) == oldOthers.end())
+            right = std::max(right, old[i].x1);
+    for (size_t i = 0; i < now.size(); ++i)
+        if (std::find(nowOthers.begin(), nowOthers.end(), i) == nowOthers.end())
+            EXPECT_LE(now[i].x1, right + 0.5) << now[i].text.toStdString() << " past the margin";
     double dy = 0;
     for (size_t k = 0; k < oldOthers.size(); ++k) {
         const BoxWord& a = old[oldOthers[k]];
