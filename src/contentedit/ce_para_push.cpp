@@ -177,13 +177,29 @@ void moveObject(PageObject& o, const qx::pdfcore::Matrix& m)
         o.clip.transform(m);
 }
 
+// Moves the objects and the rectangles of the paragraphs (their frames) up by dy.
+void shiftBlocks(CPDE_CE_ParaStructStore* store, IPDE_PEDocument* doc, IPDE_PEPage* page,
+    const std::vector<PageObject*>& objects, const std::vector<int>& ids, float dy)
+{
+    for (PageObject* o : objects)
+        moveObject(*o, qx::pdfcore::Matrix::translate(0, dy));
+    CPDE_CE_ParaList* paragraphs = store ? store->FindPageParagraphs(doc, page) : nullptr;
+    if (!paragraphs)
+        return;
+    for (CPDE_CE_ParaRecord& r : *paragraphs) {
+        if (std::find(ids.begin(), ids.end(), r.id) != ids.end()) {
+            r.rect.y0 += dy;
+            r.rect.y1 += dy;
+        }
+    }
+}
+
 }  // namespace
 
 void CPDE_CE_ParaRichEdit::TakeBackLivePushes()
 {
     for (const LivePush& p : m_livePushes)
-        for (PageObject* o : p.objects)
-            moveObject(*o, qx::pdfcore::Matrix::translate(0, p.dy));
+        shiftBlocks(Store(), p.document, p.page, p.objects, p.ids, p.dy);
     m_livePushes.clear();
 }
 
@@ -195,8 +211,7 @@ void CPDE_CE_ParaRichEdit::PushBlocksWhileEditing()
     std::vector<LivePush> previous = std::move(m_livePushes);
     m_livePushes.clear();
     for (const LivePush& p : previous)
-        for (PageObject* o : p.objects)
-            moveObject(*o, qx::pdfcore::Matrix::translate(0, p.dy));
+        shiftBlocks(store, p.document, p.page, p.objects, p.ids, p.dy);
     std::vector<IPDE_PEPage*> changed;
     for (const LivePush& p : previous)
         changed.push_back(p.page);
@@ -229,12 +244,14 @@ void CPDE_CE_ParaRichEdit::PushBlocksWhileEditing()
             pushOf(before, after, blocks, upright(m_paragraphs[i].pageBox).y0);
         if (push.moved.empty())
             continue;
-        LivePush live {doc, page, {}, push.dy};
-        for (const size_t index : push.moved)
-            for (PageObject* o : blocks[index].objects) {
-                moveObject(*o, qx::pdfcore::Matrix::translate(0, -push.dy));
-                live.objects.push_back(o);
-            }
+        LivePush live {doc, page, {}, {}, push.dy};
+        for (const size_t index : push.moved) {
+            const PageBlock& block = blocks[index];
+            live.objects.insert(live.objects.end(), block.objects.begin(), block.objects.end());
+            if (block.id >= 0)
+                live.ids.push_back(block.id);
+        }
+        shiftBlocks(store, doc, page, live.objects, live.ids, -push.dy);
         m_livePushes.push_back(std::move(live));
         changed.push_back(page);
     }

@@ -313,6 +313,7 @@ private:
         IPDE_PEDocument* document = nullptr;
         IPDE_PEPage* page = nullptr;
         std::vector<qx::pdfcore::PageObject*> objects;
+        std::vector<int> ids;  // the moved paragraphs
         float dy = 0;
     };
     std::vector<LivePush> m_livePushes;
