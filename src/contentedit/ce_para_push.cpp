@@ -83,6 +83,11 @@ BlockPush BlocksPushedDown(
     for (const size_t i : push.moved)
         lowest = std::min(lowest, blocks[i].y0);
     push.dy = lowest - gained < floor ? std::max(lowest - floor, clearance) : gained;
+    if (push.dy < 0.01f) {
+        // Not reached, and already at the page's bottom.
+        push = {};
+        return push;
+    }
     std::sort(push.moved.begin(), push.moved.end());
     return push;
 }

@@ -64,10 +64,11 @@ TEST(ContentEditPush, TheBlocksStayOnThePageWhereTheyCanAndClearOfTheParagraphAl
             0, 10},
         {"the page lets it go less far than clears the paragraph",
             {{50, 480, 250, 497}, {50, 1, 250, 300}}, 0, 9},
+        {"a footer near the paragraph but at the page's bottom stays", {{50, 0, 250, 480}}, 0, 0},
     };
     for (const auto& c : cases) {
         const BlockPush push = BlocksPushedDown(before, after, c.blocks, c.floor);
-        EXPECT_EQ(push.moved.size(), c.blocks.size()) << c.name;
+        EXPECT_EQ(push.moved.size(), c.dy > 0 ? c.blocks.size() : 0u) << c.name;
         EXPECT_FLOAT_EQ(push.dy, c.dy) << c.name;
     }
 }
