@@ -163,7 +163,8 @@ struct CPDE_CE_ParaWriteResult {
     CPDE_CE_ParaStructActions changesBefore;
     CPDE_CE_ParaStructActions changesAfter;
     CPDE_CE_ParaRecord newRecord;
-    qx::pdfcore::TextObject* lastObject = nullptr;  // the last new object, or null
+    qx::pdfcore::TextObject* lastObject = nullptr;        // the last new object, or null
+    std::vector<const qx::pdfcore::PageObject*> written;  // the new text and path objects
 };
 
 // Appends {code, the record's id, its objects with their indexes}.

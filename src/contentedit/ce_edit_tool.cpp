@@ -282,6 +282,7 @@ void CPDE_CE_EditToolHandler::SyncParagraphFrames(bool reanchor)
         }
         m_richEdit->SetParagraphRect(hit.paragraph.id, hit.currentRect);
     }
+    m_richEdit->PushBlocksWhileEditing();
 }
 
 void CPDE_CE_EditToolHandler::RefreshPageView(IPDE_PageView* pageView, bool includePrevious)

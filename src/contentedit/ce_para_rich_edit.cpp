@@ -242,6 +242,7 @@ void CPDE_CE_ParaRichEdit::Abandon()
 {
     // The document went: nothing of it is touched any more.
     m_hiddenPages.clear();
+    m_livePushes.clear();
     m_undoItems.clear();
     m_editing = false;
     m_focusedCaret = nullptr;
@@ -303,6 +304,7 @@ void CPDE_CE_ParaRichEdit::RestoreHiddenContent()
 void CPDE_CE_ParaRichEdit::FinishEdit(bool cancel)
 {
     m_editing = false;
+    TakeBackLivePushes();
     RestoreTextModes();
     RemoveEditUndoItems();
     bool written = false;
@@ -454,6 +456,8 @@ void CPDE_CE_ParaRichEdit::WriteBackParagraph(const CPDE_CE_ParaEditSetup& setup
         }
     }
     result.lastObject = texts.empty() ? nullptr : texts.back();
+    result.written.assign(texts.begin(), texts.end());
+    result.written.insert(result.written.end(), paths.begin(), paths.end());
     result.insertion = new CFX_TCUndoItem(this, CFX_TCUndoItem::kAdd, nullptr, &insertedAt, nullptr,
         &inserted, result.page, setup.document);
 
@@ -519,6 +523,7 @@ void CPDE_CE_ParaRichEdit::WriteBack()
             r.changesAfter.push_back({3, m_paragraphs[i].paragraph.id, {}});
         }
     }
+    std::vector<CPDE_CE_BlockPushStep> pushes = PushBlocksBelow(results);
     CPDE_CE_ParaLinks linksAfter;
     store->LoadParagraphLinks(doc, firstPage, linksAfter, false);
     CPDE_CE_LinUnlinkUndoItem::InfoMap infoAfter;
@@ -532,6 +537,9 @@ void CPDE_CE_ParaRichEdit::WriteBack()
                 if (item)
                     item->Release();
         }
+        for (CPDE_CE_BlockPushStep& p : pushes)
+            for (IPDE_UndoItem* item : p.items)
+                item->Release();
         return;
     }
     undo->BeginGroup(doc, m_undoName, 1);
@@ -567,6 +575,9 @@ void CPDE_CE_ParaRichEdit::WriteBack()
         links->SetParagraphIds(ids);
         undo->AddItem(doc, links, kUndoDocumentStack);
     }
+    for (CPDE_CE_BlockPushStep& p : pushes)
+        for (IPDE_UndoItem* item : p.items)
+            undo->AddItem(doc, item, kUndoDocumentStack);
     undo->EndGroup(doc, kUndoDocumentStack);
 }
 

@@ -53,6 +53,7 @@ struct ParaRichEditArrs {
     std::vector<std::vector<int>> lines;
     std::map<qx::pdfcore::TextObject*, int> savedModes;
     qx::pdfcore::Rect paraRect;
+    qx::pdfcore::Rect loadedRect;  // the edit's box as loaded
     qx::pdfcore::Rect plateRect;
     CPWL_Caret* caret = nullptr;  // owned
 };
@@ -88,6 +89,11 @@ struct CPDE_CE_LineCursor {
     bool sectionBreak = false;
 };
 
+// The undo steps of the blocks an edit pushed down on one page, in the order they are added.
+struct CPDE_CE_BlockPushStep {
+    std::vector<IPDE_UndoItem*> items;
+};
+
 class CPDE_CE_ParaRichEdit : public IPWL_Provider,
                              public IFX_Edit_Notify,
                              public IFX_Edit_OprNotify,
@@ -111,6 +117,15 @@ public:
     void WriteBack();
     void WriteBackParagraph(const CPDE_CE_ParaEditSetup& setup, ParaRichEditArrs& arrs,
         IFX_Edit* edit, CPDE_CE_ParaWriteResult& result);
+    // Moves the blocks below each written paragraph that grew down by the height it gained,
+    // where it would reach them (their page objects and paragraph records); the moves' undo steps.
+    std::vector<CPDE_CE_BlockPushStep> PushBlocksBelow(
+        const std::vector<CPDE_CE_ParaWriteResult>& results);
+    // While the edits are open: the blocks below a paragraph made taller go down as they will when
+    // the edit is written (the page drawn again), and back up when it is no taller.
+    void PushBlocksWhileEditing();
+    // The blocks moved while editing back in their places (the page not written).
+    void TakeBackLivePushes();
     // The list position after which paragraph i's new objects go (-1: the head of the list).
     int ResolveReferenceItem(size_t i, const std::vector<CPDE_CE_ParaWriteResult>& results) const;
     void RestoreTextModes();
@@ -293,4 +308,13 @@ private:
     // meanwhile).
     void RestoreHiddenContent();
     std::vector<HiddenPage> m_hiddenPages;
+    // The blocks moved down, while the edits are open, below a paragraph they made taller.
+    struct LivePush {
+        IPDE_PEDocument* document = nullptr;
+        IPDE_PEPage* page = nullptr;
+        std::vector<qx::pdfcore::PageObject*> objects;
+        std::vector<int> ids;  // the moved paragraphs
+        float dy = 0;
+    };
+    std::vector<LivePush> m_livePushes;
 };

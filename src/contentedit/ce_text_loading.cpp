@@ -390,11 +390,15 @@ bool CPDE_CE_ParaRichEdit::SameFontFamily(int a, int b) const
         return true;
     if (!m_fontMap)
         return false;
+    // Two subsets of one face (a producer's simple font and its CID font for ligatures) are one
+    // family: their names differ only by the subset tag.
     auto name = [this](int index) {
         std::string face;
         m_fontMap->GetFontFaceName(face, index);
         if (CPDF_Font* font = m_fontMap->GetPDFFontObject(index, QString(), 0))
-            return font->baseFont();
+            face = font->baseFont();
+        if (face.size() > 7 && face[6] == '+')
+            face.erase(0, 7);
         return face;
     };
     return name(a) == name(b);
@@ -658,6 +662,7 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     // stays where it is).
     if (IFX_VariableText* vt = edit->GetVariableText())
         vt->KeepLineCounts();
+    arrs.loadedRect = edit->GetContentRect();
 }
 
 void CPDE_CE_ParaRichEdit::InsertSeparator(

@@ -1,4 +1,5 @@
-// Which text a content edit refuses: turned, mirrored and skewed text.
+// Which text a content edit refuses (turned, mirrored and skewed text) and which of a
+// paragraph's lines it takes as justified.
 #include "contentedit/ce_para_rich_edit.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,39 @@ TEST(ParaRichEditRefusals, TurnedMirroredAndSkewedTextIsRotated)
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(CPDE_CE_ParaRichEdit::IsTextObjectRotated(text), c.rotated);
     }
+}
+
+// The sections whose lines are justified: one left edge, all lines but the last ending at the
+// margin (200) within half a point, and word gaps that differ from line to line as stretched
+// gaps do. Each line: its left and right ends, its letters' advances and its number of gaps.
+TEST(ParaRichEditJustified, LinesAtTheMarginWithStretchedGapsAreJustifiedOthersRagged)
+{
+    using Span = CPDE_CE_ParaRichEdit::LineSpan;
+    const struct {
+        const char* name;
+        std::vector<Span> lines;
+        std::vector<int> sections;
+        std::vector<int> justified;
+    } cases[] = {
+        {"gaps of 6, 5 and 3.3 pt, lines at the margin",
+            {{50, 200, 120, 5}, {50, 200, 125, 5}, {50, 120, 60, 3}}, {0, 0, 0}, {0}},
+        {"equal gaps: ragged lines that happen to end at the margin",
+            {{50, 200, 125, 5}, {50, 200, 125, 5}, {50, 140, 75, 3}}, {0, 0, 0}, {}},
+        {"a line 2 pt short of the margin",
+            {{50, 200, 120, 5}, {50, 198, 125, 5}, {50, 120, 60, 3}}, {0, 0, 0}, {}},
+        {"a line 0.3 pt short (a producer's rounding)",
+            {{50, 200, 120, 5}, {50, 199.7f, 125, 5}, {50, 120, 60, 3}}, {0, 0, 0}, {0}},
+        {"another left edge", {{50, 200, 120, 5}, {60, 200, 115, 5}, {50, 120, 60, 3}}, {0, 0, 0},
+            {}},
+        {"a line alone", {{50, 200, 120, 5}}, {0}, {}},
+        {"the second of two sections",
+            {{50, 200, 120, 5}, {50, 190, 120, 5}, {50, 150, 80, 4}, {50, 200, 120, 5},
+                {50, 200, 125, 5}, {50, 120, 60, 3}},
+            {0, 0, 0, 1, 1, 1}, {1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPDE_CE_ParaRichEdit::JustifiedSections(c.lines, c.sections, 200), c.justified)
+            << c.name;
 }
 
 }  // namespace

@@ -1491,6 +1491,275 @@ INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTexJourney,
             (info.param.word == std::string("office") ? "ALigature" : "");
     });
 
+// The lines of a paragraph read as one text, a hyphen that breaks a word at a line end joined
+// and ligatures as their letters.
+QString joinedText(const QStringList& words)
+{
+    return words.join(u' ')
+        .replace(QStringLiteral("- "), QString())
+        .normalized(QString::NormalizationForm_KC);
+}
+
+// The boxes of the first page's pictures (y from the top of a page that high, as pdftotext
+// gives them).
+std::vector<QRectF> pictureBoxes(const qx::pdfcore::Document& document, double height)
+{
+    std::vector<QRectF> boxes;
+    const qx::pdfcore::PageObjectList objects = qx::pdfcore::readPageObjects(document, 0);
+    for (int i = 0; i < objects.count(); ++i) {
+        const qx::pdfcore::PageObject* o = objects.at(i);
+        if (o && o->type() == qx::pdfcore::PageObjectType::Image) {
+            const qx::pdfcore::Rect b = o->bounds();
+            boxes.emplace_back(QPointF(b.x0, height - b.y1), QPointF(b.x1, height - b.y0));
+        }
+    }
+    return boxes;
+}
+
+std::vector<QRectF> pictureBoxes(const QString& path)
+{
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    return opened.ok() ? pictureBoxes(opened.document, pageHeightOf(path)) : std::vector<QRectF>();
+}
+
+struct GrowCase {
+    const char* name;
+    bool pango;        // a cairo page of pango-view, else pdfTeX's of the LaTeX body
+    const char* body;  // the LaTeX body or pango's text
+    const char* word;  // the word replaced; null: the last of the first line, typed after
+    const char* typed;
+    const char* othersFrom;  // the other blocks' words: from this one on in reading order...
+    double othersRightOf;    // ... or those right of this x
+    bool othersMove;         // they go down as one block
+    bool picture;            // a picture below the paragraph goes down
+};
+
+class ContentEditGrowJourney : public ContentEditJourney,
+                               public ::testing::WithParamInterface<GrowCase> {};
+
+// An edit too long for the paragraph's lines makes it a line taller: the blocks below it in its
+// column go down by that height as one block (a picture too), a column beside it and the rest
+// stay to a tenth of a point, no two words are drawn on one another, the file reads alike
+// everywhere, and one undo puts every word back where it was, one redo where the edit put it.
+TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverprintsNothing)
+{
+    const GrowCase c = GetParam();
+    const QString folder = program.Folder();
+    QString path;
+    if (c.pango) {
+        path = pangoPage(folder, QStringLiteral("grow"), QStringLiteral("DejaVu Serif 12"),
+            QString::fromUtf8(c.body), 300);
+        ASSERT_FALSE(path.isEmpty()) << "pango-view is missing (scripts/setup.sh)";
+    } else {
+        QImage picture(120, 40, QImage::Format_RGB32);
+        picture.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(picture.save(folder + QStringLiteral("/pic.png")));
+        path = texNarrowPage(folder, QString::fromUtf8(c.body));
+        ASSERT_FALSE(path.isEmpty()) << "pdflatex is missing (scripts/setup.sh)";
+    }
+    const QString original = folder + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> old = boxWords(original);
+    ASSERT_FALSE(old.empty());
+    // The other blocks' words, by their indexes.
+    auto others = [&](const std::vector<BoxWord>& words) {
+        std::vector<size_t> at;
+        const qsizetype from = *c.othersFrom ? textsOf(words).indexOf(c.othersFrom) : -1;
+        for (size_t i = 0; i < words.size(); ++i)
+            if ((from >= 0 && qsizetype(i) >= from) ||
+                (c.othersRightOf > 0 && words[i].x0 >= c.othersRightOf))
+                at.push_back(i);
+        return at;
+    };
+    auto paragraph = [&](const std::vector<BoxWord>& words) {
+        const std::vector<size_t> skip = others(words);
+        QStringList texts;
+        for (size_t i = 0; i < words.size(); ++i)
+            if (std::find(skip.begin(), skip.end(), i) == skip.end())
+                texts << words[i].text;
+        return texts;
+    };
+    // The word edited: the one named, or the first line's last.
+    size_t at = 0;
+    if (c.word) {
+        at = size_t(textsOf(old).indexOf(QString::fromLatin1(c.word)));
+    } else {
+        while (at + 1 < old.size() && std::abs(old[at + 1].y1 - old[0].y1) < 1)
+            ++at;
+    }
+    ASSERT_LT(at, old.size());
+    QStringList expected = paragraph(old);
+    const QString typed = QString::fromUtf8(c.typed);
+    const qsizetype inParagraph = expected.indexOf(old[at].text);
+    ASSERT_GE(inParagraph, 0);
+    expected[inParagraph] = c.word ? typed : old[at].text + typed;
+    const std::vector<QRectF> picturesBefore = pictureBoxes(original);
+    ASSERT_EQ(picturesBefore.size(), c.picture ? 1u : 0u);
+
+    const double height = pageHeightOf(path);
+    const BoxWord& word = old[at];
+    const float y = float(height - (word.y0 + word.y1) / 2);
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    if (c.word) {
+        const float x = float(word.x0 + word.x1) / 2;
+        ASSERT_TRUE(person.ClickPage(0, x, y));
+        ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    } else {
+        ASSERT_TRUE(person.ClickPage(0, float(word.x1 - 1), y));
+    }
+    person.Type(typed);
+    person.Settle();
+    if (c.picture) {
+        // The picture goes down as the paragraph grows, before the edit is ended.
+        const std::vector<QRectF> shown = pictureBoxes(*doc->GetPDFDocument(), height);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_GT(shown[0].top(), picturesBefore[0].top() + 5) << "the picture stayed";
+    }
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    const std::vector<BoxWord> now = boxWords(path);
+    EXPECT_EQ(joinedText(paragraph(now)).toStdString(), joinedText(expected).toStdString());
+    std::vector<QRectF> boxes;
+    for (const BoxWord& w : now)
+        boxes.emplace_back(QPointF(w.x0, w.y0), QPointF(w.x1, w.y1));
+    const std::vector<QRectF> pictures = pictureBoxes(path);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const QRectF shared = boxes[i].intersected(boxes[j]);
+            EXPECT_FALSE(shared.width() > 0.5 && shared.height() > 0.5)
+                << now[i].text.toStdString() << " and " << now[j].text.toStdString() << " overlap";
+        }
+        for (const QRectF& p : pictures) {
+            const QRectF shared = boxes[i].intersected(p);
+            EXPECT_FALSE(shared.width() > 0.5 && shared.height() > 0.5)
+                << now[i].text.toStdString() << " is drawn over the picture";
+        }
+    }
+    // The paragraph needed a line.
+    const std::vector<size_t> oldOthers = others(old);
+    const std::vector<size_t> nowOthers = others(now);
+    ASSERT_EQ(oldOthers.size(), nowOthers.size());
+    double lowest = 0, lowestBefore = 0;
+    for (const BoxWord& w : now)
+        lowest = std::max(lowest, w.y1);
+    for (const BoxWord& w : old)
+        lowestBefore = std::max(lowestBefore, w.y1);
+    EXPECT_GT(lowest, lowestBefore + 5) << "the edit did not need a line";
+    // It was laid again within its width.
+    double right = 0;
+    for (size_t i = 0; i < old.size(); ++i)
+        if (std::find(oldOthers.begin(), oldOthers.end(), i) == oldOthers.end())
+            right = std::max(right, old[i].x1);
+    for (size_t i = 0; i < now.size(); ++i)
+        if (std::find(nowOthers.begin(), nowOthers.end(), i) == nowOthers.end())
+            EXPECT_LE(now[i].x1, right + 0.5) << now[i].text.toStdString() << " past the margin";
+    double dy = 0;
+    for (size_t k = 0; k < oldOthers.size(); ++k) {
+        const BoxWord& a = old[oldOthers[k]];
+        const BoxWord& b = now[nowOthers[k]];
+        EXPECT_EQ(a.text.toStdString(), b.text.toStdString());
+        EXPECT_NEAR(a.x0, b.x0, 0.1) << b.text.toStdString();
+        if (k == 0)
+            dy = b.y1 - a.y1;
+        EXPECT_NEAR(b.y1 - a.y1, dy, 0.1) << b.text.toStdString();
+    }
+    if (!oldOthers.empty()) {
+        if (c.othersMove)
+            EXPECT_GT(dy, 5) << "the block below stayed";
+        else
+            EXPECT_NEAR(dy, 0, 0.1) << "the column beside moved";
+    }
+    if (c.picture) {
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_NEAR(pictures[0].left(), picturesBefore[0].left(), 0.1);
+        EXPECT_NEAR(pictures[0].height(), picturesBefore[0].height(), 0.1);
+        EXPECT_GT(pictures[0].top(), picturesBefore[0].top() + 5) << "the picture stayed";
+    }
+    // Each renderer that draws the original as we do draws the edited page so too.
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    const std::vector<qx::test::InteropResult> before =
+        qx::test::compareWithOtherRenderers(original, 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0)) {
+        const bool alikeBefore = std::any_of(before.begin(), before.end(),
+            [&](const qx::test::InteropResult& b) { return b.tool == r.tool && b.passed; });
+        EXPECT_TRUE(r.passed || !alikeBefore)
+            << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+
+    // One undo step takes it all back, one redo puts it again.
+    auto saveCopy = [&](const QString& name) {
+        const QString copy = folder + u'/' + name;
+        program.Prompter().answerSaveFile(copy);
+        EXPECT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+        person.Settle();
+        EXPECT_TRUE(QFile::exists(copy));
+        return copy;
+    };
+    auto expectSameWords = [](const std::vector<BoxWord>& a, const std::vector<BoxWord>& b) {
+        ASSERT_EQ(textsOf(a).join(u' ').toStdString(), textsOf(b).join(u' ').toStdString());
+        for (size_t k = 0; k < a.size(); ++k) {
+            EXPECT_NEAR(a[k].x0, b[k].x0, 0.1) << a[k].text.toStdString();
+            EXPECT_NEAR(a[k].y1, b[k].y1, 0.1) << a[k].text.toStdString();
+        }
+    };
+    ASSERT_EQ(qx::test::undoStepCount(program.Host(), doc), 1);
+    person.Key(Qt::Key_Z, Qt::ControlModifier);
+    person.Settle();
+    EXPECT_EQ(qx::test::undoStepCount(program.Host(), doc), 0);
+    const QString undone = saveCopy(QStringLiteral("undone.pdf"));
+    expectSameWords(boxWords(undone), old);
+    if (c.picture) {
+        const std::vector<QRectF> back = pictureBoxes(undone);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_NEAR(back[0].top(), picturesBefore[0].top(), 0.1);
+    }
+    person.Key(Qt::Key_Y, Qt::ControlModifier);
+    person.Settle();
+    const QString redone = saveCopy(QStringLiteral("redone.pdf"));
+    expectSameWords(boxWords(redone), now);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), redone}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ContentEditGrowJourney,
+    ::testing::Values(
+        GrowCase {"TexParagraphAbove", false,
+            "The office keeps the libraries with their figures unquestionably and the department "
+            "shall be told that the delay and the fine are waived for as long as the libraries "
+            "with copies agree to lend them again next spring when the reading room opens, "
+            "whatever the responsibilities.\n\nA second paragraph follows.",
+            "office", "administrative office", "A", 0, true, false},
+        GrowCase {"TexLastParagraph", false,
+            "The office keeps the libraries with their figures unquestionably and the department "
+            "shall be told that the delay and the fine are waived for as long as the libraries "
+            "with copies agree to lend them again next spring when the reading room opens, "
+            "whatever the responsibilities.",
+            "office", "administrative office", "", 0, false, false},
+        GrowCase {"TexBesideAColumn", false,
+            "\\noindent\\begin{minipage}[t]{3cm}\\sloppy The office keeps the libraries with "
+            "their figures and the department shall be told that the delay is waived."
+            "\\end{minipage}\\hfill\\begin{minipage}[t]{3cm}\\sloppy A column beside it stays "
+            "where it is while the other one grows.\\end{minipage}",
+            "office", "administrative office", "", 150, false, false},
+        GrowCase {"TexAbovePicture", false,
+            "The office keeps the libraries with their figures unquestionably and the department "
+            "shall be told that the delay and the fine are waived for as long as the libraries "
+            "with copies agree to lend them again next spring when the reading room opens, "
+            "whatever the responsibilities.\n\n\\noindent\\pdfximage width 3cm {pic.png}"
+            "\\pdfrefximage\\pdflastximage",
+            "office", "administrative office", "", 0, false, true},
+        GrowCase {"CairoParagraphAbove", true,
+            "The office staff find it difficult to file the final figures on time.\n\n"
+            "A second paragraph follows.",
+            nullptr, " and the others who keep the accounts of the department agree", "A", 0, true,
+            false}),
+    [](const ::testing::TestParamInfo<GrowCase>& info) { return std::string(info.param.name); });
+
 struct CellEditCase {
     const char* cell;
     const char* replacement;

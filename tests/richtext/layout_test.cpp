@@ -292,6 +292,47 @@ TEST(Alignment, AJustifiedLineWithinHalfAPointOfTheEdgeKeepsItsGaps)
     }
 }
 
+// In a justified section a line ended by a kept break (where the page's own line ended early)
+// keeps its word gaps; the lines the engine broke are spread to the edge.
+TEST(Alignment, AJustifiedLineEndedByAKeptBreakKeepsItsGaps)
+{
+    VtSetup setup;
+    setup.rich = true;
+    setup.plateWidth = 100;
+    TestText t(setup);
+    CFVT_SectionData data;
+    t.vt.GetIterator()->SetAt(CFVT_WordPlace(0, 0, -1));
+    t.vt.GetIterator()->GetSection(data);
+    data.SecProps.nAlignment = 3;
+    data.SecProps.bSoftReturn = 1;
+    t.vt.GetIterator()->SetSection(data);
+    const CFVT_WordProps props = dejaVuProps();
+    CFVT_WordPlace p =
+        t.vt.InsertText(t.vt.GetBeginWordPlace(), u"aaaa bb cc"_qs, 1, nullptr, &props, 0);
+    p = t.vt.InsertWord(p, kVT_MarkerWord, 1, &props, 0, 0);
+    t.vt.InsertText(p, u"dd eeee ff gggg hh iiii jj"_qs, 1, nullptr, &props, 0);
+    t.vt.RearrangeAll();
+    ASSERT_EQ(t.lines().toStdString(),
+        (u"aaaa bb cc"_qs + QChar(kVT_MarkerWord) + u"|dd eeee ff gggg hh |iiii jj"_qs)
+            .toStdString());
+    // Each line's words: where they start and end.
+    std::vector<std::vector<std::pair<float, float>>> lines(3);
+    IFX_VariableText_Iterator* it = t.vt.GetIterator();
+    it->SetAt(t.vt.GetBeginWordPlace());
+    CFVT_WordData word;
+    while (it->NextWord()) {
+        if (it->GetWord(word) && !VT_IsSpaceWord(word.Word) && word.Word != kVT_MarkerWord &&
+            word.WordPlace.nLineIndex < 3)
+            lines[size_t(word.WordPlace.nLineIndex)].push_back(
+                {word.ptWord.x, word.ptWord.x + word.fWidth});
+    }
+    ASSERT_EQ(lines[0].size(), 8u);
+    EXPECT_NEAR(lines[0][4].first, dejaVuWidth(u"aaaa "_qs, 10), 1e-3);
+    EXPECT_NEAR(lines[0].back().second, dejaVuWidth(u"aaaa bb cc"_qs, 10), 1e-3);
+    ASSERT_FALSE(lines[1].empty());
+    EXPECT_NEAR(lines[1].back().second, 100, 1e-3);
+}
+
 // A section held to its line count (an edit in a page's paragraph) keeps a line that has
 // grown past the edge by tightening its gaps (never below 60% of a space), then by letting its
 // last word run a little past the edge; beyond that it gains the line it needs, as does a
