@@ -2,6 +2,7 @@
 // operators; images, JPEG sources, gradients and the raster fallback's dirty regions become
 // image XObjects and type 4 shadings.
 #include "printer_drv/fxc_converter.h"
+#include "printer_drv/fxc_pdevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -785,6 +786,7 @@ void CFXC_Converter::FlushPendingImages(SURFOBJ* surface)
     dirtyRects.MergeRects();
     for (const FXC_Rect& r : dirtyRects.Rects()) {
         FXC_ImageRecord image;
+        PrepareRaster(surface, RECTL {r.left, r.top, r.right, r.bottom});
         if (!MakeImageRecord(surface, nullptr, RECTL {r.left, r.top, r.right, r.bottom}, image))
             continue;
         placeNewImage(image, px(r.left), py(r.bottom), px(r.right - r.left), px(r.bottom - r.top));
