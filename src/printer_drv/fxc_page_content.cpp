@@ -239,6 +239,11 @@ void CFXC_Converter::resetPageState()
     m_pageImages.clear();
     m_pageShadings.clear();
     m_pageFonts.clear();
+    m_pageStates.clear();
+    m_maskDrawing = false;
+    m_maskPage.clear();
+    m_maskState = 0;
+    m_maskSuspended = false;
     dirtyRects.ClearRects();
     clipRects.ClearRects();
     imageRects.ClearRects();

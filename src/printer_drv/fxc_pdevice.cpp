@@ -547,7 +547,7 @@ BOOL DrvSendPage(SURFOBJ* surface)
     });
 }
 
-ULONG DrvEscape(SURFOBJ*, ULONG escape, ULONG inSize, void* in, ULONG, void*)
+ULONG DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, void* in, ULONG, void*)
 {
     constexpr ULONG QUERYESCSUPPORT = 8;
     if (escape == QUERYESCSUPPORT) {
@@ -555,7 +555,42 @@ ULONG DrvEscape(SURFOBJ*, ULONG escape, ULONG inSize, void* in, ULONG, void*)
             return 0;
         ULONG queried = 0;
         std::memcpy(&queried, in, 4);
-        return queried == 6001 || queried == 6002 ? 1 : 0;
+        return queried == 6001 || queried == 6002 ||
+                (queried >= kEscapeBeginSoftMask && queried <= kEscapeResumeSoftMask)
+            ? 1
+            : 0;
+    }
+    if (escape >= kEscapeBeginSoftMask && escape <= kEscapeResumeSoftMask) {
+        return guarded(ULONG(0), [&]() -> ULONG {
+            CFXC_PDevice* device = DeviceOf(surface);
+            CFXC_Converter* job = device && !EngCheckAbort(surface) ? device->job.get() : nullptr;
+            if (!job)
+                return 0;
+            switch (escape) {
+            case kEscapeBeginSoftMask: {
+                FXC_SoftMaskBegin begin {};
+                if (!in || inSize < sizeof begin)
+                    return 0;
+                std::memcpy(&begin, in, sizeof begin);
+                return job->BeginSoftMask(surface, begin.area, begin.backdrop) ? 1 : 0;
+            }
+            case kEscapeEndSoftMaskDrawing: {
+                ULONG whole = 0;
+                if (in && inSize >= 4)
+                    std::memcpy(&whole, in, 4);
+                return job->EndSoftMaskDrawing(surface, whole != 0) ? 1 : 0;
+            }
+            case kEscapeEndSoftMask:
+                job->EndSoftMask(surface);
+                return 1;
+            case kEscapeSuspendSoftMask:
+                job->SuspendSoftMask(surface);
+                return 1;
+            default:
+                job->ResumeSoftMask(surface);
+                return 1;
+            }
+        });
     }
     return escape >= 6001 && escape <= 6003 ? 1 : 0;
 }
