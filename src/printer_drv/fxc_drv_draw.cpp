@@ -455,9 +455,15 @@ BOOL DrvGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* ve
             // Written as a shading after the dirty regions so far, and drawn on the raster
             // surface only once something is drawn on it or cut out of it later.
             job->FlushPendingImages(dst);
-            if (CFXC_PDevice* device = DeviceOf(dst))
+            CFXC_PDevice* device = DeviceOf(dst);
+            if (device && device->surface == dst->hsurf) {
                 device->DeferGradient(
                     clip, xlate, vertices, vertexCount, mesh, meshCount, area, mode);
+            } else {
+                touch(dst, area);
+                EngGradientFill(
+                    dst, clip, xlate, vertices, vertexCount, mesh, meshCount, &area, mode);
+            }
         }
         job->DrawGradient(vertices, vertexCount, mesh, meshCount, area, mode,
             xlate && (xlate->flXlate & XO_FROM_CMYK));
