@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -775,6 +776,17 @@ TEST_F(PrintedPages, LuminositySoftMasksStaySoftMasks)
             }
         }
     }
+    // PDF/A-1b holds no transparency: the masked area is a picture again.
+    ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", 1));
+    ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", 1));
+    const QString printed = print(m_dir.filePath(QStringLiteral("masked1.pdf")));
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    QFile file(printed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("/SMask"));
+    const auto images = imageList(printed);
+    EXPECT_TRUE(std::any_of(
+        images.begin(), images.end(), [](const QStringList& row) { return row[3].toInt() > 2; }));
 }
 
 }  // namespace printed_pages
