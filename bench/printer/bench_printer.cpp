@@ -1,5 +1,5 @@
-// qx_bench_printer FILE|--text|--long|--qt-page|--office|--office-long|--cairo|--photo
-// [--gdipunt 0|1] [--keep PATH] [--alone] [--strace] [--runs N]: prints FILE (a PDF)
+// qx_bench_printer FILE|--text|--long|--qt-page|--masked-page|--office|--office-long|--cairo|
+// --photo [--gdipunt 0|1] [--keep PATH] [--alone] [--strace] [--runs N]: prints FILE (a PDF)
 // through the virtual printer without cupsd: the CUPS backend `quorixpdf` run on the file as the
 // current user, the driver writing into a private folder. Prints the job's time and the size of
 // the written PDF, then (without --alone) the time of `gs -sDEVICE=pdfwrite` and `mutool
@@ -16,6 +16,9 @@
 // Chinese, Japanese and Korean words; --office-long 500 such pages whose CJK words change from
 // line to line (thousands of characters, each checked against the double-byte code pages); a
 // page GTK programs print is cairo's, --cairo prints one that pango-view makes (target: within
+// Ghostscript's time).
+// --masked-page prints a page of 50 crossing lines under a luminosity soft mask (a grey
+// gradient) left set for every line, which the printer writes as soft masks (target: within
 // Ghostscript's time).
 // --strace counts the backend's openat and mmap calls (strace -c -f).
 // --photo makes a 12-megapixel colour JPEG and times it as the queue prints it (the queue's JPEG
@@ -174,6 +177,41 @@ QString cairoJob(const QString& folder)
     return QFile::exists(pdf) ? pdf : QString();
 }
 
+// A 600 x 600 point page: red, then 50 crossing lines under a luminosity soft mask of a grey
+// gradient, set once for them all.
+QByteArray maskedPage()
+{
+    QByteArray lines = "1 0 0 rg 0 0 600 600 re f /G1 gs 0 0.4 0 RG 3 w\n";
+    for (int i = 0; i < 50; ++i)
+        lines += QByteArray::number(20 + i * 11) + " 20 m " + QByteArray::number(580 - i * 11) +
+            " 580 l S\n";
+    const QByteArray mask = "/Sh1 sh";
+    const QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 600] /Contents 4 0 R /Resources << "
+        "/ExtGState << /G1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(lines.size()) + " >>\nstream\n" + lines + "\nendstream",
+        "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 6 0 R /BC [0] >> >>",
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 600 600] /Group << /S /Transparency /CS "
+        "/DeviceGray >> /Resources << /Shading << /Sh1 7 0 R >> >> /Length " +
+            QByteArray::number(mask.size()) + " >>\nstream\n" + mask + "\nendstream",
+        "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 600 600] /Function << "
+        "/FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> /Extend [true true] >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype at : offsets)
+        pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 // The output of scripts/install-printer.sh with `option` (--ppd, --filter) written to `path`.
 bool writeInstallPart(const QString& option, const QString& path)
 {
@@ -214,7 +252,7 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(stderr,
             "usage: qx_bench_printer "
-            "FILE|--text|--long|--qt-page|--office|--office-long|--cairo|--photo "
+            "FILE|--text|--long|--qt-page|--masked-page|--office|--office-long|--cairo|--photo "
             "[--gdipunt 0|1] [--keep PATH] [--alone] [--strace] [--runs N]\n");
         return 2;
     }
@@ -235,6 +273,15 @@ int main(int argc, char** argv)
         if (!qx::fxc::test::writeQtGradientPage(file, 50))
             return 1;
         std::printf("Qt page          gradient to translucent, 50 crossing lines\n");
+    }
+    if (std::strcmp(argv[1], "--masked-page") == 0) {
+        file = dir.filePath(QStringLiteral("masked-page.pdf"));
+        QFile page(file);
+        const QByteArray bytes = maskedPage();
+        if (!page.open(QIODevice::WriteOnly) || page.write(bytes) != bytes.size())
+            return 1;
+        page.close();
+        std::printf("masked page      luminosity soft mask over 50 crossing lines\n");
     }
     const bool officeLong = std::strcmp(argv[1], "--office-long") == 0;
     if (officeLong || std::strcmp(argv[1], "--office") == 0) {
