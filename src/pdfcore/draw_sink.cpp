@@ -79,6 +79,18 @@ void DrawSink::fillText(const DrawText& text, std::uint32_t rgb)
     }
 }
 
+bool DrawSink::beginSoftMask(const IntRect&, std::uint32_t)
+{
+    return false;
+}
+
+bool DrawSink::endSoftMaskDrawing(bool)
+{
+    return false;
+}
+
+void DrawSink::endSoftMask() {}
+
 void DrawSink::strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb)
 {
     if (text.outline) {
@@ -100,6 +112,8 @@ struct MaskDefinition {
     bool plain = true;     // nothing but rectangular clips and covering opaque shadings so far
     bool covered = false;  // a covering opaque shading ran
     fz_rect region = fz_empty_rect;  // where it covers
+    bool own = false;                // the sink writes it as a mask of its own
+    bool whole = true;               // and all its drawing came as calls so far
 };
 
 struct SinkDevice {
@@ -108,8 +122,10 @@ struct SinkDevice {
     fz_display_list* list;
     DrawRender render;
     DrawRenderCmyk renderCmyk;
-    int hidden;                 // depth of transparency whose content is not handed over
-    std::vector<int>* kinds;    // the clip stack: 0 a clip handed over, 1 an ignored one, 2 a mask
+    int hidden;  // depth of transparency whose content is not handed over
+    // The clip stack: 0 a clip handed over, 1 an ignored one, 2 a mask, 3 a mask the sink
+    // writes as its own.
+    std::vector<int>* kinds;
     std::vector<bool>* groups;  // the group stack: whether the group is a transparent area
     fz_rect page;               // the page's area in device pixels
     int recolour;               // > 0 while a Type 3 glyph without colours of its own runs
@@ -462,6 +478,11 @@ void transparent(fz_context* ctx, SinkDevice* s, fz_rect area)
 {
     if (s->hidden > 0)
         return;
+    if (!s->masks->empty() && s->masks->back().own) {
+        // The page's look cannot stand in a mask's drawing: the mask becomes an area.
+        s->masks->back().whole = false;
+        return;
+    }
     if (fz_is_infinite_rect(area))
         area = fz_intersect_rect(fz_device_current_scissor(ctx, &s->super), s->page);
     if (fz_is_empty_rect(area) || fz_is_infinite_rect(area))
@@ -1040,6 +1061,8 @@ void popClip(fz_context*, fz_device* dev)
     s->kinds->pop_back();
     if (kind == 2)
         --s->hidden;
+    else if (kind == 3)
+        safely([&] { s->sink->endSoftMask(); });
     else if (kind == 0) {
         if (!s->clips->empty())
             s->clips->pop_back();
@@ -1048,8 +1071,8 @@ void popClip(fz_context*, fz_device* dev)
 }
 
 // A soft mask's area is handed over once its content has run, unless the mask is a clip.
-void beginMask(fz_context*, fz_device* dev, fz_rect area, int luminosity, fz_colorspace*,
-    const float*, fz_color_params)
+void beginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs,
+    const float* bc, fz_color_params cp)
 {
     SinkDevice* s = sinkOf(dev);
     spoilMask(s);
@@ -1057,6 +1080,34 @@ void beginMask(fz_context*, fz_device* dev, fz_rect area, int luminosity, fz_col
     mask.area = area;
     mask.luminosity = luminosity != 0;
     mask.visible = s->hidden == 0;
+    // A luminosity mask, not within another mask's drawing, the sink may write as its own.
+    if (mask.luminosity && mask.visible &&
+        std::none_of(s->kinds->begin(), s->kinds->end(), [](int k) { return k == 3; }) &&
+        std::none_of(
+            s->masks->begin(), s->masks->end(), [](const MaskDefinition& m) { return m.own; })) {
+        fz_rect bounds = area;
+        if (fz_is_infinite_rect(bounds))
+            bounds = s->page;
+        bounds = fz_intersect_rect(
+            fz_intersect_rect(bounds, fz_device_current_scissor(ctx, &s->super)), s->page);
+        float rgb[3] = {0, 0, 0};
+        if (cs && bc && fz_colorspace_n(ctx, cs) <= FZ_MAX_COLORS)
+            fz_convert_color(ctx, cs, bc, fz_device_rgb(ctx), rgb, nullptr, cp);
+        const auto byte = [](float v) {
+            return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+        };
+        const std::uint32_t backdrop = byte(rgb[0]) << 16 | byte(rgb[1]) << 8 | byte(rgb[2]);
+        const IntRect box = intRectOf(bounds);
+        bool taken = false;
+        if (!fz_is_empty_rect(bounds) && !box.isEmpty())
+            safely([&] { taken = s->sink->beginSoftMask(box, backdrop); });
+        if (taken) {
+            mask.own = true;
+            s->masks->push_back(mask);
+            s->kinds->push_back(3);
+            return;
+        }
+    }
     s->masks->push_back(mask);
     ++s->hidden;
     s->kinds->push_back(2);
@@ -1069,6 +1120,17 @@ void endMask(fz_context* ctx, fz_device* dev)
         return;
     const MaskDefinition mask = s->masks->back();
     s->masks->pop_back();
+    if (mask.own) {
+        bool kept = false;
+        safely([&] { kept = s->sink->endSoftMaskDrawing(mask.whole); });
+        if (kept || s->kinds->empty() || s->kinds->back() != 3)
+            return;
+        // What it masks is the page's look over its area.
+        s->kinds->back() = 2;
+        transparent(ctx, s, mask.area);
+        ++s->hidden;
+        return;
+    }
     if (!mask.visible || s->kinds->empty() || s->kinds->back() != 2)
         return;
     --s->hidden;

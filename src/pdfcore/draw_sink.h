@@ -149,6 +149,16 @@ public:
     // handed over on its own. `cmyk` paints the area's look in CMYK where the page allows it.
     virtual void transparentArea(
         const IntRect& area, const DrawRender& render, const DrawRenderCmyk& cmyk) = 0;
+    // A luminosity soft mask over `area` (its backdrop colour `backdrop`, 0xRRGGBB): true when
+    // the sink writes it as a mask of its own, whereupon the mask's drawing comes as ordinary
+    // calls up to endSoftMaskDrawing. False (by default): the area comes as a transparent area.
+    virtual bool beginSoftMask(const IntRect& area, std::uint32_t backdrop);
+    // The mask's drawing ended; `whole` false when some of it could not come as calls (a
+    // transparent area within it). True when the sink keeps the mask: what it masks comes next,
+    // up to endSoftMask. False: the mask's area comes as a transparent area.
+    virtual bool endSoftMaskDrawing(bool whole);
+    // The drawing the mask kept masks ended.
+    virtual void endSoftMask();
     // Text spans; by default their outlines are filled or stroked (invisible ones not at all).
     virtual void fillText(const DrawText& text, std::uint32_t rgb);
     virtual void strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb);

@@ -5,8 +5,10 @@
 #include <QString>
 
 #include <array>
+#include <iconv.h>
 #include <map>
 #include <mutex>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -89,15 +91,40 @@ int standardIndex(const std::string& name)
     return -1;
 }
 
+// The C library unloads a conversion module when its last conversion closes and loads it again,
+// its files opened and mapped anew, at the next one; asked in turn of several code pages, every
+// character did so. One conversion of each code page asked stays open while the driver is
+// loaded, so that its module is loaded once a job.
+class HeldConversions {
+public:
+    ~HeldConversions()
+    {
+        for (const auto& [codePage, cd] : m_open)
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+    }
+    void hold(unsigned codePage)
+    {
+        if (m_open.count(codePage) == 0)
+            m_open[codePage] = iconv_open(("CP" + std::to_string(codePage)).c_str(), "UTF-16LE");
+    }
+
+private:
+    std::map<unsigned, iconv_t> m_open;
+};
+
 // Whether the double-byte code page has the character: each answer asked of iconv once a job.
 bool doubleByteHas(unsigned codePage, char16_t ch)
 {
     static std::mutex lock;
     static std::map<unsigned, std::vector<std::uint8_t>> answers;  // 0 not asked, 1 no, 2 yes
+    static HeldConversions held;
     std::lock_guard<std::mutex> guard(lock);
     std::vector<std::uint8_t>& known = answers[codePage];
-    if (known.empty())
+    if (known.empty()) {
         known.assign(0x10000, 0);
+        held.hold(codePage);
+    }
     std::uint8_t& answer = known[ch];
     if (!answer) {
         bool lossy = false;

@@ -680,12 +680,146 @@ std::string CFXC_Converter::LinkRect(int left, int top, int right, int bottom) c
     return buffer;
 }
 
+std::string CFXC_Converter::pageResources() const
+{
+    std::string fonts, shadings, images, states;
+    for (const std::uint32_t n : m_pageFonts)
+        fonts += "/F" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
+    for (const std::uint32_t n : m_pageShadings)
+        shadings += "/Sh" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
+    for (const std::uint32_t n : m_pageImages)
+        images += "/Im" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
+    for (const std::uint32_t n : m_pageStates)
+        states += "/GS" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
+    return "<</Font <<" + fonts + ">> /Shading <<" + shadings + ">> /XObject <<" + images +
+        ">> /ColorSpace <</CS1 " + std::to_string(m_colorSpaceObject) + " 0 R>>" +
+        (states.empty() ? std::string() : " /ExtGState <<" + states + ">>") + " >>";
+}
+
+void CFXC_Converter::closeClipForMask(ddi::SURFOBJ* surface)
+{
+    FlushPendingImages(surface);
+    EndText();
+    if (m_clipId != 0) {
+        m_content += "Q ";
+        m_clipId = 0;
+        m_clipText.clear();
+    }
+    resetCache();
+}
+
+bool CFXC_Converter::BeginSoftMask(
+    ddi::SURFOBJ* surface, const ddi::RECTL& area, ddi::ULONG backdrop)
+{
+    if (skip || m_fd < 0 || m_pdfa1b || m_pdfVersion < 14 || m_maskDrawing || m_maskState != 0 ||
+        area.left >= area.right || area.top >= area.bottom)
+        return false;
+    FlushPendingImages(surface);
+    EndText();
+    m_maskPage = std::move(m_content);
+    m_maskPageClipId = m_clipId;
+    m_maskPageClipText = std::move(m_clipText);
+    m_maskPageSpaces = m_spaces;
+    m_maskBackdrop = backdrop;
+    m_maskDrawing = true;
+    m_clipId = 0;
+    m_clipText.clear();
+    m_spaces.fill = m_spaces.stroke = false;
+    resetCache();
+    m_content = "/CS1 cs /CS1 CS ";
+    return true;
+}
+
+bool CFXC_Converter::EndSoftMaskDrawing(ddi::SURFOBJ* surface, bool whole)
+{
+    if (!m_maskDrawing)
+        return false;
+    // The mask's waiting images go into its own drawing (nothing of it is on the raster surface).
+    FlushPendingImages(nullptr);
+    EndText();
+    if (m_clipId != 0)
+        m_content += "Q ";
+    std::string drawing = std::move(m_content);
+    m_content = std::move(m_maskPage);
+    m_maskPage.clear();
+    m_clipId = m_maskPageClipId;
+    m_clipText = std::move(m_maskPageClipText);
+    m_spaces = m_maskPageSpaces;
+    m_maskDrawing = false;
+    resetCache();
+    if (!whole)
+        return false;
+    CFXC_Stream group;
+    CFXC_Dictionary& form = group.Dictionary();
+    form.SetLiteral("/Type", "/XObject");
+    form.SetLiteral("/Subtype", "/Form");
+    char box[96];
+    std::snprintf(
+        box, sizeof box, "[0 0 %g %g]", m_pageWidthExact * m_scale, m_pageHeightExact * m_scale);
+    form.SetLiteral("/BBox", box);
+    form.SetLiteral("/Group", "<</Type /Group /S /Transparency /CS /DeviceRGB>>");
+    form.SetLiteral("/Resources", pageResources());
+    form.SetLiteral("/Filter", "/FlateDecode");
+    group.SetData(FlateEncode(drawing.data(), drawing.size()));
+    const std::uint32_t groupObject = NewObjectNumber();
+    WriteObject(groupObject, &group);
+    const ddi::ULONG b = m_maskBackdrop;
+    CFXC_Dictionary state;
+    state.SetLiteral("/Type", "/ExtGState");
+    state.SetLiteral("/SMask",
+        "<</Type /Mask /S /Luminosity /G " + std::to_string(groupObject) + " 0 R /BC [" +
+            FormatNumber(((b >> 16) & 0xFF) / 255.0) + " " +
+            FormatNumber(((b >> 8) & 0xFF) / 255.0) + " " + FormatNumber((b & 0xFF) / 255.0) +
+            "]>>");
+    const std::uint32_t stateObject = NewObjectNumber();
+    WriteObject(stateObject, &state);
+    m_pageStates.push_back(stateObject);
+    closeClipForMask(surface);
+    m_maskState = stateObject;
+    m_maskSuspended = false;
+    m_content += "q /GS" + std::to_string(stateObject) + " gs\n";
+    return true;
+}
+
+void CFXC_Converter::EndSoftMask(ddi::SURFOBJ* surface)
+{
+    if (m_maskState == 0)
+        return;
+    closeClipForMask(surface);
+    if (!m_maskSuspended)
+        m_content += "Q\n";
+    m_maskState = 0;
+    m_maskSuspended = false;
+}
+
+void CFXC_Converter::SuspendSoftMask(ddi::SURFOBJ* surface)
+{
+    if (m_maskState == 0 || m_maskSuspended)
+        return;
+    closeClipForMask(surface);
+    m_content += "Q\n";
+    m_maskSuspended = true;
+}
+
+void CFXC_Converter::ResumeSoftMask(ddi::SURFOBJ* surface)
+{
+    if (m_maskState == 0 || !m_maskSuspended)
+        return;
+    // What was drawn meanwhile ends before the mask is set again.
+    closeClipForMask(surface);
+    m_content += "q /GS" + std::to_string(m_maskState) + " gs\n";
+    m_maskSuspended = false;
+}
+
 int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
 {
     if (skip)
         return 1;
     if (m_fd < 0)
         return 0;  // a failed job: its page was not begun
+    if (m_maskDrawing)
+        EndSoftMaskDrawing(surface, false);
+    EndSoftMask(surface);
     FlushPendingImages(surface);
     EndText();
     if (m_clipId != 0) {
@@ -699,16 +833,7 @@ int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
     const std::uint32_t contentObject = NewObjectNumber();
     WriteObject(contentObject, &content);
     m_content.clear();
-    std::string fonts, shadings, images;
-    for (const std::uint32_t n : m_pageFonts)
-        fonts += "/F" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
-    for (const std::uint32_t n : m_pageShadings)
-        shadings += "/Sh" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
-    for (const std::uint32_t n : m_pageImages)
-        images += "/Im" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
-    const std::string resources = "<</Font <<" + fonts + ">> /Shading <<" + shadings +
-        ">> /XObject <<" + images + ">> /ColorSpace <</CS1 " + std::to_string(m_colorSpaceObject) +
-        " 0 R>> >>";
+    const std::string resources = pageResources();
     const int pageNumber = int(m_pages.size()) + 1;
     std::string annots = "[";
     const auto range = m_handOver.links.equal_range(pageNumber);

@@ -178,7 +178,24 @@ public:
     void WriteImageObject(const FXC_ImageRecord& image);
     void PlaceImage(FXC_ImageRecord& image, const ddi::RECTL& dst, std::string& content);
 
-    bool RasterFallback() const { return m_gdiPunt != 0; }
+    // ---- Soft masks ----
+    // Starts a luminosity soft mask over `area` (device pixels) whose backdrop is `backdrop`
+    // (0x00RRGGBB): the drawing that follows, up to EndSoftMaskDrawing, is the mask's, written
+    // as a transparency group. False when the file cannot hold one (PDF/A-1b, PDF before 1.4,
+    // a mask within a mask's drawing): nothing changes.
+    bool BeginSoftMask(ddi::SURFOBJ* surface, const ddi::RECTL& area, ddi::ULONG backdrop);
+    // Ends the mask's drawing; with `whole` the mask is written (an ExtGState with the group as
+    // its /SMask) and set for what follows up to EndSoftMask, else its drawing is dropped.
+    // True when the mask is set.
+    bool EndSoftMaskDrawing(ddi::SURFOBJ* surface, bool whole);
+    void EndSoftMask(ddi::SURFOBJ* surface);
+    // Leaves the mask out of what follows (the page's look over an area, which holds it
+    // already) up to ResumeSoftMask.
+    void SuspendSoftMask(ddi::SURFOBJ* surface);
+    void ResumeSoftMask(ddi::SURFOBJ* surface);
+
+    // While a soft mask's drawing runs nothing is drawn on the raster surface.
+    bool RasterFallback() const { return m_gdiPunt != 0 && !m_maskDrawing; }
     // The page's content so far.
     const std::string& Content() const { return m_content; }
     std::size_t PendingImages() const { return m_pending.size(); }
@@ -304,6 +321,22 @@ private:
     std::vector<std::uint32_t> m_pageImages;
     std::vector<std::uint32_t> m_pageShadings;
     std::vector<std::uint32_t> m_pageFonts;
+    std::vector<std::uint32_t> m_pageStates;  // ExtGState objects
+    // A soft mask's drawing runs: the page's content, clip and colour spaces wait here.
+    bool m_maskDrawing = false;
+    std::string m_maskPage;
+    int m_maskPageClipId = 0;
+    std::string m_maskPageClipText;
+    FXC_ColorSpaces m_maskPageSpaces;
+    ddi::ULONG m_maskBackdrop = 0;
+    // The soft mask set for the drawing that follows (its ExtGState's number; 0 none), and
+    // whether it is left out for a while.
+    std::uint32_t m_maskState = 0;
+    bool m_maskSuspended = false;
+    // The page's resource dictionary as it stands.
+    std::string pageResources() const;
+    // Closes the page's clip and text before a q or Q of the mask's own.
+    void closeClipForMask(ddi::SURFOBJ* surface);
 
     // Fonts and text.
     std::vector<std::unique_ptr<CFXC_Font>> m_fonts;

@@ -83,6 +83,13 @@ void touch(SURFOBJ* surface, const RECTL& area, LONG margin = 0)
             area.left - margin, area.top - margin, area.right + margin, area.bottom + margin});
 }
 
+// A source that is the raster surface itself is read whole.
+void prepareSource(SURFOBJ* dst, SURFOBJ* src)
+{
+    if (src && dst && src->hsurf == dst->hsurf)
+        PrepareRaster(src, RECTL {0, 0, src->sizlBitmap.cx, src->sizlBitmap.cy});
+}
+
 // How far a stroke's pixels may reach beyond its path's bounds: half its width in device
 // pixels, times the miter limit (at least the square cap's reach), and a pixel of rounding.
 LONG strokeMargin(XFORMOBJ* xform, const LINEATTRS* line)
@@ -115,6 +122,7 @@ BOOL imageCall(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, const
         if (src->iBitmapFormat == BMF_PNG)
             return 1;
         touch(dst, bounds);
+        prepareSource(dst, src);
         const bool drawn = drawRaster(rasterCall);
         const bool upright = dstRect->right > dstRect->left && dstRect->bottom > dstRect->top;
         if (pass && convert && upright && job->PassImage(dst, src, xlate, *dstRect, srcRect))
@@ -244,6 +252,8 @@ BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
             return 1;
         if (raster(job, dst)) {
             touch(dst, bounds);
+            prepareSource(dst, src);
+            prepareSource(dst, mask);
             if (EngBitBlt(dst, src, mask, clip, xlate, &bounds, srcPoint, maskPoint, brush,
                     brushOrigin, rop4))
                 job->AddDirtyRect(bounds);
@@ -360,6 +370,7 @@ BOOL DrvPlgBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
         if (raster(job, dst)) {
             // A plain copy is drawn on the raster surface too and written as the image itself.
             touch(dst, box, 1);
+            prepareSource(dst, src);
             const bool drawn = EngPlgBlt(dst, src, mask, clip, xlate, points, srcRect, mode);
             if (!mask) {
                 job->FlushPendingImages(dst);
@@ -441,11 +452,18 @@ BOOL DrvGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* ve
         const RECTL area = ordered(*bounds);
         job->SetClip(dst, clip, &area);
         if (raster(job, dst)) {
-            // Drawn on the raster surface for what is cut out of it later, and written as a
-            // shading after the dirty regions so far.
-            touch(dst, area);
-            EngGradientFill(dst, clip, xlate, vertices, vertexCount, mesh, meshCount, &area, mode);
+            // Written as a shading after the dirty regions so far, and drawn on the raster
+            // surface only once something is drawn on it or cut out of it later.
             job->FlushPendingImages(dst);
+            CFXC_PDevice* device = DeviceOf(dst);
+            if (device && device->surface == dst->hsurf) {
+                device->DeferGradient(
+                    clip, xlate, vertices, vertexCount, mesh, meshCount, area, mode);
+            } else {
+                touch(dst, area);
+                EngGradientFill(
+                    dst, clip, xlate, vertices, vertexCount, mesh, meshCount, &area, mode);
+            }
         }
         job->DrawGradient(vertices, vertexCount, mesh, meshCount, area, mode,
             xlate && (xlate->flXlate & XO_FROM_CMYK));

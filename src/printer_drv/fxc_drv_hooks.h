@@ -23,4 +23,18 @@ using PFN_DrvSendPage = ddi::BOOL (*)(ddi::SURFOBJ* surface);
 using PFN_DrvEscape = ddi::ULONG (*)(ddi::SURFOBJ* surface, ddi::ULONG escape, ddi::ULONG inSize,
     void* in, ddi::ULONG outSize, void* out);
 
+// The driver's own escapes for soft masks, in the order a page's drawing uses them: a
+// luminosity mask begins (in: FXC_SoftMaskBegin; 1 when the driver writes it), its drawing ends
+// (in: a ULONG, 1 when all of it came; 1 when the mask is set for what follows), what it masks
+// ends; and the mask is left out of a stretch of drawing and set again.
+inline constexpr ddi::ULONG kEscapeBeginSoftMask = 6010;
+inline constexpr ddi::ULONG kEscapeEndSoftMaskDrawing = 6011;
+inline constexpr ddi::ULONG kEscapeEndSoftMask = 6012;
+inline constexpr ddi::ULONG kEscapeSuspendSoftMask = 6013;
+inline constexpr ddi::ULONG kEscapeResumeSoftMask = 6014;
+struct FXC_SoftMaskBegin {
+    ddi::RECTL area;      // device pixels
+    ddi::ULONG backdrop;  // 0x00RRGGBB
+};
+
 }  // namespace qx::fxc

@@ -2,6 +2,7 @@
 // operators; images, JPEG sources, gradients and the raster fallback's dirty regions become
 // image XObjects and type 4 shadings.
 #include "printer_drv/fxc_converter.h"
+#include "printer_drv/fxc_pdevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,6 +240,11 @@ void CFXC_Converter::resetPageState()
     m_pageShadings.clear();
     m_pageFonts.clear();
     m_text.ResetActualText();
+    m_pageStates.clear();
+    m_maskDrawing = false;
+    m_maskPage.clear();
+    m_maskState = 0;
+    m_maskSuspended = false;
     dirtyRects.ClearRects();
     clipRects.ClearRects();
     imageRects.ClearRects();
@@ -786,6 +792,7 @@ void CFXC_Converter::FlushPendingImages(SURFOBJ* surface)
     dirtyRects.MergeRects();
     for (const FXC_Rect& r : dirtyRects.Rects()) {
         FXC_ImageRecord image;
+        PrepareRaster(surface, RECTL {r.left, r.top, r.right, r.bottom});
         if (!MakeImageRecord(surface, nullptr, RECTL {r.left, r.top, r.right, r.bottom}, image))
             continue;
         placeNewImage(image, px(r.left), py(r.bottom), px(r.right - r.left), px(r.bottom - r.top));

@@ -30,15 +30,6 @@ CFXC_PDevice* deviceOf(DHPDEV handle)
     return static_cast<CFXC_PDevice*>(handle);
 }
 
-void paintWhite(HSURF surface)
-{
-    if (SURFOBJ* so = EngLockSurface(surface)) {
-        if (so->pvBits)
-            std::memset(so->pvBits, 0xFF, so->cjBits);
-        EngUnlockSurface(so);
-    }
-}
-
 // Whitens the rows and columns of `area` on the 24-bit surface.
 void paintWhite(HSURF surface, const RECTL& area)
 {
@@ -82,23 +73,142 @@ FXC_GeneralSettings ReadGeneralSettings()
 
 CFXC_PDevice::~CFXC_PDevice() = default;
 
-void CFXC_PDevice::Touch(const RECTL& rect)
+namespace {
+
+RECTL orderedRect(const RECTL& rect)
 {
-    const RECTL r {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+    return {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
         std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
-    if (r.left >= r.right || r.top >= r.bottom)
+}
+
+bool isEmpty(const RECTL& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+RECTL unite(const RECTL& a, const RECTL& b)
+{
+    if (isEmpty(a))
+        return b;
+    if (isEmpty(b))
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+        std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+void CFXC_PDevice::whiten(const RECTL& rect)
+{
+    if (!rasterBits || !surface)
         return;
-    if (touched.left >= touched.right || touched.top >= touched.bottom) {
-        touched = r;
+    SURFOBJ* so = EngLockSurface(surface);
+    if (!so)
+        return;
+    const RECTL r {std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
+        std::min<LONG>(rect.right, so->sizlBitmap.cx),
+        std::min<LONG>(rect.bottom, so->sizlBitmap.cy)};
+    EngUnlockSurface(so);
+    if (isEmpty(r))
+        return;
+    const RECTL was = whitened;
+    if (!isEmpty(was) && r.left >= was.left && r.top >= was.top && r.right <= was.right &&
+        r.bottom <= was.bottom)
+        return;
+    whitened = unite(was, r);
+    if (isEmpty(was)) {
+        paintWhite(surface, whitened);
         return;
     }
-    touched = RECTL {std::min(touched.left, r.left), std::min(touched.top, r.top),
-        std::max(touched.right, r.right), std::max(touched.bottom, r.bottom)};
+    // The bands of the grown area around what was white already.
+    const RECTL& w = whitened;
+    paintWhite(surface, RECTL {w.left, w.top, w.right, was.top});
+    paintWhite(surface, RECTL {w.left, was.bottom, w.right, w.bottom});
+    paintWhite(surface, RECTL {w.left, was.top, was.left, was.bottom});
+    paintWhite(surface, RECTL {was.right, was.top, w.right, was.bottom});
+}
+
+void CFXC_PDevice::drawDeferredGradients()
+{
+    if (deferredGradients.empty())
+        return;
+    std::vector<FXC_DeferredGradient> waiting = std::move(deferredGradients);
+    deferredGradients.clear();
+    SURFOBJ* so = surface ? EngLockSurface(surface) : nullptr;
+    if (!so)
+        return;
+    for (FXC_DeferredGradient& g : waiting) {
+        whiten(g.area);
+        touched = unite(touched, g.area);
+        EngGradientFill(so, g.clip.get(), g.hasXlate ? &g.xlate : nullptr, g.vertices.data(),
+            ULONG(g.vertices.size()), g.mesh.data(), g.meshCount, &g.area, g.mode);
+    }
+    EngUnlockSurface(so);
+}
+
+void CFXC_PDevice::Touch(const RECTL& rect)
+{
+    const RECTL r = orderedRect(rect);
+    if (isEmpty(r))
+        return;
+    drawDeferredGradients();
+    whiten(r);
+    touched = unite(touched, r);
+}
+
+void CFXC_PDevice::PrepareRaster(const RECTL& rect)
+{
+    drawDeferredGradients();
+    whiten(orderedRect(rect));
+}
+
+void CFXC_PDevice::DeferGradient(CLIPOBJ* clip, XLATEOBJ* xlate, const TRIVERTEX* vertices,
+    ULONG vertexCount, const void* mesh, ULONG meshCount, const RECTL& area, ULONG mode)
+{
+    FXC_DeferredGradient g;
+    g.vertices.assign(vertices, vertices + vertexCount);
+    const std::size_t words = (mode == GRADIENT_FILL_TRIANGLE ? 3 : 2) * std::size_t(meshCount);
+    g.mesh.assign(static_cast<const ULONG*>(mesh), static_cast<const ULONG*>(mesh) + words);
+    g.meshCount = meshCount;
+    g.mode = mode;
+    g.area = area;
+    if (clip && clip->iDComplexity != DC_TRIVIAL) {
+        g.clip = std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)>(EngCreateClip(), &EngDeleteClip);
+        if (!g.clip)
+            throw std::bad_alloc();
+        if (clip->iDComplexity == DC_RECT) {
+            EngSetClipRect(g.clip.get(), clip->rclBounds);
+        } else {
+            PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+            if (!path)
+                throw std::bad_alloc();
+            EngSetClipPath(g.clip.get(), path);
+            EngDeletePath(path);
+        }
+    }
+    if (xlate) {
+        g.hasXlate = true;
+        g.xlate = *xlate;
+        if (xlate->pulXlate && xlate->cEntries > 0) {
+            g.table.assign(xlate->pulXlate, xlate->pulXlate + xlate->cEntries);
+            g.xlate.pulXlate = g.table.data();
+        } else {
+            g.xlate.pulXlate = nullptr;
+        }
+    }
+    deferredGradients.push_back(std::move(g));
 }
 
 CFXC_PDevice* DeviceOf(const SURFOBJ* surface)
 {
     return surface ? deviceOf(surface->dhpdev) : nullptr;
+}
+
+void PrepareRaster(const SURFOBJ* surface, const RECTL& rect)
+{
+    if (CFXC_PDevice* device = DeviceOf(surface))
+        if (device->surface == surface->hsurf)
+            device->PrepareRaster(rect);
 }
 
 int ResolvedResolution(int value, bool gdiPunt)
@@ -293,6 +403,9 @@ BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle)
             if (!newDevice->surface) {
                 newDevice->surface = oldDevice->surface;
                 oldDevice->surface = nullptr;
+                newDevice->rasterBits = std::move(oldDevice->rasterBits);
+                newDevice->whitened = oldDevice->whitened;
+                newDevice->deferredGradients = std::move(oldDevice->deferredGradients);
             }
             newDevice->job->TakeSettings(*newDevice);
         }
@@ -321,12 +434,17 @@ HSURF DrvEnableSurface(DHPDEV handle)
             return nullptr;
         const SIZEL size {device->pageWidth, device->pageHeight};
         HSURF surface = nullptr;
+        std::unique_ptr<std::uint8_t, void (*)(void*)> bits {nullptr, std::free};
         if (device->settings.gdiPunt) {
+            // Zero pages from the system until drawn on: the surface is whitened where used.
             const LONG stride = (device->pageWidth * 3 + 3) & ~3;
-            surface = EngCreateBitmap(size, stride, BMF_24BPP, 0, nullptr);
-            if (surface) {
-                paintWhite(surface);
-            } else {
+            const std::int64_t bytes = std::int64_t(stride) * device->pageHeight;
+            if (bytes > 0 && bytes <= 0x7FFFFFFF)
+                bits.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t(bytes), 1)));
+            if (bits)
+                surface = EngCreateBitmap(size, stride, BMF_24BPP, 0, bits.get());
+            if (!surface) {
+                bits.reset();
                 // Too large for the raster fallback: the device draws without it.
                 IFXC_CoreModule* core = GetCoreModule();
                 if (!core || !core->GetLanguage())
@@ -347,6 +465,10 @@ HSURF DrvEnableSurface(DHPDEV handle)
         if (device->surface)
             EngDeleteSurface(device->surface);
         device->surface = surface;
+        device->rasterBits = std::move(bits);
+        device->whitened = RECTL {0, 0, 0, 0};
+        device->deferredGradients.clear();
+        device->touched = RECTL {0, 0, 0, 0};
         return surface;
     });
 }
@@ -356,6 +478,9 @@ void DrvDisableSurface(DHPDEV handle)
     if (CFXC_PDevice* device = deviceOf(handle)) {
         EngDeleteSurface(device->surface);
         device->surface = nullptr;
+        device->deferredGradients.clear();
+        device->rasterBits.reset();
+        device->whitened = RECTL {0, 0, 0, 0};
     }
 }
 
@@ -399,7 +524,9 @@ BOOL DrvStartPage(SURFOBJ* surface)
         CFXC_PDevice* device = DeviceOf(surface);
         if (!device || !device->job)
             return 0;
-        // The surface is white but where the last page's raster calls drew.
+        // The surface is white but where the last page's raster calls drew; its gradients that
+        // nothing read are not drawn.
+        device->deferredGradients.clear();
         if (device->settings.gdiPunt && device->surface)
             paintWhite(device->surface, device->touched);
         device->touched = RECTL {0, 0, 0, 0};
@@ -420,7 +547,7 @@ BOOL DrvSendPage(SURFOBJ* surface)
     });
 }
 
-ULONG DrvEscape(SURFOBJ*, ULONG escape, ULONG inSize, void* in, ULONG, void*)
+ULONG DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, void* in, ULONG, void*)
 {
     constexpr ULONG QUERYESCSUPPORT = 8;
     if (escape == QUERYESCSUPPORT) {
@@ -428,7 +555,42 @@ ULONG DrvEscape(SURFOBJ*, ULONG escape, ULONG inSize, void* in, ULONG, void*)
             return 0;
         ULONG queried = 0;
         std::memcpy(&queried, in, 4);
-        return queried == 6001 || queried == 6002 ? 1 : 0;
+        return queried == 6001 || queried == 6002 ||
+                (queried >= kEscapeBeginSoftMask && queried <= kEscapeResumeSoftMask)
+            ? 1
+            : 0;
+    }
+    if (escape >= kEscapeBeginSoftMask && escape <= kEscapeResumeSoftMask) {
+        return guarded(ULONG(0), [&]() -> ULONG {
+            CFXC_PDevice* device = DeviceOf(surface);
+            CFXC_Converter* job = device && !EngCheckAbort(surface) ? device->job.get() : nullptr;
+            if (!job)
+                return 0;
+            switch (escape) {
+            case kEscapeBeginSoftMask: {
+                FXC_SoftMaskBegin begin {};
+                if (!in || inSize < sizeof begin)
+                    return 0;
+                std::memcpy(&begin, in, sizeof begin);
+                return job->BeginSoftMask(surface, begin.area, begin.backdrop) ? 1 : 0;
+            }
+            case kEscapeEndSoftMaskDrawing: {
+                ULONG whole = 0;
+                if (in && inSize >= 4)
+                    std::memcpy(&whole, in, 4);
+                return job->EndSoftMaskDrawing(surface, whole != 0) ? 1 : 0;
+            }
+            case kEscapeEndSoftMask:
+                job->EndSoftMask(surface);
+                return 1;
+            case kEscapeSuspendSoftMask:
+                job->SuspendSoftMask(surface);
+                return 1;
+            default:
+                job->ResumeSoftMask(surface);
+                return 1;
+            }
+        });
     }
     return escape >= 6001 && escape <= 6003 ? 1 : 0;
 }

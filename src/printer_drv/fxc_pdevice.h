@@ -5,14 +5,32 @@
 
 #include "fxc_printcore/fxc_devmode.h"
 #include "platform/ddi/ddi.h"
+#include "platform/ddi/ddi_draw.h"
 #include "printer_drv/fxc_drv_hooks.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qx::fxc {
 
 class CFXC_Converter;
+
+// A gradient fill that waits to be drawn on the raster surface (its clip and colour translation
+// copied).
+struct FXC_DeferredGradient {
+    std::vector<ddi::TRIVERTEX> vertices;
+    std::vector<ddi::ULONG> mesh;  // GRADIENT_TRIANGLE or GRADIENT_RECT records
+    ddi::ULONG meshCount = 0;
+    ddi::ULONG mode = 0;
+    ddi::RECTL area {0, 0, 0, 0};
+    std::unique_ptr<ddi::CLIPOBJ, void (*)(ddi::CLIPOBJ*)> clip {nullptr, nullptr};
+    bool hasXlate = false;
+    ddi::XLATEOBJ xlate {};
+    std::vector<ddi::ULONG> table;
+};
 
 // The General settings of the per-user settings key.
 struct FXC_GeneralSettings {
@@ -60,12 +78,34 @@ public:
     // What the raster calls of the page may have drawn on the surface (empty when nothing): the
     // next page whitens only that.
     ddi::RECTL touched {0, 0, 0, 0};
-    // Widens `touched` by the rectangle.
+    // The raster surface's pixels, the device's own: pages of zeros until used. Only the area
+    // `whitened` has been made white; the rest is whitened when a raster call draws there or
+    // the surface is read there.
+    std::unique_ptr<std::uint8_t, void (*)(void*)> rasterBits {nullptr, std::free};
+    ddi::RECTL whitened {0, 0, 0, 0};
+    // Gradient fills of the page not yet drawn on the raster surface: drawn, in their order,
+    // before the next raster call or read of the surface; a page that reads none drops them.
+    std::vector<FXC_DeferredGradient> deferredGradients;
+    // Before a raster call draws over the rectangle: the area white where it was not yet, the
+    // waiting gradients drawn, `touched` widened.
     void Touch(const ddi::RECTL& rect);
+    // Before the surface's pixels are read over the rectangle: as Touch, `touched` left.
+    void PrepareRaster(const ddi::RECTL& rect);
+    // A gradient fill kept to be drawn when the raster surface is next drawn on or read.
+    void DeferGradient(ddi::CLIPOBJ* clip, ddi::XLATEOBJ* xlate, const ddi::TRIVERTEX* vertices,
+        ddi::ULONG vertexCount, const void* mesh, ddi::ULONG meshCount, const ddi::RECTL& area,
+        ddi::ULONG mode);
+
+private:
+    void whiten(const ddi::RECTL& rect);
+    void drawDeferredGradients();
 };
 
 // The device a surface belongs to; null when none.
 CFXC_PDevice* DeviceOf(const ddi::SURFOBJ* surface);
+// Makes the raster surface's pixels over the rectangle what the page's raster calls drew there
+// (white where none did), before they are read.
+void PrepareRaster(const ddi::SURFOBJ* surface, const ddi::RECTL& rect);
 
 // The resolution rules: below 72 gives 300; above 300 gives 300 with the raster fallback.
 int ResolvedResolution(int value, bool gdiPunt);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace qx::fxc {
 namespace {
 
@@ -44,6 +46,26 @@ TEST(Charsets, UnicodeToCharsetCodeTable)
     EXPECT_EQ(CharsetCodeToUnicode(ANSI_CHARSET, 0x81), char16_t(0));  // undefined in 1252
     EXPECT_EQ(CharsetCodeToUnicode(77, 0xE9), char16_t(0xE9));
     EXPECT_EQ(CharsetCodeToUnicode(RUSSIAN_CHARSET, 0x41), char16_t(0x41));
+}
+
+// Characters asked of the four double-byte code pages in turn leave each one's conversion
+// module loaded: the C library would otherwise unload it at every close and load it again,
+// its files opened and mapped anew, for the next character.
+TEST(Charsets, DoubleByteConversionModulesStayLoaded)
+{
+    const int charsets[] = {SHIFTJIS_CHARSET, GB2312_CHARSET, HANGEUL_CHARSET, CHINESEBIG5_CHARSET};
+    for (char16_t ch = 0x5000; ch < 0x5020; ++ch) {
+        for (const int charset : charsets) {
+            std::uint32_t code = 0;
+            int length = 0;
+            UnicodeToCharsetCode(ch, charset, code, length);
+        }
+    }
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* module : {"/CP932.so", "/GBK.so", "/UHC.so", "/BIG5.so"})
+        EXPECT_TRUE(mapped.contains(module)) << module;
 }
 
 TEST(Charsets, WinAnsiAndStandardNames)

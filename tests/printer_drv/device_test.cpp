@@ -139,6 +139,8 @@ TEST_F(Devices, SurfacesWithAndWithoutRasterFallback)
             EXPECT_EQ(surface->iType, STYPE_BITMAP);
             EXPECT_EQ(surface->lDelta, (2480 * 3 + 3) & ~3);
             ASSERT_NE(surface->pvBits, nullptr);
+            // White when read.
+            PrepareRaster(surface, RECTL {0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy});
             EXPECT_EQ(static_cast<unsigned char*>(surface->pvBits)[surface->cjBits - 1], 0xFF);
         } else {
             EXPECT_EQ(surface->iType, STYPE_DEVICE);

@@ -397,6 +397,7 @@ TEST_F(PageContent, TheNextPageStartsWhiteAfterRasterDrawing)
     ASSERT_NE(surface->pvBits, nullptr);
     const auto* bits = static_cast<const unsigned char*>(surface->pvBits);
     const auto inked = [&] {
+        PrepareRaster(surface, RECTL {0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy});
         std::size_t n = 0;
         for (ULONG i = 0; i < surface->cjBits; ++i)
             n += bits[i] != 0xFF;
@@ -876,6 +877,47 @@ QImage popplerPage(const QString& pdf)
     return page;
 }
 
+// A gradient is drawn on the raster surface only once something reads it there: one that no
+// raster call meets stays off the surface and no region is cut out; a raster line drawn over
+// one afterwards is cut out with the gradient under it.
+TEST_F(PageContent, GradientsReachTheRasterSurfaceOnlyWhenRead)
+{
+    TRIVERTEX v[2] = {{100, 200, 0xFF00, 0, 0, 0}, {300, 400, 0, 0, 0xFF00, 0}};
+    GRADIENT_RECT r {0, 1};
+    RECTL bounds {100, 200, 300, 400};
+    BRUSHOBJ white {0xFFFFFF, nullptr, 0};
+    for (const bool crossed : {false, true}) {
+        SCOPED_TRACE(crossed ? "crossed by a raster line" : "alone");
+        SURFOBJ* surface = startPage(true);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(DrvGradientFill(
+            surface, nullptr, nullptr, v, 2, &r, 1, &bounds, nullptr, GRADIENT_FILL_RECT_H));
+        EXPECT_EQ(device->deferredGradients.size(), 1u);
+        EXPECT_EQ(device->touched.right - device->touched.left, 0);
+        if (crossed) {
+            // XOR is no PDF operator: the line's box is cut out of the surface.
+            ASSERT_TRUE(
+                DrvLineTo(surface, nullptr, &white, 120, 220, 280, 380, nullptr, R2_XORPEN));
+            EXPECT_TRUE(device->deferredGradients.empty());
+            EXPECT_LE(device->touched.left, 100);
+            EXPECT_GE(device->touched.right, 300);
+        }
+        const QByteArray pdf = finish(surface);
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_TRUE(qpdfCheck());
+        EXPECT_TRUE(pdf.contains("/ShadingType 4"));
+        EXPECT_EQ(pdf.contains("/Subtype /Image"), crossed);
+        // Off the line inside its box the page shows the gradient (blue near its right end),
+        // in the cut-out region as in the shading.
+        const QImage page = popplerPage(path);
+        ASSERT_FALSE(page.isNull());
+        const QColor at = page.pixelColor(130, 120);
+        EXPECT_LT(at.red(), 90) << at.name().toStdString();
+        EXPECT_LT(at.green(), 40) << at.name().toStdString();
+        EXPECT_GT(at.blue(), 160) << at.name().toStdString();
+    }
+}
+
 // Runs of small RGB images, with and without the raster fallback: fewer than 500 go out as
 // themselves at the next vector operator; with MergeImages the 500th merges the run into few
 // images showing the same pixels; without it every image is its own.
@@ -1227,7 +1269,8 @@ TEST_F(PageContent, CmykGradientMeshesKeepTheirInks)
         EXPECT_NE(content().find(" sh EX Q \n"), std::string::npos) << content();
         EXPECT_EQ(job->dirtyRects.Count(), 0u);
         if (c.gdiPunt) {
-            // The raster surface shows the inks' products: brown at the left end.
+            // The raster surface, once read, shows the inks' products: brown at the left end.
+            PrepareRaster(surface, RECTL {100, 300, 101, 301});
             const auto* px = static_cast<const std::uint8_t*>(surface->pvScan0) +
                 std::ptrdiff_t(300) * surface->lDelta + 100 * 3;
             EXPECT_NEAR(px[0], 136, 2);

@@ -8,6 +8,8 @@
 #include "interop.h"
 #include "pdf_objects.h"
 #include "printed_job.h"
+#include "qt_gradient_page.h"
+#include "qx_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -537,6 +540,9 @@ struct TransparentPage {
     QByteArray pdf;
     bool cmyk;  // all the page shows over its transparent area is CMYK
     int x, y;   // a point inside that area (points from the top left)
+    // A luminosity soft mask the printer writes as one (but under PDF/A-1b): what it masks
+    // stays drawing, no image of the area.
+    bool ownMask = false;
 };
 
 std::vector<TransparentPage> transparentPages()
@@ -575,7 +581,7 @@ std::vector<TransparentPage> transparentPages()
                 "6 0 R >>",
                 {stream(form + "/DeviceGray >>", "0.85 g 0 0 200 100 re f"),
                     stream(form + "/DeviceCMYK /I true >>", brown)}),
-            true, 100, 50},
+            true, 100, 50, true},
         {"a Multiply blend in CMYK",
             page(band + "/GS2 gs " + brown, "/ExtGState << /GS2 << /BM /Multiply >> >>"), true, 100,
             50},
@@ -640,12 +646,17 @@ TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
                 runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
             EXPECT_EQ(code, 0) << check.toStdString();
             // The area is one DeviceCMYK image (the glyphs' too), except under PDF/A-1b's RGB
-            // output intent and where the page shows RGB there.
+            // output intent and where the page shows RGB there; a soft mask of the printer's own
+            // leaves no image at all.
             const bool inks = c.cmyk && m.pdfa == 0;
+            const bool ownMask = c.ownMask && m.pdfa == 0;
             int cmykImages = 0;
-            for (const QStringList& row : imageList(printed))
+            const auto images = imageList(printed);
+            for (const QStringList& row : images)
                 cmykImages += row[5] == QLatin1String("cmyk") ? 1 : 0;
-            EXPECT_EQ(cmykImages, inks ? 1 : 0);
+            EXPECT_EQ(cmykImages, inks && !ownMask ? 1 : 0);
+            if (ownMask)
+                EXPECT_TRUE(images.empty());
             if (!c.cmyk)
                 continue;
             const QImage after =
@@ -671,6 +682,111 @@ TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
             }
         }
     }
+}
+
+// Luminosity soft masks are written as soft masks (an ExtGState whose /SMask is a group of the
+// mask's drawing, its backdrop as given), never as a picture of the page: a grey gradient's mask
+// over a picture and text; a mask of half the page whose backdrop lets the rest show; and Qt's
+// own page of a gradient with alpha. Each looks as the job does in every renderer.
+TEST_F(PrintedPages, LuminositySoftMasksStaySoftMasks)
+{
+    const PrinterSettingsReset reset;
+    qx::test::ensureApp();
+    const std::string picture = "q 200 0 0 120 50 160 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx "
+                                "ID FF000000FF000000FFFFFF00> EI Q ";
+    auto page = [](const std::string& content, const std::string& mask, const std::string& maskBox,
+                    const std::string& backdrop) {
+        return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << "
+            "/Font << /F1 5 0 R >> /ExtGState << /G1 6 0 R >> >> >>",
+            stream("", content),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding "
+            ">>",
+            "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 7 0 R /BC [" + backdrop +
+                "] >> >>",
+            stream("/Type /XObject /Subtype /Form /BBox [" + maskBox +
+                    "] /Group << /S /Transparency /CS /DeviceGray >> /Resources << /Shading << "
+                    "/Sh1 8 0 R >> >>",
+                mask),
+            "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 300 0] /Function << "
+            "/FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> /Extend [true true] >>"});
+    };
+    const QString qtPage = m_dir.filePath(QStringLiteral("qt-page.pdf"));
+    ASSERT_TRUE(writeQtGradientPage(qtPage, 10));
+    QFile qt(qtPage);
+    ASSERT_TRUE(qt.open(QIODevice::ReadOnly));
+    const struct {
+        const char* what;
+        QByteArray pdf;
+        bool luminosity;
+    } cases[] = {
+        {"a gradient's mask over a picture and text",
+            page("1 0 0 rg 0 0 300 300 re f q /G1 gs " + picture +
+                    "BT /F1 40 Tf 0 0 1 rg 30 60 Td (Masked) Tj ET Q",
+                "/Sh1 sh", "0 0 300 300", "0"),
+            true},
+        {"a mask of half the page, its backdrop white",
+            page("1 1 0 rg 0 0 300 300 re f q /G1 gs 0 0 1 rg 20 20 260 260 re f Q",
+                "0.2 g 0 0 300 300 re f", "0 0 150 300", "1"),
+            true},
+        {"Qt's gradient with alpha", qt.readAll(), false},
+    };
+    QString error;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString input = writeFile(QStringLiteral("masked%1.pdf").arg(++n), c.pdf);
+        ASSERT_FALSE(input.isEmpty());
+        for (const std::uint32_t punt : {1u, 0u}) {
+            SCOPED_TRACE(punt ? "raster fallback" : "no raster fallback");
+            ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(punt)));
+            const QString printed = print(input);
+            ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+            int code = 0;
+            const QString check =
+                runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+            EXPECT_EQ(code, 0) << check.toStdString();
+            // No picture of the page: at most the job's own 2 x 2 picture.
+            for (const QStringList& row : imageList(printed))
+                EXPECT_LE(row[3].toInt(), 2) << row.join(QLatin1Char(' ')).toStdString();
+            QFile file(printed);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            if (c.luminosity)
+                EXPECT_TRUE(bytes.contains("/S /Luminosity")) << c.what;
+            // Against Poppler's picture of the job (Ghostscript leaves out the mask of the
+            // first job's inline picture and text).
+            const QImage theirs =
+                qx::test::renderWithOther(QStringLiteral("pdftoppm"), input, 0, 36, &error);
+            ASSERT_FALSE(theirs.isNull()) << error.toStdString();
+            for (const QString& tool :
+                {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+                const QImage ours = qx::test::renderWithOther(tool, printed, 0, 36, &error);
+                ASSERT_FALSE(ours.isNull()) << tool.toStdString() << ": " << error.toStdString();
+                EXPECT_LT(qx::test::pictureDifference(theirs, ours), 0.08) << tool.toStdString();
+                if (n == 2) {
+                    // Left: the mask's 20% of the blue square over yellow; right: the square.
+                    const QColor left = ours.pixelColor(ours.width() / 4, ours.height() / 2);
+                    const QColor right = ours.pixelColor(ours.width() * 3 / 4, ours.height() / 2);
+                    EXPECT_GT(left.red(), 150) << tool.toStdString();
+                    EXPECT_LT(right.red(), 60) << tool.toStdString();
+                    EXPECT_GT(right.blue(), 190) << tool.toStdString();
+                }
+            }
+        }
+    }
+    // PDF/A-1b holds no transparency: the masked area is a picture again.
+    ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", 1));
+    ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", 1));
+    const QString printed = print(m_dir.filePath(QStringLiteral("masked1.pdf")));
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    QFile file(printed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("/SMask"));
+    const auto images = imageList(printed);
+    EXPECT_TRUE(std::any_of(
+        images.begin(), images.end(), [](const QStringList& row) { return row[3].toInt() > 2; }));
 }
 
 }  // namespace printed_pages

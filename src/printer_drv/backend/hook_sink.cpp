@@ -108,6 +108,9 @@ bool FXC_DrawHooks::Read(const DRVENABLEDATA& data)
         case INDEX_DrvGetGlyphMode:
             getGlyphMode = reinterpret_cast<decltype(getGlyphMode)>(f.pfn);
             break;
+        case INDEX_DrvEscape:
+            escape = reinterpret_cast<decltype(escape)>(f.pfn);
+            break;
         default:
             break;
         }
@@ -1198,6 +1201,15 @@ void CFXC_HookSink::transparentArea(const IntRect& area, const qx::pdfcore::Draw
 {
     if (m_clippedOut || !m_surface)
         return;
+    if (m_masked && m_hooks.escape) {
+        // The page's look there holds the mask already: it comes without it.
+        m_hooks.escape(m_surface, kEscapeSuspendSoftMask, 0, nullptr, 0, nullptr);
+        m_masked = false;
+        transparentArea(area, render, cmyk);
+        m_hooks.escape(m_surface, kEscapeResumeSoftMask, 0, nullptr, 0, nullptr);
+        m_masked = true;
+        return;
+    }
     const IntRect clipped {std::max(area.x0, 0), std::max(area.y0, 0),
         std::min(area.x1, int(m_surface->sizlBitmap.cx)),
         std::min(area.y1, int(m_surface->sizlBitmap.cy))};
@@ -1220,6 +1232,32 @@ void CFXC_HookSink::transparentArea(const IntRect& area, const qx::pdfcore::Draw
     EngSetSurfaceDrawing(source->hsurf, std::make_shared<RenderDrawing>(render));
     BLENDOBJ blend {{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}};
     m_hooks.alphaBlend(m_surface, source.get(), m_clip, nullptr, &to, &from, &blend);
+}
+
+bool CFXC_HookSink::beginSoftMask(const IntRect& area, std::uint32_t backdrop)
+{
+    if (!m_hooks.escape || !m_surface || m_clippedOut || m_masked)
+        return false;
+    FXC_SoftMaskBegin begin {RECTL {area.x0, area.y0, area.x1, area.y1}, ULONG(backdrop)};
+    return m_hooks.escape(m_surface, kEscapeBeginSoftMask, sizeof begin, &begin, 0, nullptr) != 0;
+}
+
+bool CFXC_HookSink::endSoftMaskDrawing(bool whole)
+{
+    if (!m_hooks.escape || !m_surface)
+        return false;
+    ULONG all = whole ? 1 : 0;
+    m_masked =
+        m_hooks.escape(m_surface, kEscapeEndSoftMaskDrawing, sizeof all, &all, 0, nullptr) != 0;
+    return m_masked;
+}
+
+void CFXC_HookSink::endSoftMask()
+{
+    if (!m_masked || !m_hooks.escape || !m_surface)
+        return;
+    m_hooks.escape(m_surface, kEscapeEndSoftMask, 0, nullptr, 0, nullptr);
+    m_masked = false;
 }
 
 }  // namespace qx::fxc

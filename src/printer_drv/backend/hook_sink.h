@@ -16,6 +16,7 @@
 #include "platform/ddi/ddi_draw.h"
 #include "platform/ddi/ddi_font.h"
 #include "printer_drv/fxc_drv_draw.h"
+#include "printer_drv/fxc_drv_hooks.h"
 
 #include <map>
 #include <memory>
@@ -36,6 +37,8 @@ struct FXC_DrawHooks {
     ddi::BOOL (*textOut)(ddi::SURFOBJ*, ddi::STROBJ*, ddi::FONTOBJ*, ddi::CLIPOBJ*, ddi::RECTL*,
         ddi::RECTL*, ddi::BRUSHOBJ*, ddi::BRUSHOBJ*, ddi::POINTL*, ddi::MIX) = nullptr;
     ddi::ULONG (*getGlyphMode)(ddi::DHPDEV, ddi::FONTOBJ*) = nullptr;
+    // The driver's escapes; without them soft masks come as transparent areas.
+    PFN_DrvEscape escape = nullptr;
     // Takes the hooks from the driver's table; false when a drawing hook is missing.
     bool Read(const ddi::DRVENABLEDATA& data);
 };
@@ -105,6 +108,10 @@ public:
     void transparentArea(const qx::pdfcore::IntRect& area, const qx::pdfcore::DrawRender& render,
         const qx::pdfcore::DrawRenderCmyk& cmyk) override;
     void fillText(const qx::pdfcore::DrawText& text, std::uint32_t rgb) override;
+    // Luminosity soft masks through the driver's escapes, when it has them.
+    bool beginSoftMask(const qx::pdfcore::IntRect& area, std::uint32_t backdrop) override;
+    bool endSoftMaskDrawing(bool whole) override;
+    void endSoftMask() override;
 
 private:
     struct ClipEntry {
@@ -122,6 +129,7 @@ private:
     std::unique_ptr<CFXC_EngineFonts> m_ownFonts;
     CFXC_EngineFonts* m_fonts;
     int m_dpi;
+    bool m_masked = false;  // a soft mask of the driver's is set
 };
 
 // The path in FIX points; null when memory is short.
