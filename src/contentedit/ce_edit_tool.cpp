@@ -996,6 +996,8 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
         m_richEdit->CollectCaretFonts(fonts);
         PrepareTypingFormat(char16_t(ch));
         BeginEditGroups(true);
+        if (ch != 13 && ch != 0)
+            BeginInvisibleRun(ch == 8);
         const bool deleted = chain->Clear(ch == 8 && selected);
         if (ch == 8) {
             IFX_Edit* focus = m_richEdit->GetFocusedEdit();
@@ -1034,6 +1036,7 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
             if (overtype)
                 chain->EndBatch();
         }
+        FitInvisibleRun();
         SetFormatInfoFormTexts(chain->GetFocusIndex());
         EndEditGroups(true);
         JoinTypingGroup(wordLetter, caretBefore, doc, undo);

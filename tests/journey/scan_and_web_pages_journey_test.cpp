@@ -197,8 +197,10 @@ protected:
 };
 
 // A word typed over a recognised word is written in the layer's own font (GlyphLessFont, every
-// character as wide as the others, scaled as the word was): the new word's box lies where the
-// old one was, the words after it stay over their picture and pdftotext reads the new word.
+// character as wide as the others) and scaled, as tesseract lays each word, to span the box of
+// the word it replaces, whether shorter, as long or longer: pdftotext reads it there, the words
+// after it stay over their picture and no font is added. Each replacement is typed over the
+// previous one, double-clicked where the recognised word was.
 TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWordsAfterIt)
 {
     if (!installed("tesseract") || !installed("convert"))
@@ -212,24 +214,30 @@ TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWord
     ASSERT_TRUE(person.Start({page.path}));
     ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
     person.Settle();
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("quiet"));
-    ASSERT_TRUE(person.ClickPage(0, x, float(page.height - 5)));
-    person.Settle();
-    Save();
+    // Longer, shorter and as long as the recognised word.
+    for (const char* typed : {"courageous", "calm", "quiet"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(person.ClickPage(0, x, y));
+        ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+        person.Type(QString::fromLatin1(typed));
+        ASSERT_TRUE(person.ClickPage(0, x, float(page.height - 5)));
+        person.Settle();
+        Save();
 
-    const std::vector<Word> now = pageWords(page.path);
-    ASSERT_EQ(textOf(now).toStdString(), "Hello quiet world");
-    for (size_t i = 0; i < now.size(); ++i) {
-        const Word& was = page.words[i];
-        EXPECT_NEAR(now[i].x0, was.x0, 0.1) << now[i].text.toStdString();
-        EXPECT_NEAR(now[i].y0, was.y0, 0.1) << now[i].text.toStdString();
-        EXPECT_NEAR(now[i].x1, was.x1, 0.1) << now[i].text.toStdString();
+        const std::vector<Word> now = pageWords(page.path);
+        ASSERT_EQ(textOf(now).toStdString(), std::string("Hello ") + typed + " world");
+        for (size_t i = 0; i < now.size(); ++i) {
+            const Word& was = page.words[i];
+            const double tolerance = i == 1 ? 0.5 : 0.1;
+            EXPECT_NEAR(now[i].x0, was.x0, tolerance) << now[i].text.toStdString();
+            EXPECT_NEAR(now[i].y0, was.y0, 0.1) << now[i].text.toStdString();
+            EXPECT_NEAR(now[i].x1, was.x1, tolerance) << now[i].text.toStdString();
+            EXPECT_NEAR(now[i].y1, was.y1, 0.1) << now[i].text.toStdString();
+        }
+        EXPECT_TRUE(expectAddedFontsReadable(page.original, page.path).isEmpty())
+            << "a font was added for the typed word";
+        expectCheckPasses(page.path);
     }
-    EXPECT_TRUE(expectAddedFontsReadable(page.original, page.path).isEmpty())
-        << "a font was added for the typed word";
-    expectCheckPasses(page.path);
 }
 
 // A right-click on recognised text open for editing shows the text's menu, not the scan's:
