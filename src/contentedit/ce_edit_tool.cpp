@@ -327,6 +327,13 @@ IFX_Edit* CPDE_CE_EditToolHandler::TextOpenAt(IPDE_PageView* pageView, const QPo
                                                 : nullptr;
 }
 
+void CPDE_CE_EditToolHandler::LetGoOfPictures()
+{
+    m_imageDelegate = nullptr;
+    if (CPDE_CE_Module* module = Module(); module && module->m_imageTool)
+        module->m_imageTool->DropSelection();
+}
+
 bool CPDE_CE_EditToolHandler::PickObjectAtPoint(
     IPDE_PageView* pageView, unsigned flags, const QPoint& point, bool force)
 {
@@ -638,7 +645,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
             m_boxDragging = 1;
             m_richEdit->m_caretSuppressed = true;
             m_dragStart = pt;
-            m_imageDelegate = nullptr;
+            LetGoOfPictures();
             return 1;
         }
         m_dragParagraphId = -1;
@@ -671,7 +678,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
         if (QWidget* window = pv->GetWindow())
             window->setFocus();
         SetCurrentParagraph(found);
-        m_imageDelegate = nullptr;
+        LetGoOfPictures();
         return 1;
     }
 
@@ -699,7 +706,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
                 m_richEdit->GetCombination() ? m_richEdit->GetCombination()->GetFocusIndex() : 0);
         if (m_richEdit->EditOfParagraph(pv, m_currentParagraphId)) {
             m_richEdit->GetCombination()->OnMouseDown(p, shift, ctrl);
-            m_imageDelegate = nullptr;
+            LetGoOfPictures();
         }
     } else {
         if (wasOpen && m_addTextKind && m_returnTool && m_app)
@@ -817,7 +824,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
     if (!edit && PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate)
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonDblClk(pv, flags, pt);
     if (edit) {
-        m_imageDelegate = nullptr;
+        LetGoOfPictures();
         Point p;
         pv->DevicePointToPage(pt.x(), pt.y(), &p.x, &p.y);
         const CFVT_WordPlace place = edit->SearchWordPlace(p);

@@ -164,6 +164,9 @@ protected:
     // The selected text of every edit in chain order.
     QString SelectedText() const;
 
+    // A click went into text: the picture tool no longer takes the events and its selection
+    // is let go.
+    void LetGoOfPictures();
     // The typed character's format: the caret's, with the format toolbar's values, in a font
     // that has the character.
     void PrepareTypingFormat(char16_t ch);

@@ -10,8 +10,12 @@
 #include "journey.h"
 #include "pdf_objects.h"
 
+#include "contentedit/ce_image_tool.h"
+#include "contentedit/ce_module.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "view/doc_view.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +27,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -376,6 +382,69 @@ TEST_F(ScanAndWebPagesJourney, APictureOfAWkhtmltopdfPageIsPickedMovedAndSavedMo
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(textOf(pageWords(page.path)), textOf(page.words));
     expectCheckPasses(page.path);
+}
+
+// Whether the screen shows the picture's selection handles in the page window: squares of pure
+// blue on the frame's left and right edges, half outside the picture (page points from the top).
+bool handlesShown(ProgramFixture& program, QWidget* window, const QRect& picture, double height)
+{
+    QWidget* top = window->window();
+    const QImage shot = top->screen()->grabWindow(top->winId()).toImage();
+    const float middle = float(height - picture.center().y());
+    int blue = 0;
+    for (const float x : {float(picture.left()), float(picture.right() + 1)}) {
+        const QPoint at = window->mapTo(top, program.ClientPoint(0, x, middle));
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) {
+                const QPoint p = at + QPoint(dx, dy);
+                if (shot.rect().contains(p) && shot.pixelColor(p) == QColor(0, 0, 255))
+                    ++blue;
+            }
+    }
+    return blue > 8;
+}
+
+// A picture selected before is let go when the person clicks into text: its handles are no
+// longer drawn, and the keys typed next go to the text, not to the picture.
+TEST_F(ScanAndWebPagesJourney, AClickIntoTextLetsGoOfTheSelectedPicture)
+{
+    if (!installed("wkhtmltopdf") || !installed("convert"))
+        GTEST_SKIP() << "wkhtmltopdf or ImageMagick is not installed (scripts/setup.sh)";
+    const WebPage page = WebPage::Make(program.Folder());
+    ASSERT_FALSE(page.path.isEmpty()) << "wkhtmltopdf wrote no page";
+    const QRect picture = pictureBox(page.path);
+    ASSERT_GT(picture.width(), 50);
+    const qsizetype at = indexOf(page.words, QStringLiteral("brave"));
+    ASSERT_GE(at, 0) << textOf(page.words).toStdString();
+    const Word brave = page.words[size_t(at)];
+
+    ASSERT_TRUE(person.Start({page.path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    CPDE_CE_Module* module = GetContentEditModule(program.Host());
+    ASSERT_TRUE(module && module->m_imageTool);
+    IPDE_PageView* pv = program.ActiveView()->GetDocFacade()->GetCurrentDocView()->GetPageView(0);
+    ASSERT_NE(pv, nullptr);
+    ASSERT_TRUE(person.ClickPage(
+        0, float(picture.center().x()), float(page.height - picture.center().y())));
+    person.Settle();
+    ASSERT_EQ(module->m_imageTool->SelectedObjects(pv).size(), 1u);
+    ASSERT_TRUE(handlesShown(program, person.PageWindow(), picture, page.height));
+
+    ASSERT_TRUE(person.ClickPage(0, float(brave.x1) - 1, float(page.height - brave.y1) + 3));
+    person.Settle();
+    EXPECT_TRUE(module->m_imageTool->SelectedObjects(pv).empty());
+    EXPECT_TRUE(module->m_imageTool->Selection().empty());
+    EXPECT_FALSE(handlesShown(program, person.PageWindow(), picture, page.height))
+        << "the picture's handles are drawn while text is edited";
+    person.Type(QStringLiteral("r"));
+    ASSERT_TRUE(person.ClickPage(0, 5, 5));
+    person.Settle();
+    Save();
+    QString expected = textOf(page.words);
+    expected.replace(QStringLiteral("brave"), QStringLiteral("braver"));
+    EXPECT_EQ(textOf(pageWords(page.path)).toStdString(), expected.toStdString());
+    EXPECT_EQ(pictureBox(page.path), picture);
 }
 
 // A double-click on "brave" of a wkhtmltopdf page selects it and the typed text replaces it;
