@@ -220,8 +220,8 @@ TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWord
     ASSERT_TRUE(person.Start({page.path}));
     ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
     person.Settle();
-    // Longer, shorter and as long as the recognised word.
-    for (const char* typed : {"courageous", "calm", "quiet"}) {
+    // Longer, shorter and as long as the recognised word; last two words in its box.
+    for (const char* typed : {"courageous", "calm", "quiet", "so bold"}) {
         SCOPED_TRACE(typed);
         ASSERT_TRUE(person.ClickPage(0, x, y));
         ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
@@ -232,13 +232,19 @@ TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWord
 
         const std::vector<Word> now = pageWords(page.path);
         ASSERT_EQ(textOf(now).toStdString(), std::string("Hello ") + typed + " world");
-        for (size_t i = 0; i < now.size(); ++i) {
-            const Word& was = page.words[i];
-            const double tolerance = i == 1 ? 0.5 : 0.1;
-            EXPECT_NEAR(now[i].x0, was.x0, tolerance) << now[i].text.toStdString();
-            EXPECT_NEAR(now[i].y0, was.y0, 0.1) << now[i].text.toStdString();
-            EXPECT_NEAR(now[i].x1, was.x1, tolerance) << now[i].text.toStdString();
-            EXPECT_NEAR(now[i].y1, was.y1, 0.1) << now[i].text.toStdString();
+        // The words around the typed ones stay where they were; the typed ones fill the box.
+        const Word typedBox {
+            QString(), now[1].x0, now[1].y0, now[now.size() - 2].x1, now[now.size() - 2].y1};
+        const struct {
+            Word is, was;
+            double tolerance;
+        } pairs[] {{now.front(), page.words[0], 0.1}, {typedBox, brave, 0.5},
+            {now.back(), page.words[2], 0.1}};
+        for (const auto& [is, was, tolerance] : pairs) {
+            EXPECT_NEAR(is.x0, was.x0, tolerance) << was.text.toStdString();
+            EXPECT_NEAR(is.y0, was.y0, 0.1) << was.text.toStdString();
+            EXPECT_NEAR(is.x1, was.x1, tolerance) << was.text.toStdString();
+            EXPECT_NEAR(is.y1, was.y1, 0.1) << was.text.toStdString();
         }
         EXPECT_TRUE(expectAddedFontsReadable(page.original, page.path).isEmpty())
             << "a font was added for the typed word";
