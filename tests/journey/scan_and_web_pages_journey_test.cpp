@@ -4,8 +4,9 @@
 // layer's font and metrics, so the words after it stay over their picture; a right-click on the
 // recognised text gives the text's menu; on the wkhtmltopdf page a click on the picture takes the
 // picture (it moves and is saved moved, its menu offers "Replace Image") and a double-click on a
-// word selects it for typing, without a font of no ToUnicode added for the edit. Each is judged
-// from the saved file with pdftotext -bbox, pdffonts and qpdf --check.
+// word selects it for typing, without a font of no ToUnicode added for the edit, and a click into
+// text lets go of the picture selected before. Each is judged from the saved file with
+// pdftotext -bbox, pdffonts and qpdf --check.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
@@ -206,7 +207,7 @@ protected:
 // character as wide as the others) and scaled, as tesseract lays each word, to span the box of
 // the word it replaces, whether shorter, as long or longer: pdftotext reads it there, the words
 // after it stay over their picture and no font is added. Each replacement is typed over the
-// previous one, double-clicked where the recognised word was.
+// previous one, double-clicked where the recognised word was; Undo gives the one before back.
 TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWordsAfterIt)
 {
     if (!installed("tesseract") || !installed("convert"))
@@ -249,6 +250,16 @@ TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWord
         EXPECT_TRUE(expectAddedFontsReadable(page.original, page.path).isEmpty())
             << "a font was added for the typed word";
         expectCheckPasses(page.path);
+    }
+    // Undone, the words typed last give way to the ones before them, in the same boxes.
+    person.Key(Qt::Key_Z, Qt::ControlModifier);
+    person.Settle();
+    Save();
+    const std::vector<Word> undone = pageWords(page.path);
+    ASSERT_EQ(textOf(undone).toStdString(), "Hello quiet world");
+    for (size_t i = 0; i < undone.size(); ++i) {
+        EXPECT_NEAR(undone[i].x0, page.words[i].x0, i == 1 ? 0.5 : 0.1);
+        EXPECT_NEAR(undone[i].x1, page.words[i].x1, i == 1 ? 0.5 : 0.1);
     }
 }
 
