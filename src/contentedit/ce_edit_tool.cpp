@@ -328,6 +328,13 @@ IFX_Edit* CPDE_CE_EditToolHandler::TextOpenAt(IPDE_PageView* pageView, const QPo
                                                 : nullptr;
 }
 
+void CPDE_CE_EditToolHandler::LetGoOfPictures()
+{
+    m_imageDelegate = nullptr;
+    if (CPDE_CE_Module* module = Module(); module && module->m_imageTool)
+        module->m_imageTool->DropSelection();
+}
+
 bool CPDE_CE_EditToolHandler::PickObjectAtPoint(
     IPDE_PageView* pageView, unsigned flags, const QPoint& point, bool force)
 {
@@ -639,7 +646,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
             m_boxDragging = 1;
             m_richEdit->m_caretSuppressed = true;
             m_dragStart = pt;
-            m_imageDelegate = nullptr;
+            LetGoOfPictures();
             return 1;
         }
         m_dragParagraphId = -1;
@@ -672,7 +679,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
         if (QWidget* window = pv->GetWindow())
             window->setFocus();
         SetCurrentParagraph(found);
-        m_imageDelegate = nullptr;
+        LetGoOfPictures();
         return 1;
     }
 
@@ -700,7 +707,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
                 m_richEdit->GetCombination() ? m_richEdit->GetCombination()->GetFocusIndex() : 0);
         if (m_richEdit->EditOfParagraph(pv, m_currentParagraphId)) {
             m_richEdit->GetCombination()->OnMouseDown(p, shift, ctrl);
-            m_imageDelegate = nullptr;
+            LetGoOfPictures();
         }
     } else {
         if (wasOpen && m_addTextKind && m_returnTool && m_app)
@@ -818,7 +825,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
     if (!edit && PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate)
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonDblClk(pv, flags, pt);
     if (edit) {
-        m_imageDelegate = nullptr;
+        LetGoOfPictures();
         Point p;
         pv->DevicePointToPage(pt.x(), pt.y(), &p.x, &p.y);
         const CFVT_WordPlace place = edit->SearchWordPlace(p);
@@ -997,6 +1004,8 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
         m_richEdit->CollectCaretFonts(fonts);
         PrepareTypingFormat(char16_t(ch));
         BeginEditGroups(true);
+        if (ch != 13 && ch != 0)
+            BeginInvisibleRun(ch == 8);
         const bool deleted = chain->Clear(ch == 8 && selected);
         if (ch == 8) {
             IFX_Edit* focus = m_richEdit->GetFocusedEdit();
@@ -1035,6 +1044,7 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
             if (overtype)
                 chain->EndBatch();
         }
+        FitInvisibleRun();
         SetFormatInfoFormTexts(chain->GetFocusIndex());
         EndEditGroups(true);
         JoinTypingGroup(wordLetter, caretBefore, doc, undo);

@@ -164,11 +164,20 @@ protected:
     // The selected text of every edit in chain order.
     QString SelectedText() const;
 
+    // A click went into text: the picture tool no longer takes the events and its selection
+    // is let go.
+    void LetGoOfPictures();
     // The typed character's format: the caret's, with the format toolbar's values, in a font
     // that has the character.
     void PrepareTypingFormat(char16_t ch);
     // Word properties of typed text from the cached format.
     CFVT_WordProps TypingWordProps(bool sectionBreak) const;
+    // Invisible text (an OCR layer over its scan) keeps each word over its picture: the run a
+    // keystroke changes (the selection it replaces, else the word at the caret, else the run
+    // typed so far) is measured before the keystroke and fitted to that width after it, by its
+    // horizontal scaling, so the text after it stays where it was.
+    void BeginInvisibleRun(bool backspace);
+    void FitInvisibleRun();
     // The steps shared by the format commands.
     bool CanFormat();
     void FocusPageWindow();
@@ -198,11 +207,22 @@ protected:
     QPointer<QWidget> m_editWindow;  // the page window of the edit; gone with its document
     int m_tracking = 0;
     FormatInfo m_format;
-    // The font of a typed space the text's font cannot show (-1: none) and its charset.
     // The horizontal scaling of the word at the caret as the typing format read it.
     float m_caretHorzScale = 100.0f;
+    // The font of a typed space the text's font cannot show (-1: none) and its charset.
     int m_spaceStandIn = -1;
     int m_spaceStandInCharset = 0;
+    // The run of invisible text being typed: its edit, its word indices [begin, end), the
+    // edit's word count after it was fitted and the width it keeps (no edit: none).
+    struct InvisibleRun {
+        IFX_Edit* edit = nullptr;
+        int begin = 0;
+        int end = 0;
+        int total = 0;
+        float width = 0;
+    };
+    InvisibleRun m_invisibleRun;
+    InvisibleRun m_keystrokeRun;
     // The typing settings read at the last typed or pasted text.
     qx::contentedit::TypingSettings m_typingSettings;
     CPDE_CE_ImageEditToolHandler* m_imageDelegate = nullptr;

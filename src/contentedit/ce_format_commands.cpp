@@ -19,6 +19,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,7 +63,122 @@ bool anySelected(const std::vector<std::pair<int, int>>& selections)
     return false;
 }
 
+// Text drawn in render mode 3: seen on no device, read by find and copy.
+constexpr std::int32_t kInvisibleMode = 3;
+
+// The words [begin, end) of an edit: their width, their width at 100 % scaling, and whether
+// they are all invisible text of one line.
+struct RunMeasure {
+    float width = 0;
+    float natural = 0;
+    bool invisible = false;
+};
+
+RunMeasure measureRun(IFX_Edit* edit, int begin, int end)
+{
+    RunMeasure m;
+    IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
+    if (!it || end <= begin)
+        return m;
+    it->SetAt(edit->WordIndexToWordPlace(begin));
+    int count = 0;
+    bool invisible = true;
+    CFVT_WordPlace first;
+    while (invisible && it->NextWord()) {
+        const CFVT_WordPlace place = it->GetAt();
+        if (edit->WordPlaceToWordIndex(place) > end)
+            break;
+        CFVT_WordData w;
+        if (!it->GetWord(w))
+            return {};
+        if (count == 0)
+            first = place;
+        const float scale = w.WordProps.fHorzScale;
+        invisible = w.WordProps.nProperty14 == kInvisibleMode && scale > 0 &&
+            place.nSecIndex == first.nSecIndex && place.nLineIndex == first.nLineIndex;
+        m.width += w.fWidth;
+        m.natural += w.fWidth * 100 / std::max(scale, 0.01f);
+        ++count;
+    }
+    m.invisible = invisible && count == end - begin && m.natural > 0;
+    return m;
+}
+
+// The word of index k is a letter or digit of invisible text.
+bool invisibleLetterAt(IFX_Edit* edit, int k)
+{
+    IFX_Edit_Iterator* it = edit->GetIterator();
+    if (!it || k < 0 || k >= edit->GetTotalWords())
+        return false;
+    it->SetAt(edit->WordIndexToWordPlace(k));
+    CFVT_WordData w;
+    return it->NextWord() && edit->WordPlaceToWordIndex(it->GetAt()) == k + 1 && it->GetWord(w) &&
+        w.WordProps.nProperty14 == kInvisibleMode && QChar(w.Word).isLetterOrNumber();
+}
+
 }  // namespace
+
+void CPDE_CE_EditToolHandler::BeginInvisibleRun(bool backspace)
+{
+    m_keystrokeRun = {};
+    IFX_Edit* edit = m_richEdit ? m_richEdit->GetFocusedEdit() : nullptr;
+    if (!edit || m_format.renderMode != kInvisibleMode ||
+        (m_richEdit->HasSelection() && !edit->IsSelected()))
+        return;
+    InvisibleRun run;
+    run.edit = edit;
+    const int caret = edit->GetCaret();
+    const int total = edit->GetTotalWords();
+    if (edit->IsSelected()) {
+        edit->GetSel(&run.begin, &run.end);
+    } else if (m_invisibleRun.edit == edit && m_invisibleRun.total == total &&
+        m_invisibleRun.end == caret && m_invisibleRun.begin < caret &&
+        std::abs(measureRun(edit, m_invisibleRun.begin, caret).width - m_invisibleRun.width) <
+            0.05f) {
+        // The run typed so far (perhaps with a space in it) goes on.
+        run = m_invisibleRun;
+    } else {
+        run.begin = run.end = caret;
+        while (invisibleLetterAt(edit, run.begin - 1))
+            --run.begin;
+        while (invisibleLetterAt(edit, run.end))
+            ++run.end;
+    }
+    if (run.begin >= run.end || (backspace && !edit->IsSelected() && caret <= run.begin))
+        return;
+    const RunMeasure m = measureRun(edit, run.begin, run.end);
+    if (!m.invisible)
+        return;
+    run.width = m.width;
+    run.total = total;
+    m_keystrokeRun = run;
+}
+
+void CPDE_CE_EditToolHandler::FitInvisibleRun()
+{
+    InvisibleRun run = m_keystrokeRun;
+    m_keystrokeRun = {};
+    m_invisibleRun = {};
+    IFX_Edit* edit = m_richEdit ? m_richEdit->GetFocusedEdit() : nullptr;
+    if (!run.edit || edit != run.edit)
+        return;
+    const int total = edit->GetTotalWords();
+    run.end += total - run.total;
+    const int caret = edit->GetCaret();
+    if (run.end <= run.begin || caret < run.begin || caret > run.end)
+        return;
+    const RunMeasure m = measureRun(edit, run.begin, run.end);
+    if (!m.invisible)
+        return;
+    const float scale = 100 * run.width / m.natural;
+    if (std::abs(m.width - run.width) > 0.01f) {
+        edit->SetSel(run.begin, run.end);
+        edit->SetRichTextHorzScale(scale);
+        edit->SetCaret(caret);
+    }
+    run.total = edit->GetTotalWords();
+    m_invisibleRun = run;
+}
 
 bool CPDE_CE_EditToolHandler::CanFormat()
 {

@@ -1110,6 +1110,22 @@ void CPDE_CE_ImageEditToolHandler::DoDeselectAll(IPDE_PEDocument* doc, void* sel
         InvalidateView(pv, Grown(f, 8));
 }
 
+void CPDE_CE_ImageEditToolHandler::DropSelection()
+{
+    DropStaleNodes();
+    std::vector<IPDE_PageView*> views;
+    for (const OBJ_SEL_NODE* n : m_selection)
+        if (std::find(views.begin(), views.end(), n->pageView) == views.end())
+            views.push_back(n->pageView);
+    for (IPDE_PageView* pv : views) {
+        const IntRect f = SelectionFrame(pv);
+        DropNodesOf(pv);
+        if (!f.isEmpty())
+            InvalidateView(pv, Grown(f, 8));
+    }
+    m_hovered = nullptr;
+}
+
 void CPDE_CE_ImageEditToolHandler::OnDeselect(IPDE_PEDocument* doc, void* selection, BOOL flag)
 {
     (void)flag;

@@ -124,6 +124,9 @@ public:
     void BringToFront(IPDE_PageView* pv, int mode);
     void SendToBack(IPDE_PageView* pv, int mode);
     BOOL HasSelection() const { return m_touched.empty() ? 0 : 1; }
+    // Lets go of the selected objects of every page view, their frames and handles redrawn
+    // without them (a click went into text).
+    void DropSelection();
     void ReleaseDocument(IPDE_PEDocument* doc);
 
     // The first object under the page point whose kind the filter lets through (3 images,

@@ -4,14 +4,19 @@
 // layer's font and metrics, so the words after it stay over their picture; a right-click on the
 // recognised text gives the text's menu; on the wkhtmltopdf page a click on the picture takes the
 // picture (it moves and is saved moved, its menu offers "Replace Image") and a double-click on a
-// word selects it for typing, without a font of no ToUnicode added for the edit. Each is judged
-// from the saved file with pdftotext -bbox, pdffonts and qpdf --check.
+// word selects it for typing, without a font of no ToUnicode added for the edit, and a click into
+// text lets go of the picture selected before. Each is judged from the saved file with
+// pdftotext -bbox, pdffonts and qpdf --check.
 #include "interop.h"
 #include "journey.h"
 #include "pdf_objects.h"
 
+#include "contentedit/ce_image_tool.h"
+#include "contentedit/ce_module.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "view/doc_view.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +28,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -197,8 +204,10 @@ protected:
 };
 
 // A word typed over a recognised word is written in the layer's own font (GlyphLessFont, every
-// character as wide as the others, scaled as the word was): the new word's box lies where the
-// old one was, the words after it stay over their picture and pdftotext reads the new word.
+// character as wide as the others) and scaled, as tesseract lays each word, to span the box of
+// the word it replaces, whether shorter, as long or longer: pdftotext reads it there, the words
+// after it stay over their picture and no font is added. Each replacement is typed over the
+// previous one, double-clicked where the recognised word was; Undo gives the one before back.
 TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWordsAfterIt)
 {
     if (!installed("tesseract") || !installed("convert"))
@@ -212,24 +221,46 @@ TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWord
     ASSERT_TRUE(person.Start({page.path}));
     ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
     person.Settle();
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("quiet"));
-    ASSERT_TRUE(person.ClickPage(0, x, float(page.height - 5)));
+    // Longer, shorter and as long as the recognised word; last two words in its box.
+    for (const char* typed : {"courageous", "calm", "quiet", "so bold"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(person.ClickPage(0, x, y));
+        ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+        person.Type(QString::fromLatin1(typed));
+        ASSERT_TRUE(person.ClickPage(0, x, float(page.height - 5)));
+        person.Settle();
+        Save();
+
+        const std::vector<Word> now = pageWords(page.path);
+        ASSERT_EQ(textOf(now).toStdString(), std::string("Hello ") + typed + " world");
+        // The words around the typed ones stay where they were; the typed ones fill the box.
+        const Word typedBox {
+            QString(), now[1].x0, now[1].y0, now[now.size() - 2].x1, now[now.size() - 2].y1};
+        const struct {
+            Word is, was;
+            double tolerance;
+        } pairs[] {{now.front(), page.words[0], 0.1}, {typedBox, brave, 0.5},
+            {now.back(), page.words[2], 0.1}};
+        for (const auto& [is, was, tolerance] : pairs) {
+            EXPECT_NEAR(is.x0, was.x0, tolerance) << was.text.toStdString();
+            EXPECT_NEAR(is.y0, was.y0, 0.1) << was.text.toStdString();
+            EXPECT_NEAR(is.x1, was.x1, tolerance) << was.text.toStdString();
+            EXPECT_NEAR(is.y1, was.y1, 0.1) << was.text.toStdString();
+        }
+        EXPECT_TRUE(expectAddedFontsReadable(page.original, page.path).isEmpty())
+            << "a font was added for the typed word";
+        expectCheckPasses(page.path);
+    }
+    // Undone, the words typed last give way to the ones before them, in the same boxes.
+    person.Key(Qt::Key_Z, Qt::ControlModifier);
     person.Settle();
     Save();
-
-    const std::vector<Word> now = pageWords(page.path);
-    ASSERT_EQ(textOf(now).toStdString(), "Hello quiet world");
-    for (size_t i = 0; i < now.size(); ++i) {
-        const Word& was = page.words[i];
-        EXPECT_NEAR(now[i].x0, was.x0, 0.1) << now[i].text.toStdString();
-        EXPECT_NEAR(now[i].y0, was.y0, 0.1) << now[i].text.toStdString();
-        EXPECT_NEAR(now[i].x1, was.x1, 0.1) << now[i].text.toStdString();
+    const std::vector<Word> undone = pageWords(page.path);
+    ASSERT_EQ(textOf(undone).toStdString(), "Hello quiet world");
+    for (size_t i = 0; i < undone.size(); ++i) {
+        EXPECT_NEAR(undone[i].x0, page.words[i].x0, i == 1 ? 0.5 : 0.1);
+        EXPECT_NEAR(undone[i].x1, page.words[i].x1, i == 1 ? 0.5 : 0.1);
     }
-    EXPECT_TRUE(expectAddedFontsReadable(page.original, page.path).isEmpty())
-        << "a font was added for the typed word";
-    expectCheckPasses(page.path);
 }
 
 // A right-click on recognised text open for editing shows the text's menu, not the scan's:
@@ -368,6 +399,69 @@ TEST_F(ScanAndWebPagesJourney, APictureOfAWkhtmltopdfPageIsPickedMovedAndSavedMo
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(textOf(pageWords(page.path)), textOf(page.words));
     expectCheckPasses(page.path);
+}
+
+// Whether the screen shows the picture's selection handles in the page window: squares of pure
+// blue on the frame's left and right edges, half outside the picture (page points from the top).
+bool handlesShown(ProgramFixture& program, QWidget* window, const QRect& picture, double height)
+{
+    QWidget* top = window->window();
+    const QImage shot = top->screen()->grabWindow(top->winId()).toImage();
+    const float middle = float(height - picture.center().y());
+    int blue = 0;
+    for (const float x : {float(picture.left()), float(picture.right() + 1)}) {
+        const QPoint at = window->mapTo(top, program.ClientPoint(0, x, middle));
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) {
+                const QPoint p = at + QPoint(dx, dy);
+                if (shot.rect().contains(p) && shot.pixelColor(p) == QColor(0, 0, 255))
+                    ++blue;
+            }
+    }
+    return blue > 8;
+}
+
+// A picture selected before is let go when the person clicks into text: its handles are no
+// longer drawn, and the keys typed next go to the text, not to the picture.
+TEST_F(ScanAndWebPagesJourney, AClickIntoTextLetsGoOfTheSelectedPicture)
+{
+    if (!installed("wkhtmltopdf") || !installed("convert"))
+        GTEST_SKIP() << "wkhtmltopdf or ImageMagick is not installed (scripts/setup.sh)";
+    const WebPage page = WebPage::Make(program.Folder());
+    ASSERT_FALSE(page.path.isEmpty()) << "wkhtmltopdf wrote no page";
+    const QRect picture = pictureBox(page.path);
+    ASSERT_GT(picture.width(), 50);
+    const qsizetype at = indexOf(page.words, QStringLiteral("brave"));
+    ASSERT_GE(at, 0) << textOf(page.words).toStdString();
+    const Word brave = page.words[size_t(at)];
+
+    ASSERT_TRUE(person.Start({page.path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    CPDE_CE_Module* module = GetContentEditModule(program.Host());
+    ASSERT_TRUE(module && module->m_imageTool);
+    IPDE_PageView* pv = program.ActiveView()->GetDocFacade()->GetCurrentDocView()->GetPageView(0);
+    ASSERT_NE(pv, nullptr);
+    ASSERT_TRUE(person.ClickPage(
+        0, float(picture.center().x()), float(page.height - picture.center().y())));
+    person.Settle();
+    ASSERT_EQ(module->m_imageTool->SelectedObjects(pv).size(), 1u);
+    ASSERT_TRUE(handlesShown(program, person.PageWindow(), picture, page.height));
+
+    ASSERT_TRUE(person.ClickPage(0, float(brave.x1) - 1, float(page.height - brave.y1) + 3));
+    person.Settle();
+    EXPECT_TRUE(module->m_imageTool->SelectedObjects(pv).empty());
+    EXPECT_TRUE(module->m_imageTool->Selection().empty());
+    EXPECT_FALSE(handlesShown(program, person.PageWindow(), picture, page.height))
+        << "the picture's handles are drawn while text is edited";
+    person.Type(QStringLiteral("r"));
+    ASSERT_TRUE(person.ClickPage(0, 5, 5));
+    person.Settle();
+    Save();
+    QString expected = textOf(page.words);
+    expected.replace(QStringLiteral("brave"), QStringLiteral("braver"));
+    EXPECT_EQ(textOf(pageWords(page.path)).toStdString(), expected.toStdString());
+    EXPECT_EQ(pictureBox(page.path), picture);
 }
 
 // A double-click on "brave" of a wkhtmltopdf page selects it and the typed text replaces it;
