@@ -21,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,33 @@ protected:
         qx::pdfcore::OpenResult opened = Document::open(path);
         return opened.ok() ? qx::test::FormFieldValue(opened.document, field)
                            : QStringLiteral("<unreadable>");
+    }
+
+    // A file of `bytes` at `name` in the program's folder that belongs to another owner and
+    // group (4321:5432) and that anyone may write; `was` receives its state.
+    QString TheirFile(const QString& name, const QByteArray& bytes, struct stat* was)
+    {
+        const QString path = person.WriteFile(name, bytes);
+        EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 5432), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), was), 0);
+        return path;
+    }
+    // Runs `act` as uid and gid 65534 (in no group of those files) for every thread of the
+    // program, the program's folder passed through meanwhile; then the test's own identity again.
+    void AsAnotherUser(const std::function<void()>& act)
+    {
+        std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
+        ASSERT_EQ(::getgroups(int(groups.size()), groups.data()), int(groups.size()));
+        ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0711), 0);
+        ASSERT_EQ(::setgroups(0, nullptr), 0);
+        ASSERT_EQ(::setegid(65534), 0);
+        ASSERT_EQ(::seteuid(65534), 0);
+        act();
+        ASSERT_EQ(::seteuid(0), 0);
+        ASSERT_EQ(::setegid(0), 0);
+        ASSERT_EQ(::setgroups(groups.size(), groups.data()), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0700), 0);
     }
 
     ProgramFixture program;
@@ -147,36 +175,22 @@ TEST_F(SaveJourney, CtrlSOnAnotherOwnersFileAsksBeforeItChangesHandsAndWritesInP
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as another user needs root";
-    constexpr uid_t kOwner = 4321, kSaver = 65534;
-    constexpr gid_t kGroup = 5432, kSaverGroup = 65534;
-    ASSERT_TRUE(QDir().mkpath(program.Folder() + QStringLiteral("/team")));
     const QString team = program.Folder() + QStringLiteral("/team");
+    ASSERT_TRUE(QDir().mkpath(team));
     ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 0777), 0);
-    const QString form =
-        person.WriteFile(QStringLiteral("team/shared.pdf"), qx::test::FormFilesPdf());
-    ASSERT_EQ(::chown(QFile::encodeName(form).constData(), kOwner, kGroup), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(form).constData(), 0666), 0);
     struct stat was {};
-    ASSERT_EQ(::stat(QFile::encodeName(form).constData(), &was), 0);
+    const QString form =
+        TheirFile(QStringLiteral("team/shared.pdf"), qx::test::FormFilesPdf(), &was);
     ASSERT_TRUE(person.Start({form}));
     Fill(355, QStringLiteral("in place"));
 
-    // The saving person's identity for the save (every thread of the program).
-    std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
-    ASSERT_EQ(::getgroups(int(groups.size()), groups.data()), int(groups.size()));
-    // The program's folder is passed through while the other user saves.
-    ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0711), 0);
-    ASSERT_EQ(::setgroups(0, nullptr), 0);
-    ASSERT_EQ(::setegid(kSaverGroup), 0);
-    ASSERT_EQ(::seteuid(kSaver), 0);
     const auto before = program.Prompter().records(qx::platform::PromptKind::MessageBox).size();
-    program.Prompter().answerMessageBox(qx::platform::IDYES);
-    person.Key(Qt::Key_S, Qt::ControlModifier);
-    const bool saved = person.WaitUntil([&] { return !ActiveDocument()->IsModified(); });
-    ASSERT_EQ(::seteuid(0), 0);
-    ASSERT_EQ(::setegid(0), 0);
-    ASSERT_EQ(::setgroups(groups.size(), groups.data()), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0700), 0);
+    bool saved = false;
+    AsAnotherUser([&] {
+        program.Prompter().answerMessageBox(qx::platform::IDYES);
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        saved = person.WaitUntil([&] { return !ActiveDocument()->IsModified(); });
+    });
     ASSERT_TRUE(saved);
 
     const auto asked = program.Prompter().records(qx::platform::PromptKind::MessageBox);
@@ -187,8 +201,8 @@ TEST_F(SaveJourney, CtrlSOnAnotherOwnersFileAsksBeforeItChangesHandsAndWritesInP
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(form).constData(), &st), 0);
     EXPECT_EQ(st.st_ino, was.st_ino);
-    EXPECT_EQ(st.st_uid, kOwner);
-    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 5432u);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(Value(form, "first"), QStringLiteral("in place"));
     EXPECT_EQ(
@@ -204,38 +218,25 @@ TEST_F(SaveJourney, ACopySavedOverAnotherOwnersFileAsksAndWritesInPlace)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as another user needs root";
-    constexpr uid_t kOwner = 4321, kSaver = 65534;
-    constexpr gid_t kGroup = 5432, kSaverGroup = 65534;
     const QString team = program.Folder() + QStringLiteral("/copyteam");
     ASSERT_TRUE(QDir().mkpath(team));
     ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 0777), 0);
     const QString mine = person.WriteFile(QStringLiteral("mine.pdf"), qx::test::FormFilesPdf());
-    const QString theirs =
-        person.WriteFile(QStringLiteral("copyteam/theirs.pdf"), ProgramFixture::PdfBytes(2));
-    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOwner, kGroup), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
     struct stat was {};
-    ASSERT_EQ(::stat(QFile::encodeName(theirs).constData(), &was), 0);
+    const QString theirs =
+        TheirFile(QStringLiteral("copyteam/theirs.pdf"), ProgramFixture::PdfBytes(2), &was);
     ASSERT_TRUE(person.Start({mine}));
     Fill(355, QStringLiteral("copied"));
 
-    std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
-    ASSERT_EQ(::getgroups(int(groups.size()), groups.data()), int(groups.size()));
-    ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0711), 0);
-    ASSERT_EQ(::setgroups(0, nullptr), 0);
-    ASSERT_EQ(::setegid(kSaverGroup), 0);
-    ASSERT_EQ(::seteuid(kSaver), 0);
     const auto before = program.Prompter().records(qx::platform::PromptKind::MessageBox).size();
-    program.Prompter().answerSaveFile(theirs);
-    program.Prompter().answerMessageBox(qx::platform::IDYES);
-    const bool chose =
-        person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As a Copy...")});
-    const bool written = chose &&
-        person.WaitUntil([&] { return Value(theirs, "first") == QStringLiteral("copied"); });
-    ASSERT_EQ(::seteuid(0), 0);
-    ASSERT_EQ(::setegid(0), 0);
-    ASSERT_EQ(::setgroups(groups.size(), groups.data()), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(program.Folder()).constData(), 0700), 0);
+    bool chose = false, written = false;
+    AsAnotherUser([&] {
+        program.Prompter().answerSaveFile(theirs);
+        program.Prompter().answerMessageBox(qx::platform::IDYES);
+        chose = person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As a Copy...")});
+        written = chose &&
+            person.WaitUntil([&] { return Value(theirs, "first") == QStringLiteral("copied"); });
+    });
     ASSERT_TRUE(chose);
     ASSERT_TRUE(written);
 
@@ -247,8 +248,8 @@ TEST_F(SaveJourney, ACopySavedOverAnotherOwnersFileAsksAndWritesInPlace)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(theirs).constData(), &st), 0);
     EXPECT_EQ(st.st_ino, was.st_ino);
-    EXPECT_EQ(st.st_uid, kOwner);
-    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 5432u);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_TRUE(Caption().startsWith(QStringLiteral("mine.pdf"))) << Caption().toStdString();
     EXPECT_EQ(
