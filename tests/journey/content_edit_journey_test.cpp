@@ -1332,6 +1332,128 @@ TEST_F(ContentEditJourney, AnUndoneEditLeavesTheLigaturesTextAsItWas)
         EXPECT_TRUE(embedded) << font.toStdString();
 }
 
+// The text `mutool draw -F txt` reads of the file, its white space simplified.
+QString mutoolText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("mutool"),
+        {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+            QStringLiteral("-o"), QStringLiteral("-"), path});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// Whether the text holds a Latin ligature character (U+FB00 to U+FB06).
+bool hasLigatureCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(),
+        [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; });
+}
+
+struct LigatureCase {
+    const char* name;
+    const char* word;   // the word edited
+    const char* typed;  // typed after it, or in its place (`replace`); null: Bold
+    bool replace;
+    const char* expected;  // the paragraph as read after the edit
+};
+
+class ContentEditLigatureJourney : public ContentEditJourney,
+                                   public ::testing::WithParamInterface<LigatureCase> {};
+
+// An edit in a cairo paragraph whose words have "ff", "ffi", "fi" and "fl" ligatures: the page
+// as saved reads the ligatures as their letters in pdftotext and mutool, the program's find
+// finds them, and undo and redo read as before and after.
+TEST_P(ContentEditLigatureJourney, AnEditedParagraphsLigaturesReadAsTheirLetters)
+{
+    const LigatureCase c = GetParam();
+    const QString text =
+        QStringLiteral("The office staff find it difficult to file the final figures on time.");
+    const QString path =
+        pangoPage(program.Folder(), QStringLiteral("ligatures"), QStringLiteral("DejaVu Serif 12"),
+            text + QStringLiteral("\n\nA second paragraph follows."), 300);
+    ASSERT_FALSE(path.isEmpty()) << "pango-view is missing (scripts/setup.sh)";
+    const QString original = pdfText(path);
+    ASSERT_TRUE(original.startsWith(text)) << original.toStdString();
+    const double height = pageHeightOf(path);
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto word = std::find_if(words.begin(), words.end(),
+        [&](const BoxWord& w) { return w.text == QString::fromLatin1(c.word); });
+    ASSERT_NE(word, words.end());
+    const float y = float(height - (word->y0 + word->y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    if (c.typed)
+        ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    else
+        ASSERT_TRUE(person.ChooseMenu({QStringLiteral("View"), QStringLiteral("Edit Tools"),
+            QStringLiteral("Content Editing")}));
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    if (c.typed && !c.replace) {
+        ASSERT_TRUE(person.ClickPage(0, float(word->x1 - 0.5), y));
+    } else {
+        const float x = float(word->x0 + word->x1) / 2;
+        ASSERT_TRUE(person.ClickPage(0, x, y));
+        ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+        person.Settle();
+    }
+    if (c.typed) {
+        person.Type(QString::fromLatin1(c.typed));
+    } else {
+        ASSERT_TRUE(person.Hover(QStringLiteral("Bold")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Bold")));
+    }
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    ASSERT_TRUE(doc->IsModified()) << "the edit changed nothing";
+    const QString edited =
+        QString::fromLatin1(c.expected) + QStringLiteral(" A second paragraph follows.");
+    const QString copy = program.Folder() + QStringLiteral("/edited.pdf");
+    program.Prompter().answerSaveFile(copy);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(pdfText(copy).toStdString(), edited.toStdString());
+    EXPECT_FALSE(hasLigatureCharacter(mutoolText(copy))) << mutoolText(copy).toStdString();
+    EXPECT_TRUE(mutoolText(copy).contains(QStringLiteral("office staff")))
+        << mutoolText(copy).toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+
+    // Undone, the page reads as it did; redone, as the edit left it.
+    for (int i = 0; i < 10 && qx::test::undoStepCount(program.Host(), doc) > 0; ++i) {
+        person.Key(Qt::Key_Z, Qt::ControlModifier);
+        person.Settle();
+    }
+    const QString undone = program.Folder() + QStringLiteral("/undone.pdf");
+    program.Prompter().answerSaveFile(undone);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    EXPECT_EQ(pdfText(undone).toStdString(), original.toStdString());
+    for (int i = 0; i < 10; ++i) {
+        person.Key(Qt::Key_Y, Qt::ControlModifier);
+        person.Settle();
+    }
+    const QString redone = program.Folder() + QStringLiteral("/redone.pdf");
+    program.Prompter().answerSaveFile(redone);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    EXPECT_EQ(pdfText(redone).toStdString(), edited.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentEditLigatureJourney,
+    ::testing::Values(
+        LigatureCase {"AnotherWordTyped", "staff", " more", false,
+            "The office staff more find it difficult to file the final figures on time."},
+        LigatureCase {"ALigatureWordTyped", "time.", "office", true,
+            "The office staff find it difficult to file the final figures on office."},
+        LigatureCase {"BoldOnALigatureWord", "difficult", nullptr, false,
+            "The office staff find it difficult to file the final figures on time."}),
+    [](const ::testing::TestParamInfo<LigatureCase>& info) {
+        return std::string(info.param.name);
+    });
+
 // A page pdfTeX sets of the LaTeX body in Computer Modern 10 on a 7 cm measure (it breaks
 // "fig-/ures" with a hyphen), 11 x 10 cm; empty when pdflatex is missing.
 QString texNarrowPage(const QString& folder, const QString& body)
