@@ -1361,14 +1361,14 @@ struct LigatureCase {
 class ContentEditLigatureJourney : public ContentEditJourney,
                                    public ::testing::WithParamInterface<LigatureCase> {};
 
-// An edit in a cairo paragraph whose words have "ff", "ffi", "fi" and "fl" ligatures: the page
+// An edit in a cairo paragraph whose words have "ff", "fi" and "fl" ligatures: the page
 // as saved reads the ligatures as their letters in pdftotext and mutool, the program's find
 // finds them, and undo and redo read as before and after.
 TEST_P(ContentEditLigatureJourney, AnEditedParagraphsLigaturesReadAsTheirLetters)
 {
     const LigatureCase c = GetParam();
-    const QString text =
-        QStringLiteral("The office staff find it difficult to file the final figures on time.");
+    const QString text = QStringLiteral(
+        "The office staff find it difficult to file a flat fee and the final figures on time.");
     const QString path =
         pangoPage(program.Folder(), QStringLiteral("ligatures"), QStringLiteral("DejaVu Serif 12"),
             text + QStringLiteral("\n\nA second paragraph follows."), 300);
@@ -1440,16 +1440,31 @@ TEST_P(ContentEditLigatureJourney, AnEditedParagraphsLigaturesReadAsTheirLetters
     ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
     person.Settle();
     EXPECT_EQ(pdfText(redone).toStdString(), edited.toStdString());
+
+    // The find box finds a word whose "ff" is drawn as one glyph.
+    ASSERT_TRUE(person.Click(QStringLiteral("Hand tool")));
+    ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
+    person.Key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
+    person.Type(QStringLiteral("difficult"));
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(person.WaitUntil([doc] { return !doc->IsSearchRunning(); }));
+    person.Settle();
+    IReader_TextSelectTool* tool = doc->GetTextSelectTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetSelectedText().trimmed(), QStringLiteral("difficult"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentEditLigatureJourney,
-    ::testing::Values(
-        LigatureCase {"AnotherWordTyped", "staff", " more", false,
-            "The office staff more find it difficult to file the final figures on time."},
+    ::testing::Values(LigatureCase {"AnotherWordTyped", "staff", " more", false,
+                          "The office staff more find it difficult to file a flat fee and the "
+                          "final figures on time."},
         LigatureCase {"ALigatureWordTyped", "time.", "office", true,
-            "The office staff find it difficult to file the final figures on office."},
+            "The office staff find it difficult to file a flat fee and the final figures on "
+            "office."},
         LigatureCase {"BoldOnALigatureWord", "difficult", nullptr, false,
-            "The office staff find it difficult to file the final figures on time."}),
+            "The office staff find it difficult to file a flat fee and the final figures on "
+            "time."}),
     [](const ::testing::TestParamInfo<LigatureCase>& info) {
         return std::string(info.param.name);
     });
