@@ -25,6 +25,7 @@
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "viewer/text_select.h"
 
@@ -1659,6 +1660,88 @@ std::vector<QRectF> pictureBoxes(const QString& path)
     return opened.ok() ? pictureBoxes(opened.document, pageHeightOf(path)) : std::vector<QRectF>();
 }
 
+// A link (to a web address) and a highlight over the word (pdftotext's box, y from the top of
+// a page `height` high), each with its /QuadPoints, added to the file's first page.
+bool annotateWord(const QString& path, const BoxWord& w, double height)
+{
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.ok())
+        return false;
+    const qx::pdfcore::Document& doc = opened.document;
+    qx::pdfcore::Object page = qx::pdfcore::pageDictionary(doc, 0);
+    const double x0 = w.x0, x1 = w.x1, y0 = height - w.y1, y1 = height - w.y0;
+    qx::pdfcore::Object annots = qx::pdfcore::Object::newArray(doc, 2);
+    for (const char* subtype : {"Link", "Highlight"}) {
+        qx::pdfcore::Object a = qx::pdfcore::Object::newDictionary(doc, 6);
+        a.set("Type", qx::pdfcore::Object::name("Annot"));
+        a.set("Subtype", qx::pdfcore::Object::name(subtype));
+        a.set("Rect", qx::pdfcore::Object::realArray(doc, {x0, y0, x1, y1}));
+        a.set("QuadPoints", qx::pdfcore::Object::realArray(doc, {x0, y1, x1, y1, x0, y0, x1, y0}));
+        if (std::string_view(subtype) == "Link") {
+            a.set("Border", qx::pdfcore::Object::realArray(doc, {0, 0, 0}));
+            qx::pdfcore::Object action = qx::pdfcore::Object::newDictionary(doc, 2);
+            action.set("S", qx::pdfcore::Object::name("URI"));
+            action.set("URI", qx::pdfcore::Object::string("https://example.org/"));
+            a.set("A", action);
+        } else {
+            // An appearance of its own (a line under the word), which every renderer draws.
+            a.set("C", qx::pdfcore::Object::realArray(doc, {1, 1, 0}));
+            qx::pdfcore::Object form = qx::pdfcore::Object::newStream(doc,
+                QByteArrayLiteral("1 0 0 RG 0.5 w 0 0.5 m ") + QByteArray::number(x1 - x0) +
+                    " 0.5 l S");
+            form.set("Type", qx::pdfcore::Object::name("XObject"));
+            form.set("Subtype", qx::pdfcore::Object::name("Form"));
+            form.set("BBox", qx::pdfcore::Object::realArray(doc, {0, 0, x1 - x0, y1 - y0}));
+            qx::pdfcore::Object ap = qx::pdfcore::Object::newDictionary(doc, 1);
+            ap.set("N", form);
+            a.set("AP", ap);
+        }
+        annots.append(qx::pdfcore::Object::addIndirect(doc, a));
+    }
+    page.set("Annots", annots);
+    const QString annotated = path + QStringLiteral(".annotated.pdf");
+    try {
+        qx::pdfcore::saveToFile(doc, annotated);
+    } catch (const qx::pdfcore::PdfError&) {
+        return false;
+    }
+    return QFile::remove(path) && QFile::rename(annotated, path);
+}
+
+// The /Rect and /QuadPoints of each annotation of the file's first page, in /Annots order.
+std::vector<std::vector<double>> annotPlaces(const QString& path)
+{
+    std::vector<std::vector<double>> places;
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.ok())
+        return places;
+    const qx::pdfcore::Object annots =
+        qx::pdfcore::pageDictionary(opened.document, 0).get("Annots");
+    for (int i = 0; i < annots.size(); ++i) {
+        std::vector<double> numbers;
+        for (const char* key : {"Rect", "QuadPoints"}) {
+            const qx::pdfcore::Object values = annots.at(i).get(key);
+            for (int k = 0; k < values.size(); ++k)
+                numbers.push_back(values.at(k).toReal());
+        }
+        places.push_back(numbers);
+    }
+    return places;
+}
+
+// Each annotation's numbers are the `before` ones, their y (odd places) `dy` lower.
+void expectAnnotsMoved(const std::vector<std::vector<double>>& now,
+    const std::vector<std::vector<double>>& before, double dy, const char* when)
+{
+    ASSERT_EQ(now.size(), before.size()) << when;
+    for (size_t i = 0; i < now.size(); ++i) {
+        ASSERT_EQ(now[i].size(), before[i].size()) << when;
+        for (size_t k = 0; k < now[i].size(); ++k)
+            EXPECT_NEAR(now[i][k], before[i][k] - (k % 2 ? dy : 0), 0.1)
+                << when << ": annotation " << i << ", number " << k;
+    }
+}
+
 struct GrowCase {
     const char* name;
     bool pango;        // a cairo page of pango-view, else pdfTeX's of the LaTeX body
@@ -1694,10 +1777,6 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
         path = texNarrowPage(folder, QString::fromUtf8(c.body));
         ASSERT_FALSE(path.isEmpty()) << "pdflatex is missing (scripts/setup.sh)";
     }
-    const QString original = folder + QStringLiteral("/original.pdf");
-    ASSERT_TRUE(QFile::copy(path, original));
-    const std::vector<BoxWord> old = boxWords(original);
-    ASSERT_FALSE(old.empty());
     // The other blocks' words, by their indexes.
     auto others = [&](const std::vector<BoxWord>& words) {
         std::vector<size_t> at;
@@ -1708,6 +1787,18 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
                 at.push_back(i);
         return at;
     };
+    // A link and a highlight over the first word of the other blocks go where it goes.
+    {
+        const std::vector<BoxWord> words = boxWords(path);
+        const std::vector<size_t> at = others(words);
+        if (!at.empty())
+            ASSERT_TRUE(annotateWord(path, words[at.front()], pageHeightOf(path)));
+    }
+    const std::vector<std::vector<double>> annotsBefore = annotPlaces(path);
+    const QString original = folder + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> old = boxWords(original);
+    ASSERT_FALSE(old.empty());
     auto paragraph = [&](const std::vector<BoxWord>& words) {
         const std::vector<size_t> skip = others(words);
         QStringList texts;
@@ -1811,7 +1902,9 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
             EXPECT_GT(dy, 5) << "the block below stayed";
         else
             EXPECT_NEAR(dy, 0, 0.1) << "the column beside moved";
+        EXPECT_EQ(annotsBefore.size(), 2u);
     }
+    expectAnnotsMoved(annotPlaces(path), annotsBefore, dy, "edited");
     if (c.picture) {
         ASSERT_EQ(pictures.size(), 1u);
         EXPECT_NEAR(pictures[0].left(), picturesBefore[0].left(), 0.1);
@@ -1851,6 +1944,7 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
     EXPECT_EQ(qx::test::undoStepCount(program.Host(), doc), 0);
     const QString undone = saveCopy(QStringLiteral("undone.pdf"));
     expectSameWords(boxWords(undone), old);
+    expectAnnotsMoved(annotPlaces(undone), annotsBefore, 0, "undone");
     if (c.picture) {
         const std::vector<QRectF> back = pictureBoxes(undone);
         ASSERT_EQ(back.size(), 1u);
@@ -1860,6 +1954,7 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
     person.Settle();
     const QString redone = saveCopy(QStringLiteral("redone.pdf"));
     expectSameWords(boxWords(redone), now);
+    expectAnnotsMoved(annotPlaces(redone), annotsBefore, dy, "redone");
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), redone}), 0);
 }
 
