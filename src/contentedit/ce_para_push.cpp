@@ -238,8 +238,10 @@ void shiftAnnots(IPDE_PEPage* page, const std::vector<qx::pdfcore::Object>& anno
             dict.set(key, qx::pdfcore::Object::realArray(dict.document(), numbers.data(), count));
         }
         if (page)
-            if (CReader_Annot* annot = page->FindAnnotByDict(dict))
+            if (CReader_Annot* annot = page->FindAnnotByDict(dict)) {
                 qx::document::NoteAnnotBoxChanged(annot);
+                page->InvalidateAnnotInOtherViews(nullptr, annot);
+            }
     }
     if (page && !annots.empty())
         qx::contentedit::InvalidatePageViews(page);
@@ -290,8 +292,10 @@ void shiftBlocks(CPDE_CE_ParaStructStore* store, IPDE_PEDocument* doc, IPDE_PEPa
 
 void CPDE_CE_ParaRichEdit::TakeBackLivePushes()
 {
-    for (const LivePush& p : m_livePushes)
+    for (const LivePush& p : m_livePushes) {
         shiftBlocks(Store(), p.document, p.page, p.objects, p.ids, p.dy);
+        shiftAnnots(p.page, p.annots, p.dy);
+    }
     m_livePushes.clear();
 }
 
@@ -302,8 +306,10 @@ void CPDE_CE_ParaRichEdit::PushBlocksWhileEditing()
         return;
     std::vector<LivePush> previous = std::move(m_livePushes);
     m_livePushes.clear();
-    for (const LivePush& p : previous)
+    for (const LivePush& p : previous) {
         shiftBlocks(store, p.document, p.page, p.objects, p.ids, p.dy);
+        shiftAnnots(p.page, p.annots, p.dy);
+    }
     std::vector<IPDE_PEPage*> changed;
     for (const LivePush& p : previous)
         changed.push_back(p.page);
@@ -336,14 +342,18 @@ void CPDE_CE_ParaRichEdit::PushBlocksWhileEditing()
             pushOf(before, after, blocks, upright(m_paragraphs[i].pageBox).y0);
         if (push.moved.empty())
             continue;
-        LivePush live {doc, page, {}, {}, push.dy};
+        LivePush live {doc, page, {}, {}, {}, push.dy};
+        std::vector<Rect> movedBoxes;
         for (const size_t index : push.moved) {
             const PageBlock& block = blocks[index];
             live.objects.insert(live.objects.end(), block.objects.begin(), block.objects.end());
             if (block.id >= 0)
                 live.ids.push_back(block.id);
+            movedBoxes.push_back(block.box);
         }
+        live.annots = annotsOver(page, movedBoxes);
         shiftBlocks(store, doc, page, live.objects, live.ids, -push.dy);
+        shiftAnnots(page, live.annots, -push.dy);
         m_livePushes.push_back(std::move(live));
         changed.push_back(page);
     }
