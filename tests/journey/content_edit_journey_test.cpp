@@ -1417,6 +1417,19 @@ TEST_P(ContentEditLigatureJourney, AnEditedParagraphsLigaturesReadAsTheirLetters
     person.Settle();
     ASSERT_TRUE(QFile::exists(copy));
     EXPECT_EQ(pdfText(copy).toStdString(), edited.toStdString());
+    if (!c.typed) {
+        // Bold in a bold face, or drawn bold in the run's own.
+        const qx::pdfcore::OpenResult saved = qx::pdfcore::Document::open(copy);
+        ASSERT_TRUE(saved.ok());
+        const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(saved.document, 0);
+        EXPECT_TRUE(std::any_of(list.objects().begin(), list.objects().end(), [](const auto& o) {
+            if (o->type() != qx::pdfcore::PageObjectType::Text)
+                return false;
+            const auto& t = static_cast<const qx::pdfcore::TextObject&>(*o);
+            return t.text.renderMode == 2 ||
+                (t.text.font && t.text.font->baseFont().find("Bold") != std::string::npos);
+        })) << "nothing bold";
+    }
     EXPECT_FALSE(hasLigatureCharacter(mutoolText(copy))) << mutoolText(copy).toStdString();
     EXPECT_TRUE(mutoolText(copy).contains(QStringLiteral("office staff")))
         << mutoolText(copy).toStdString();
