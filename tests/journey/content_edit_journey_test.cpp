@@ -1455,18 +1455,36 @@ TEST_P(ContentEditLigatureJourney, AnEditedParagraphsLigaturesReadAsTheirLetters
     person.Settle();
     EXPECT_EQ(pdfText(redone).toStdString(), edited.toStdString());
 
-    // The find box finds a word whose "ff" is drawn as one glyph.
+    // The find box finds a word whose "ff" is drawn as one glyph, in the document and in the
+    // saved file opened again.
     ASSERT_TRUE(person.Click(QStringLiteral("Hand tool")));
-    ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
-    person.Key(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
-    person.Type(QStringLiteral("difficult"));
-    person.Key(Qt::Key_Return);
-    ASSERT_TRUE(person.WaitUntil([doc] { return !doc->IsSearchRunning(); }));
+    auto find = [&](IPDE_PEDocument* in, const QString& word) {
+        ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
+        person.Key(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Type(word);
+        person.Key(Qt::Key_Return);
+        ASSERT_TRUE(person.WaitUntil([in] { return !in->IsSearchRunning(); }));
+        person.Settle();
+        IReader_TextSelectTool* tool = in->GetTextSelectTool();
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->GetSelectedText().trimmed(), word);
+    };
+    find(doc, QStringLiteral("difficult"));
+    const QString again = program.Folder() + QStringLiteral("/again.pdf");
+    ASSERT_TRUE(QFile::copy(copy, again));
+    program.Prompter().answerOpenFile({again});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    IPDE_PEDocument* reopened = nullptr;
+    ASSERT_TRUE(person.WaitUntil([&] {
+        reopened = program.Host()->GetActiveDocument();
+        return reopened && reopened != doc;
+    }));
     person.Settle();
-    IReader_TextSelectTool* tool = doc->GetTextSelectTool();
-    ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(tool->GetSelectedText().trimmed(), QStringLiteral("difficult"));
+    find(reopened, QStringLiteral("office"));
+    for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
+        EXPECT_NE(r.text, QStringLiteral("Not Found"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentEditLigatureJourney,
