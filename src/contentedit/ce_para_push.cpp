@@ -2,6 +2,10 @@
 
 #include "contentedit/ce_content_undo.h"
 #include "contentedit/ce_para_rich_edit.h"
+#include "contentedit/ce_utils.h"
+#include "document/annot.h"
+#include "document/core_annot.h"
+#include "host/pe_document.h"
 #include "pdfcore/page_objects.h"
 #include "richtext/edit.h"
 
@@ -182,6 +186,91 @@ void moveObject(PageObject& o, const qx::pdfcore::Matrix& m)
         o.clip.transform(m);
 }
 
+// The rectangle of an annotation's dictionary, upright; empty without one.
+Rect annotRect(const qx::pdfcore::Object& dict)
+{
+    double r[4] = {};
+    if (dict.get("Rect").readReals(r, 4) < 4)
+        return {};
+    return upright(Rect {float(r[0]), float(r[1]), float(r[2]), float(r[3])});
+}
+
+// The page's annotations that lie on the boxes: half their rectangle or more on one of them
+// (for a flat one, its centre).
+std::vector<qx::pdfcore::Object> annotsOver(IPDE_PEPage* page, const std::vector<Rect>& boxes)
+{
+    std::vector<qx::pdfcore::Object> out;
+    CPE_CoreAnnotList* annots = page ? page->GetAnnotList() : nullptr;
+    for (int n = 0; annots && n < annots->Count(); ++n) {
+        const CPE_CoreAnnot* annot = annots->GetAt(n);
+        if (!annot)
+            continue;
+        const Rect r = annotRect(annot->dictionary());
+        const float area = r.width() * r.height();
+        const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+        const bool over = std::any_of(boxes.begin(), boxes.end(), [&](const Rect& b) {
+            if (!(area > 0))
+                return cx >= b.x0 && cx <= b.x1 && cy >= b.y0 && cy <= b.y1;
+            const Rect shared = r.intersected(b);
+            return !shared.isEmpty() && shared.width() * shared.height() >= 0.5f * area;
+        });
+        if (over && r.width() + r.height() > 0)
+            out.push_back(annot->dictionary());
+    }
+    return out;
+}
+
+// Moves the annotations' /Rect and /QuadPoints up by dy and tells the page's views.
+void shiftAnnots(IPDE_PEPage* page, const std::vector<qx::pdfcore::Object>& annots, float dy)
+{
+    for (qx::pdfcore::Object dict : annots) {
+        if (!dict.isValid() || !dict.isDictionary())
+            continue;
+        for (const char* key : {"Rect", "QuadPoints"}) {
+            const qx::pdfcore::Object values = dict.get(key);
+            const int count = values.isArray() ? values.size() : 0;
+            if (count < 2)
+                continue;
+            std::vector<double> numbers(static_cast<size_t>(count));
+            values.readReals(numbers.data(), count);
+            for (size_t k = 1; k < numbers.size(); k += 2)
+                numbers[k] += dy;
+            dict.set(key, qx::pdfcore::Object::realArray(dict.document(), numbers.data(), count));
+        }
+        if (page)
+            if (CReader_Annot* annot = page->FindAnnotByDict(dict)) {
+                qx::document::NoteAnnotBoxChanged(annot);
+                page->InvalidateAnnotInOtherViews(nullptr, annot);
+            }
+    }
+    if (page && !annots.empty())
+        qx::contentedit::InvalidatePageViews(page);
+}
+
+// The annotations a push moved with the blocks under them: undo moves them back up.
+class AnnotPushUndoItem final : public IPDE_UndoItem {
+public:
+    AnnotPushUndoItem(
+        IPDE_PEDocument* doc, IPDE_PEPage* page, std::vector<qx::pdfcore::Object> annots, float dy)
+        : m_doc(doc)
+        , m_pageIndex(page ? page->GetPageIndex() : -1)
+        , m_annots(std::move(annots))
+        , m_dy(dy)
+    {}
+    void Undo() override { shiftAnnots(page(), m_annots, m_dy); }
+    void Redo() override { shiftAnnots(page(), m_annots, -m_dy); }
+    QString& GetName(QString& out) override { return out = QStringLiteral("annotations moved"); }
+    void Release() override { delete this; }
+
+private:
+    IPDE_PEPage* page() const { return m_doc ? m_doc->GetPage(m_pageIndex) : nullptr; }
+
+    IPDE_PEDocument* m_doc;
+    int m_pageIndex;
+    std::vector<qx::pdfcore::Object> m_annots;
+    float m_dy;
+};
+
 // Moves the objects and the rectangles of the paragraphs (their frames) up by dy.
 void shiftBlocks(CPDE_CE_ParaStructStore* store, IPDE_PEDocument* doc, IPDE_PEPage* page,
     const std::vector<PageObject*>& objects, const std::vector<int>& ids, float dy)
@@ -203,8 +292,10 @@ void shiftBlocks(CPDE_CE_ParaStructStore* store, IPDE_PEDocument* doc, IPDE_PEPa
 
 void CPDE_CE_ParaRichEdit::TakeBackLivePushes()
 {
-    for (const LivePush& p : m_livePushes)
+    for (const LivePush& p : m_livePushes) {
         shiftBlocks(Store(), p.document, p.page, p.objects, p.ids, p.dy);
+        shiftAnnots(p.page, p.annots, p.dy);
+    }
     m_livePushes.clear();
 }
 
@@ -215,8 +306,10 @@ void CPDE_CE_ParaRichEdit::PushBlocksWhileEditing()
         return;
     std::vector<LivePush> previous = std::move(m_livePushes);
     m_livePushes.clear();
-    for (const LivePush& p : previous)
+    for (const LivePush& p : previous) {
         shiftBlocks(store, p.document, p.page, p.objects, p.ids, p.dy);
+        shiftAnnots(p.page, p.annots, p.dy);
+    }
     std::vector<IPDE_PEPage*> changed;
     for (const LivePush& p : previous)
         changed.push_back(p.page);
@@ -249,14 +342,18 @@ void CPDE_CE_ParaRichEdit::PushBlocksWhileEditing()
             pushOf(before, after, blocks, upright(m_paragraphs[i].pageBox).y0);
         if (push.moved.empty())
             continue;
-        LivePush live {doc, page, {}, {}, push.dy};
+        LivePush live {doc, page, {}, {}, {}, push.dy};
+        std::vector<Rect> movedBoxes;
         for (const size_t index : push.moved) {
             const PageBlock& block = blocks[index];
             live.objects.insert(live.objects.end(), block.objects.begin(), block.objects.end());
             if (block.id >= 0)
                 live.ids.push_back(block.id);
+            movedBoxes.push_back(block.box);
         }
+        live.annots = annotsOver(page, movedBoxes);
         shiftBlocks(store, doc, page, live.objects, live.ids, -push.dy);
+        shiftAnnots(page, live.annots, -push.dy);
         m_livePushes.push_back(std::move(live));
         changed.push_back(page);
     }
@@ -344,6 +441,10 @@ std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
         CPDE_CE_ParaList recordsAfter;
         CPDE_CE_ParaStructActions changesBefore;
         CPDE_CE_ParaStructActions changesAfter;
+        std::vector<Rect> movedBoxes;
+        for (const size_t index : push.moved)
+            movedBoxes.push_back(blocks[index].box);
+        std::vector<qx::pdfcore::Object> annots = annotsOver(r.page, movedBoxes);
         for (const size_t index : push.moved) {
             const PageBlock& block = blocks[index];
             for (PageObject* o : block.objects) {
@@ -381,6 +482,11 @@ std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
         auto* moves = new CFX_TCUndoItem(
             this, CFX_TCUndoItem::kMove, &positions, &positions, &was, &now, r.page, doc);
         steps.push_back({{undoRecords, moves, redoRecords}});
+        if (!annots.empty()) {
+            shiftAnnots(r.page, annots, -push.dy);
+            steps.back().items.push_back(
+                new AnnotPushUndoItem(doc, r.page, std::move(annots), push.dy));
+        }
     }
     return steps;
 }

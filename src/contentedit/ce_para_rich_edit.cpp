@@ -5,6 +5,7 @@
 #include "contentedit/ce_module.h"
 #include "contentedit/ce_text_reparse.h"
 #include "contentedit/ce_undo_items.h"
+#include "contentedit/ce_utils.h"
 #include "document/core_annot.h"
 #include "editing/undo.h"
 #include "host/app.h"
@@ -409,6 +410,7 @@ void CPDE_CE_ParaRichEdit::WriteBackParagraph(const CPDE_CE_ParaEditSetup& setup
     int insertAfter = arrs.referenceItem;
     if (edit)
         GenerateParagraphPageObjects(*list, edit, {0, 0}, nullptr, texts, insertAfter, paths);
+    qx::contentedit::SpanLigatures(*list, texts);
     auto& objects = list->objects();
     for (TextObject* object : arrs.objects) {
         const int at = FindObjectPosition(object, *list);

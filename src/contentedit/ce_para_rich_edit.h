@@ -313,7 +313,8 @@ private:
         IPDE_PEDocument* document = nullptr;
         IPDE_PEPage* page = nullptr;
         std::vector<qx::pdfcore::PageObject*> objects;
-        std::vector<int> ids;  // the moved paragraphs
+        std::vector<int> ids;                     // the moved paragraphs
+        std::vector<qx::pdfcore::Object> annots;  // the annotations over them
         float dy = 0;
     };
     std::vector<LivePush> m_livePushes;

@@ -19,7 +19,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 using qx::pdfcore::Rect;
 
@@ -346,6 +348,111 @@ void GetEditMenuText(IPDE_App* app, int kind, QString& out)
     }
     if (kind >= 2 && kind <= 6)
         out = LoadPopupMenuText(app, kind);
+}
+
+QString LigatureLetters(char32_t character)
+{
+    if (character < 0xFB00 || character > 0xFB06)
+        return {};
+    const QString letters = QChar(char16_t(character)).decomposition();
+    return letters.size() > 1 ? letters : QString();
+}
+
+namespace {
+
+// The part [from, to) of a text object's characters as a text object of its own, placed where
+// those characters were drawn. `bytes`: the bytes of one code in its strings.
+std::unique_ptr<qx::pdfcore::TextObject> ligatureTextPart(
+    const qx::pdfcore::TextObject& t, size_t from, size_t to, int bytes)
+{
+    using qx::pdfcore::Matrix;
+    auto part = std::make_unique<qx::pdfcore::TextObject>(t);
+    part->pieces.clear();
+    part->chars.assign(
+        t.chars.begin() + std::ptrdiff_t(from), t.chars.begin() + std::ptrdiff_t(to));
+    const float shift = t.chars[from].origin;
+    for (qx::pdfcore::TextObjectChar& c : part->chars)
+        c.origin -= shift;
+    const Matrix at = t.vertical ? Matrix::translate(0, shift) : Matrix::translate(shift, 0);
+    part->textMatrix = Matrix::concat(at, t.textMatrix);
+    if (to < t.chars.size()) {
+        const float end = t.chars[to].origin;
+        part->endMatrix = Matrix::concat(
+            t.vertical ? Matrix::translate(0, end) : Matrix::translate(end, 0), t.textMatrix);
+    }
+    size_t k = 0;  // the index of the next character
+    for (const qx::pdfcore::TextPiece& piece : t.pieces) {
+        if (piece.isAdjustment) {
+            // A kerning before a character inside the part stays; one before it is its place.
+            if (k > from && k < to)
+                part->pieces.push_back(piece);
+            continue;
+        }
+        for (qsizetype b = 0; b + bytes <= piece.codes.size(); b += bytes, ++k) {
+            if (k < from || k >= to)
+                continue;
+            if (part->pieces.empty() || part->pieces.back().isAdjustment)
+                part->pieces.push_back({});
+            part->pieces.back().codes += piece.codes.mid(b, bytes);
+        }
+    }
+    return part;
+}
+
+}  // namespace
+
+void SpanLigatures(qx::pdfcore::PageObjectList& list, std::vector<qx::pdfcore::TextObject*>& texts)
+{
+    std::vector<qx::pdfcore::TextObject*> out;
+    auto& objects = list.objects();
+    for (qx::pdfcore::TextObject* t : texts) {
+        const auto place = std::find_if(objects.begin(), objects.end(),
+            [t](const std::unique_ptr<qx::pdfcore::PageObject>& o) { return o.get() == t; });
+        const qx::pdfcore::PdfFont* font = t ? t->text.font.get() : nullptr;
+        if (!font || place == objects.end()) {
+            out.push_back(t);
+            continue;
+        }
+        const bool composite = font->dictionary().get("Subtype").isName("Type0");
+        const int bytes = composite ? 2 : 1;
+        size_t codes = 0;
+        for (const qx::pdfcore::TextPiece& piece : t->pieces)
+            if (!piece.isAdjustment)
+                codes += size_t(piece.codes.size() / bytes);
+        // Where the codes and the characters disagree (a CMap of other code lengths), as is.
+        std::vector<QString> letters(t->chars.size());
+        bool any = false;
+        for (size_t i = 0; i < t->chars.size(); ++i) {
+            letters[i] = LigatureLetters(font->unicodeOfCode(int(t->chars[i].code)));
+            any = any || !letters[i].isEmpty();
+        }
+        if (!any || codes != t->chars.size()) {
+            out.push_back(t);
+            continue;
+        }
+        // The pieces: runs of other characters, and each ligature alone in its span.
+        std::vector<std::unique_ptr<qx::pdfcore::PageObject>> parts;
+        for (size_t i = 0; i < t->chars.size();) {
+            size_t end = i + 1;
+            if (letters[i].isEmpty())
+                while (end < t->chars.size() && letters[end].isEmpty())
+                    ++end;
+            std::unique_ptr<qx::pdfcore::TextObject> part = ligatureTextPart(*t, i, end, bytes);
+            if (!letters[i].isEmpty()) {
+                qx::pdfcore::Object properties =
+                    qx::pdfcore::Object::newDictionary(font->document(), 1);
+                properties.set("ActualText", qx::pdfcore::Object::textString(letters[i]));
+                part->marks.push_back({"Span", properties});
+            }
+            out.push_back(part.get());
+            parts.push_back(std::move(part));
+            i = end;
+        }
+        const auto at = objects.erase(place);
+        objects.insert(
+            at, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+    }
+    texts = std::move(out);
 }
 
 void ReleaseFontListItems(QComboBox* combo)

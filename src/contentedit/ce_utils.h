@@ -29,6 +29,7 @@ class QPainter;
 namespace qx::pdfcore {
 class PdfFont;
 class PageObject;
+class PageObjectList;
 class TextObject;
 }  // namespace qx::pdfcore
 
@@ -101,6 +102,15 @@ struct EditKey {
     bool deletes() const;  // Delete or Backspace
 };
 EditKey EditKeyFromQt(unsigned key, bool ctrl);
+
+// The text a reader should take for the character a text object's font gives for a glyph: the
+// letters of a Latin ligature (U+FB00 to U+FB06, "ff" for U+FB00), else empty.
+QString LigatureLetters(char32_t character);
+// Gives each glyph of the text objects (`texts`, in `list`) whose font reads it as a Latin
+// ligature character a text object of its own in a /Span whose /ActualText is its letters, so
+// that every reader reads "office" where the glyph of "ff" is drawn; `texts` lists the pieces
+// in order.
+void SpanLigatures(qx::pdfcore::PageObjectList& list, std::vector<qx::pdfcore::TextObject*>& texts);
 
 void GetEditMenuText(IPDE_App* app, int kind, QString& out);
 void ReleaseFontListItems(QComboBox* combo);

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
 
 #include "../pdfcore/pdfcore_fixture.h"
 #include "document/core_annot.h"
@@ -14,6 +20,7 @@
 #include "pdfcore/font.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
+#include "pdfcore/save.h"
 #include "widgets/edit_ctrl.h"
 
 namespace {
@@ -291,3 +298,120 @@ TEST(ContentEditKeys, OnlyDeleteAndBackspaceDeleteAndPunctuationIsNoEditKey)
 }
 
 }  // namespace
+
+// A glyph of a ligature read as its letters: U+FB00 to U+FB06 give their letters, other
+// characters nothing.
+TEST(ContentEditLigatures, LettersOfTheLatinLigatures)
+{
+    const struct {
+        char32_t character;
+        const char16_t* letters;
+    } cases[] = {{0xFB00, u"ff"}, {0xFB01, u"fi"}, {0xFB02, u"fl"}, {0xFB03, u"ffi"},
+        {0xFB04, u"ffl"}, {0xFB06, u"st"}, {U'f', u""}, {0xFB07, u""}, {0xFB4F, u""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LigatureLetters(c.character), QString::fromUtf16(c.letters))
+            << std::hex << uint32_t(c.character);
+}
+
+// A run of pango's ligature glyphs ("ff", "fi", "fl", a kerning before the last) is cut into
+// one text object a glyph, each where it was drawn and in a span whose replacement text is its
+// letters; pdftotext of the page written reads the letters; a run without ligatures stays.
+TEST(ContentEditLigatures, EachLigatureGlyphIsASpanOfItsLetters)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/qx-ligatures-XXXXXX");
+    QTemporaryDir dir(folder);
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pango-view"),
+                  {QStringLiteral("--no-display"), QStringLiteral("--font=DejaVu Serif 12"),
+                      QStringLiteral("--text=The office staff find a flat fee."),
+                      QStringLiteral("--output=") + path}),
+        0)
+        << "pango-view is missing (scripts/setup.sh)";
+    const auto opened = Document::open(path);
+    ASSERT_TRUE(opened.ok());
+    const Document& doc = opened.document;
+    qx::pdfcore::PageObjectList page = qx::pdfcore::readPageObjects(doc, 0);
+    // The codes of the ligature glyphs by their letters, and a run of letters.
+    std::map<QString, uint32_t> codes;
+    const qx::pdfcore::TextObject* ligature = nullptr;
+    const qx::pdfcore::TextObject* letters = nullptr;
+    for (const auto& o : page.objects()) {
+        if (o->type() != qx::pdfcore::PageObjectType::Text)
+            continue;
+        const auto& t = static_cast<const qx::pdfcore::TextObject&>(*o);
+        for (const qx::pdfcore::TextObjectChar& c : t.chars) {
+            const QString l = LigatureLetters(t.text.font->unicodeOfCode(int(c.code)));
+            if (!l.isEmpty()) {
+                codes[l] = c.code;
+                ligature = &t;
+            } else if (!letters) {
+                letters = &t;
+            }
+        }
+    }
+    ASSERT_TRUE(ligature && letters);
+    ASSERT_TRUE(codes.count(QStringLiteral("ff")) && codes.count(QStringLiteral("fi")) &&
+        codes.count(QStringLiteral("fl")));
+    ASSERT_TRUE(ligature->text.font->dictionary().get("Subtype").isName("Type0"));
+
+    auto run = std::make_unique<qx::pdfcore::TextObject>(*ligature);
+    run->marks.clear();
+    run->pieces.clear();
+    run->chars.clear();
+    const uint32_t drawn[] = {
+        codes[QStringLiteral("ff")], codes[QStringLiteral("fi")], codes[QStringLiteral("fl")]};
+    const float size = run->text.fontSize;
+    float origin = 0;
+    run->pieces.push_back({});
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) {
+            run->pieces.push_back({{}, -20, true});
+            run->pieces.push_back({});
+            origin += 0.02f * size;
+        }
+        run->pieces.back().codes += char(drawn[i] >> 8);
+        run->pieces.back().codes += char(drawn[i] & 0xFF);
+        run->chars.push_back({drawn[i], run->text.font->glyphOfCode(int(drawn[i])), origin});
+        origin += float(run->text.font->widthOfCode(int(drawn[i]))) / 1000 * size;
+    }
+    const qx::pdfcore::TextObject made = *run;
+    qx::pdfcore::PageObjectList list;
+    list.objects().push_back(std::move(run));
+    list.objects().push_back(letters->clone());
+    std::vector<qx::pdfcore::TextObject*> texts {static_cast<qx::pdfcore::TextObject*>(list.at(0)),
+        static_cast<qx::pdfcore::TextObject*>(list.at(1))};
+    const qx::pdfcore::TextObject* kept = texts[1];
+    SpanLigatures(list, texts);
+    ASSERT_EQ(texts.size(), 4u);
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(texts[3], kept);
+    EXPECT_TRUE(kept->marks.empty());
+    const char* expected[] = {"ff", "fi", "fl"};
+    for (int i = 0; i < 3; ++i) {
+        const qx::pdfcore::TextObject& part = *texts[size_t(i)];
+        EXPECT_EQ(list.at(i), &part);
+        ASSERT_EQ(part.chars.size(), 1u);
+        EXPECT_EQ(part.chars[0].code, drawn[i]);
+        EXPECT_EQ(part.chars[0].origin, 0);
+        ASSERT_EQ(part.pieces.size(), 1u) << i;
+        EXPECT_EQ(part.pieces[0].codes.size(), 2);
+        ASSERT_FALSE(part.marks.empty());
+        EXPECT_EQ(part.marks.back().tag, "Span");
+        EXPECT_EQ(part.marks.back().properties.get("ActualText").toText(),
+            QString::fromLatin1(expected[i]));
+        const float at = made.chars[size_t(i)].origin;
+        EXPECT_NEAR(part.textMatrix.e, made.textMatrix.e + at * made.textMatrix.a, 1e-3);
+        EXPECT_NEAR(part.textMatrix.f, made.textMatrix.f + at * made.textMatrix.b, 1e-3);
+    }
+    // Saved, every reader reads the letters.
+    qx::pdfcore::writePageObjects(doc, 0, list);
+    const QString saved = dir.filePath(QStringLiteral("spans.pdf"));
+    qx::pdfcore::saveToFile(doc, saved);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {saved, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(QStringLiteral("fffifl"))) << read.toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}), 0);
+}

@@ -25,6 +25,7 @@
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "viewer/text_select.h"
 
@@ -1332,6 +1333,174 @@ TEST_F(ContentEditJourney, AnUndoneEditLeavesTheLigaturesTextAsItWas)
         EXPECT_TRUE(embedded) << font.toStdString();
 }
 
+// The text `mutool draw -F txt` reads of the file, its white space simplified.
+QString mutoolText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("mutool"),
+        {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+            QStringLiteral("-o"), QStringLiteral("-"), path});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// Whether the text holds a Latin ligature character (U+FB00 to U+FB06).
+bool hasLigatureCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(),
+        [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; });
+}
+
+struct LigatureCase {
+    const char* name;
+    const char* word;   // the word edited
+    const char* typed;  // typed after it, or in its place (`replace`); null: Bold
+    bool replace;
+    const char* expected;  // the paragraph as read after the edit
+};
+
+class ContentEditLigatureJourney : public ContentEditJourney,
+                                   public ::testing::WithParamInterface<LigatureCase> {};
+
+// An edit in a cairo paragraph whose words have "ff", "fi" and "fl" ligatures: the page
+// as saved reads the ligatures as their letters in pdftotext and mutool, the program's find
+// finds them, and undo and redo read as before and after.
+TEST_P(ContentEditLigatureJourney, AnEditedParagraphsLigaturesReadAsTheirLetters)
+{
+    const LigatureCase c = GetParam();
+    const QString text = QStringLiteral(
+        "The office staff find it difficult to file a flat fee and the final figures on time.");
+    const QString path =
+        pangoPage(program.Folder(), QStringLiteral("ligatures"), QStringLiteral("DejaVu Serif 12"),
+            text + QStringLiteral("\n\nA second paragraph follows."), 300);
+    ASSERT_FALSE(path.isEmpty()) << "pango-view is missing (scripts/setup.sh)";
+    const QString original = pdfText(path);
+    ASSERT_TRUE(original.startsWith(text)) << original.toStdString();
+    const double height = pageHeightOf(path);
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto word = std::find_if(words.begin(), words.end(),
+        [&](const BoxWord& w) { return w.text == QString::fromLatin1(c.word); });
+    ASSERT_NE(word, words.end());
+    const float y = float(height - (word->y0 + word->y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    if (c.typed)
+        ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    else
+        ASSERT_TRUE(person.ChooseMenu({QStringLiteral("View"), QStringLiteral("Edit Tools"),
+            QStringLiteral("Content Editing")}));
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    if (c.typed && !c.replace) {
+        ASSERT_TRUE(person.ClickPage(0, float(word->x1 - 0.5), y));
+    } else {
+        const float x = float(word->x0 + word->x1) / 2;
+        ASSERT_TRUE(person.ClickPage(0, x, y));
+        ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+        person.Settle();
+    }
+    if (c.typed) {
+        person.Type(QString::fromLatin1(c.typed));
+    } else {
+        ASSERT_TRUE(person.Hover(QStringLiteral("Bold")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Bold")));
+    }
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    ASSERT_TRUE(doc->IsModified()) << "the edit changed nothing";
+    const QString edited =
+        QString::fromLatin1(c.expected) + QStringLiteral(" A second paragraph follows.");
+    const QString copy = program.Folder() + QStringLiteral("/edited.pdf");
+    program.Prompter().answerSaveFile(copy);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(pdfText(copy).toStdString(), edited.toStdString());
+    if (!c.typed) {
+        // Bold in a bold face, or drawn bold in the run's own.
+        const qx::pdfcore::OpenResult saved = qx::pdfcore::Document::open(copy);
+        ASSERT_TRUE(saved.ok());
+        const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(saved.document, 0);
+        EXPECT_TRUE(std::any_of(list.objects().begin(), list.objects().end(), [](const auto& o) {
+            if (o->type() != qx::pdfcore::PageObjectType::Text)
+                return false;
+            const auto& t = static_cast<const qx::pdfcore::TextObject&>(*o);
+            return t.text.renderMode == 2 ||
+                (t.text.font && t.text.font->baseFont().find("Bold") != std::string::npos);
+        })) << "nothing bold";
+    }
+    EXPECT_FALSE(hasLigatureCharacter(mutoolText(copy))) << mutoolText(copy).toStdString();
+    EXPECT_TRUE(mutoolText(copy).contains(QStringLiteral("office staff")))
+        << mutoolText(copy).toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+
+    // Undone, the page reads as it did; redone, as the edit left it.
+    for (int i = 0; i < 10 && qx::test::undoStepCount(program.Host(), doc) > 0; ++i) {
+        person.Key(Qt::Key_Z, Qt::ControlModifier);
+        person.Settle();
+    }
+    const QString undone = program.Folder() + QStringLiteral("/undone.pdf");
+    program.Prompter().answerSaveFile(undone);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    EXPECT_EQ(pdfText(undone).toStdString(), original.toStdString());
+    for (int i = 0; i < 10; ++i) {
+        person.Key(Qt::Key_Y, Qt::ControlModifier);
+        person.Settle();
+    }
+    const QString redone = program.Folder() + QStringLiteral("/redone.pdf");
+    program.Prompter().answerSaveFile(redone);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    EXPECT_EQ(pdfText(redone).toStdString(), edited.toStdString());
+
+    // The find box finds a word whose "ff" is drawn as one glyph, in the document and in the
+    // saved file opened again.
+    ASSERT_TRUE(person.Click(QStringLiteral("Hand tool")));
+    auto find = [&](IPDE_PEDocument* in, const QString& word) {
+        ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
+        person.Key(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Type(word);
+        person.Key(Qt::Key_Return);
+        ASSERT_TRUE(person.WaitUntil([in] { return !in->IsSearchRunning(); }));
+        person.Settle();
+        IReader_TextSelectTool* tool = in->GetTextSelectTool();
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->GetSelectedText().trimmed(), word);
+    };
+    find(doc, QStringLiteral("difficult"));
+    const QString again = program.Folder() + QStringLiteral("/again.pdf");
+    ASSERT_TRUE(QFile::copy(copy, again));
+    program.Prompter().answerOpenFile({again});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    IPDE_PEDocument* reopened = nullptr;
+    ASSERT_TRUE(person.WaitUntil([&] {
+        reopened = program.Host()->GetActiveDocument();
+        return reopened && reopened != doc;
+    }));
+    person.Settle();
+    find(reopened, QStringLiteral("office"));
+    for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
+        EXPECT_NE(r.text, QStringLiteral("Not Found"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentEditLigatureJourney,
+    ::testing::Values(LigatureCase {"AnotherWordTyped", "staff", " more", false,
+                          "The office staff more find it difficult to file a flat fee and the "
+                          "final figures on time."},
+        LigatureCase {"ALigatureWordTyped", "time.", "office", true,
+            "The office staff find it difficult to file a flat fee and the final figures on "
+            "office."},
+        LigatureCase {"BoldOnALigatureWord", "difficult", nullptr, false,
+            "The office staff find it difficult to file a flat fee and the final figures on "
+            "time."}),
+    [](const ::testing::TestParamInfo<LigatureCase>& info) {
+        return std::string(info.param.name);
+    });
+
 // A page pdfTeX sets of the LaTeX body in Computer Modern 10 on a 7 cm measure (it breaks
 // "fig-/ures" with a hyphen), 11 x 10 cm; empty when pdflatex is missing.
 QString texNarrowPage(const QString& folder, const QString& body)
@@ -1522,6 +1691,88 @@ std::vector<QRectF> pictureBoxes(const QString& path)
     return opened.ok() ? pictureBoxes(opened.document, pageHeightOf(path)) : std::vector<QRectF>();
 }
 
+// A link (to a web address) and a highlight over the word (pdftotext's box, y from the top of
+// a page `height` high), each with its /QuadPoints, added to the file's first page.
+bool annotateWord(const QString& path, const BoxWord& w, double height)
+{
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.ok())
+        return false;
+    const qx::pdfcore::Document& doc = opened.document;
+    qx::pdfcore::Object page = qx::pdfcore::pageDictionary(doc, 0);
+    const double x0 = w.x0, x1 = w.x1, y0 = height - w.y1, y1 = height - w.y0;
+    qx::pdfcore::Object annots = qx::pdfcore::Object::newArray(doc, 2);
+    for (const char* subtype : {"Link", "Highlight"}) {
+        qx::pdfcore::Object a = qx::pdfcore::Object::newDictionary(doc, 6);
+        a.set("Type", qx::pdfcore::Object::name("Annot"));
+        a.set("Subtype", qx::pdfcore::Object::name(subtype));
+        a.set("Rect", qx::pdfcore::Object::realArray(doc, {x0, y0, x1, y1}));
+        a.set("QuadPoints", qx::pdfcore::Object::realArray(doc, {x0, y1, x1, y1, x0, y0, x1, y0}));
+        if (std::string_view(subtype) == "Link") {
+            a.set("Border", qx::pdfcore::Object::realArray(doc, {0, 0, 0}));
+            qx::pdfcore::Object action = qx::pdfcore::Object::newDictionary(doc, 2);
+            action.set("S", qx::pdfcore::Object::name("URI"));
+            action.set("URI", qx::pdfcore::Object::string("https://example.org/"));
+            a.set("A", action);
+        } else {
+            // An appearance of its own (a line under the word), which every renderer draws.
+            a.set("C", qx::pdfcore::Object::realArray(doc, {1, 1, 0}));
+            qx::pdfcore::Object form = qx::pdfcore::Object::newStream(doc,
+                QByteArrayLiteral("1 0 0 RG 0.5 w 0 0.5 m ") + QByteArray::number(x1 - x0) +
+                    " 0.5 l S");
+            form.set("Type", qx::pdfcore::Object::name("XObject"));
+            form.set("Subtype", qx::pdfcore::Object::name("Form"));
+            form.set("BBox", qx::pdfcore::Object::realArray(doc, {0, 0, x1 - x0, y1 - y0}));
+            qx::pdfcore::Object ap = qx::pdfcore::Object::newDictionary(doc, 1);
+            ap.set("N", form);
+            a.set("AP", ap);
+        }
+        annots.append(qx::pdfcore::Object::addIndirect(doc, a));
+    }
+    page.set("Annots", annots);
+    const QString annotated = path + QStringLiteral(".annotated.pdf");
+    try {
+        qx::pdfcore::saveToFile(doc, annotated);
+    } catch (const qx::pdfcore::PdfError&) {
+        return false;
+    }
+    return QFile::remove(path) && QFile::rename(annotated, path);
+}
+
+// The /Rect and /QuadPoints of each annotation of the file's first page, in /Annots order.
+std::vector<std::vector<double>> annotPlaces(const QString& path)
+{
+    std::vector<std::vector<double>> places;
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.ok())
+        return places;
+    const qx::pdfcore::Object annots =
+        qx::pdfcore::pageDictionary(opened.document, 0).get("Annots");
+    for (int i = 0; i < annots.size(); ++i) {
+        std::vector<double> numbers;
+        for (const char* key : {"Rect", "QuadPoints"}) {
+            const qx::pdfcore::Object values = annots.at(i).get(key);
+            for (int k = 0; k < values.size(); ++k)
+                numbers.push_back(values.at(k).toReal());
+        }
+        places.push_back(numbers);
+    }
+    return places;
+}
+
+// Each annotation's numbers are the `before` ones, their y (odd places) `dy` lower.
+void expectAnnotsMoved(const std::vector<std::vector<double>>& now,
+    const std::vector<std::vector<double>>& before, double dy, const char* when)
+{
+    ASSERT_EQ(now.size(), before.size()) << when;
+    for (size_t i = 0; i < now.size(); ++i) {
+        ASSERT_EQ(now[i].size(), before[i].size()) << when;
+        for (size_t k = 0; k < now[i].size(); ++k)
+            EXPECT_NEAR(now[i][k], before[i][k] - (k % 2 ? dy : 0), 0.1)
+                << when << ": annotation " << i << ", number " << k;
+    }
+}
+
 struct GrowCase {
     const char* name;
     bool pango;        // a cairo page of pango-view, else pdfTeX's of the LaTeX body
@@ -1557,10 +1808,6 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
         path = texNarrowPage(folder, QString::fromUtf8(c.body));
         ASSERT_FALSE(path.isEmpty()) << "pdflatex is missing (scripts/setup.sh)";
     }
-    const QString original = folder + QStringLiteral("/original.pdf");
-    ASSERT_TRUE(QFile::copy(path, original));
-    const std::vector<BoxWord> old = boxWords(original);
-    ASSERT_FALSE(old.empty());
     // The other blocks' words, by their indexes.
     auto others = [&](const std::vector<BoxWord>& words) {
         std::vector<size_t> at;
@@ -1571,6 +1818,18 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
                 at.push_back(i);
         return at;
     };
+    // A link and a highlight over the first word of the other blocks go where it goes.
+    {
+        const std::vector<BoxWord> words = boxWords(path);
+        const std::vector<size_t> at = others(words);
+        if (!at.empty())
+            ASSERT_TRUE(annotateWord(path, words[at.front()], pageHeightOf(path)));
+    }
+    const std::vector<std::vector<double>> annotsBefore = annotPlaces(path);
+    const QString original = folder + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(QFile::copy(path, original));
+    const std::vector<BoxWord> old = boxWords(original);
+    ASSERT_FALSE(old.empty());
     auto paragraph = [&](const std::vector<BoxWord>& words) {
         const std::vector<size_t> skip = others(words);
         QStringList texts;
@@ -1674,7 +1933,9 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
             EXPECT_GT(dy, 5) << "the block below stayed";
         else
             EXPECT_NEAR(dy, 0, 0.1) << "the column beside moved";
+        EXPECT_EQ(annotsBefore.size(), 2u);
     }
+    expectAnnotsMoved(annotPlaces(path), annotsBefore, dy, "edited");
     if (c.picture) {
         ASSERT_EQ(pictures.size(), 1u);
         EXPECT_NEAR(pictures[0].left(), picturesBefore[0].left(), 0.1);
@@ -1714,6 +1975,7 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
     EXPECT_EQ(qx::test::undoStepCount(program.Host(), doc), 0);
     const QString undone = saveCopy(QStringLiteral("undone.pdf"));
     expectSameWords(boxWords(undone), old);
+    expectAnnotsMoved(annotPlaces(undone), annotsBefore, 0, "undone");
     if (c.picture) {
         const std::vector<QRectF> back = pictureBoxes(undone);
         ASSERT_EQ(back.size(), 1u);
@@ -1723,6 +1985,7 @@ TEST_P(ContentEditGrowJourney, AnEditThatNeedsALineMovesTheBlocksBelowAndOverpri
     person.Settle();
     const QString redone = saveCopy(QStringLiteral("redone.pdf"));
     expectSameWords(boxWords(redone), now);
+    expectAnnotsMoved(annotPlaces(redone), annotsBefore, dy, "redone");
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), redone}), 0);
 }
 
