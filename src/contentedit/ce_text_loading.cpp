@@ -84,6 +84,49 @@ std::int32_t colorRef(const qx::pdfcore::Color& color)
     return byte(r) | (byte(g) << 8) | (byte(b) << 16);
 }
 
+// The TJ adjustments the content states before each character of a text object, with the
+// length of its codes; none when its strings do not match its characters one code length each.
+struct StatedAdjustments {
+    std::vector<float> before;
+    int codeBytes = 0;
+};
+
+StatedAdjustments statedAdjustments(const TextObject* object)
+{
+    const auto& chars = object->chars;
+    qsizetype bytes = 0;
+    for (const qx::pdfcore::TextPiece& p : object->pieces)
+        if (!p.isAdjustment)
+            bytes += p.codes.size();
+    if (chars.empty() || bytes % qsizetype(chars.size()) != 0)
+        return {};
+    StatedAdjustments out;
+    out.codeBytes = int(bytes / qsizetype(chars.size()));
+    if (out.codeBytes < 1 || out.codeBytes > 4)
+        return {};
+    out.before.assign(chars.size(), 0.0f);
+    std::size_t j = 0;
+    float pending = 0;
+    for (const qx::pdfcore::TextPiece& p : object->pieces) {
+        if (p.isAdjustment) {
+            pending += p.adjustment;
+            continue;
+        }
+        if (p.codes.size() % out.codeBytes != 0)
+            return {};
+        for (qsizetype at = 0; at < p.codes.size(); at += out.codeBytes) {
+            std::uint32_t code = 0;
+            for (int k = 0; k < out.codeBytes; ++k)
+                code = (code << 8) | std::uint8_t(p.codes[at + k]);
+            if (j >= chars.size() || chars[j].code != code)
+                return {};
+            out.before[j++] = pending;
+            pending = 0;
+        }
+    }
+    return j == chars.size() ? out : StatedAdjustments {};
+}
+
 // Characters of the control and format classes that draw nothing.
 bool isInvisibleControlChar(char16_t c)
 {
@@ -796,6 +839,9 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
         const float descent = fontDescent(object) * size / 1000.0f;
         const float ascent = fontAscent(object) * size / 1000.0f;
         bool firstChar = true;
+        const StatedAdjustments stated =
+            object->vertical ? StatedAdjustments {} : statedAdjustments(object);
+        int previousIndex = -1;
 
         for (int i = 0; i < int(object->chars.size()); ++i) {
             const QString text = GetCharText(object, i);
@@ -875,6 +921,23 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
             float gap = 0;
             if (charBox.height() > 0 && cursor.prevCharBox.height() > 0)
                 gap = charBox.x0 - cursor.prevCharBox.x1;
+            if (!firstChar && previousIndex == i - 1 && !stated.before.empty()) {
+                // Within one string the gap is the one the content states, not the difference
+                // of two rounded page positions: text read and written back keeps its numbers.
+                const int before = int(object->chars[size_t(i - 1)].code);
+                const int own = object->text.font ? object->text.font->widthOfCode(before) : 0;
+                const int shown = m_fontMap && use.fontIndex >= 0
+                    ? m_fontMap->GetCharWidth(use.fontIndex, before, 0)
+                    : own;
+                const double em = double(object->text.fontSize) / 1000.0;
+                double spacing = object->text.charSpace;
+                if (before == 32 && stated.codeBytes == 1)
+                    spacing += object->text.wordSpace;
+                const double th = object->text.horizontalScale / 100.0;
+                const double a = textSpace(object).a;
+                gap =
+                    float(a * th * ((own - shown) * em + spacing - stated.before[size_t(i)] * em));
+            }
             if (charBox.x1 > plate.x1) {
                 plate.x1 = charBox.x1 + 2;
                 edit->SetPlateRect(plate, true, 0);
@@ -944,6 +1007,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
             cursor.prevCharBox = charBox;
             cursor.prevOffsetY = cursor.offsetY;
             firstChar = false;
+            previousIndex = i;
         }
         object->text.renderMode = 3;
         if (cursor.insertedOnLine)

@@ -493,24 +493,33 @@ int PdfFont::widthOfCode(int code) const
     return guarded([&](fz_context* ctx) { return int(pdf_lookup_hmtx(ctx, d, cid).w); });
 }
 
+namespace {
+// The character a CID is mapped to, as the file states it.
+char32_t statedUnicodeOfCid(pdf_font_desc* d, int cid)
+{
+    if (cid < 0)
+        return 0;
+    if (d->to_unicode) {
+        int out[8] = {};
+        const int n = pdf_lookup_cmap_full(d->to_unicode, unsigned(cid), out);
+        if (n > 0)
+            return char32_t(out[0]);
+    }
+    if (d->cid_to_ucs && std::size_t(cid) < d->cid_to_ucs_len)
+        return d->cid_to_ucs[cid] == 0xFFFD ? 0 : d->cid_to_ucs[cid];
+    return 0;
+}
+}  // namespace
+
 char32_t PdfFont::unicodeOfCode(int code) const
 {
     const int cid = cidOfCode(code);
     if (cid < 0)
         return 0;
-    pdf_font_desc* d = loaded_->desc;
     // Placed text has no tab stops: a glyph mapped to a tab (as Qt's writer maps its space,
     // in wkhtmltopdf's pages) is a word space.
-    auto spaced = [](char32_t u) { return u == U'\t' ? U' ' : u; };
-    if (d->to_unicode) {
-        int out[8] = {};
-        const int n = pdf_lookup_cmap_full(d->to_unicode, unsigned(cid), out);
-        if (n > 0)
-            return spaced(char32_t(out[0]));
-    }
-    if (d->cid_to_ucs && std::size_t(cid) < d->cid_to_ucs_len)
-        return d->cid_to_ucs[cid] == 0xFFFD ? 0 : spaced(d->cid_to_ucs[cid]);
-    return 0;
+    const char32_t u = statedUnicodeOfCid(loaded_->desc, cid);
+    return u == U'\t' ? U' ' : u;
 }
 
 void PdfFont::buildReverse() const
@@ -519,9 +528,20 @@ void PdfFont::buildReverse() const
         return;
     reverseBuilt_ = true;
     const int last = loaded_->twoByte ? 0xFFFF : 0xFF;
+    // The lowest code wins, except that a space is written with a code stated as a space
+    // when there is one, a tab-mapped code only when there is none.
+    bool statedSpace = false;
     for (int code = last; code >= 0; --code) {
-        if (const char32_t u = unicodeOfCode(code))
-            unicodeToCode_[u] = code;
+        if (const char32_t u = unicodeOfCode(code)) {
+            if (u != U' ') {
+                unicodeToCode_[u] = code;
+            } else {
+                const bool stated = statedUnicodeOfCid(loaded_->desc, cidOfCode(code)) == U' ';
+                if (stated || !statedSpace)
+                    unicodeToCode_[u] = code;
+                statedSpace = statedSpace || stated;
+            }
+        }
         if (const int g = glyphOfCode(code); g > 0)
             glyphToCode_[g] = code;
     }

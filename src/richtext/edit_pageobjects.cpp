@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 using qx::pdfcore::Color;
 using qx::pdfcore::Matrix;
@@ -290,6 +291,9 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
     bool held = false;
     CFVT_WordPlace heldPlace;
     CFVT_WordData heldWord;
+    // The spaces written as `pending`: when the word after them is in their font (and not the
+    // run's) they begin its run as the characters they are.
+    std::vector<std::pair<CFVT_WordPlace, CFVT_WordData>> moved;
 
     auto addWord = [&](const CFVT_WordPlace& place, const CFVT_WordData& word) {
         CFVT_WordProps w = word.WordProps;
@@ -315,9 +319,13 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
             runFirst = word;
             pending = 0;
         }
+        // Kernings to a thousandth of the unit: what is finer is the rounding of positions,
+        // and text written back keeps the numbers it was read with.
         run.kernings.push_back(run.chars.isEmpty() || word.fFontSize == 0
                 ? 0
-                : -(w.fExtraSpace + word.fJustify + pending) * 1000 / word.fFontSize);
+                : std::round(
+                      -(w.fExtraSpace + word.fJustify + pending) * 1000 / word.fFontSize * 1000) /
+                    1000);
         pending = 0;
         run.chars += QChar(word.wDisplayWord);
         run.knownCodes.push_back(w.nCharCode);
@@ -331,6 +339,25 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
             word.wDisplayWord == kVT_HiddenWord)
             return;
         const bool space = word.wDisplayWord == u' ' && !vertical;
+        const bool foreignSpace = space && !run.chars.isEmpty() && place.LineCmp(runPlace) == 0 &&
+            word.WordProps.nFontIndex != runProps.nFontIndex;
+        if (!foreignSpace && !moved.empty()) {
+            const CFVT_WordProps& w = word.WordProps;
+            const bool joins = !run.chars.isEmpty() && place.LineCmp(runPlace) == 0 &&
+                w.nFontIndex != runProps.nFontIndex &&
+                std::all_of(moved.begin(), moved.end(), [&](const auto& m) {
+                    const CFVT_WordProps& p = m.second.WordProps;
+                    return p.nFontIndex == w.nFontIndex && p.nWordStyle == w.nWordStyle &&
+                        m.second.fFontSize == word.fFontSize && p.dwWordColor == w.dwWordColor;
+                });
+            if (joins) {
+                emitRun();
+                pending = 0;
+                for (const auto& [at, s] : moved)
+                    addWord(at, s);
+            }
+            moved.clear();
+        }
         if (held) {
             held = false;
             if (place.LineCmp(heldPlace) == 0 &&
@@ -347,6 +374,7 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
             word.WordProps.nFontIndex != runProps.nFontIndex) {
             pending += word.fWidth + word.WordProps.fExtraSpace + word.fJustify;
             previousPlace = place;
+            moved.emplace_back(place, word);
             return;
         }
         if (space && place.LineCmp(runPlace) != 0) {

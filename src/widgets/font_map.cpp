@@ -725,6 +725,15 @@ int CPWL_FontMap::AddFontFromSource(
         n = program->substitute()->family;
     else
         n = program->family();
+    // One font dictionary is one font, however many times its text is read.
+    if (pdfFont) {
+        for (std::size_t i = 0; i < m_Fonts.size(); ++i) {
+            const PdfFont* known = m_Fonts[i]->font ? m_Fonts[i]->font->existingPdfFont() : nullptr;
+            if (known && m_Fonts[i]->charset == c &&
+                (known == pdfFont || known->dictionary() == pdfFont->dictionary()))
+                return int(i);
+        }
+    }
     // First match only.
     for (std::size_t i = 0; i < m_Fonts.size(); ++i) {
         const FontEntry& e = *m_Fonts[i];

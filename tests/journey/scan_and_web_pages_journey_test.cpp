@@ -141,6 +141,27 @@ void expectCheckPasses(const QString& path)
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
+// The codes of the two-byte strings the page shows (Tj and TJ), in content order, in hex.
+QString shownCodes(const QString& path)
+{
+    const QString qdf = output(QStringLiteral("qpdf"),
+        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path,
+            QStringLiteral("-")});
+    static const QRegularExpression hex(QStringLiteral("<([0-9a-fA-F]*)>"));
+    QString codes;
+    for (const QString& line : qdf.split(u'\n')) {
+        const QString op = line.trimmed();
+        if (!op.endsWith(QStringLiteral("Tj")) && !op.endsWith(QStringLiteral("TJ")))
+            continue;
+        for (auto it = hex.globalMatch(op); it.hasNext();) {
+            const QString h = it.next().captured(1).toLower();
+            if (h.size() % 4 == 0)
+                codes += h;
+        }
+    }
+    return codes;
+}
+
 // Visible entries of a menu, without their mnemonics.
 QStringList entriesOf(QMenu* menu)
 {
@@ -249,6 +270,15 @@ TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWord
         }
         EXPECT_TRUE(expectAddedFontsReadable(page.original, page.path).isEmpty())
             << "a font was added for the typed word";
+        // A typed space is the layer's own space (code 32), never its tab-mapped code 9 that
+        // other readers take for a tab.
+        const QString shown = shownCodes(page.path);
+        QString expected;
+        for (const char* c = typed; *c; ++c)
+            expected += QStringLiteral("%1").arg(int(*c), 4, 16, QLatin1Char('0'));
+        EXPECT_TRUE(shown.contains(expected)) << shown.toStdString();
+        for (qsizetype at = 0; at + 4 <= shown.size(); at += 4)
+            EXPECT_NE(shown.mid(at, 4), QStringLiteral("0009")) << shown.toStdString();
         expectCheckPasses(page.path);
     }
     // Undone, the words typed last give way to the ones before them, in the same boxes.

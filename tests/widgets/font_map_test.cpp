@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using qx::pdfcore::Document;
 using qx::pdfcore::FontProgram;
 using qx::pdfcore::Object;
@@ -338,6 +340,39 @@ TEST_F(FontMapTest, AddedPdfFontsSurviveSaveAndReopen)
     ASSERT_TRUE(reopened.ok());
     for (int n : numbers)
         EXPECT_TRUE(qx::pdfcore::objectByNumber(reopened.document, n).get("Type").isName("Font"));
+}
+
+// One font dictionary read again (as each text object of a line that names it is read) is one
+// entry of the map, embedded as it is: its spaces are the text's own, not another font's.
+TEST_F(FontMapTest, AFontDictionaryReadAgainIsTheSameEntry)
+{
+    const int made = map->GetFontIndex("DejaVu Serif", 0, 0, 1, 1, 0);
+    ASSERT_GE(made, 0);
+    CPDF_Font* font = map->GetPDFFontObject(made, QStringLiteral("A b"), 0);
+    ASSERT_NE(font, nullptr);
+    for (char16_t c : {u'A', u' ', u'b'})
+        ASSERT_GE(font->codeOfUnicode(c), 0);
+    const int number = font->dictionary().objectNumber();
+    auto reopened = Document::openMemory(qx::pdfcore::saveToMemory(doc));
+    ASSERT_TRUE(reopened.ok());
+    Document& again = reopened.document;
+    CPWL_FontMap* other = host().GetFontMap(&again);
+    ASSERT_NE(other, nullptr);
+    const Object dict = qx::pdfcore::objectByNumber(again, number);
+    std::vector<std::shared_ptr<qx::pdfcore::PdfFont>> reads;
+    std::vector<int> indexes;
+    for (int i = 0; i < 3; ++i) {
+        reads.push_back(qx::pdfcore::PdfFont::load(again, dict));
+        ASSERT_NE(reads.back(), nullptr);
+        EXPECT_TRUE(reads.back()->hasEmbeddedProgram());
+        indexes.push_back(
+            other->AddPDFFont(reads.back().get(), reads.back()->baseFont(), INT_MAX, 0));
+    }
+    EXPECT_NE(reads[0], reads[1]);
+    EXPECT_GE(indexes[0], 0);
+    EXPECT_EQ(indexes[1], indexes[0]);
+    EXPECT_EQ(indexes[2], indexes[0]);
+    host().ReleaseFontMap(&again);
 }
 
 // The shaping cases of the variable text, on MuPDF's built-in Noto Arabic through the map.
