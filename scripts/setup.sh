@@ -47,6 +47,8 @@ PACKAGES=(
   # pages of pdfTeX, pango (pango-view: right-to-left and Devanagari lines too) and enscript
   # (through ps2pdf) for the content edit and page-text tests
   texlive-latex-base pango1.0-tools enscript
+  # reportlab's pages (fonts, spacing, columns, unshaped right-to-left strings) for the page text
+  python3-reportlab
   # looking at the program
   xvfb xauth
 )
