@@ -591,6 +591,21 @@ int CPDE_TextPageImpl::GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret
             (!level || horizontalGap(l.box) < horizontalGap(level->box)))
             level = &l;
     if (level) {
+        // Beyond either end of the line: its start or its end in reading order, whatever
+        // character stands at that end (the number at the right end of a right-to-left line).
+        if (horizontalGap(level->box) > 0) {
+            const Rect& a = m_chars[std::size_t(level->first)].box;
+            const Rect& z = m_chars[std::size_t(level->last)].box;
+            const bool rtl = a.x0 + a.x1 > z.x0 + z.x1;
+            const bool start = (x < level->box.x0) != rtl;
+            const int index = start ? level->first : level->last;
+            // The caret's side is asked for on the page (left or right) and read in reading
+            // order: the other side when a right-to-left character turns it round.
+            if (!GetCaretAtIndex(index, caret, start ? 1 : 0, -1, -1))
+                return 0;
+            return caret.leading == (start ? 1 : 0) ||
+                GetCaretAtIndex(index, caret, start ? 0 : 1, -1, -1);
+        }
         int best = level->first;
         float bestGap = std::numeric_limits<float>::max();
         for (int i = level->first; i <= level->last; ++i) {

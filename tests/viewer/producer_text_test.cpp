@@ -69,6 +69,47 @@ QStringList ourLines(const QString& path)
     return linesOf(all);
 }
 
+// Lines as a message shows them.
+std::string shown(const QStringList& lines)
+{
+    return lines.join(QStringLiteral(" | ")).toStdString();
+}
+
+// What a drag across each line gives, from beyond one end of the line to beyond the other.
+QStringList draggedLines(IReader_TextPage* text)
+{
+    std::vector<qx::pdfcore::Rect> boxes;
+    for (int i = 0, line = 0; i < text->CountChars(); ++i) {
+        PDE_CharInfo info;
+        text->GetCharInfo(i, info);
+        if (info.unicode == U'\n') {
+            ++line;
+            continue;
+        }
+        if (info.textObject < 0 || info.box.isEmpty())
+            continue;
+        if (int(boxes.size()) <= line)
+            boxes.resize(std::size_t(line) + 1, info.box);
+        boxes[std::size_t(line)] = boxes[std::size_t(line)].united(info.box);
+    }
+    QStringList out;
+    for (const qx::pdfcore::Rect& b : boxes) {
+        const float y = (b.y0 + b.y1) / 2;
+        CPDE_TextCaret start, end;
+        if (!text->GetCaretNearPoint(b.x1 + 3, y, start) ||
+            !text->GetCaretNearPoint(b.x0 - 3, y, end)) {
+            out << QString();
+            continue;
+        }
+        const int from =
+            std::min(start.index + (start.leading ? 0 : 1), end.index + (end.leading ? 0 : 1));
+        const int to =
+            std::max(start.index + (start.leading ? 0 : 1), end.index + (end.leading ? 0 : 1));
+        out << text->GetText(from, to - from).trimmed();
+    }
+    return out;
+}
+
 TEST(ProducerText, RightToLeftLinesFromPangoReadAsPdftotextReadsThem)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pango-view")).isEmpty() ||
@@ -203,33 +244,7 @@ TEST(ProducerText, RightToLeftLinesFromLibreOfficeReadAsPdftotextReadsThem)
     ASSERT_TRUE(opened);
     IReader_TextPage* text = CreateTextPage(opened.document, 0);
     ASSERT_NE(text, nullptr);
-    std::vector<qx::pdfcore::Rect> boxes;
-    for (int i = 0, line = 0; i < text->CountChars(); ++i) {
-        PDE_CharInfo info;
-        text->GetCharInfo(i, info);
-        if (info.unicode == U'\n') {
-            ++line;
-            continue;
-        }
-        if (info.textObject < 0 || info.box.isEmpty())
-            continue;
-        if (int(boxes.size()) <= line)
-            boxes.resize(std::size_t(line) + 1, info.box);
-        boxes[std::size_t(line)] = boxes[std::size_t(line)].united(info.box);
-    }
-    ASSERT_EQ(boxes.size(), std::size(lines));
-    for (std::size_t l = 0; l < boxes.size(); ++l) {
-        const qx::pdfcore::Rect& b = boxes[l];
-        const float y = (b.y0 + b.y1) / 2;
-        CPDE_TextCaret start, end;
-        ASSERT_TRUE(text->GetCaretNearPoint(b.x1 + 3, y, start));
-        ASSERT_TRUE(text->GetCaretNearPoint(b.x0 - 3, y, end));
-        const int from =
-            std::min(start.index + (start.leading ? 0 : 1), end.index + (end.leading ? 0 : 1));
-        const int to =
-            std::max(start.index + (start.leading ? 0 : 1), end.index + (end.leading ? 0 : 1));
-        EXPECT_EQ(text->GetText(from, to - from).trimmed(), lines[l]) << l;
-    }
+    EXPECT_EQ(shown(draggedLines(text)), shown(QStringList(std::begin(lines), std::end(lines))));
     text->Release();
     EXPECT_EQ(withoutSpaces(ours),
         withoutSpaces(linesOf(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))));
@@ -300,12 +315,6 @@ QStringList wordsOf(const QStringList& lines)
     return lines.join(QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-// Lines as a message shows them.
-std::string shown(const QStringList& lines)
-{
-    return lines.join(QStringLiteral(" | ")).toStdString();
-}
-
 // Select All and Copy, Find of each word as typed, and Export to Text read each of reportlab's
 // pages as pdftotext reads it.
 TEST(ProducerText, PagesFromReportlabReadAsPdftotextReadsThem)
@@ -372,6 +381,8 @@ TEST(ProducerText, PagesFromReportlabReadAsPdftotextReadsThem)
         PDE_TEXTCOPY_DATA copied;
         CollectPageRuns(text, {{0, text->CountChars() - 1}}, state, copied);
         EXPECT_EQ(shown(linesOf(copied.text)), shown(read));
+        // A drag over a line selects it whole.
+        EXPECT_EQ(shown(draggedLines(text)), shown(read));
         for (const QString& word : wordsOf(read)) {
             int found = text->FindFirst(0, word, 0, 0) ? 1 : 0;
             while (found && found < 5 && text->FindNext())
