@@ -622,7 +622,8 @@ void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans
 // MuPDF sets a space wherever two glyphs stand a little apart, so text drawn with character
 // spacing gets one between every two letters. Where nearly every two letters of a line stand
 // apart by one such space (`loose`: a space narrower or wider than its font's own), all of one
-// width, those spaces are the spacing and go; the spans' places follow.
+// width under a quarter em (narrower than a word space: single letters set apart as words keep
+// theirs), those spaces are the spacing and go; the spans' places follow.
 void dropLetterSpacing(
     std::vector<TextChar>& chars, const std::vector<char>& loose, std::vector<ActualText>& spans)
 {
@@ -655,7 +656,7 @@ void dropLetterSpacing(
             std::sort(widths.begin(), widths.end());
             const float median = widths[widths.size() / 2];
             const float tolerance = 0.05f * std::max(size, 1.0f);
-            if (widths.back() - widths.front() <= tolerance && median < 0.5f * size) {
+            if (widths.back() - widths.front() <= tolerance && median < 0.25f * size) {
                 for (std::size_t k = i; k < e; ++k) {
                     if (loose[k] && std::abs(widthOf(chars[k]) - median) <= tolerance) {
                         drop[k] = 1;

@@ -183,6 +183,7 @@ TEST(TextPage, SpacingAndColumnsReadAsThePageShowsThem)
         {"BT /F1 14 Tf 3 Tc 20 150 Td (Spaced letters here) Tj ET", "Spaced letters here"},
         {"BT /F1 14 Tf 1.5 Tc 20 150 Td (Spaced) Tj ET", "Spaced"},
         {"BT /F1 14 Tf 20 150 Td (S p a c e d) Tj ET", "S p a c e d"},
+        {"BT /F1 14 Tf 20 150 Td (x) Tj 12 0 Td (y) Tj 12 0 Td (z) Tj ET", "x y z"},
         {"BT /F1 14 Tf 12 Tw 20 150 Td (Wide word gaps) Tj ET", "Wide word gaps"},
         {"BT /F1 10 Tf 20 150 Td (Left column one) Tj 140 0 Td (Right column one) Tj "
          "-140 -12 Td (Left column two) Tj 140 0 Td (Right column two) Tj ET",
