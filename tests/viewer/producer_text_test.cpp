@@ -75,8 +75,9 @@ std::string shown(const QStringList& lines)
     return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
-// What a drag across each line gives, from beyond one end of the line to beyond the other.
-QStringList draggedLines(IReader_TextPage* text)
+// What a drag across each line gives, from beyond one end of the line to beyond the other
+// (`beyond` 3), or from the outer edge of its outermost glyph to the other's (-1).
+QStringList draggedLines(IReader_TextPage* text, float beyond = 3)
 {
     std::vector<qx::pdfcore::Rect> boxes;
     for (int i = 0, line = 0; i < text->CountChars(); ++i) {
@@ -96,8 +97,8 @@ QStringList draggedLines(IReader_TextPage* text)
     for (const qx::pdfcore::Rect& b : boxes) {
         const float y = (b.y0 + b.y1) / 2;
         CPDE_TextCaret start, end;
-        if (!text->GetCaretNearPoint(b.x1 + 3, y, start) ||
-            !text->GetCaretNearPoint(b.x0 - 3, y, end)) {
+        if (!text->GetCaretNearPoint(b.x1 + beyond, y, start) ||
+            !text->GetCaretNearPoint(b.x0 - beyond, y, end)) {
             out << QString();
             continue;
         }
@@ -245,6 +246,8 @@ TEST(ProducerText, RightToLeftLinesFromLibreOfficeReadAsPdftotextReadsThem)
     IReader_TextPage* text = CreateTextPage(opened.document, 0);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(shown(draggedLines(text)), shown(QStringList(std::begin(lines), std::end(lines))));
+    EXPECT_EQ(
+        shown(draggedLines(text, -1)), shown(QStringList(std::begin(lines), std::end(lines))));
     text->Release();
     EXPECT_EQ(withoutSpaces(ours),
         withoutSpaces(linesOf(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))));
@@ -381,8 +384,9 @@ TEST(ProducerText, PagesFromReportlabReadAsPdftotextReadsThem)
         PDE_TEXTCOPY_DATA copied;
         CollectPageRuns(text, {{0, text->CountChars() - 1}}, state, copied);
         EXPECT_EQ(shown(linesOf(copied.text)), shown(read));
-        // A drag over a line selects it whole.
+        // A drag over a line selects it whole, from beyond its ends or from its outermost glyphs.
         EXPECT_EQ(shown(draggedLines(text)), shown(read));
+        EXPECT_EQ(shown(draggedLines(text, -1)), shown(read));
         for (const QString& word : wordsOf(read)) {
             int found = text->FindFirst(0, word, 0, 0) ? 1 : 0;
             while (found && found < 5 && text->FindNext())
