@@ -49,6 +49,8 @@ PACKAGES=(
   texlive-latex-base pango1.0-tools enscript
   # wkhtmltopdf pages (a picture under a page-sized clip) for the content edit journeys
   wkhtmltopdf
+  # reportlab's pages (fonts, spacing, columns, unshaped right-to-left strings) for the page text
+  python3-reportlab
   # looking at the program
   xvfb xauth
 )

@@ -220,6 +220,9 @@ struct SourceLine {
     float across = 0;              // the baseline's offset across the direction
     float size = 0;                // the largest font size
     int group = -1;
+    // Whether a drawn space ends it (at along1) or starts it (at along0): word spacing may
+    // stretch the gap beyond such a space.
+    bool spaceAtEnd = false, spaceAtStart = false;
 };
 
 float alongOf(const TextChar& c)
@@ -256,6 +259,10 @@ void arrangeLines(std::vector<TextChar>& chars)
             const TextChar& c = chars[i];
             const float a = alongOf(c);
             const float w = widthOf(c);
+            if (a <= l.along0)
+                l.spaceAtStart = c.unicode == ' ';
+            if (a + w >= l.along1)
+                l.spaceAtEnd = c.unicode == ' ';
             l.along0 = std::min(l.along0, a);
             l.along1 = std::max(l.along1, a + w);
             l.size = std::max(l.size, c.fontSize);
@@ -270,6 +277,7 @@ void arrangeLines(std::vector<TextChar>& chars)
         float along0, along1, across, size;
         Point direction;
         int writingMode;
+        bool spaceAtStart, spaceAtEnd;
     };
     std::vector<Group> groups;
     bool merged = false;
@@ -284,11 +292,18 @@ void arrangeLines(std::vector<TextChar>& chars)
             const float size = std::max(1.0f, std::min(G.size, l.size > 0 ? l.size : G.size));
             if (std::abs(G.across - l.across) > 0.2f * size)
                 continue;
-            const float gap = std::max(G.along0 - l.along1, l.along0 - G.along1);
-            if (gap > 0.6f * std::max(G.size, l.size))
+            const bool before = G.along0 - l.along1 > l.along0 - G.along1;
+            const float gap = before ? G.along0 - l.along1 : l.along0 - G.along1;
+            // Past a drawn space, word spacing may widen the gap to more than an em.
+            const bool stretched = before ? l.spaceAtEnd : G.spaceAtEnd;
+            if (gap > (stretched ? 1.5f : 0.6f) * std::max(G.size, l.size))
                 continue;
             l.group = int(g);
             G.members.push_back(li);
+            if (l.along0 < G.along0)
+                G.spaceAtStart = l.spaceAtStart;
+            if (l.along1 > G.along1)
+                G.spaceAtEnd = l.spaceAtEnd;
             G.along0 = std::min(G.along0, l.along0);
             G.along1 = std::max(G.along1, l.along1);
             G.size = std::max(G.size, l.size);
@@ -296,8 +311,8 @@ void arrangeLines(std::vector<TextChar>& chars)
         }
         if (l.group < 0) {
             l.group = int(groups.size());
-            groups.push_back(
-                {{li}, l.along0, l.along1, l.across, l.size, c0.direction, c0.writingMode});
+            groups.push_back({{li}, l.along0, l.along1, l.across, l.size, c0.direction,
+                c0.writingMode, l.spaceAtStart, l.spaceAtEnd});
         }
     }
     // Runs of one source line: glyphs of one font that touch, each a step along the direction
@@ -418,6 +433,116 @@ void arrangeLines(std::vector<TextChar>& chars)
     charBuffers().give(std::move(out));
 }
 
+// Lines laid out as columns but written row by row (each row's pieces on one baseline, far
+// apart) read column by column: a run of two or more rows in a row, each of the same number of
+// pieces of at least two words, piece i of every row within column i, the columns an em or more
+// apart. Right-to-left text takes its columns from the right.
+void columnsFirst(std::vector<TextChar>& chars)
+{
+    struct Piece {
+        std::size_t first, end;
+        float along0, along1, across, size;
+        int words;
+        int rtl;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < chars.size();) {
+        Piece p {i, i, alongOf(chars[i]), alongOf(chars[i]), acrossOf(chars[i]), 0, 1, 0};
+        while (p.end < chars.size() && chars[p.end].line == chars[i].line) {
+            const TextChar& c = chars[p.end];
+            p.along0 = std::min(p.along0, alongOf(c));
+            p.along1 = std::max(p.along1, alongOf(c) + widthOf(c));
+            p.size = std::max(p.size, c.fontSize);
+            if (c.unicode == ' ' && p.end > i && chars[p.end - 1].unicode != ' ')
+                ++p.words;
+            p.rtl += isStrongRtl(c.unicode) ? 1 : 0;
+            if (c.writingMode != 0 || std::abs(c.direction.x - 1) > 0.001f)
+                return;
+            ++p.end;
+        }
+        if (chars[p.end - 1].unicode == ' ')
+            --p.words;
+        pieces.push_back(p);
+        i = p.end;
+    }
+    // Rows: pieces in a row on one baseline, each after the last.
+    struct Row {
+        std::size_t first, end;  // pieces
+    };
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < pieces.size();) {
+        std::size_t e = i + 1;
+        while (e < pieces.size() &&
+            std::abs(pieces[e].across - pieces[i].across) <=
+                0.2f * std::max(1.0f, pieces[i].size) &&
+            pieces[e].along0 >= pieces[e - 1].along1)
+            ++e;
+        rows.push_back({i, e});
+        i = e;
+    }
+    std::vector<std::size_t> order;  // pieces in reading order
+    bool moved = false;
+    for (std::size_t r = 0; r < rows.size();) {
+        const std::size_t k = rows[r].end - rows[r].first;
+        std::size_t e = r;
+        std::vector<float> lo, hi;
+        auto fits = [&](const Row& row) {
+            if (row.end - row.first != k || k < 2)
+                return false;
+            std::vector<float> l2 = lo, h2 = hi;
+            for (std::size_t c = 0; c < k; ++c) {
+                const Piece& p = pieces[row.first + c];
+                if (p.words < 2)
+                    return false;
+                if (l2.size() <= c) {
+                    l2.push_back(p.along0);
+                    h2.push_back(p.along1);
+                } else {
+                    l2[c] = std::min(l2[c], p.along0);
+                    h2[c] = std::max(h2[c], p.along1);
+                }
+            }
+            for (std::size_t c = 0; c + 1 < k; ++c)
+                if (l2[c + 1] - h2[c] < std::max(1.0f, pieces[row.first].size))
+                    return false;
+            lo.swap(l2);
+            hi.swap(h2);
+            return true;
+        };
+        while (e < rows.size() && fits(rows[e]))
+            ++e;
+        if (e - r >= 2) {
+            int rtl = 0, all = 0;
+            for (std::size_t q = rows[r].first; q < rows[e - 1].end; ++q) {
+                rtl += pieces[q].rtl;
+                all += int(pieces[q].end - pieces[q].first);
+            }
+            for (std::size_t c = 0; c < k; ++c)
+                for (std::size_t q = r; q < e; ++q)
+                    order.push_back(rows[q].first + (2 * rtl > all ? k - 1 - c : c));
+            moved = true;
+            r = e;
+        } else {
+            for (std::size_t q = rows[r].first; q < rows[r].end; ++q)
+                order.push_back(q);
+            ++r;
+        }
+    }
+    if (!moved)
+        return;
+    std::vector<TextChar> out;
+    out.reserve(chars.size());
+    int line = 0;
+    for (std::size_t q : order) {
+        for (std::size_t j = pieces[q].first; j < pieces[q].end; ++j) {
+            out.push_back(chars[j]);
+            out.back().line = line;
+        }
+        ++line;
+    }
+    chars.swap(out);
+}
+
 // Marked content with /ActualText: the structured-text characters [first, end) it spans (in
 // the order the page gives them) and the text that stands for them.
 struct ActualText {
@@ -494,6 +619,71 @@ void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans
     }
 }
 
+// MuPDF sets a space wherever two glyphs stand a little apart, so text drawn with character
+// spacing gets one between every two letters. Where nearly every two letters of a line stand
+// apart by one such space (`loose`: a space narrower or wider than its font's own), all of one
+// width under a quarter em (narrower than a word space: single letters set apart as words keep
+// theirs), those spaces are the spacing and go; the spans' places follow.
+void dropLetterSpacing(
+    std::vector<TextChar>& chars, const std::vector<char>& loose, std::vector<ActualText>& spans)
+{
+    std::vector<char> drop(chars.size(), 0);
+    bool any = false;
+    for (std::size_t i = 0; i < chars.size();) {
+        std::size_t e = i;
+        while (e < chars.size() && chars[e].line == chars[i].line)
+            ++e;
+        int pairs = 0;
+        std::vector<float> widths;
+        float size = 0;
+        for (std::size_t k = i; k < e; ++k) {
+            if (isSpace(chars[k].unicode))
+                continue;
+            size = std::max(size, chars[k].fontSize);
+            std::size_t m = k + 1;
+            while (m < e && isSpace(chars[m].unicode))
+                ++m;
+            if (m == e)
+                break;
+            if (m == k + 1) {
+                ++pairs;
+            } else if (m == k + 2 && loose[k + 1]) {
+                ++pairs;
+                widths.push_back(widthOf(chars[k + 1]));
+            }
+        }
+        if (widths.size() >= 2 && widths.size() * 10 >= std::size_t(pairs) * 9) {
+            std::sort(widths.begin(), widths.end());
+            const float median = widths[widths.size() / 2];
+            const float tolerance = 0.05f * std::max(size, 1.0f);
+            if (widths.back() - widths.front() <= tolerance && median < 0.25f * size) {
+                for (std::size_t k = i; k < e; ++k) {
+                    if (loose[k] && std::abs(widthOf(chars[k]) - median) <= tolerance) {
+                        drop[k] = 1;
+                        any = true;
+                    }
+                }
+            }
+        }
+        i = e;
+    }
+    if (!any)
+        return;
+    std::vector<std::size_t> kept(chars.size() + 1, 0);  // characters kept before each
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        kept[k] = n;
+        if (!drop[k])
+            chars[n++] = std::move(chars[k]);
+    }
+    kept[chars.size()] = n;
+    chars.resize(n);
+    for (ActualText& a : spans) {
+        a.first = kept[std::min(a.first, kept.size() - 1)];
+        a.end = kept[std::min(a.end, kept.size() - 1)];
+    }
+}
+
 // Characters of structured text, their boxes mapped by `toUser`, marked content with
 // /ActualText read as that text.
 TextPage fromStext(fz_stext_page* stext, fz_matrix toUser, std::vector<ActualText> actual = {})
@@ -510,6 +700,10 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser, std::vector<ActualTex
     std::unordered_map<fz_font*, std::shared_ptr<const TextFont>> fonts;
     fz_font* lastFont = nullptr;
     std::shared_ptr<const TextFont> last;
+    // Per character: a space of another width than its font's own space (MuPDF's own).
+    std::vector<char> loose(total, 0);
+    std::unordered_map<fz_font*, float> spaceAdvance;  // per unit of size; 0 unknown
+    bool anyLoose = false;
     int line = 0;
     int blockIndex = -1;
     for (fz_stext_block* block = stext->first_block; block; block = block->next) {
@@ -560,13 +754,42 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser, std::vector<ActualTex
                 c.writingMode = ln->wmode;
                 c.line = line;
                 c.block = blockIndex;
+                if (ch->c == ' ' && ch->font && ch->size > 0) {
+                    auto [slot, fresh] = spaceAdvance.try_emplace(ch->font, 0.0f);
+                    if (fresh) {
+                        float advance = 0;
+                        fz_var(advance);
+                        fz_try(ctx)
+                        {
+                            const int gid = fz_encode_character(ctx, ch->font, ' ');
+                            if (gid > 0)
+                                advance = fz_advance_glyph(ctx, ch->font, gid, 0);
+                        }
+                        fz_catch(ctx)
+                        {
+                            advance = 0;
+                        }
+                        slot->second = advance;
+                    }
+                    const float width =
+                        std::hypot(ch->quad.ur.x - ch->quad.ul.x, ch->quad.ur.y - ch->quad.ul.y);
+                    if (slot->second > 0 &&
+                        std::abs(width - slot->second * ch->size) > 0.02f * ch->size) {
+                        loose[chars.size() - 1] = 1;
+                        anyLoose = true;
+                    }
+                }
             }
             (void)lineStart;
         }
     }
+    if (anyLoose)
+        dropLetterSpacing(chars, loose, actual);
     if (!actual.empty())
         applyActualText(chars, std::move(actual));
     arrangeLines(chars);
+    if (!chars.empty())
+        columnsFirst(chars);
     return TextPage::fromChars(std::move(chars));
 }
 

@@ -529,8 +529,39 @@ int CPDE_TextPageImpl::readingCaret(int index, int end, CPDE_TextCaret& out)
 
 int CPDE_TextPageImpl::GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret)
 {
-    if (GetCaretAtPoint(x, y, caret))
-        return 1;
+    if (GetCaretAtPoint(x, y, caret)) {
+        // On the outer half of a line's outermost character: the line's start or end in reading
+        // order, as beyond the line (a number at the right end of a right-to-left line).
+        const int i = caret.index;
+        const Char& c = m_chars[std::size_t(i)];
+        if (c.textObject < 0 || c.orientation != 0 || c.box.isEmpty())
+            return 1;
+        int first = i, last = i;
+        while (first > 0 && m_chars[std::size_t(first - 1)].line == c.line)
+            --first;
+        while (last + 1 < CountChars() && m_chars[std::size_t(last + 1)].line == c.line)
+            ++last;
+        int start = -1, end = -1;
+        float x0 = c.box.x0, x1 = c.box.x1;
+        for (int k = first; k <= last; ++k) {
+            const Char& o = m_chars[std::size_t(k)];
+            if (o.textObject < 0 || o.box.isEmpty())
+                continue;
+            x0 = std::min(x0, o.box.x0);
+            x1 = std::max(x1, o.box.x1);
+            if (start < 0)
+                start = k;
+            if (!isBlank(k) || end < 0)
+                end = k;
+        }
+        const bool rightHalf = x > (c.box.x0 + c.box.x1) / 2;
+        if (start < 0 || (rightHalf ? c.box.x1 < x1 : c.box.x0 > x0))
+            return 1;
+        const Rect& a = m_chars[std::size_t(start)].box;
+        const Rect& z = m_chars[std::size_t(end)].box;
+        const bool atStart = rightHalf == (a.x0 + a.x1 > z.x0 + z.x1);
+        return readingCaret(atStart ? start : end, atStart ? 0 : 1, caret);
+    }
     struct Line {
         Rect box;
         int first = -1, last = -1;  // visible characters in reading order
@@ -591,6 +622,14 @@ int CPDE_TextPageImpl::GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret
             (!level || horizontalGap(l.box) < horizontalGap(level->box)))
             level = &l;
     if (level) {
+        // Beyond either end of the line: its start or its end in reading order, whatever
+        // character stands at that end (the number at the right end of a right-to-left line).
+        if (horizontalGap(level->box) > 0) {
+            const Rect& a = m_chars[std::size_t(level->first)].box;
+            const Rect& z = m_chars[std::size_t(level->last)].box;
+            const bool start = (x < level->box.x0) != (a.x0 + a.x1 > z.x0 + z.x1);
+            return readingCaret(start ? level->first : level->last, start ? 0 : 1, caret);
+        }
         int best = level->first;
         float bestGap = std::numeric_limits<float>::max();
         for (int i = level->first; i <= level->last; ++i) {

@@ -457,6 +457,7 @@ void CPDE_TextSelectTool::OnLButtonDown(ITextSelectPageView* view, int x, int y,
         return;
     m_busy = true;
     m_dragOrigin = m_dragPoint = {x, y};
+    m_dragAnchor = CPDE_TextCaret {};
     const Qt::KeyboardModifiers mods = m_doc->KeyboardModifiers();
     if (hitsSelection(view, x, y)) {
         if (m_lastDblClk >= 0 && m_doc->TickCount() - m_lastDblClk < m_dblClkTime) {
@@ -506,6 +507,11 @@ void CPDE_TextSelectTool::OnLButtonDown(ITextSelectPageView* view, int x, int y,
                 clearDocumentSelection();
             m_focus = m_anchor = caret;
             m_focusPage = m_anchorPage = page;
+            float px = 0, py = 0;
+            view->DevicePointToPage(x, y, &px, &py);
+            m_dragAnchor = CPDE_TextCaret {};
+            if (sel->m_page->GetIndexAtPos(px, py, 0, 0) >= 0)
+                sel->m_page->GetCaretNearPoint(px, py, m_dragAnchor);
             if (!noCaret) {
                 m_caretShown = true;
                 m_doc->ShowCaret(page, m_focus);
@@ -559,6 +565,9 @@ void CPDE_TextSelectTool::OnMouseMove(ITextSelectPageView* view, int x, int y)
         if (found &&
             (caret.index != m_focus.index || caret.leading != m_focus.leading ||
                 page != m_focusPage)) {
+            if (m_dragAnchor.index >= 0)
+                m_anchor = m_dragAnchor;
+            m_dragAnchor = CPDE_TextCaret {};
             m_focus = caret;
             m_focusPage = page;
             m_current = view;

@@ -123,6 +123,9 @@ private:
     // Where a press inside the selection was: a drag from there selects anew.
     CPDE_TextCaret m_pressCaret;
     int m_pressPage = -1;
+    // The press as the start of a drag, taken once the drag moves: on the outer half of a line's
+    // outermost glyph, the line's start or end in reading order (unset when the press is not).
+    CPDE_TextCaret m_dragAnchor;
     static constexpr int kDragStart = 4;  // pixels a press moves before it is a drag
     int m_mode = 0;
     bool m_busy = false;

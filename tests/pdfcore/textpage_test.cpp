@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "pdfcore/document.h"
@@ -167,6 +168,40 @@ TEST(TextPage, RightToLeftLinesReadInLogicalOrderWithTheirSpaces)
         SearchOptions options;
         const bool arabic = c.read.contains(word);
         EXPECT_EQ(page.findAll(word, options).size(), std::size_t(arabic ? c.read.count(word) : 0));
+    }
+}
+
+// Spacing and layout a producer draws with read as the page shows them: letters set apart by
+// character spacing are words, a line widened by word spacing is one line, columns written row
+// by row read column by column; spaces typed between letters and a table's cells stay.
+TEST(TextPage, SpacingAndColumnsReadAsThePageShowsThem)
+{
+    const struct {
+        const char* content;
+        QString read;
+    } cases[] = {
+        {"BT /F1 14 Tf 3 Tc 20 150 Td (Spaced letters here) Tj ET", "Spaced letters here"},
+        {"BT /F1 14 Tf 1.5 Tc 20 150 Td (Spaced) Tj ET", "Spaced"},
+        {"BT /F1 14 Tf 20 150 Td (S p a c e d) Tj ET", "S p a c e d"},
+        {"BT /F1 14 Tf 20 150 Td (x) Tj 12 0 Td (y) Tj 12 0 Td (z) Tj ET", "x y z"},
+        {"BT /F1 14 Tf 12 Tw 20 150 Td (Wide word gaps) Tj ET", "Wide word gaps"},
+        {"BT /F1 10 Tf 20 150 Td (Left column one) Tj 140 0 Td (Right column one) Tj "
+         "-140 -12 Td (Left column two) Tj 140 0 Td (Right column two) Tj ET",
+            "Left column one\nLeft column two\nRight column one\nRight column two"},
+        {"BT /F1 10 Tf 20 150 Td (Name) Tj 140 0 Td (Price) Tj -140 -12 Td (Tea) Tj 140 0 Td "
+         "(12) Tj ET",
+            "Name\nPrice\nTea\n12"},
+    };
+    for (const auto& [content, read] : cases) {
+        SCOPED_TRACE(content);
+        const TextPage page = TextPage::load(onePage(content), 0);
+        EXPECT_EQ(page.text(), read) << page.text().toStdString();
+        const QStringList words = read.split(QRegularExpression(QStringLiteral("[ \n]")));
+        SearchOptions whole;
+        whole.wholeWord = true;
+        for (const QString& word : words)
+            EXPECT_EQ(page.findAll(word, whole).size(), std::size_t(words.count(word)))
+                << word.toStdString();
     }
 }
 

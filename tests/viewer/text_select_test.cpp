@@ -194,6 +194,39 @@ TEST(TextSelectTest, ADragEndsAtTheCharacterNearestThePointerWhateverItsPath)
     }
 }
 
+// A right-to-left line that starts with a number stands with the number at its right end: a drag
+// from the outer half of the number's last digit (or from beyond it) to beyond the left end takes
+// the line whole.
+TEST(TextSelectTest, ADragFromTheRightEndOfARightToLeftLineTakesItFromItsStart)
+{
+    // Reading order "12 \u05D0\u05D1", shown left to right as "\u05D1\u05D0 12" (x 10-60).
+    const std::u32string read = U"12 \u05D0\u05D1";
+    const float xs[] = {40, 50, 30, 20, 10};
+    const auto font = std::make_shared<qx::pdfcore::TextFont>();
+    std::vector<qx::pdfcore::TextChar> chars;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        qx::pdfcore::TextChar c;
+        c.unicode = read[i];
+        c.box = {xs[i], 100, xs[i] + 10, 112};
+        c.origin = {xs[i], 102};
+        c.font = font;
+        c.fontSize = 12;
+        chars.push_back(c);
+    }
+    for (const int from : {58, 70}) {
+        SCOPED_TRACE(from);
+        Engine e(Pages {{U"x"}});
+        e.doc.texts[0] =
+            std::make_unique<CPDE_TextPageImpl>(qx::pdfcore::TextPage::fromChars(chars), 200.0f, 0);
+        e.tool.OnLButtonDown(e.view(0), from, kLineY, false);
+        e.tool.OnMouseMove(e.view(0), 30, kLineY);
+        e.tool.OnMouseMove(e.view(0), 2, kLineY);
+        e.tool.OnLButtonUp(e.view(0), 2, kLineY);
+        EXPECT_EQ(e.tool.GetSelectedText(), QString::fromStdU32String(read))
+            << e.tool.GetSelectedText().toStdString();
+    }
+}
+
 TEST(TextSelectTest, ADragThatStartsInsideTheSelectionSelectsAfresh)
 {
     Engine e(Pages {{U"Hello world"}});
