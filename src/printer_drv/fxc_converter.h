@@ -333,6 +333,23 @@ private:
     // whether it is left out for a while.
     std::uint32_t m_maskState = 0;
     bool m_maskSuspended = false;
+    // Where the content stood after the last mask's closing Q, and that mask: the same mask set
+    // again with nothing drawn between continues it.
+    std::size_t m_maskClosedAt = 0;
+    std::uint32_t m_maskClosedState = 0;
+    // The job's objects written once for all their uses: soft masks (ExtGState numbers by group
+    // box, backdrop and drawing) and shadings (by colour space, decode and data), with the bytes
+    // their keys hold (past a bound, no more are kept).
+    std::map<std::string, std::uint32_t> m_maskStates;
+    std::map<std::string, std::uint32_t> m_shadingObjects;
+    std::size_t m_sharedKeyBytes = 0;
+    // The number under `key` in `objects`, 0 when none; `made` is kept there while the bound
+    // allows.
+    std::uint32_t sharedObject(
+        const std::map<std::string, std::uint32_t>& objects, const std::string& key) const;
+    void keepShared(
+        std::map<std::string, std::uint32_t>& objects, std::string key, std::uint32_t made);
+    void forgetShared();
     // The page's resource dictionary as it stands.
     std::string pageResources() const;
     // Closes the page's clip and text before a q or Q of the mask's own.

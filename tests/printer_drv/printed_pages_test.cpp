@@ -776,6 +776,111 @@ TEST_F(PrintedPages, LuminositySoftMasksStaySoftMasks)
             }
         }
     }
+    // A mask left set for many drawing operations, run for each, is written once; two masks
+    // set in turn, on two pages, stay two. G1's mask grows from black (left) to white, G2's
+    // from white to black.
+    auto masks = [](const std::string& content, int pages) {
+        const std::string kids = pages == 2 ? "[3 0 R 11 0 R]" : "[3 0 R]";
+        const std::string pageDict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] "
+                                     "/Contents 4 0 R /Resources << /ExtGState << /G1 5 0 R "
+                                     "/G2 6 0 R >> >> >>";
+        auto state = [](int group) {
+            return "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G " +
+                std::to_string(group) + " 0 R /BC [0] >> >>";
+        };
+        auto group = [](int shading) {
+            return stream("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Group << /S "
+                          "/Transparency /CS /DeviceGray >> /Resources << /Shading << /Sh1 " +
+                    std::to_string(shading) + " 0 R >> >>",
+                "/Sh1 sh");
+        };
+        auto shading = [](const char* from, const char* to) {
+            return std::string("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 300 0] "
+                               "/Function << /FunctionType 2 /Domain [0 1] /C0 [") +
+                from + "] /C1 [" + to + "] /N 1 >> /Extend [true true] >>";
+        };
+        return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids " + kids + " /Count " + std::to_string(pages) + " >>", pageDict,
+            stream("", content), state(7), state(8), group(9), group(10), shading("0", "1"),
+            shading("1", "0"), pageDict});
+    };
+    std::string lines = "1 0 0 rg 0 0 300 300 re f /G1 gs 0 0 1 RG 0 0 1 rg 4 w\n";
+    for (int i = 0; i < 48; ++i)
+        lines += std::to_string(3 + i * 6) + " 10 m " + std::to_string(297 - i * 6) + " 290 l S\n";
+    lines += "10 120 60 60 re f 230 120 60 60 re f\n";
+    std::string turns = "1 1 0 rg 0 0 300 300 re f 0 0 1 rg\n";
+    for (int i = 0; i < 10; ++i)
+        turns += "/G1 gs 160 " + std::to_string(20 + i * 27) + " 120 20 re f /G2 gs 20 " +
+            std::to_string(20 + i * 27) + " 120 20 re f\n";
+    const struct {
+        const char* what;
+        QByteArray pdf;
+        int pages;
+        int masks;  // soft masks written
+        // Left and right points (block 4 of the second job): blue there, else red or yellow.
+        bool leftBlue, rightBlue;
+    } shared[] = {
+        {"one mask left set for 50 operations", masks(lines, 1), 1, 1, false, true},
+        {"two masks set in turn on two pages", masks(turns, 2), 2, 2, true, true},
+    };
+    const QString unmasked = writeFile(QStringLiteral("unmasked.pdf"),
+        masks(std::string(lines).replace(lines.find("/G1 gs"), 6, ""), 1));
+    ASSERT_FALSE(unmasked.isEmpty());
+    for (const auto& c : shared) {
+        SCOPED_TRACE(c.what);
+        const QString input = writeFile(QStringLiteral("masked%1.pdf").arg(++n), c.pdf);
+        ASSERT_FALSE(input.isEmpty());
+        for (const std::uint32_t punt : {1u, 0u}) {
+            SCOPED_TRACE(punt ? "raster fallback" : "no raster fallback");
+            ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(punt)));
+            // The page without its mask, for the size (each print writes the same file).
+            qint64 plainSize = 0;
+            if (c.pages == 1) {
+                const QString plain = print(unmasked);
+                ASSERT_FALSE(plain.isEmpty()) << server().errorLog().toStdString();
+                plainSize = QFileInfo(plain).size();
+            }
+            const QString printed = print(input);
+            ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+            int code = 0;
+            const QString check =
+                runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+            EXPECT_EQ(code, 0) << check.toStdString();
+            EXPECT_TRUE(imageList(printed).empty());
+            QFile file(printed);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_EQ(bytes.count("/S /Luminosity"), c.masks);
+            // Within a small multiple of the same page without its mask.
+            if (c.pages == 1)
+                EXPECT_LT(QFileInfo(printed).size(), 2 * plainSize);
+            for (int p = 0; p < c.pages; ++p) {
+                const QImage theirs =
+                    qx::test::renderWithOther(QStringLiteral("pdftoppm"), input, p, 36, &error);
+                ASSERT_FALSE(theirs.isNull()) << error.toStdString();
+                for (const QString& tool :
+                    {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+                    const QImage ours = qx::test::renderWithOther(tool, printed, p, 36, &error);
+                    ASSERT_FALSE(ours.isNull())
+                        << tool.toStdString() << ": " << error.toStdString();
+                    EXPECT_LT(qx::test::pictureDifference(theirs, ours), 0.08)
+                        << tool.toStdString();
+                    const int y = ours.height() * (300 - 138) / 300;
+                    for (const auto& [x, blue] : {std::pair {40, c.leftBlue}, {260, c.rightBlue}}) {
+                        const QColor colour = ours.pixelColor(ours.width() * x / 300, y);
+                        SCOPED_TRACE(x);
+                        if (blue) {
+                            EXPECT_LT(colour.red(), 80) << tool.toStdString();
+                            EXPECT_GT(colour.blue(), 150) << tool.toStdString();
+                        } else {
+                            EXPECT_GT(colour.red(), 150) << tool.toStdString();
+                            EXPECT_LT(colour.blue(), 100) << tool.toStdString();
+                        }
+                    }
+                }
+            }
+        }
+    }
     // PDF/A-1b holds no transparency: the masked area is a picture again.
     ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", 1));
     ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", 1));
