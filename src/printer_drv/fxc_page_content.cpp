@@ -242,6 +242,7 @@ void CFXC_Converter::resetPageState()
     m_text.ResetActualText();
     m_pageStates.clear();
     m_maskDrawing = false;
+    m_groupDrawing = false;
     m_maskPage.clear();
     m_maskState = 0;
     m_maskSuspended = false;

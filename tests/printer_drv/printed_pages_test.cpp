@@ -5,6 +5,7 @@
 // drawing as DeviceCMYK images blended in CMYK; judged by poppler), its images as they are: a
 // JPEG the same bytes, a CCITT scan one bit deep at its own size, a gradient a shading; a page of
 // many small images a few merged ones; an image over text covering it.
+#include "gradient_jobs.h"
 #include "interop.h"
 #include "pdf_objects.h"
 #include "printed_job.h"
@@ -540,8 +541,8 @@ struct TransparentPage {
     QByteArray pdf;
     bool cmyk;  // all the page shows over its transparent area is CMYK
     int x, y;   // a point inside that area (points from the top left)
-    // A luminosity soft mask the printer writes as one (but under PDF/A-1b): what it masks
-    // stays drawing, no image of the area.
+    // A luminosity soft mask or a constant opacity the printer writes as its own mask (but
+    // under PDF/A-1b): what it masks stays drawing, no image of the area.
     bool ownMask = false;
 };
 
@@ -574,7 +575,7 @@ std::vector<TransparentPage> transparentPages()
     const std::string redAndBlue = {char(255), 0, 0, 0, 0, char(255)};
     return {
         {"a translucent CMYK fill over a CMYK fill", page(band + "/GS0 gs " + brown, translucent),
-            true, 100, 50},
+            true, 100, 50, true},
         {"a soft-masked CMYK group",
             page(band + "/GS1 gs /Fm0 Do",
                 "/ExtGState << /GS1 << /SMask << /S /Luminosity /G 5 0 R >> >> >> /XObject << /Fm0 "
@@ -621,7 +622,7 @@ TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
     if (code != 0 || !made.open(QIODevice::ReadOnly))
         GTEST_SKIP() << "gs missing (scripts/setup.sh)";
     pages.push_back(
-        {"a translucent CMYK fill written by Ghostscript", made.readAll(), true, 100, 50});
+        {"a translucent CMYK fill written by Ghostscript", made.readAll(), true, 100, 50, true});
     QString error;
     int n = 0;
     for (const TransparentPage& c : pages) {
@@ -892,6 +893,101 @@ TEST_F(PrintedPages, LuminositySoftMasksStaySoftMasks)
     const auto images = imageList(printed);
     EXPECT_TRUE(std::any_of(
         images.begin(), images.end(), [](const QStringList& row) { return row[3].toInt() > 2; }));
+}
+
+// Gradients with alpha as programs draw them, made at test time: cairo's page (linear and
+// radial gradients padded, reflected and repeated, their stops translucent, a group at half
+// opacity), a LibreOffice Impress slide (a gradient background, a gradient under a
+// transparency gradient, a translucent rectangle) and a group at half opacity of two
+// overlapping squares. No picture of the page (the job's own pictures at most), each alike to
+// Poppler's picture of the job in every renderer, its colours at fixed points the job's; the
+// squares' overlap is as light as each square (the group is translucent, not each square).
+// The slide's own picture has a soft mask of its own, which only the raster fallback keeps.
+TEST_F(PrintedPages, GradientsAndGroupsWithAlphaStayDrawing)
+{
+    const PrinterSettingsReset reset;
+    struct Job {
+        const char* what;
+        QString pdf;
+        std::vector<std::pair<double, double>> points;  // fractions of the page, from top left
+        bool withoutFallback = true;                    // also right without the raster fallback
+    };
+    std::vector<Job> jobs;
+    const QString cairo = makeCairoGradientJob(m_dir.path());
+    ASSERT_FALSE(cairo.isEmpty()) << "rsvg-convert missing (scripts/setup.sh)";
+    jobs.push_back({"cairo's gradients", cairo,
+        {{0.1, 0.15}, {0.5, 0.15}, {0.9, 0.15}, {0.2, 0.325}, {0.4, 0.325}, {0.6, 0.325},
+            {0.17, 0.5}, {0.33, 0.625}, {0.73, 0.58}, {0.67, 0.54}, {0.3, 0.87}, {0.5, 0.87}}});
+    const QString group = writeFile(QStringLiteral("group.pdf"),
+        qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << "
+            "/ExtGState << /GS0 << /ca 0.5 >> >> /XObject << /Fm0 5 0 R >> >> >>",
+            stream("/GS0 gs /Fm0 Do", ""),
+            stream("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group << /S /Transparency "
+                   ">>",
+                "0 0 1 rg 20 20 100 60 re f 80 20 100 60 re f")}));
+    jobs.push_back({"two overlapping squares in a group at half opacity", group,
+        {{0.25, 0.5}, {0.5, 0.5}, {0.75, 0.5}}});
+    const bool office = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+    if (office) {
+        const QString slide = makeImpressGradientJob(m_dir.path());
+        ASSERT_FALSE(slide.isEmpty());
+        jobs.push_back({"an Impress slide", slide,
+            {{0.05, 0.9}, {0.95, 0.1}, {0.5, 0.5}, {0.8, 0.6}, {0.2, 0.2}}, false});
+    }
+    QString error;
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.what);
+        std::size_t ownPixels = 0;
+        const auto own = imageList(job.pdf);
+        for (const QStringList& row : own)
+            ownPixels = std::max(ownPixels, std::size_t(row[3].toInt()) * row[4].toInt());
+        const QImage theirs =
+            qx::test::renderWithOther(QStringLiteral("pdftoppm"), job.pdf, 0, 36, &error);
+        ASSERT_FALSE(theirs.isNull()) << error.toStdString();
+        for (const std::uint32_t punt : {1u, 0u}) {
+            if (punt == 0 && !job.withoutFallback)
+                continue;
+            SCOPED_TRACE(punt ? "raster fallback" : "no raster fallback");
+            ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(punt)));
+            const QString printed = print(job.pdf);
+            ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+            int code = 0;
+            const QString check =
+                runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+            EXPECT_EQ(code, 0) << check.toStdString();
+            const auto images = imageList(printed);
+            EXPECT_LE(images.size(), own.size());
+            // A picture of the job's own picture's area, to a few rows.
+            for (const QStringList& row : images)
+                EXPECT_LE(std::size_t(row[3].toInt()) * row[4].toInt(), ownPixels * 21 / 20)
+                    << row.join(QLatin1Char(' ')).toStdString();
+            for (const QString& tool :
+                {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+                const QImage ours = qx::test::renderWithOther(tool, printed, 0, 36, &error);
+                ASSERT_FALSE(ours.isNull()) << tool.toStdString() << ": " << error.toStdString();
+                EXPECT_LT(qx::test::pictureDifference(theirs, ours), 0.08) << tool.toStdString();
+                for (const auto& [fx, fy] : job.points) {
+                    const QColor want =
+                        theirs.pixelColor(int(theirs.width() * fx), int(theirs.height() * fy));
+                    const QColor got =
+                        ours.pixelColor(int(ours.width() * fx), int(ours.height() * fy));
+                    EXPECT_LT(colourDistance(want, got), 45)
+                        << tool.toStdString() << " at " << fx << ", " << fy << ": "
+                        << want.name().toStdString() << " printed as " << got.name().toStdString();
+                }
+                if (job.pdf == group) {
+                    // Half the blue over white in the overlap too.
+                    const QColor overlap = ours.pixelColor(ours.width() / 2, ours.height() / 2);
+                    EXPECT_GT(overlap.red(), 100) << tool.toStdString();
+                    EXPECT_GT(overlap.blue(), 200) << tool.toStdString();
+                }
+            }
+        }
+    }
+    if (!office)
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed: the Impress slide was left out";
 }
 
 }  // namespace printed_pages
