@@ -1560,8 +1560,13 @@ void shadeProcess(fz_context* ctx, void* arg, fz_vertex* a, fz_vertex* b, fz_ver
         high = std::max(high, v.c[0]);
     }
     const std::vector<float>& stops = collect->stops;
-    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-        if (stops[i + 1] < low || stops[i] > high)
+    // The bands the triangle's t reaches, the first found by halving.
+    const auto first = std::upper_bound(stops.begin(), stops.end(), low);
+    std::size_t i = first == stops.begin() ? 0 : std::size_t(first - stops.begin()) - 1;
+    if (stops.size() >= 2)
+        i = std::min(i, stops.size() - 2);  // t at the last stop lies in the last band
+    for (; i + 1 < stops.size() && stops[i] <= high; ++i) {
+        if (stops[i + 1] < low)
             continue;
         std::vector<CutVertex> band = poly;
         if (stops[i] > low)
