@@ -1,5 +1,5 @@
 // qx_bench_printer FILE|--text|--long|--qt-page|--masked-page|--office|--office-long|--cairo|
-// --photo [--gdipunt 0|1] [--keep PATH] [--alone] [--strace] [--runs N]: prints FILE (a PDF)
+// --cairo-gradients|--impress|--photo [--gdipunt 0|1] [--keep PATH] [--alone] [--strace] [--runs N]: prints FILE (a PDF)
 // through the virtual printer without cupsd: the CUPS backend `quorixpdf` run on the file as the
 // current user, the driver writing into a private folder. Prints the job's time and the size of
 // the written PDF, then (without --alone) the time of `gs -sDEVICE=pdfwrite` and `mutool
@@ -20,11 +20,16 @@
 // --masked-page prints a page of 50 crossing lines under a luminosity soft mask (a grey
 // gradient) left set for every line, which the printer writes as soft masks (target: within
 // Ghostscript's time).
+// --cairo-gradients prints cairo's page of gradients with alpha (linear and radial, padded,
+// reflected, repeated) and a group at half opacity; --impress a LibreOffice Impress slide of a
+// gradient under a transparency gradient and a translucent rectangle (target: within
+// Ghostscript's time).
 // --strace counts the backend's openat and mmap calls (strace -c -f).
 // --photo makes a 12-megapixel colour JPEG and times it as the queue prints it (the queue's JPEG
 // filter with the queue's PPD, its PDF filter, then the backend) against img2pdf followed by the
 // backend, whole processes on both sides (target: within 2 times).
 #include "bench_clock.h"
+#include "gradient_jobs.h"
 #include "qt_gradient_page.h"
 #include "text_job.h"
 
@@ -252,7 +257,8 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(stderr,
             "usage: qx_bench_printer "
-            "FILE|--text|--long|--qt-page|--masked-page|--office|--office-long|--cairo|--photo "
+            "FILE|--text|--long|--qt-page|--masked-page|--office|--office-long|--cairo|"
+            "--cairo-gradients|--impress|--photo "
             "[--gdipunt 0|1] [--keep PATH] [--alone] [--strace] [--runs N]\n");
         return 2;
     }
@@ -300,6 +306,17 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("cairo page       %lld bytes (pango-view)\n",
+            static_cast<long long>(QFileInfo(file).size()));
+    }
+    if (std::strcmp(argv[1], "--cairo-gradients") == 0 || std::strcmp(argv[1], "--impress") == 0) {
+        const bool cairo = argv[1][2] == 'c';
+        file = cairo ? qx::fxc::test::makeCairoGradientJob(dir.path())
+                     : qx::fxc::test::makeImpressGradientJob(dir.path());
+        if (file.isEmpty()) {
+            std::fprintf(stderr, "%s cannot make the job\n", cairo ? "rsvg-convert" : "soffice");
+            return 1;
+        }
+        std::printf("%s %lld bytes\n", cairo ? "cairo gradients " : "Impress slide   ",
             static_cast<long long>(QFileInfo(file).size()));
     }
     const bool longJob = std::strcmp(argv[1], "--long") == 0;

@@ -91,6 +91,16 @@ bool DrawSink::endSoftMaskDrawing(bool)
 
 void DrawSink::endSoftMask() {}
 
+bool DrawSink::beginGroup(int)
+{
+    return false;
+}
+
+bool DrawSink::endGroup(bool)
+{
+    return false;
+}
+
 void DrawSink::strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb)
 {
     if (text.outline) {
@@ -116,6 +126,12 @@ struct MaskDefinition {
     bool whole = true;               // and all its drawing came as calls so far
 };
 
+struct OwnGroup {
+    std::size_t depth = 0;
+    fz_rect area = fz_empty_rect;
+    bool whole = true;
+};
+
 struct SinkDevice {
     fz_device super;
     DrawSink* sink;
@@ -127,11 +143,14 @@ struct SinkDevice {
     // writes as its own.
     std::vector<int>* kinds;
     std::vector<bool>* groups;  // the group stack: whether the group is a transparent area
-    fz_rect page;               // the page's area in device pixels
-    int recolour;               // > 0 while a Type 3 glyph without colours of its own runs
-    std::uint32_t textRgb;      // the colour such a glyph takes
-    const float* textCmyk;      // and its C, M, Y and K when the text's colour is CMYK
-    fz_rect stencils;           // the image masks such glyphs of the span being run draw
+    // The groups the sink writes as its own: their depth in the group stack, area and whether
+    // all their drawing came as calls so far.
+    std::vector<OwnGroup>* ownGroups;
+    fz_rect page;           // the page's area in device pixels
+    int recolour;           // > 0 while a Type 3 glyph without colours of its own runs
+    std::uint32_t textRgb;  // the colour such a glyph takes
+    const float* textCmyk;  // and its C, M, Y and K when the text's colour is CMYK
+    fz_rect stencils;       // the image masks such glyphs of the span being run draw
     // The clips handed over, each by its serial number, innermost last.
     std::vector<std::uint64_t>* clips;
     std::uint64_t clipSerial;
@@ -483,6 +502,11 @@ void transparent(fz_context* ctx, SinkDevice* s, fz_rect area)
         s->masks->back().whole = false;
         return;
     }
+    if (!s->ownGroups->empty()) {
+        // Nor in a group's: the group becomes an area.
+        s->ownGroups->back().whole = false;
+        return;
+    }
     if (fz_is_infinite_rect(area))
         area = fz_intersect_rect(fz_device_current_scissor(ctx, &s->super), s->page);
     if (fz_is_empty_rect(area) || fz_is_infinite_rect(area))
@@ -511,6 +535,37 @@ template <class F> void safely(F f)
     }
 }
 
+// An object drawn at constant `alpha` outside transparency groups and masks is drawn under the
+// sink's soft mask of that grey over the page, which stands for it exactly (one mask for each
+// alpha, however many objects use it). False when the sink takes no mask: nothing was handed
+// over.
+template <class Draw> bool underAlpha(SinkDevice* s, float alpha, Draw draw)
+{
+    if (!s->masks->empty() || !s->ownGroups->empty() ||
+        std::any_of(s->kinds->begin(), s->kinds->end(), [](int k) { return k >= 2; }))
+        return false;
+    const IntRect box = intRectOf(s->page);
+    if (box.isEmpty())
+        return false;
+    bool taken = false;
+    safely([&] { taken = s->sink->beginSoftMask(box, 0); });
+    if (!taken)
+        return false;
+    DrawPath cover;
+    cover.verbs = {DrawPath::Move, DrawPath::Line, DrawPath::Line, DrawPath::Line, DrawPath::Close};
+    cover.points = {double(box.x0), double(box.y0), double(box.x1), double(box.y0), double(box.x1),
+        double(box.y1), double(box.x0), double(box.y1)};
+    const auto level = std::uint32_t(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
+    safely([&] { s->sink->fillPath(cover, false, level << 16 | level << 8 | level); });
+    bool kept = false;
+    safely([&] { kept = s->sink->endSoftMaskDrawing(true); });
+    if (!kept)
+        return false;
+    draw();
+    safely([&] { s->sink->endSoftMask(); });
+    return true;
+}
+
 void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
     fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
@@ -518,16 +573,20 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     spoilMask(s);
     if (s->hidden > 0)
         return;
+    const auto fill = [&] {
+        const DrawPath p = pathOf(ctx, path, ctm);
+        const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+        float own[4];
+        const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
+        painting(s);
+        safely([&] { s->sink->fillPath(p, evenOdd != 0, rgb); });
+    };
     if (alpha < 1) {
-        transparent(ctx, s, fz_bound_path(ctx, path, nullptr, ctm));
+        if (!underAlpha(s, alpha, fill))
+            transparent(ctx, s, fz_bound_path(ctx, path, nullptr, ctm));
         return;
     }
-    const DrawPath p = pathOf(ctx, path, ctm);
-    const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
-    float own[4];
-    const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
-    painting(s);
-    safely([&] { s->sink->fillPath(p, evenOdd != 0, rgb); });
+    fill();
 }
 
 DrawStroke strokeOf(const fz_stroke_state* st, fz_matrix ctm)
@@ -558,17 +617,21 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     spoilMask(s);
     if (s->hidden > 0)
         return;
+    const auto draw = [&] {
+        const DrawStroke stroke = strokeOf(st, ctm);
+        const DrawPath p = pathOf(ctx, path, ctm);
+        const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+        float own[4];
+        const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
+        painting(s);
+        safely([&] { s->sink->strokePath(p, stroke, rgb); });
+    };
     if (alpha < 1) {
-        transparent(ctx, s, fz_bound_path(ctx, path, st, ctm));
+        if (!underAlpha(s, alpha, draw))
+            transparent(ctx, s, fz_bound_path(ctx, path, st, ctm));
         return;
     }
-    const DrawStroke stroke = strokeOf(st, ctm);
-    const DrawPath p = pathOf(ctx, path, ctm);
-    const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
-    float own[4];
-    const CmykScope cmyk(s->sink, callCmyk(ctx, s, cs, color, own));
-    painting(s);
-    safely([&] { s->sink->strokePath(p, stroke, rgb); });
+    draw();
 }
 
 // The fonts handed over, each with a reference to its MuPDF font so that the key stays its own.
@@ -1157,6 +1220,19 @@ void beginGroup(
     const bool see = alpha < 1 || blend != FZ_BLEND_NORMAL;
     if (see)
         spoilMask(s);
+    // A translucent group, outside masks and other such groups, the sink may write as its own.
+    if (see && blend == FZ_BLEND_NORMAL && s->hidden == 0 && s->masks->empty() &&
+        s->ownGroups->empty() &&
+        std::none_of(s->kinds->begin(), s->kinds->end(), [](int k) { return k >= 2; })) {
+        bool taken = false;
+        const int milli = int(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 1000));
+        safely([&] { taken = s->sink->beginGroup(milli); });
+        if (taken) {
+            s->ownGroups->push_back(OwnGroup {s->groups->size(), area, true});
+            s->groups->push_back(false);
+            return;
+        }
+    }
     if (see) {
         transparent(ctx, s, area);
         ++s->hidden;
@@ -1164,7 +1240,7 @@ void beginGroup(
     s->groups->push_back(see);
 }
 
-void endGroup(fz_context*, fz_device* dev)
+void endGroup(fz_context* ctx, fz_device* dev)
 {
     SinkDevice* s = sinkOf(dev);
     auto& stack = *s->groups;
@@ -1173,6 +1249,14 @@ void endGroup(fz_context*, fz_device* dev)
     if (stack.back())
         --s->hidden;
     stack.pop_back();
+    if (!s->ownGroups->empty() && s->ownGroups->back().depth == stack.size()) {
+        const OwnGroup group = s->ownGroups->back();
+        s->ownGroups->pop_back();
+        bool kept = false;
+        safely([&] { kept = s->sink->endGroup(group.whole); });
+        if (!kept)
+            transparent(ctx, s, group.area);
+    }
 }
 
 // Whether the JPEG's markers before its first frame hold Adobe's APP14 segment.
@@ -1336,22 +1420,61 @@ struct ShadeCollect {
     std::vector<DrawTriangle>* triangles;
     bool cmyk;    // the vertices carry C, M, Y, K after their sRGB
     fz_rect box;  // the triangles are cut to it (an extended shading's reach far past the page)
+    // With a function: the values of t between which its colours are linear, 0 to 1.
+    std::vector<float> stops;
 };
 
-// A vertex's colour: its sRGB in c[0..2], with a CMYK shading its C, M, Y, K in c[3..6].
+// The values of t (0 to 1) between which the shading's function table is linear to within
+// about a level of 255: a two-colour gradient has none inside, a stitched one its joins.
+std::vector<float> functionStops(fz_context* ctx, fz_shade* shade)
+{
+    const int n = std::clamp(fz_colorspace_n(ctx, shade->colorspace), 1, int(FZ_MAX_COLORS));
+    const auto linear = [&](int from, int to) {
+        for (int m = from + 1; m < to; ++m)
+            for (int k = 0; k < n; ++k) {
+                const float a = shade->function[from][k], b = shade->function[to][k];
+                const float line = a + (b - a) * float(m - from) / float(to - from);
+                if (std::fabs(shade->function[m][k] - line) > 1.5f / 255)
+                    return false;
+            }
+        return true;
+    };
+    std::vector<float> stops {0.0f};
+    int from = 0;
+    while (from < 255) {
+        int to = from + 1;
+        while (to < 255 && linear(from, to + 1))
+            ++to;
+        stops.push_back(float(to) / 255);
+        from = to;
+    }
+    return stops;
+}
+
+// The colour of a vertex: sRGB in c[0..2], with a CMYK shading its C, M, Y, K in c[3..6].
+void vertexColour(fz_context* ctx, ShadeCollect* collect, const float* color, float* c);
+
+// A vertex's colour; with a function its t stays in c[0] until its triangle is cut at the
+// function's stops.
 void shadePrepare(fz_context* ctx, void* arg, fz_vertex* v, const float* c)
 {
     auto* collect = static_cast<ShadeCollect*>(arg);
+    if (collect->shade->use_function) {
+        v->c[0] = c[0];
+        return;
+    }
+    vertexColour(ctx, collect, c, v->c);
+}
+
+void vertexColour(fz_context* ctx, ShadeCollect* collect, const float* color, float* c)
+{
     fz_shade* shade = collect->shade;
-    const float* color = c;
-    if (shade->use_function)
-        color = shade->function[std::clamp(int(c[0] * 255.0f + 0.5f), 0, 255)];
     float rgb[3] = {0, 0, 0};
     fz_convert_color(
         ctx, shade->colorspace, color, fz_device_rgb(ctx), rgb, nullptr, fz_default_color_params);
-    v->c[0] = rgb[0];
-    v->c[1] = rgb[1];
-    v->c[2] = rgb[2];
+    c[0] = rgb[0];
+    c[1] = rgb[1];
+    c[2] = rgb[2];
     if (collect->cmyk) {
         float cmyk[4] = {0, 0, 0, 0};
         if (fz_colorspace_is_device_n(ctx, shade->colorspace))
@@ -1360,7 +1483,7 @@ void shadePrepare(fz_context* ctx, void* arg, fz_vertex* v, const float* c)
         else
             std::copy(color, color + 4, cmyk);
         for (int i = 0; i < 4; ++i)
-            v->c[3 + i] = std::clamp(cmyk[i], 0.0f, 1.0f);
+            c[3 + i] = std::clamp(cmyk[i], 0.0f, 1.0f);
     }
 }
 
@@ -1370,13 +1493,16 @@ struct CutVertex {
     float c[7];
 };
 
-// The part of the polygon on the inner side of one edge of the box (axis 0 x, 1 y; `low` the
-// box's low edge), colours interpolated along the cut edges.
+// The part of the polygon on the inner side of one edge of the box (axis 0 x, 1 y, 2 the first
+// colour component; `low` the box's low edge), colours interpolated along the cut edges.
 std::vector<CutVertex> cutPolygon(const std::vector<CutVertex>& in, int axis, float at, bool low)
 {
     std::vector<CutVertex> out;
+    const auto value = [axis](const CutVertex& v) {
+        return axis == 0 ? v.x : axis == 1 ? v.y : v.c[0];
+    };
     const auto inside = [&](const CutVertex& v) {
-        const float p = axis == 0 ? v.x : v.y;
+        const float p = value(v);
         return low ? p >= at : p <= at;
     };
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -1386,7 +1512,7 @@ std::vector<CutVertex> cutPolygon(const std::vector<CutVertex>& in, int axis, fl
         if (ia)
             out.push_back(a);
         if (ia != ib) {
-            const float pa = axis == 0 ? a.x : a.y, pb = axis == 0 ? b.x : b.y;
+            const float pa = value(a), pb = value(b);
             const float t = (at - pa) / (pb - pa);
             CutVertex v;
             v.x = a.x + (b.x - a.x) * t;
@@ -1395,8 +1521,10 @@ std::vector<CutVertex> cutPolygon(const std::vector<CutVertex>& in, int axis, fl
                 v.c[k] = a.c[k] + (b.c[k] - a.c[k]) * t;
             if (axis == 0)
                 v.x = at;
-            else
+            else if (axis == 1)
                 v.y = at;
+            else
+                v.c[0] = at;
             out.push_back(v);
         }
     }
@@ -1404,19 +1532,64 @@ std::vector<CutVertex> cutPolygon(const std::vector<CutVertex>& in, int axis, fl
 }
 
 void shadeTriangle(ShadeCollect* collect, const CutVertex* vs[3]);
+void shadePolygon(ShadeCollect* collect, std::vector<CutVertex> poly, const fz_vertex* a);
 
-void shadeProcess(fz_context*, void* arg, fz_vertex* a, fz_vertex* b, fz_vertex* c)
+void shadeProcess(fz_context* ctx, void* arg, fz_vertex* a, fz_vertex* b, fz_vertex* c)
 {
     auto* collect = static_cast<ShadeCollect*>(arg);
     const fz_vertex* fv[3] = {a, b, c};
     std::vector<CutVertex> poly(3);
-    const int n = collect->cmyk ? 7 : 3;
+    const bool function = collect->shade->use_function != 0;
+    const int n = function ? 1 : collect->cmyk ? 7 : 3;
     for (int i = 0; i < 3; ++i) {
         poly[std::size_t(i)].x = fv[i]->p.x;
         poly[std::size_t(i)].y = fv[i]->p.y;
         for (int k = 0; k < 7; ++k)
             poly[std::size_t(i)].c[k] = k < n ? fv[i]->c[k] : 0.0f;
     }
+    if (!function) {
+        shadePolygon(collect, std::move(poly), a);
+        return;
+    }
+    // The function's colours are linear in t only between its stops: the triangle is cut there,
+    // each corner then taking its colour from the function's table.
+    fz_shade* shade = collect->shade;
+    float low = 1, high = 0;
+    for (const CutVertex& v : poly) {
+        low = std::min(low, v.c[0]);
+        high = std::max(high, v.c[0]);
+    }
+    const std::vector<float>& stops = collect->stops;
+    // The bands the triangle's t reaches, the first found by halving.
+    const auto first = std::upper_bound(stops.begin(), stops.end(), low);
+    std::size_t i = first == stops.begin() ? 0 : std::size_t(first - stops.begin()) - 1;
+    if (stops.size() >= 2)
+        i = std::min(i, stops.size() - 2);  // t at the last stop lies in the last band
+    for (; i + 1 < stops.size() && stops[i] <= high; ++i) {
+        if (stops[i + 1] < low)
+            continue;
+        std::vector<CutVertex> band = poly;
+        if (stops[i] > low)
+            band = cutPolygon(band, 2, stops[i], true);
+        if (stops[i + 1] < high)
+            band = cutPolygon(band, 2, stops[i + 1], false);
+        if (band.size() < 3)
+            continue;
+        for (CutVertex& v : band) {
+            const float at = std::clamp(v.c[0], 0.0f, 1.0f) * 255;
+            const int k = std::min(int(at), 254);
+            const float f = at - float(k);
+            float color[FZ_MAX_COLORS];
+            for (int j = 0; j < FZ_MAX_COLORS; ++j)
+                color[j] = shade->function[k][j] * (1 - f) + shade->function[k + 1][j] * f;
+            vertexColour(ctx, collect, color, v.c);
+        }
+        shadePolygon(collect, std::move(band), a);
+    }
+}
+
+void shadePolygon(ShadeCollect* collect, std::vector<CutVertex> poly, const fz_vertex* a)
+{
     const fz_rect box = collect->box;
     // A triangle within the box (to a pixel) stays as it is; one reaching past it is cut.
     const auto within = [&](const CutVertex& v) {
@@ -1487,7 +1660,9 @@ void fillShade(
         return;
     }
     std::vector<DrawTriangle> triangles;
-    ShadeCollect collect {shade, &triangles, keepsCmyk(ctx, shade->colorspace), box};
+    ShadeCollect collect {shade, &triangles, keepsCmyk(ctx, shade->colorspace), box, {}};
+    if (shade->use_function)
+        collect.stops = functionStops(ctx, shade);
     fz_process_shade(
         ctx, shade, fz_concat(shade->matrix, ctm), box, shadePrepare, shadeProcess, &collect);
     const IntRect bounds = intRectOf(box);
@@ -1581,6 +1756,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     const fz_matrix ctm = fz_scale(float(dpi / 72.0), float(dpi / 72.0));
     std::vector<int> kinds;
     std::vector<bool> groups;
+    std::vector<OwnGroup> ownGroups;
     std::vector<std::uint64_t> clips;
     std::vector<std::pair<IntRect, std::vector<std::uint64_t>>> shown;
     std::vector<MaskDefinition> masks;
@@ -1698,6 +1874,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->hidden = 0;
         dev->kinds = &kinds;
         dev->groups = &groups;
+        dev->ownGroups = &ownGroups;
         dev->page = fz_transform_rect(fz_bound_page(ctx, reinterpret_cast<fz_page*>(page)), ctm);
         dev->recolour = 0;
         dev->textRgb = 0;

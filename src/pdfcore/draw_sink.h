@@ -159,6 +159,13 @@ public:
     virtual bool endSoftMaskDrawing(bool whole);
     // The drawing the mask kept masks ended.
     virtual void endSoftMask();
+    // A transparency group drawn at constant opacity `alphaMilli` / 1000 in normal blending:
+    // true when the sink writes it as a group of its own, whereupon its drawing comes as
+    // ordinary calls up to endGroup. False (by default): its area comes as a transparent area.
+    virtual bool beginGroup(int alphaMilli);
+    // The group's drawing ended; `whole` as for endSoftMaskDrawing. True when the sink drew it;
+    // false: its area comes as a transparent area.
+    virtual bool endGroup(bool whole);
     // Text spans; by default their outlines are filled or stroked (invisible ones not at all).
     virtual void fillText(const DrawText& text, std::uint32_t rgb);
     virtual void strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb);

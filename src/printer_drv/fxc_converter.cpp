@@ -23,6 +23,7 @@
 #include <lcms2.h>
 #include <new>
 #include <openssl/rand.h>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,7 @@ void CFXC_Converter::ResetJob()
     dirtyRects.ClearRects();
     clipRects.ClearRects();
     imageRects.ClearRects();
+    forgetShared();
 }
 
 QString CFXC_Converter::FreeUntitledName(const QString& folder)
@@ -581,6 +583,7 @@ int CFXC_Converter::StartDocument(const char16_t* documentName)
     }
     m_counter = 0;
     m_offset = 0;
+    forgetShared();
     std::string header = "%PDF-1.";
     const std::uint32_t version = m_pdfVersion >= 13 && m_pdfVersion <= 17 ? m_pdfVersion : 14;
     header += char('0' + version - 10);
@@ -712,29 +715,32 @@ bool CFXC_Converter::BeginSoftMask(
     ddi::SURFOBJ* surface, const ddi::RECTL& area, ddi::ULONG backdrop)
 {
     if (skip || m_fd < 0 || m_pdfa1b || m_pdfVersion < 14 || m_maskDrawing || m_maskState != 0 ||
-        area.left >= area.right || area.top >= area.bottom)
+        m_groupDrawing || area.left >= area.right || area.top >= area.bottom)
         return false;
+    beginApart(surface);
+    m_maskBackdrop = backdrop;
+    m_maskDrawing = true;
+    return true;
+}
+
+void CFXC_Converter::beginApart(ddi::SURFOBJ* surface)
+{
     FlushPendingImages(surface);
     EndText();
     m_maskPage = std::move(m_content);
     m_maskPageClipId = m_clipId;
     m_maskPageClipText = std::move(m_clipText);
     m_maskPageSpaces = m_spaces;
-    m_maskBackdrop = backdrop;
-    m_maskDrawing = true;
     m_clipId = 0;
     m_clipText.clear();
     m_spaces.fill = m_spaces.stroke = false;
     resetCache();
     m_content = "/CS1 cs /CS1 CS ";
-    return true;
 }
 
-bool CFXC_Converter::EndSoftMaskDrawing(ddi::SURFOBJ* surface, bool whole)
+std::string CFXC_Converter::endApart()
 {
-    if (!m_maskDrawing)
-        return false;
-    // The mask's waiting images go into its own drawing (nothing of it is on the raster surface).
+    // The waiting images go into its own drawing (nothing of it is on the raster surface).
     FlushPendingImages(nullptr);
     EndText();
     if (m_clipId != 0)
@@ -745,39 +751,123 @@ bool CFXC_Converter::EndSoftMaskDrawing(ddi::SURFOBJ* surface, bool whole)
     m_clipId = m_maskPageClipId;
     m_clipText = std::move(m_maskPageClipText);
     m_spaces = m_maskPageSpaces;
-    m_maskDrawing = false;
     resetCache();
-    if (!whole)
-        return false;
+    return drawing;
+}
+
+std::uint32_t CFXC_Converter::writeGroupObject(const std::string& drawing)
+{
+    char box[96];
+    std::snprintf(
+        box, sizeof box, "[0 0 %g %g]", m_pageWidthExact * m_scale, m_pageHeightExact * m_scale);
     CFXC_Stream group;
     CFXC_Dictionary& form = group.Dictionary();
     form.SetLiteral("/Type", "/XObject");
     form.SetLiteral("/Subtype", "/Form");
-    char box[96];
-    std::snprintf(
-        box, sizeof box, "[0 0 %g %g]", m_pageWidthExact * m_scale, m_pageHeightExact * m_scale);
     form.SetLiteral("/BBox", box);
     form.SetLiteral("/Group", "<</Type /Group /S /Transparency /CS /DeviceRGB>>");
     form.SetLiteral("/Resources", pageResources());
     form.SetLiteral("/Filter", "/FlateDecode");
     group.SetData(FlateEncode(drawing.data(), drawing.size()));
-    const std::uint32_t groupObject = NewObjectNumber();
-    WriteObject(groupObject, &group);
+    const std::uint32_t number = NewObjectNumber();
+    WriteObject(number, &group);
+    m_pageImages.push_back(number);
+    return number;
+}
+
+bool CFXC_Converter::BeginGroup(ddi::SURFOBJ* surface, ddi::ULONG alphaMilli)
+{
+    if (skip || m_fd < 0 || m_pdfa1b || m_pdfVersion < 14 || m_maskDrawing || m_maskState != 0 ||
+        m_groupDrawing || alphaMilli > 1000)
+        return false;
+    beginApart(surface);
+    m_groupAlpha = alphaMilli;
+    m_groupDrawing = true;
+    return true;
+}
+
+bool CFXC_Converter::EndGroup(ddi::SURFOBJ* surface, bool whole)
+{
+    if (!m_groupDrawing)
+        return false;
+    const std::string drawing = endApart();
+    m_groupDrawing = false;
+    if (!whole)
+        return false;
+    const std::uint32_t groupObject = writeGroupObject(drawing);
+    const std::string alpha = FormatNumber(m_groupAlpha / 1000.0);
+    std::string key = "alpha " + alpha;
+    std::uint32_t stateObject = sharedObject(m_maskStates, key);
+    if (stateObject == 0) {
+        CFXC_Dictionary state;
+        state.SetLiteral("/Type", "/ExtGState");
+        state.SetLiteral("/ca", alpha);
+        state.SetLiteral("/CA", alpha);
+        stateObject = NewObjectNumber();
+        WriteObject(stateObject, &state);
+        keepShared(m_maskStates, std::move(key), stateObject);
+    }
+    if (std::find(m_pageStates.begin(), m_pageStates.end(), stateObject) == m_pageStates.end())
+        m_pageStates.push_back(stateObject);
+    closeClipForMask(surface);
+    m_content +=
+        "q /GS" + std::to_string(stateObject) + " gs /Im" + std::to_string(groupObject) + " Do Q\n";
+    return true;
+}
+
+bool CFXC_Converter::EndSoftMaskDrawing(ddi::SURFOBJ* surface, bool whole)
+{
+    if (!m_maskDrawing)
+        return false;
+    const std::string drawing = endApart();
+    m_maskDrawing = false;
+    if (!whole)
+        return false;
+    char box[96];
+    std::snprintf(
+        box, sizeof box, "[0 0 %g %g]", m_pageWidthExact * m_scale, m_pageHeightExact * m_scale);
     const ddi::ULONG b = m_maskBackdrop;
-    CFXC_Dictionary state;
-    state.SetLiteral("/Type", "/ExtGState");
-    state.SetLiteral("/SMask",
-        "<</Type /Mask /S /Luminosity /G " + std::to_string(groupObject) + " 0 R /BC [" +
-            FormatNumber(((b >> 16) & 0xFF) / 255.0) + " " +
-            FormatNumber(((b >> 8) & 0xFF) / 255.0) + " " + FormatNumber((b & 0xFF) / 255.0) +
-            "]>>");
-    const std::uint32_t stateObject = NewObjectNumber();
-    WriteObject(stateObject, &state);
-    m_pageStates.push_back(stateObject);
+    // Object names are object numbers: the same drawing is the same mask wherever it is set.
+    std::string key = std::string(box) + " " + std::to_string(b) + " " + drawing;
+    std::uint32_t stateObject = sharedObject(m_maskStates, key);
+    if (stateObject == 0) {
+        CFXC_Stream group;
+        CFXC_Dictionary& form = group.Dictionary();
+        form.SetLiteral("/Type", "/XObject");
+        form.SetLiteral("/Subtype", "/Form");
+        form.SetLiteral("/BBox", box);
+        form.SetLiteral("/Group", "<</Type /Group /S /Transparency /CS /DeviceRGB>>");
+        form.SetLiteral("/Resources", pageResources());
+        form.SetLiteral("/Filter", "/FlateDecode");
+        group.SetData(FlateEncode(drawing.data(), drawing.size()));
+        const std::uint32_t groupObject = NewObjectNumber();
+        WriteObject(groupObject, &group);
+        CFXC_Dictionary state;
+        state.SetLiteral("/Type", "/ExtGState");
+        state.SetLiteral("/SMask",
+            "<</Type /Mask /S /Luminosity /G " + std::to_string(groupObject) + " 0 R /BC [" +
+                FormatNumber(((b >> 16) & 0xFF) / 255.0) + " " +
+                FormatNumber(((b >> 8) & 0xFF) / 255.0) + " " + FormatNumber((b & 0xFF) / 255.0) +
+                "]>>");
+        stateObject = NewObjectNumber();
+        WriteObject(stateObject, &state);
+        keepShared(m_maskStates, std::move(key), stateObject);
+    }
+    if (std::find(m_pageStates.begin(), m_pageStates.end(), stateObject) == m_pageStates.end())
+        m_pageStates.push_back(stateObject);
     closeClipForMask(surface);
     m_maskState = stateObject;
     m_maskSuspended = false;
+    static constexpr std::string_view closing = "Q\n";
+    if (stateObject == m_maskClosedState && m_content.size() == m_maskClosedAt &&
+        std::string_view(m_content).ends_with(closing)) {
+        // Nothing was drawn since the same mask ended: it goes on.
+        m_content.resize(m_content.size() - closing.size());
+        m_maskedFrom = m_content.size();
+        return true;
+    }
     m_content += "q /GS" + std::to_string(stateObject) + " gs\n";
+    m_maskedFrom = m_content.size();
     return true;
 }
 
@@ -786,10 +876,47 @@ void CFXC_Converter::EndSoftMask(ddi::SURFOBJ* surface)
     if (m_maskState == 0)
         return;
     closeClipForMask(surface);
-    if (!m_maskSuspended)
+    m_maskClosedState = 0;
+    if (!m_maskSuspended && m_maskedFrom <= m_content.size() &&
+        m_content.find(" sh EX Q", m_maskedFrom) != std::string::npos) {
+        // A shading under the mask (one drawing operation) goes as a group of its own: some
+        // renderers leave a soft mask out of a shading drawn directly.
+        const std::string drawing = "/CS1 cs /CS1 CS " + m_content.substr(m_maskedFrom);
+        m_content.resize(m_maskedFrom);
+        m_content += "/Im" + std::to_string(writeGroupObject(drawing)) + " Do\n";
+    }
+    if (!m_maskSuspended) {
         m_content += "Q\n";
+        m_maskClosedState = m_maskState;
+        m_maskClosedAt = m_content.size();
+    }
     m_maskState = 0;
     m_maskSuspended = false;
+}
+
+std::uint32_t CFXC_Converter::sharedObject(
+    const std::map<std::string, std::uint32_t>& objects, const std::string& key) const
+{
+    const auto found = objects.find(key);
+    return found == objects.end() ? 0 : found->second;
+}
+
+void CFXC_Converter::keepShared(
+    std::map<std::string, std::uint32_t>& objects, std::string key, std::uint32_t made)
+{
+    constexpr std::size_t kSharedKeyBytes = 16u << 20;
+    if (m_sharedKeyBytes + key.size() > kSharedKeyBytes)
+        return;
+    m_sharedKeyBytes += key.size();
+    objects.emplace(std::move(key), made);
+}
+
+void CFXC_Converter::forgetShared()
+{
+    m_maskStates.clear();
+    m_shadingObjects.clear();
+    m_sharedKeyBytes = 0;
+    m_maskClosedState = 0;
 }
 
 void CFXC_Converter::SuspendSoftMask(ddi::SURFOBJ* surface)
@@ -819,6 +946,8 @@ int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
         return 0;  // a failed job: its page was not begun
     if (m_maskDrawing)
         EndSoftMaskDrawing(surface, false);
+    if (m_groupDrawing)
+        EndGroup(surface, false);
     EndSoftMask(surface);
     FlushPendingImages(surface);
     EndText();

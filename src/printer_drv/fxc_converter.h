@@ -193,9 +193,16 @@ public:
     // already) up to ResumeSoftMask.
     void SuspendSoftMask(ddi::SURFOBJ* surface);
     void ResumeSoftMask(ddi::SURFOBJ* surface);
+    // ---- Translucent groups ----
+    // Starts a group drawn at opacity `alphaMilli` / 1000: the drawing that follows, up to
+    // EndGroup, is the group's, written as a transparency group XObject. False where the file
+    // cannot hold one or a mask or group is open: nothing changes.
+    bool BeginGroup(ddi::SURFOBJ* surface, ddi::ULONG alphaMilli);
+    // Ends the group; with `whole` it is drawn at its opacity, else its drawing is dropped.
+    bool EndGroup(ddi::SURFOBJ* surface, bool whole);
 
     // While a soft mask's drawing runs nothing is drawn on the raster surface.
-    bool RasterFallback() const { return m_gdiPunt != 0 && !m_maskDrawing; }
+    bool RasterFallback() const { return m_gdiPunt != 0 && !m_maskDrawing && !m_groupDrawing; }
     // The page's content so far.
     const std::string& Content() const { return m_content; }
     std::size_t PendingImages() const { return m_pending.size(); }
@@ -329,10 +336,37 @@ private:
     std::string m_maskPageClipText;
     FXC_ColorSpaces m_maskPageSpaces;
     ddi::ULONG m_maskBackdrop = 0;
+    // A translucent group's drawing runs (its opacity in thousandths); the page waits as above.
+    bool m_groupDrawing = false;
+    ddi::ULONG m_groupAlpha = 1000;
+    // Starts and ends the drawing of a mask or group apart from the page's content.
+    void beginApart(ddi::SURFOBJ* surface);
+    std::string endApart();
     // The soft mask set for the drawing that follows (its ExtGState's number; 0 none), and
     // whether it is left out for a while.
     std::uint32_t m_maskState = 0;
     bool m_maskSuspended = false;
+    // Where the content stood after the last mask's closing Q, and that mask: the same mask set
+    // again with nothing drawn between continues it.
+    std::size_t m_maskClosedAt = 0;
+    std::uint32_t m_maskClosedState = 0;
+    // Where the drawing under the mask set last begins in the content.
+    std::size_t m_maskedFrom = 0;
+    // Writes `drawing` as a transparency group XObject of the page; its number.
+    std::uint32_t writeGroupObject(const std::string& drawing);
+    // The job's objects written once for all their uses: soft masks (ExtGState numbers by group
+    // box, backdrop and drawing) and shadings (by colour space, decode and data), with the bytes
+    // their keys hold (past a bound, no more are kept).
+    std::map<std::string, std::uint32_t> m_maskStates;
+    std::map<std::string, std::uint32_t> m_shadingObjects;
+    std::size_t m_sharedKeyBytes = 0;
+    // The number under `key` in `objects`, 0 when none; `made` is kept there while the bound
+    // allows.
+    std::uint32_t sharedObject(
+        const std::map<std::string, std::uint32_t>& objects, const std::string& key) const;
+    void keepShared(
+        std::map<std::string, std::uint32_t>& objects, std::string key, std::uint32_t made);
+    void forgetShared();
     // The page's resource dictionary as it stands.
     std::string pageResources() const;
     // Closes the page's clip and text before a q or Q of the mask's own.

@@ -32,6 +32,10 @@ inline constexpr ddi::ULONG kEscapeEndSoftMaskDrawing = 6011;
 inline constexpr ddi::ULONG kEscapeEndSoftMask = 6012;
 inline constexpr ddi::ULONG kEscapeSuspendSoftMask = 6013;
 inline constexpr ddi::ULONG kEscapeResumeSoftMask = 6014;
+// A translucent group begins (in: a ULONG, its opacity in thousandths; 1 when the driver writes
+// it) and ends (in: a ULONG, 1 when all of it came; 1 when the driver drew it).
+inline constexpr ddi::ULONG kEscapeBeginGroup = 6015;
+inline constexpr ddi::ULONG kEscapeEndGroup = 6016;
 struct FXC_SoftMaskBegin {
     ddi::RECTL area;      // device pixels
     ddi::ULONG backdrop;  // 0x00RRGGBB

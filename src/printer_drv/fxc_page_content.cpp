@@ -242,9 +242,11 @@ void CFXC_Converter::resetPageState()
     m_text.ResetActualText();
     m_pageStates.clear();
     m_maskDrawing = false;
+    m_groupDrawing = false;
     m_maskPage.clear();
     m_maskState = 0;
     m_maskSuspended = false;
+    m_maskClosedState = 0;
     dirtyRects.ClearRects();
     clipRects.ClearRects();
     imageRects.ClearRects();
@@ -989,24 +991,31 @@ void CFXC_Converter::DrawGradient(const TRIVERTEX* vertices, ULONG vertexCount, 
         return;
     FlushPendingImages(nullptr);
     EndText();
-    CFXC_Stream shading;
-    CFXC_Dictionary& dict = shading.Dictionary();
-    dict.SetNumber("/ShadingType", 4);
-    dict.SetNumber("/BitsPerCoordinate", 8);
-    dict.SetNumber("/BitsPerComponent", 8);
-    dict.SetNumber("/BitsPerFlag", 8);
-    if (inks)
-        dict.SetLiteral("/ColorSpace", "/DeviceCMYK");
-    else
-        dict.SetReference("/ColorSpace", m_colorSpaceObject);
     char decode[64];
     std::snprintf(decode, sizeof decode, "[0 %d 0 %d 0 1 0 1 0 1", int(w), int(h));
-    dict.SetLiteral("/Decode", std::string(decode) + (inks ? " 0 1]" : "]"));
-    dict.SetLiteral("/Filter", "/FlateDecode");
-    shading.SetData(FlateEncode(data.data(), data.size()));
-    const std::uint32_t number = NewObjectNumber();
-    WriteObject(number, &shading);
-    m_pageShadings.push_back(number);
+    // The same gradient again (a soft mask run for each thing it masks) is the same object.
+    std::string key = std::string(inks ? "cmyk" : "rgb") + decode + "]" + data;
+    std::uint32_t number = sharedObject(m_shadingObjects, key);
+    if (number == 0) {
+        CFXC_Stream shading;
+        CFXC_Dictionary& dict = shading.Dictionary();
+        dict.SetNumber("/ShadingType", 4);
+        dict.SetNumber("/BitsPerCoordinate", 8);
+        dict.SetNumber("/BitsPerComponent", 8);
+        dict.SetNumber("/BitsPerFlag", 8);
+        if (inks)
+            dict.SetLiteral("/ColorSpace", "/DeviceCMYK");
+        else
+            dict.SetReference("/ColorSpace", m_colorSpaceObject);
+        dict.SetLiteral("/Decode", std::string(decode) + (inks ? " 0 1]" : "]"));
+        dict.SetLiteral("/Filter", "/FlateDecode");
+        shading.SetData(FlateEncode(data.data(), data.size()));
+        number = NewObjectNumber();
+        WriteObject(number, &shading);
+        keepShared(m_shadingObjects, std::move(key), number);
+    }
+    if (std::find(m_pageShadings.begin(), m_pageShadings.end(), number) == m_pageShadings.end())
+        m_pageShadings.push_back(number);
     m_content += "q " + num(m_scale) + " 0 0 -" + num(m_scale) + " " + num(px(bounds.left)) + " " +
         num(py(bounds.top)) + " cm  BX /Sh" + std::to_string(number) + " sh EX Q \n";
 }

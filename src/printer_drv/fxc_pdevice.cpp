@@ -556,11 +556,11 @@ ULONG DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, void* in, ULONG, v
         ULONG queried = 0;
         std::memcpy(&queried, in, 4);
         return queried == 6001 || queried == 6002 ||
-                (queried >= kEscapeBeginSoftMask && queried <= kEscapeResumeSoftMask)
+                (queried >= kEscapeBeginSoftMask && queried <= kEscapeEndGroup)
             ? 1
             : 0;
     }
-    if (escape >= kEscapeBeginSoftMask && escape <= kEscapeResumeSoftMask) {
+    if (escape >= kEscapeBeginSoftMask && escape <= kEscapeEndGroup) {
         return guarded(ULONG(0), [&]() -> ULONG {
             CFXC_PDevice* device = DeviceOf(surface);
             CFXC_Converter* job = device && !EngCheckAbort(surface) ? device->job.get() : nullptr;
@@ -586,6 +586,16 @@ ULONG DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, void* in, ULONG, v
             case kEscapeSuspendSoftMask:
                 job->SuspendSoftMask(surface);
                 return 1;
+            case kEscapeBeginGroup:
+            case kEscapeEndGroup: {
+                ULONG value = 0;
+                if (!in || inSize < 4)
+                    return 0;
+                std::memcpy(&value, in, 4);
+                if (escape == kEscapeBeginGroup)
+                    return job->BeginGroup(surface, value) ? 1 : 0;
+                return job->EndGroup(surface, value != 0) ? 1 : 0;
+            }
             default:
                 job->ResumeSoftMask(surface);
                 return 1;

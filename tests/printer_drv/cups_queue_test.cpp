@@ -107,7 +107,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// A job whose last page takes a minute or more to draw: 1000 translucent page-wide fills, each
+// A job whose last page takes a minute or more to draw: 1000 page-wide fills blended (Multiply), each
 // followed by a line (every fill is a transparent area of its own).
 QByteArray endlessPagePdf()
 {
@@ -119,7 +119,7 @@ QByteArray endlessPagePdf()
     return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [5 0 R 3 0 R] /Count 2 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /ExtGState << /T << "
-        "/ca 0.02 >> >> >> /Contents 4 0 R >>",
+        "/BM /Multiply >> >> >> /Contents 4 0 R >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 6 0 R >>",
         "<< /Length " + std::to_string(first.size()) + " >>\nstream\n" + first + "\nendstream"});
@@ -749,7 +749,7 @@ TEST_F(PdfPrinterQueue, ShapesImagesShadingsAndTransparencyReachTheFile)
         int gdiPunt;
         bool transparencyKept;
     } cases[] = {{"PDF with the raster fallback", false, 1, true},
-        {"PDF without the raster fallback", false, 0, false}, {"PostScript", true, 1, false}};
+        {"PDF without the raster fallback", false, 0, true}, {"PostScript", true, 1, false}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

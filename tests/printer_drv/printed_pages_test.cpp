@@ -5,6 +5,7 @@
 // drawing as DeviceCMYK images blended in CMYK; judged by poppler), its images as they are: a
 // JPEG the same bytes, a CCITT scan one bit deep at its own size, a gradient a shading; a page of
 // many small images a few merged ones; an image over text covering it.
+#include "gradient_jobs.h"
 #include "interop.h"
 #include "pdf_objects.h"
 #include "printed_job.h"
@@ -540,8 +541,8 @@ struct TransparentPage {
     QByteArray pdf;
     bool cmyk;  // all the page shows over its transparent area is CMYK
     int x, y;   // a point inside that area (points from the top left)
-    // A luminosity soft mask the printer writes as one (but under PDF/A-1b): what it masks
-    // stays drawing, no image of the area.
+    // A luminosity soft mask or a constant opacity the printer writes as its own mask (but
+    // under PDF/A-1b): what it masks stays drawing, no image of the area.
     bool ownMask = false;
 };
 
@@ -574,7 +575,7 @@ std::vector<TransparentPage> transparentPages()
     const std::string redAndBlue = {char(255), 0, 0, 0, 0, char(255)};
     return {
         {"a translucent CMYK fill over a CMYK fill", page(band + "/GS0 gs " + brown, translucent),
-            true, 100, 50},
+            true, 100, 50, true},
         {"a soft-masked CMYK group",
             page(band + "/GS1 gs /Fm0 Do",
                 "/ExtGState << /GS1 << /SMask << /S /Luminosity /G 5 0 R >> >> >> /XObject << /Fm0 "
@@ -621,7 +622,7 @@ TEST_F(PrintedPages, TransparentAreasOverCmykDrawingStayCmyk)
     if (code != 0 || !made.open(QIODevice::ReadOnly))
         GTEST_SKIP() << "gs missing (scripts/setup.sh)";
     pages.push_back(
-        {"a translucent CMYK fill written by Ghostscript", made.readAll(), true, 100, 50});
+        {"a translucent CMYK fill written by Ghostscript", made.readAll(), true, 100, 50, true});
     QString error;
     int n = 0;
     for (const TransparentPage& c : pages) {
@@ -776,6 +777,111 @@ TEST_F(PrintedPages, LuminositySoftMasksStaySoftMasks)
             }
         }
     }
+    // A mask left set for many drawing operations, run for each, is written once; two masks
+    // set in turn, on two pages, stay two. G1's mask grows from black (left) to white, G2's
+    // from white to black.
+    auto masks = [](const std::string& content, int pages) {
+        const std::string kids = pages == 2 ? "[3 0 R 11 0 R]" : "[3 0 R]";
+        const std::string pageDict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] "
+                                     "/Contents 4 0 R /Resources << /ExtGState << /G1 5 0 R "
+                                     "/G2 6 0 R >> >> >>";
+        auto state = [](int group) {
+            return "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G " +
+                std::to_string(group) + " 0 R /BC [0] >> >>";
+        };
+        auto group = [](int shading) {
+            return stream("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Group << /S "
+                          "/Transparency /CS /DeviceGray >> /Resources << /Shading << /Sh1 " +
+                    std::to_string(shading) + " 0 R >> >>",
+                "/Sh1 sh");
+        };
+        auto shading = [](const char* from, const char* to) {
+            return std::string("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 300 0] "
+                               "/Function << /FunctionType 2 /Domain [0 1] /C0 [") +
+                from + "] /C1 [" + to + "] /N 1 >> /Extend [true true] >>";
+        };
+        return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids " + kids + " /Count " + std::to_string(pages) + " >>", pageDict,
+            stream("", content), state(7), state(8), group(9), group(10), shading("0", "1"),
+            shading("1", "0"), pageDict});
+    };
+    std::string lines = "1 0 0 rg 0 0 300 300 re f /G1 gs 0 0 1 RG 0 0 1 rg 4 w\n";
+    for (int i = 0; i < 48; ++i)
+        lines += std::to_string(3 + i * 6) + " 10 m " + std::to_string(297 - i * 6) + " 290 l S\n";
+    lines += "10 120 60 60 re f 230 120 60 60 re f\n";
+    std::string turns = "1 1 0 rg 0 0 300 300 re f 0 0 1 rg\n";
+    for (int i = 0; i < 10; ++i)
+        turns += "/G1 gs 160 " + std::to_string(20 + i * 27) + " 120 20 re f /G2 gs 20 " +
+            std::to_string(20 + i * 27) + " 120 20 re f\n";
+    const struct {
+        const char* what;
+        QByteArray pdf;
+        int pages;
+        int masks;  // soft masks written
+        // Left and right points (block 4 of the second job): blue there, else red or yellow.
+        bool leftBlue, rightBlue;
+    } shared[] = {
+        {"one mask left set for 50 operations", masks(lines, 1), 1, 1, false, true},
+        {"two masks set in turn on two pages", masks(turns, 2), 2, 2, true, true},
+    };
+    const QString unmasked = writeFile(QStringLiteral("unmasked.pdf"),
+        masks(std::string(lines).replace(lines.find("/G1 gs"), 6, ""), 1));
+    ASSERT_FALSE(unmasked.isEmpty());
+    for (const auto& c : shared) {
+        SCOPED_TRACE(c.what);
+        const QString input = writeFile(QStringLiteral("masked%1.pdf").arg(++n), c.pdf);
+        ASSERT_FALSE(input.isEmpty());
+        for (const std::uint32_t punt : {1u, 0u}) {
+            SCOPED_TRACE(punt ? "raster fallback" : "no raster fallback");
+            ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(punt)));
+            // The page without its mask, for the size (each print writes the same file).
+            qint64 plainSize = 0;
+            if (c.pages == 1) {
+                const QString plain = print(unmasked);
+                ASSERT_FALSE(plain.isEmpty()) << server().errorLog().toStdString();
+                plainSize = QFileInfo(plain).size();
+            }
+            const QString printed = print(input);
+            ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+            int code = 0;
+            const QString check =
+                runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+            EXPECT_EQ(code, 0) << check.toStdString();
+            EXPECT_TRUE(imageList(printed).empty());
+            QFile file(printed);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_EQ(bytes.count("/S /Luminosity"), c.masks);
+            // Within a small multiple of the same page without its mask.
+            if (c.pages == 1)
+                EXPECT_LT(QFileInfo(printed).size(), 2 * plainSize);
+            for (int p = 0; p < c.pages; ++p) {
+                const QImage theirs =
+                    qx::test::renderWithOther(QStringLiteral("pdftoppm"), input, p, 36, &error);
+                ASSERT_FALSE(theirs.isNull()) << error.toStdString();
+                for (const QString& tool :
+                    {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+                    const QImage ours = qx::test::renderWithOther(tool, printed, p, 36, &error);
+                    ASSERT_FALSE(ours.isNull())
+                        << tool.toStdString() << ": " << error.toStdString();
+                    EXPECT_LT(qx::test::pictureDifference(theirs, ours), 0.08)
+                        << tool.toStdString();
+                    const int y = ours.height() * (300 - 138) / 300;
+                    for (const auto& [x, blue] : {std::pair {40, c.leftBlue}, {260, c.rightBlue}}) {
+                        const QColor colour = ours.pixelColor(ours.width() * x / 300, y);
+                        SCOPED_TRACE(x);
+                        if (blue) {
+                            EXPECT_LT(colour.red(), 80) << tool.toStdString();
+                            EXPECT_GT(colour.blue(), 150) << tool.toStdString();
+                        } else {
+                            EXPECT_GT(colour.red(), 150) << tool.toStdString();
+                            EXPECT_LT(colour.blue(), 100) << tool.toStdString();
+                        }
+                    }
+                }
+            }
+        }
+    }
     // PDF/A-1b holds no transparency: the masked area is a picture again.
     ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", 1));
     ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", 1));
@@ -787,6 +893,101 @@ TEST_F(PrintedPages, LuminositySoftMasksStaySoftMasks)
     const auto images = imageList(printed);
     EXPECT_TRUE(std::any_of(
         images.begin(), images.end(), [](const QStringList& row) { return row[3].toInt() > 2; }));
+}
+
+// Gradients with alpha as programs draw them, made at test time: cairo's page (linear and
+// radial gradients padded, reflected and repeated, their stops translucent, a group at half
+// opacity), a LibreOffice Impress slide (a gradient background, a gradient under a
+// transparency gradient, a translucent rectangle) and a group at half opacity of two
+// overlapping squares. No picture of the page (the job's own pictures at most), each alike to
+// Poppler's picture of the job in every renderer, its colours at fixed points the job's; the
+// squares' overlap is as light as each square (the group is translucent, not each square).
+// The slide's own picture has a soft mask of its own, which only the raster fallback keeps.
+TEST_F(PrintedPages, GradientsAndGroupsWithAlphaStayDrawing)
+{
+    const PrinterSettingsReset reset;
+    struct Job {
+        const char* what;
+        QString pdf;
+        std::vector<std::pair<double, double>> points;  // fractions of the page, from top left
+        bool withoutFallback = true;                    // also right without the raster fallback
+    };
+    std::vector<Job> jobs;
+    const QString cairo = makeCairoGradientJob(m_dir.path());
+    ASSERT_FALSE(cairo.isEmpty()) << "rsvg-convert missing (scripts/setup.sh)";
+    jobs.push_back({"cairo's gradients", cairo,
+        {{0.1, 0.15}, {0.5, 0.15}, {0.9, 0.15}, {0.2, 0.325}, {0.4, 0.325}, {0.6, 0.325},
+            {0.17, 0.5}, {0.33, 0.625}, {0.73, 0.58}, {0.67, 0.54}, {0.3, 0.87}, {0.5, 0.87}}});
+    const QString group = writeFile(QStringLiteral("group.pdf"),
+        qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << "
+            "/ExtGState << /GS0 << /ca 0.5 >> >> /XObject << /Fm0 5 0 R >> >> >>",
+            stream("/GS0 gs /Fm0 Do", ""),
+            stream("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group << /S /Transparency "
+                   ">>",
+                "0 0 1 rg 20 20 100 60 re f 80 20 100 60 re f")}));
+    jobs.push_back({"two overlapping squares in a group at half opacity", group,
+        {{0.25, 0.5}, {0.5, 0.5}, {0.75, 0.5}}});
+    const bool office = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+    if (office) {
+        const QString slide = makeImpressGradientJob(m_dir.path());
+        ASSERT_FALSE(slide.isEmpty());
+        jobs.push_back({"an Impress slide", slide,
+            {{0.05, 0.9}, {0.95, 0.1}, {0.5, 0.5}, {0.8, 0.6}, {0.2, 0.2}}, false});
+    }
+    QString error;
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.what);
+        std::size_t ownPixels = 0;
+        const auto own = imageList(job.pdf);
+        for (const QStringList& row : own)
+            ownPixels = std::max(ownPixels, std::size_t(row[3].toInt()) * row[4].toInt());
+        const QImage theirs =
+            qx::test::renderWithOther(QStringLiteral("pdftoppm"), job.pdf, 0, 36, &error);
+        ASSERT_FALSE(theirs.isNull()) << error.toStdString();
+        for (const std::uint32_t punt : {1u, 0u}) {
+            if (punt == 0 && !job.withoutFallback)
+                continue;
+            SCOPED_TRACE(punt ? "raster fallback" : "no raster fallback");
+            ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(punt)));
+            const QString printed = print(job.pdf);
+            ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+            int code = 0;
+            const QString check =
+                runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+            EXPECT_EQ(code, 0) << check.toStdString();
+            const auto images = imageList(printed);
+            EXPECT_LE(images.size(), own.size());
+            // A picture of the job's own picture's area, to a few rows.
+            for (const QStringList& row : images)
+                EXPECT_LE(std::size_t(row[3].toInt()) * row[4].toInt(), ownPixels * 21 / 20)
+                    << row.join(QLatin1Char(' ')).toStdString();
+            for (const QString& tool :
+                {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+                const QImage ours = qx::test::renderWithOther(tool, printed, 0, 36, &error);
+                ASSERT_FALSE(ours.isNull()) << tool.toStdString() << ": " << error.toStdString();
+                EXPECT_LT(qx::test::pictureDifference(theirs, ours), 0.08) << tool.toStdString();
+                for (const auto& [fx, fy] : job.points) {
+                    const QColor want =
+                        theirs.pixelColor(int(theirs.width() * fx), int(theirs.height() * fy));
+                    const QColor got =
+                        ours.pixelColor(int(ours.width() * fx), int(ours.height() * fy));
+                    EXPECT_LT(colourDistance(want, got), 45)
+                        << tool.toStdString() << " at " << fx << ", " << fy << ": "
+                        << want.name().toStdString() << " printed as " << got.name().toStdString();
+                }
+                if (job.pdf == group) {
+                    // Half the blue over white in the overlap too.
+                    const QColor overlap = ours.pixelColor(ours.width() / 2, ours.height() / 2);
+                    EXPECT_GT(overlap.red(), 100) << tool.toStdString();
+                    EXPECT_GT(overlap.blue(), 200) << tool.toStdString();
+                }
+            }
+        }
+    }
+    if (!office)
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed: the Impress slide was left out";
 }
 
 }  // namespace printed_pages

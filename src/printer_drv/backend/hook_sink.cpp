@@ -1252,6 +1252,22 @@ bool CFXC_HookSink::endSoftMaskDrawing(bool whole)
     return m_masked;
 }
 
+bool CFXC_HookSink::beginGroup(int alphaMilli)
+{
+    if (!m_hooks.escape || !m_surface || m_clippedOut || m_masked || alphaMilli < 0)
+        return false;
+    ULONG alpha = ULONG(alphaMilli);
+    return m_hooks.escape(m_surface, kEscapeBeginGroup, sizeof alpha, &alpha, 0, nullptr) != 0;
+}
+
+bool CFXC_HookSink::endGroup(bool whole)
+{
+    if (!m_hooks.escape || !m_surface)
+        return false;
+    ULONG all = whole ? 1 : 0;
+    return m_hooks.escape(m_surface, kEscapeEndGroup, sizeof all, &all, 0, nullptr) != 0;
+}
+
 void CFXC_HookSink::endSoftMask()
 {
     if (!m_masked || !m_hooks.escape || !m_surface)

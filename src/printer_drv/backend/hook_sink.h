@@ -112,6 +112,8 @@ public:
     bool beginSoftMask(const qx::pdfcore::IntRect& area, std::uint32_t backdrop) override;
     bool endSoftMaskDrawing(bool whole) override;
     void endSoftMask() override;
+    bool beginGroup(int alphaMilli) override;
+    bool endGroup(bool whole) override;
 
 private:
     struct ClipEntry {
