@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the virtual PDF printer "QuorixPDF Printer" on the system's CUPS (run as root):
 # the backend quorixpdf (mode 0700, so that cupsd runs it as root and it becomes the job's
-# user), the driver library libqel_pnx_drv.so, the JPEG filter quorixpdf-jpeg (the picture's own
-# bytes on a page placed as imagetopdf places it), the PDF filter quorixpdf-pages (a job asking for
+# user), the driver library libqel_pnx_drv.so, the picture filter quorixpdf-jpeg (a picture whose
+# header states a size past the program's limits refused at once; a JPEG's own bytes on a page
+# placed as imagetopdf places it, other pictures through imagetopdf), the PDF filter quorixpdf-pages (a job asking for
 # page ranges, n-up, paper, orientation or copies goes through the system's pdftopdf), the
 # "quorixpdf" policy (jobs only from users the server knows), a PPD, the queue QuorixPDF_Printer
 # and the per-user agent qel_pnx_agent (status dialog, opening the finished file) with its
@@ -36,8 +37,8 @@ DESKTOP
 # The queue's filter (job user title copies options [file]): a job that asks for page layout goes
 # through the system's pdftopdf, as on every other queue; any other PDF reaches the backend
 # unchanged, each page at its own size (pdftopdf puts every page on one paper). Pictures (JPEG,
-# PNG, TIFF...) come as the PDF of the system's imagetopdf, in colour and placed on the page, never
-# through a raster. A job asking for grey (ColorModel Gray) goes through Ghostscript's PDF writer.
+# PNG, TIFF...) come from the picture filter as its PDF or imagetopdf's, in colour and placed on
+# the page, never through a raster. A job asking for grey (ColorModel Gray) goes through Ghostscript's PDF writer.
 pdf_filter() {
   cat <<'FILTER'
 #!/bin/sh
@@ -109,6 +110,19 @@ ppd() {
 *cupsFilter2: "application/pdf application/pdf 0 quorixpdf-pages"
 *cupsFilter2: "application/vnd.cups-pdf application/pdf 0 quorixpdf-pages"
 *cupsFilter2: "image/jpeg application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/gif application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/png application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/tiff application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-bitmap application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-photocd application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-portable-anymap application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-portable-bitmap application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-portable-graymap application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-portable-pixmap application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-sgi-rgb application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-sun-raster application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-xbitmap application/pdf 0 quorixpdf-jpeg"
+*cupsFilter2: "image/x-xpixmap application/pdf 0 quorixpdf-jpeg"
 *OpenUI *ColorModel/Color Mode: PickOne
 *OrderDependency: 10 AnySetup *ColorModel
 *DefaultColorModel: RGB

@@ -6,9 +6,12 @@
 #include "pdfcore/page.h"
 #include "pdfcore/tiff_reader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace qx::pdfcore {
 
@@ -51,7 +54,153 @@ std::uint32_t le(const QByteArray& bytes, qsizetype at, int n)
     return v;
 }
 
+// An unsigned number of `n` bytes at `at`, little- or big-endian; 0 past the end.
+std::uint64_t number(const QByteArray& bytes, std::uint64_t at, int n, bool little)
+{
+    if (at + std::uint64_t(n) > std::uint64_t(bytes.size()))
+        return 0;
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | uchar(bytes[qsizetype(at) + (little ? n - 1 - i : i)]);
+    return v;
+}
+
+// A BMP's information header: its size, the width and the height (negative for top-down rows).
+struct BmpHeader {
+    std::uint32_t infoSize = 0;
+    std::int64_t width = 0, height = 0;
+};
+
+BmpHeader bmpHeader(const QByteArray& bytes)
+{
+    BmpHeader h;
+    h.infoSize = le(bytes, 14, 4);
+    const bool core = h.infoSize == 12;
+    if (14 + std::uint64_t(h.infoSize) > std::uint64_t(bytes.size()))
+        return h;
+    h.width = core ? std::int64_t(le(bytes, 18, 2)) : std::int64_t(std::int32_t(le(bytes, 18, 4)));
+    h.height = core ? std::int64_t(le(bytes, 20, 2)) : std::int64_t(std::int32_t(le(bytes, 22, 4)));
+    return h;
+}
+
+bool pastLimits(std::pair<long, long> size)
+{
+    return size.first > kMaxImageFileSide || size.second > kMaxImageFileSide ||
+        double(size.first) * double(size.second) > kMaxImageFilePixels;
+}
+
+// The larger of two stated sizes: one past the limits, else the one of more pixels.
+std::pair<long, long> larger(std::pair<long, long> a, std::pair<long, long> b)
+{
+    if (pastLimits(a) != pastLimits(b))
+        return pastLimits(a) ? a : b;
+    return double(b.first) * double(b.second) > double(a.first) * double(a.second) ? b : a;
+}
+
+long clampSide(std::uint64_t v)
+{
+    return long(std::min<std::uint64_t>(v, 0x7FFFFFFF));
+}
+
+// The largest size a TIFF's image file directories state (classic or BigTIFF, either byte order).
+std::pair<long, long> tiffHeaderSize(const QByteArray& bytes)
+{
+    const bool little = bytes.startsWith("II");
+    const std::uint64_t magic = number(bytes, 2, 2, little);
+    const bool big = magic == 43;
+    if (big && (number(bytes, 4, 2, little) != 8 || number(bytes, 6, 2, little) != 0))
+        return {0, 0};
+    const int offsetSize = big ? 8 : 4;
+    const int entrySize = big ? 20 : 12;
+    std::uint64_t ifd = number(bytes, big ? 8 : 4, offsetSize, little);
+    std::pair<long, long> out {0, 0};
+    std::vector<std::uint64_t> seen;
+    const auto size = std::uint64_t(bytes.size());
+    while (ifd >= 8 && ifd < size && seen.size() < 4096 &&
+        std::find(seen.begin(), seen.end(), ifd) == seen.end()) {
+        seen.push_back(ifd);
+        const std::uint64_t count = number(bytes, ifd, big ? 8 : 2, little);
+        const std::uint64_t first = ifd + (big ? 8 : 2);
+        long width = 0, height = 0;
+        for (std::uint64_t i = 0; i < count && first + (i + 1) * entrySize <= size; ++i) {
+            const std::uint64_t entry = first + i * entrySize;
+            const std::uint64_t tag = number(bytes, entry, 2, little);
+            if (tag != 256 && tag != 257)
+                continue;
+            const std::uint64_t type = number(bytes, entry + 2, 2, little);
+            const std::uint64_t value = entry + 4 + offsetSize;
+            const std::uint64_t v = type == 3 ? number(bytes, value, 2, little)
+                : type == 4                   ? number(bytes, value, 4, little)
+                : type == 16                  ? number(bytes, value, 8, little)
+                                              : 0;
+            (tag == 256 ? width : height) = clampSide(v);
+        }
+        out = larger(out, {width, height});
+        const std::uint64_t next = first + count * entrySize;
+        if (count > size || next + offsetSize > size)
+            break;
+        ifd = number(bytes, next, offsetSize, little);
+    }
+    return out;
+}
+
+// A PNM's width and height (P1 to P6): after the magic, numbers between blanks and comments.
+std::pair<long, long> pnmHeaderSize(const QByteArray& bytes)
+{
+    qsizetype i = 2;
+    long values[2] = {0, 0};
+    for (long& value : values) {
+        while (i < bytes.size()) {
+            if (bytes[i] == '#') {
+                while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r')
+                    ++i;
+            } else if (std::isspace(uchar(bytes[i]))) {
+                ++i;
+            } else {
+                break;
+            }
+        }
+        std::uint64_t v = 0;
+        bool digits = false;
+        for (; i < bytes.size() && std::isdigit(uchar(bytes[i])); ++i) {
+            digits = true;
+            v = std::min<std::uint64_t>(v * 10 + std::uint64_t(bytes[i] - '0'), 0x7FFFFFFF);
+        }
+        if (!digits)
+            return {0, 0};
+        value = clampSide(v);
+    }
+    return {values[0], values[1]};
+}
+
 }  // namespace
+
+std::pair<long, long> imageFileHeaderSize(const QByteArray& bytes)
+{
+    const auto be = [&](std::uint64_t at, int n) { return number(bytes, at, n, false); };
+    if (bytes.startsWith("\xFF\xD8"))
+        return jpegFrameSize(bytes);
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n") && bytes.mid(12, 4) == "IHDR")
+        return {clampSide(be(16, 4)), clampSide(be(20, 4))};
+    if (bytes.startsWith("GIF8") && bytes.size() >= 10)
+        return larger({long(le(bytes, 6, 2)), long(le(bytes, 8, 2))}, gifFrameSize(bytes));
+    if (bytes.startsWith("BM") && bytes.size() >= 18) {
+        const BmpHeader h = bmpHeader(bytes);
+        return {clampSide(std::uint64_t(h.width < 0 ? -h.width : h.width)),
+            clampSide(std::uint64_t(h.height < 0 ? -h.height : h.height))};
+    }
+    if (bytes.startsWith("II*\0") || bytes.startsWith(QByteArray("MM\0*", 4)) ||
+        bytes.startsWith("II+\0") || bytes.startsWith(QByteArray("MM\0+", 4)))
+        return tiffHeaderSize(bytes);
+    if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
+        std::isspace(uchar(bytes[2])))
+        return pnmHeaderSize(bytes);
+    if (be(0, 2) == 474 && bytes.size() >= 10)  // SGI: width and height of 16 bits
+        return {long(be(6, 2)), long(be(8, 2))};
+    if (be(0, 4) == 0x59A66A95 && bytes.size() >= 12)  // Sun raster
+        return {clampSide(be(4, 4)), clampSide(be(8, 4))};
+    return {0, 0};
+}
 
 std::pair<long, long> jpegFrameSize(const QByteArray& bytes)
 {
@@ -103,18 +252,16 @@ QString bmpProblem(const QByteArray& bytes)
     if (size < 14 + 4)
         return QStringLiteral("BMP file header cut short");
     const std::uint64_t offBits = le(bytes, 10, 4);
-    const std::uint32_t infoSize = le(bytes, 14, 4);
+    const BmpHeader header = bmpHeader(bytes);
+    const std::uint32_t infoSize = header.infoSize;
     const bool core = infoSize == 12;
     if (!(core || infoSize == 16 || infoSize == 40 || infoSize == 52 || infoSize == 56 ||
             infoSize == 64 || infoSize == 108 || infoSize == 124))
         return QStringLiteral("BMP information header of unknown size %1").arg(infoSize);
     if (14 + std::uint64_t(infoSize) > size)
         return QStringLiteral("BMP information header cut short");
-    const std::int64_t width =
-        core ? std::int64_t(le(bytes, 18, 2)) : std::int64_t(std::int32_t(le(bytes, 18, 4)));
-    const std::int64_t rawHeight =
-        core ? std::int64_t(le(bytes, 20, 2)) : std::int64_t(std::int32_t(le(bytes, 22, 4)));
-    const std::int64_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+    const std::int64_t width = header.width;
+    const std::int64_t height = header.height < 0 ? -header.height : header.height;
     const std::uint32_t bits = core ? le(bytes, 24, 2) : le(bytes, 28, 2);
     const std::uint32_t compression = core || infoSize < 20 ? 0 : le(bytes, 30, 4);
     if (width <= 0 || height <= 0)

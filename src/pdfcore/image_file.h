@@ -43,6 +43,13 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes);
 // the bytes are no JPEG or state no size before the scan.
 std::pair<long, long> jpegFrameSize(const QByteArray& bytes);
 
+// The width and height a picture file's header states, read without decoding: a JPEG's frame
+// header, a PNG's IHDR, the larger of a GIF's logical screen and first image descriptor, a BMP's
+// information header (a top-down height as its size), the largest of a TIFF's directories
+// (classic or BigTIFF, either byte order), a PNM's header (P1 to P6), an SGI or Sun raster
+// header. {0, 0} for other bytes or a header cut short; sides past 2^31 - 1 as 2^31 - 1.
+std::pair<long, long> imageFileHeaderSize(const QByteArray& bytes);
+
 // Inserts at `index` (0..pageCount) a page whose MediaBox, and CropBox when `cropBox`, is
 // [0 0 width height] and whose content stream `content` draws `xobject` as /Im0.
 void insertImageXObjectPage(const Document& document, int index, const Object& xobject,

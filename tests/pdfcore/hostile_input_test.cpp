@@ -3,7 +3,7 @@
 // 20 KB stream) stops at the page memory bound, shows what was read and says why; a page whose
 // drawing would take gigabytes or hours (an image of 65535 x 65535 indices, a pattern of
 // 0.001-point tiles) is drawn in part within the bounds and says why; a JPEG's stated size is
-// read from its header alone.
+// read from its header alone, as are the sizes other picture files state.
 #include "pdfcore/context.h"
 #include "pdfcore/document.h"
 #include "pdfcore/image_file.h"
@@ -22,6 +22,7 @@
 #include <QtEndian>
 
 #include <cstdlib>
+#include <vector>
 
 namespace qx::pdfcore {
 namespace {
@@ -140,6 +141,107 @@ TEST(HostileInput, JpegSizeIsReadFromTheFrameHeader)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto [w, h] = jpegFrameSize(c.bytes);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
+}
+
+// A number of `n` bytes, little- or big-endian.
+QByteArray bytesOf(quint64 v, int n, bool little)
+{
+    QByteArray out(n, '\0');
+    for (int i = 0; i < n; ++i)
+        out[little ? i : n - 1 - i] = char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A TIFF header and one directory for each size (width as a SHORT where it fits, the height as a
+// LONG, or LONG8 in a BigTIFF), each directory pointing to the next.
+QByteArray tiff(
+    bool little, const std::vector<std::pair<quint64, quint64>>& sizes, bool big = false)
+{
+    const int word = big ? 8 : 4, countSize = big ? 8 : 2;
+    QByteArray out = little ? QByteArray("II") : QByteArray("MM");
+    out += bytesOf(big ? 43 : 42, 2, little);
+    if (big)
+        out += bytesOf(8, 2, little) + bytesOf(0, 2, little);
+    out += bytesOf(quint64(out.size() + word), word, little);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        out += bytesOf(2, countSize, little);
+        const bool shortWidth = sizes[i].first < 65536;
+        out += bytesOf(256, 2, little) + bytesOf(shortWidth ? 3 : 4, 2, little) +
+            bytesOf(1, word, little) + bytesOf(sizes[i].first, shortWidth ? 2 : 4, little) +
+            QByteArray(word - (shortWidth ? 2 : 4), '\0');
+        out += bytesOf(257, 2, little) + bytesOf(big ? 16 : 4, 2, little) +
+            bytesOf(1, word, little) + bytesOf(sizes[i].second, word, little);
+        const bool last = i + 1 == sizes.size();
+        out += bytesOf(last ? 0 : quint64(out.size() + word), word, little);
+    }
+    return out;
+}
+
+// A picture file's stated size is read from its header without decoding, whatever the kind:
+// past the limits in a later TIFF directory, in either byte order, in a BigTIFF, a top-down BMP,
+// a GIF frame larger than its screen, a PNM with comments; nothing from other bytes or a header
+// cut short, and a directory that points to itself ends the walk.
+TEST(HostileInput, PictureSizeIsReadFromTheHeader)
+{
+    const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+    const auto png = [&](quint32 w, quint32 h) {
+        return pngSignature + bytesOf(13, 4, false) + "IHDR" + bytesOf(w, 4, false) +
+            bytesOf(h, 4, false) + QByteArray("\x08\x02\0\0\0", 5) + QByteArray(4, '\0');
+    };
+    const auto gif = [&](int sw, int sh, int fw, int fh) {
+        QByteArray g =
+            "GIF89a" + bytesOf(sw, 2, true) + bytesOf(sh, 2, true) + QByteArray("\0\0\0", 3);
+        // A comment extension, then the image descriptor.
+        g += QByteArray("\x21\xFE\x03"
+                        "abc\0",
+            7);
+        g += "\x2C" + bytesOf(0, 4, true) + bytesOf(fw, 2, true) + bytesOf(fh, 2, true) + '\0';
+        return g;
+    };
+    QByteArray loop = tiff(true, {{100, 100}});
+    loop.replace(loop.size() - 4, 4, bytesOf(8, 4, true));  // back to the first directory
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        long width, height;
+    } cases[] = {
+        {"PNG", png(20000, 20000), 20000, 20000},
+        {"PNG of 2^32 - 1 a side", png(0xFFFFFFFF, 1), 0x7FFFFFFF, 1},
+        {"PNG cut in its IHDR", png(20000, 20000).left(18), 0, 0},
+        {"GIF frame larger than its screen", gif(10, 10, 65535, 65535), 65535, 65535},
+        {"GIF screen larger than its frame", gif(60000, 60000, 10, 10), 60000, 60000},
+        {"BMP top-down", bmp(70000, -70000, 24, 0, 64), 70000, 70000},
+        {"BMP", bmp(300, 200, 24, 0, 64), 300, 200},
+        {"TIFF, little-endian", tiff(true, {{300, 200}}), 300, 200},
+        {"TIFF, big-endian, huge second directory", tiff(false, {{300, 200}, {70000, 70000}}),
+            70000, 70000},
+        {"TIFF, little-endian, huge second directory", tiff(true, {{300, 200}, {20000, 20000}}),
+            20000, 20000},
+        {"TIFF, one side past the limit", tiff(true, {{300, 200}, {70000, 1}, {10000, 10000}}),
+            70000, 1},
+        {"TIFF directory pointing to itself", loop, 100, 100},
+        {"BigTIFF", tiff(true, {{10, 10}, {100000, 5}}, true), 100000, 5},
+        {"BigTIFF, big-endian", tiff(false, {{65500, 65500}}, true), 65500, 65500},
+        {"PNM with a comment", QByteArray("P6\n# made by hand\n65500 65500\n255\n"), 65500, 65500},
+        {"PNM of endless digits", QByteArray("P5 99999999999999999999 1 255 "), 0x7FFFFFFF, 1},
+        {"PNM cut short", QByteArray("P4\n640"), 0, 0},
+        {"SGI", QByteArray("\x01\xDA\x01\x01\x00\x03\xFF\xFF\xFF\xFF\x00\x03", 12), 65535, 65535},
+        {"Sun raster",
+            QByteArray("\x59\xA6\x6A\x95", 4) + bytesOf(70000, 4, false) + bytesOf(2, 4, false) +
+                QByteArray(20, '\0'),
+            70000, 2},
+        {"JPEG",
+            QByteArray("\xFF\xD8\xFF\xC0\x00\x11\x08\xFF\xDC\x0B\xB8\x03", 12) +
+                QByteArray(9, '\x01'),
+            3000, 65500},
+        {"no picture", QByteArray("%PDF-1.7\n"), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [w, h] = imageFileHeaderSize(c.bytes);
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
     }

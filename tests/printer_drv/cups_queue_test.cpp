@@ -26,9 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -44,6 +46,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace qx::fxc::test {
 namespace {
@@ -906,14 +909,12 @@ TEST_F(PdfPrinterQueue, PicturesPrintInColourPlacedAsCupsPlacesThem)
         ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
         runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
         EXPECT_EQ(code, 0);
-        // No raster on the way: the log names imagetopdf (the queue's own filter for a JPEG, which
-        // keeps the JPEG's bytes) and no raster filter.
+        // No raster on the way: the log names the queue's picture filter (which keeps a JPEG's
+        // bytes and hands other pictures to imagetopdf) and no raster filter.
         const QString log = server().errorLog();
         const bool jpeg = QString::fromLatin1(c.device) == QLatin1String("jpeg");
         EXPECT_TRUE(log.contains(QRegularExpression(
-            QStringLiteral("\\[Job %1\\] Started filter \\S+/%2")
-                .arg(job)
-                .arg(jpeg ? QStringLiteral("quorixpdf-jpeg") : QStringLiteral("imagetopdf")))));
+            QStringLiteral("\\[Job %1\\] Started filter \\S+/quorixpdf-jpeg").arg(job))));
         if (jpeg) {
             const QString kept = m_dir.filePath(QStringLiteral("kept-%1").arg(n));
             runTool(QStringLiteral("pdfimages"), {QStringLiteral("-j"), written, kept}, &code);
@@ -1240,60 +1241,169 @@ TEST_F(PdfPrinterQueue, PasswordProtectedJobSaysSo)
                         "\"locked.pdf\" not printed: the job is protected by a password")));
 }
 
-// A JPEG whose header claims 65500 x 65500 pixels (a small picture with its frame header
-// rewritten) is refused by its header at once, naming its size, within a memory bound far below
-// what its pixels would take: through the queue, and the queue's JPEG filter by itself under a
-// 1 GB address space.
+// A number of `n` bytes, little- or big-endian.
+QByteArray bytesOf(quint64 v, int n, bool little)
+{
+    QByteArray out(n, '\0');
+    for (int i = 0; i < n; ++i)
+        out[little ? i : n - 1 - i] = char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A PNG of `width` x `height` RGB pixels holding only `rows` red rows.
+QByteArray pngWithRows(quint32 width, quint32 height, quint32 rows)
+{
+    const auto chunk = [](const char* type, const QByteArray& data) {
+        const QByteArray typed = QByteArray(type) + data;
+        const uLong crc =
+            ::crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()));
+        return bytesOf(quint64(data.size()), 4, false) + typed + bytesOf(crc, 4, false);
+    };
+    QByteArray raw;
+    for (quint32 y = 0; y < rows; ++y) {
+        raw += '\0';
+        for (quint32 x = 0; x < width; ++x)
+            raw += QByteArray("\xFF\0\0", 3);
+    }
+    QByteArray packed(int(::compressBound(uLong(raw.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    ::compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+        reinterpret_cast<const Bytef*>(raw.constData()), uLong(raw.size()));
+    packed.truncate(int(packedSize));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+        chunk("IHDR",
+            bytesOf(width, 4, false) + bytesOf(height, 4, false) +
+                QByteArray("\x08\x02\0\0\0", 5)) +
+        chunk("IDAT", packed) + chunk("IEND", {});
+}
+
+// A TIFF of one strip of 8-bit grey pixels for each size (the first one's data after the
+// directories), each directory pointing to the next.
+QByteArray tiffOf(bool little, const QList<QPair<quint32, quint32>>& sizes)
+{
+    QByteArray out =
+        QByteArray(little ? "II" : "MM") + bytesOf(42, 2, little) + bytesOf(8, 4, little);
+    const int entries = 8, ifdSize = 2 + entries * 12 + 4;
+    const quint32 data = quint32(8 + ifdSize * sizes.size());
+    const quint32 pixels = sizes[0].first * sizes[0].second;
+    for (int i = 0; i < sizes.size(); ++i) {
+        out += bytesOf(entries, 2, little);
+        const auto entry = [&](int tag, int type, quint32 value) {
+            out += bytesOf(tag, 2, little) + bytesOf(type, 2, little) + bytesOf(1, 4, little) +
+                (type == 3 ? bytesOf(value, 2, little) + QByteArray(2, '\0')
+                           : bytesOf(value, 4, little));
+        };
+        entry(256, 4, sizes[i].first);   // ImageWidth
+        entry(257, 4, sizes[i].second);  // ImageLength
+        entry(258, 3, 8);                // BitsPerSample
+        entry(259, 3, 1);                // no compression
+        entry(262, 3, 1);                // black is zero
+        entry(273, 4, data);             // StripOffsets
+        entry(278, 4, sizes[i].second);  // RowsPerStrip
+        entry(279, 4, pixels);           // StripByteCounts
+        out += bytesOf(i + 1 == sizes.size() ? 0 : quint64(out.size() + 4), 4, little);
+    }
+    return out + QByteArray(int(pixels), '\x80');
+}
+
+// Pictures whose headers claim more pixels than the program's image code reads (a JPEG whose
+// frame header says 65500 x 65500, a PNG's IHDR, a GIF's frame, a top-down BMP, a TIFF's second
+// directory in either byte order, a PNM) are refused by their headers at once, naming the size,
+// within a memory bound far below what their pixels would take: through the queue, and the
+// queue's picture filter by itself under a 1 GB address space. A PNG whose data falls short of
+// its header ends "The job could not be read", without a file.
 TEST_F(PdfPrinterQueue, PictureTooLargeByItsHeaderIsRefusedAtOnce)
 {
-    const QString picture = m_dir.filePath(QStringLiteral("huge.jpg"));
+    const QString jpegFile = m_dir.filePath(QStringLiteral("huge.jpg"));
     int code = 0;
     runTool(QStringLiteral("gs"),
         {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
             QStringLiteral("-sDEVICE=jpeg"), QStringLiteral("-r72"), QStringLiteral("-g64x48"),
-            QStringLiteral("-o"), picture, QStringLiteral("-c"),
+            QStringLiteral("-o"), jpegFile, QStringLiteral("-c"),
             QStringLiteral("1 0 0 setrgbcolor 0 0 32 48 rectfill showpage")},
         &code);
     ASSERT_EQ(code, 0);
-    QFile file(picture);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    const qsizetype frame = bytes.indexOf("\xFF\xC0");
+    QFile file(jpegFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray jpeg = file.readAll();
+    file.close();
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
     ASSERT_GT(frame, 0);
     // Its SOF0: length, precision, then height and width.
     for (const int at : {5, 7}) {
-        bytes[frame + at] = char(0xFF);
-        bytes[frame + at + 1] = char(0xDC);
+        jpeg[frame + at] = char(0xFF);
+        jpeg[frame + at + 1] = char(0xDC);
     }
-    file.seek(0);
-    file.write(bytes);
-    file.close();
-    const QString said = QStringLiteral("The picture is too large to print: 65500 x 65500 pixels");
+    // A small BMP made top-down and 70000 rows high.
+    QByteArray bmp;
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "BMP"));
+    }
+    bmp.replace(22, 4, bytesOf(quint32(-70000), 4, true));
+    const QByteArray gif = QByteArray("GIF89a") + bytesOf(10, 2, true) + bytesOf(10, 2, true) +
+        QByteArray("\0\0\0", 3) + "\x2C" + bytesOf(0, 4, true) + bytesOf(65535, 2, true) +
+        bytesOf(65535, 2, true) + QByteArray("\0\x02\x02\x44\x01\0;", 7);
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* size;
+    } cases[] = {
+        {"huge.jpg", jpeg, "65500 x 65500"},
+        {"huge.png", pngWithRows(20000, 20000, 1), "20000 x 20000"},
+        {"huge.gif", gif, "65535 x 65535"},
+        {"huge.bmp", bmp, "64 x 70000"},
+        {"second-page-huge.tif", tiffOf(true, {{8, 8}, {20000, 20000}}), "20000 x 20000"},
+        {"big-endian.tif", tiffOf(false, {{8, 8}, {70000, 70000}}), "70000 x 70000"},
+        {"huge.ppm", QByteArray("P6\n# by hand\n65500 65500\n255\n") + QByteArray(3000, '\x40'),
+            "65500 x 65500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString picture = m_dir.filePath(QString::fromLatin1(c.file));
+        writeFile(picture, c.bytes);
+        const QString said = QStringLiteral("The picture is too large to print: %1 pixels")
+                                 .arg(QLatin1String(c.size));
+        const int job = print(picture);
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty()) << server().errorLog().toStdString();
+        EXPECT_TRUE(server().errorLog().contains(QRegularExpression(
+            QStringLiteral("\\[Job %1\\] ").arg(job) + QRegularExpression::escape(said))))
+            << server().errorLog().toStdString();
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
 
-    const int job = print(picture);
+        QProcess filter;
+        filter.setChildProcessModifier([] {
+            const rlimit bound {rlim_t(1) << 30, rlim_t(1) << 30};
+            ::setrlimit(RLIMIT_AS, &bound);
+        });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CUPS_SERVERBIN"), QStringLiteral("/usr/lib/cups"));
+        filter.setProcessEnvironment(environment);
+        filter.start(QStringLiteral(QX_JPEG_FILTER),
+            {QStringLiteral("1"), QStringLiteral("user"), QString::fromLatin1(c.file),
+                QStringLiteral("1"), QString(), picture});
+        ASSERT_TRUE(filter.waitForFinished(60000));
+        const QString error = QString::fromLocal8Bit(filter.readAllStandardError());
+        EXPECT_TRUE(error.contains(QStringLiteral("ERROR: ") + said)) << error.toStdString();
+        EXPECT_NE(filter.exitCode(), 0);
+        EXPECT_TRUE(filter.readAllStandardOutput().isEmpty());
+    }
+
+    // Within the limits but three rows of 4000 x 4000: imagetopdf writes nothing.
+    const QString cut = m_dir.filePath(QStringLiteral("cut-short.png"));
+    writeFile(cut, pngWithRows(4000, 4000, 3));
+    const int job = print(cut);
     ASSERT_GT(job, 0);
-    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty()) << server().errorLog().toStdString();
-    EXPECT_TRUE(server().errorLog().contains(QRegularExpression(
-        QStringLiteral("\\[Job %1\\] ").arg(job) + QRegularExpression::escape(said))))
+    const QString state = server().waitForJobEnd(job);
+    ASSERT_FALSE(state.isEmpty()) << server().errorLog().toStdString();
+    EXPECT_TRUE(server().errorLog().contains(
+        QRegularExpression(QStringLiteral("\\[Job %1\\] The job could not be read").arg(job))))
         << server().errorLog().toStdString();
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
-
-    QProcess filter;
-    filter.setChildProcessModifier([] {
-        const rlimit bound {rlim_t(1) << 30, rlim_t(1) << 30};
-        ::setrlimit(RLIMIT_AS, &bound);
-    });
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CUPS_SERVERBIN"), QStringLiteral("/usr/lib/cups"));
-    filter.setProcessEnvironment(environment);
-    filter.start(QStringLiteral(QX_JPEG_FILTER),
-        {QStringLiteral("1"), QStringLiteral("user"), QStringLiteral("huge.jpg"),
-            QStringLiteral("1"), QString(), picture});
-    ASSERT_TRUE(filter.waitForFinished(60000));
-    const QString error = QString::fromLocal8Bit(filter.readAllStandardError());
-    EXPECT_TRUE(error.contains(QStringLiteral("ERROR: ") + said)) << error.toStdString();
-    EXPECT_NE(filter.exitCode(), 0);
-    EXPECT_TRUE(filter.readAllStandardOutput().isEmpty());
 }
 
 // A Qt program's page (QPdfWriter): a gradient ending translucent, whose soft mask Qt writes

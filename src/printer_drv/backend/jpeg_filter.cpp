@@ -1,8 +1,10 @@
-// The queue's JPEG filter (job user title copies options [file]): a one-page PDF holding the JPEG's
-// own bytes, placed on the paper as the system's imagetopdf places a picture (fit to the page, or
-// the "scaling" percentage of it, turned where that gives the larger picture), handed on to the
-// queue's PDF filter. Options it does not place itself (ppi, natural-scaling, print-scaling,
-// orientation, position, fill, crop, a picture on several pages) go through imagetopdf.
+// The queue's picture filter (job user title copies options [file]). A picture whose header states
+// a size past what the program's own image code reads is refused at once, naming the size. A JPEG
+// becomes a one-page PDF holding its own bytes, placed on the paper as the system's imagetopdf
+// places a picture (fit to the page, or the "scaling" percentage of it, turned where that gives
+// the larger picture), handed on to the queue's PDF filter. Other pictures, and options it does
+// not place itself (ppi, natural-scaling, print-scaling, orientation, position, fill, crop, a
+// picture on several pages), go through imagetopdf.
 #include "pdfcore/document.h"
 #include "pdfcore/image_file.h"
 #include "pdfcore/number_format.h"
@@ -132,16 +134,6 @@ int main(int argc, char** argv)
     const QByteArray serverBin = qgetenv("CUPS_SERVERBIN").isEmpty() ? QByteArray("/usr/lib/cups")
                                                                      : qgetenv("CUPS_SERVERBIN");
     const QByteArray pages = serverBin + "/filter/quorixpdf-pages";
-    char folderTemplate[] = "/tmp/quorixpdf-jpeg-XXXXXX";
-    const char* folder = ::mkdtemp(folderTemplate);
-    if (!folder)
-        return 1;
-    const QByteArray input = QByteArray(folder) + "/picture.jpg";
-    const QByteArray placed = QByteArray(folder) + "/picture.pdf";
-    std::snprintf(termFolder, sizeof termFolder, "%s", folder);
-    std::snprintf(termInput, sizeof termInput, "%s", input.constData());
-    std::snprintf(termPlaced, sizeof termPlaced, "%s", placed.constData());
-    std::signal(SIGTERM, removeCopiesAndEnd);
     QByteArray bytes;
     {
         QFile in;
@@ -151,30 +143,41 @@ int main(int argc, char** argv)
         if (opened)
             bytes = in.readAll();
     }
+    if (bytes.isEmpty()) {
+        std::fputs("ERROR: The picture cannot be read\n", stderr);
+        return 1;
+    }
+    // Judged by its header before anything expands it: no larger than the program's own image
+    // code reads.
+    if (const auto [w, h] = qx::pdfcore::imageFileHeaderSize(bytes);
+        w > qx::pdfcore::kMaxImageFileSide || h > qx::pdfcore::kMaxImageFileSide ||
+        double(w) * double(h) > qx::pdfcore::kMaxImageFilePixels) {
+        std::fprintf(stderr,
+            "ERROR: The picture is too large to print: %ld x %ld pixels (at most %.0f pixels, "
+            "%d a side)\n",
+            w, h, qx::pdfcore::kMaxImageFilePixels, qx::pdfcore::kMaxImageFileSide);
+        return 1;
+    }
+    const bool jpeg = bytes.startsWith("\xFF\xD8");
+    char folderTemplate[] = "/tmp/quorixpdf-jpeg-XXXXXX";
+    const char* folder = ::mkdtemp(folderTemplate);
+    if (!folder)
+        return 1;
+    const QByteArray input = QByteArray(folder) + (jpeg ? "/picture.jpg" : "/picture");
+    const QByteArray placed = QByteArray(folder) + "/picture.pdf";
+    std::snprintf(termFolder, sizeof termFolder, "%s", folder);
+    std::snprintf(termInput, sizeof termInput, "%s", input.constData());
+    std::snprintf(termPlaced, sizeof termPlaced, "%s", placed.constData());
+    std::signal(SIGTERM, removeCopiesAndEnd);
     const auto finish = [&](int code) {
         ::unlink(input.constData());
         ::unlink(placed.constData());
         ::rmdir(folder);
         return code;
     };
-    if (bytes.isEmpty()) {
-        std::fputs("ERROR: The picture cannot be read\n", stderr);
-        return finish(1);
-    }
-    // Judged by its header before anything expands it: no larger than the program's own image
-    // code reads.
-    if (const auto [w, h] = qx::pdfcore::jpegFrameSize(bytes); w > qx::pdfcore::kMaxImageFileSide ||
-        h > qx::pdfcore::kMaxImageFileSide ||
-        double(w) * double(h) > qx::pdfcore::kMaxImageFilePixels) {
-        std::fprintf(stderr,
-            "ERROR: The picture is too large to print: %ld x %ld pixels (at most %.0f pixels, "
-            "%d a side)\n",
-            w, h, qx::pdfcore::kMaxImageFilePixels, qx::pdfcore::kMaxImageFileSide);
-        return finish(1);
-    }
     // The options as imagetopdf reads them.
     double zoom = 1.0;
-    bool own = squarePixels(bytes);
+    bool own = jpeg && squarePixels(bytes);
     QString paperName;
     for (const QString& option : QString::fromLocal8Bit(argv[5]).split(u' ', Qt::SkipEmptyParts)) {
         const QString key = option.section(u'=', 0, 0);
@@ -250,11 +253,19 @@ int main(int argc, char** argv)
             own = false;
         }
     }
-    if (!own &&
-        run(serverBin + "/filter/imagetopdf", {argv[1], argv[2], argv[3], argv[4], argv[5], input},
-            placed) != 0) {
-        std::fputs("ERROR: The picture cannot be placed on the page\n", stderr);
-        return finish(1);
+    if (!own) {
+        const int placedBy = run(serverBin + "/filter/imagetopdf",
+            {argv[1], argv[2], argv[3], argv[4], argv[5], input}, placed);
+        // imagetopdf writes nothing (and may end well) for a picture whose data falls short of
+        // its header.
+        if (QFileInfo(QFile::decodeName(placed)).size() == 0) {
+            std::fputs("ERROR: The job could not be read\n", stderr);
+            return finish(1);
+        }
+        if (placedBy != 0) {
+            std::fputs("ERROR: The picture cannot be placed on the page\n", stderr);
+            return finish(1);
+        }
     }
     return finish(run(pages, {argv[1], argv[2], argv[3], argv[4], argv[5], placed}, {}));
 }
