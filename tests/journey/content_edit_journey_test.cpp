@@ -1566,7 +1566,11 @@ void judgeEditedPage(const QString& before, const QString& after, const QStringL
 {
     const std::vector<BoxWord> old = boxWords(before);
     const std::vector<BoxWord> now = boxWords(after);
-    ASSERT_EQ(joinedText(textsOf(now)).toStdString(), joinedText(expected).toStdString());
+    // Hyphens joined, ligatures as they are read.
+    auto joined = [](const QStringList& words) {
+        return words.join(u' ').replace(QStringLiteral("- "), QString()).toStdString();
+    };
+    ASSERT_EQ(joined(textsOf(now)), joined(expected));
     for (size_t i = 0; i < now.size(); ++i) {
         for (size_t j = i + 1; j < now.size(); ++j) {
             const BoxWord& a = now[i];
@@ -2148,7 +2152,11 @@ TEST_P(ContentEditTableJourney, AnEditInOneCellMovesNoOtherCell)
     QStringList expected = texts;
     expected[at] = QString::fromLatin1(c.replacement);
     const std::vector<BoxWord> now = boxWords(path);
-    ASSERT_EQ(joinedText(textsOf(now)).toStdString(), joinedText(expected).toStdString());
+    // Hyphens joined, ligatures as they are read.
+    auto joined = [](const QStringList& words) {
+        return words.join(u' ').replace(QStringLiteral("- "), QString()).toStdString();
+    };
+    ASSERT_EQ(joined(textsOf(now)), joined(expected));
     for (size_t i = 0; i < now.size(); ++i) {
         if (qsizetype(i) == at)
             continue;
