@@ -293,7 +293,9 @@ private:
     // A near-zero-width space (or a section break) in the previous character's font and size.
     void InsertSeparator(IFX_Edit* edit, const QString& text, const CPDE_CE_LineCursor& cursor,
         int charset, int color);
-    void InsertMarker(IFX_Edit* edit, const CPDE_CE_LineCursor& cursor);
+    // A kept line end; hyphenBreak: the page's hyphen before it broke a word there, a place the
+    // word may break again, not a line end to keep.
+    void InsertMarker(IFX_Edit* edit, const CPDE_CE_LineCursor& cursor, bool hyphenBreak = false);
 
     // The pages whose content was written with the edited text hidden, and their former
     // content entries.

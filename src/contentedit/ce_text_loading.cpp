@@ -580,8 +580,8 @@ std::vector<int> CPDE_CE_ParaRichEdit::JustifiedSections(
         size_t to = from;
         while (to < spans.size() && sections[to] == sections[from])
             ++to;
-        // Lines of one left edge, all but the last ending at the margin, whose mean word gaps
-        // differ as stretched gaps do.
+        // Lines of one left edge (the first may be indented), all but the last ending at the
+        // margin, whose mean word gaps differ as stretched gaps do.
         std::vector<LineSpan> lines;
         for (size_t l = from; l < to; ++l)
             if (!spans[l].empty())
@@ -589,9 +589,10 @@ std::vector<int> CPDE_CE_ParaRichEdit::JustifiedSections(
         bool flush = lines.size() >= 2;
         float least = 1e9f;
         float most = -1e9f;
+        const float left = flush ? lines[1].x0 : 0.0f;
         for (size_t l = 0; flush && l < lines.size(); ++l) {
             const LineSpan& s = lines[l];
-            flush = std::abs(s.x0 - lines[0].x0) <= 1.0f &&
+            flush = (l == 0 ? s.x0 - left >= -1.0f : std::abs(s.x0 - left) <= 1.0f) &&
                 (l + 1 == lines.size() || margin - s.x1 < kJustifiedFlush);
             if (s.gaps > 0) {
                 const float gap = (s.x1 - s.x0 - s.letters) / float(s.gaps);
@@ -737,13 +738,14 @@ void CPDE_CE_ParaRichEdit::InsertSeparator(
     edit->InsertText(text, cs, nullptr, &props, false, 0, 0);
 }
 
-void CPDE_CE_ParaRichEdit::InsertMarker(IFX_Edit* edit, const CPDE_CE_LineCursor& cursor)
+void CPDE_CE_ParaRichEdit::InsertMarker(
+    IFX_Edit* edit, const CPDE_CE_LineCursor& cursor, bool hyphenBreak)
 {
     CFVT_WordProps props;
     props.nFontIndex = 0;
     props.fFontSize = cursor.prevFontSize;
     props.dwWordColor = 0;
-    props.nWordStyle = kMarkerStyle;
+    props.nWordStyle = kMarkerStyle | (hyphenBreak ? kVT_StyleHyphenBreak : 0);
     props.fHorzScale = 0;
     props.fExtraSpace = 0;
     props.fVertOffset = cursor.prevOffsetY;
@@ -858,8 +860,8 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
                 continue;
             cursor.charBox = charBox;
 
-            // A word the page broke at the previous line's end with a hyphen: it stays broken
-            // there (the break is kept, no space joins the halves).
+            // A word the page broke at the previous line's end with a hyphen: no space joins the
+            // halves; the word may break there again and is written joined where it does not.
             const bool hyphenated = !firstLine && !cursor.insertedOnLine &&
                 (cursor.prevChar == u'-' || cursor.prevChar == 0x2010) &&
                 QChar(cursor.charBeforePrev).isLetter() && QChar(c).isLower();
@@ -894,11 +896,12 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
                     if (c != u' ' && cursor.prevChar != u' ' && !IsCJKCharacter(c) &&
                         !IsCJKCharacter(cursor.prevChar) && !joinSeparator && !hyphenated)
                         InsertSeparator(edit, QStringLiteral(" "), cursor, charset, color);
-                    if (hyphenated || cursor.alignment == 1 || cursor.alignment == 2 ||
+                    const bool centred = cursor.alignment == 1 || cursor.alignment == 2;
+                    if (hyphenated || centred ||
                         (plate.x1 + 2 > lastLineCharBox.x1 + words.first &&
                             plate.x1 + 2 > cursor.prevLineBox.x1 + words.first)) {
                         // A line ended early on the page: its break is kept.
-                        InsertMarker(edit, cursor);
+                        InsertMarker(edit, cursor, hyphenated && !centred);
                         cursor.markerInserted = true;
                     } else {
                         cursor.markerInserted = false;

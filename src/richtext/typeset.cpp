@@ -25,6 +25,19 @@ bool isMarker(const CFVT_WordInfo& w)
     return w.Word == kVT_MarkerWord;
 }
 
+bool isHyphenBreak(const CFVT_WordInfo& w)
+{
+    return isMarker(w) && w.pWordProps && (w.pWordProps->nWordStyle & kVT_StyleHyphenBreak);
+}
+
+// Whether word i is a hyphen the page ended a line with inside a word (shown only at a line end).
+bool isOptionalHyphen(const CFVT_WordArray& words, int i)
+{
+    const CFVT_WordInfo* w = words.GetAt(i);
+    const CFVT_WordInfo* n = words.GetAt(i + 1);
+    return w && n && (w->Word == u'-' || w->Word == 0x2010) && isHyphenBreak(*n);
+}
+
 bool noMetrics(const CFVT_WordInfo& w)
 {
     return (w.pWordProps && (w.pWordProps->nWordStyle & kVT_StyleNoMetrics)) || isMarker(w);
@@ -280,6 +293,9 @@ float CFX_VariableText::GetWordWidth(int fontIndex, char16_t word, char16_t subW
 
 float CFX_VariableText::GetWordWidth(const CFVT_WordInfo& word) const
 {
+    // An unshown line-end hyphen of the page (its word written joined) takes no room.
+    if (word.wDisplayWord == kVT_HiddenWord && (word.Word == u'-' || word.Word == 0x2010))
+        return 0;
     const int style = m_bRichText && word.pWordProps ? word.pWordProps->nWordStyle : 0;
     const int* code = m_bRichText && word.HasCharCode() ? &word.pWordProps->nCharCode : nullptr;
     return GetWordWidth(GetWordFontIndex(word), word.wDisplayWord, m_wSubWord, style, code,
@@ -458,6 +474,11 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
         height = leading + m.ascent - m.descent + m.offset;
         maxWidth = 0;
     } else {
+        // The page's line-end hyphens measure as shown; each takes room only at a line end.
+        for (int k = 0; k < count; ++k) {
+            if (isOptionalHyphen(words, k))
+                words.GetAt(k)->wDisplayWord = words.GetAt(k)->Word;
+        }
         int i = 0;
         while (i < count) {
             const CFVT_WordInfo& w = *words.GetAt(i);
@@ -495,6 +516,8 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
                 x = vt.GetWordWidth(vt.GetWordFontIndex(w), w.Word, vt.GetPasswordChar(), 0,
                     nullptr, vt.GetCharSpace(), vt.GetWordSpace(), fontSize, vt.GetHorzScale(), 0);
             }
+            if (isOptionalHyphen(words, i))
+                x = 0;
             ++wordsInLine;
             float extra = 0, offset = 0;
             if (w.pWordProps) {
@@ -510,7 +533,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
             const bool fits = !vt.IsAutoReturnOn() || limit <= 0 ||
                 (x + lineWidth + extra + styleWidth) - limit - room <= 0.01f || space ||
                 (fit == 2 && (isMarker(w) || tail[std::size_t(i)]));
-            if (fits && !(softReturn && isMarker(*v) && wordsInLine > 1)) {
+            if (fits && !(softReturn && isMarker(*v) && !isHyphenBreak(*v) && wordsInLine > 1)) {
                 lineWidth = x + lineWidth + extra;
                 if (fit > 0)
                     tight += (space ? x : gapTight) * (1 - kTightGapShare);
@@ -529,6 +552,16 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
                     standIns = saved.standIns;
                     ownMetrics = saved.ownMetrics;
                     tight = saved.tight;
+                    // A break after a line-end hyphen of the page shows the hyphen.
+                    if (isOptionalHyphen(words, i - 2)) {
+                        const CFVT_WordInfo& h = *words.GetAt(i - 2);
+                        lineWidth += typeset
+                            ? vt.GetWordWidth(h)
+                            : vt.GetWordWidth(vt.GetWordFontIndex(h), h.Word, vt.GetPasswordChar(),
+                                  0, nullptr, vt.GetCharSpace(), vt.GetWordSpace(), fontSize,
+                                  vt.GetHorzScale(), 0);
+                        hang = 0;
+                    }
                 }
                 if (wordsInLine == 1) {
                     ++i;
@@ -579,6 +612,7 @@ std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::ve
     struct Item {
         bool blank = false;
         bool marker = false;
+        bool hyphenBreak = false;
         float advance = 0;
         float extra = 0;
     };
@@ -591,6 +625,7 @@ std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::ve
         Item& item = items[std::size_t(k)];
         if (!w || isMarker(*w)) {
             item.marker = true;
+            item.hyphenBreak = w && isHyphenBreak(*w);
             continue;
         }
         item.blank = VT_IsSpaceWord(w->Word);
@@ -603,8 +638,9 @@ std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::ve
             lastSolid = k;
         }
     }
-    // A line ended by a kept break is not spread.
-    if (lastSolid < 0 || (total > 0 && items.back().marker && !squeeze))
+    // A line ended by a kept break is not spread (a hyphen break is no kept one).
+    if (lastSolid < 0 ||
+        (total > 0 && items.back().marker && !items.back().hyphenBreak && !squeeze))
         return {};
     // The gaps between words: each run of blanks with the extra space of the word after it.
     float end = 0;
@@ -696,6 +732,19 @@ void CFX_Typeset::OutputLines()
         }
         line.fLineX = indent + lineShift - shift;
         const float baseline = line.fLineAscent + leading + bottom;
+        // A line-end hyphen of the page shows only where it ends the line.
+        for (int v = std::max(line.nBeginWordIndex, 0); v <= line.nEndWordIndex && v < count; ++v) {
+            const int j = shown[std::size_t(v)];
+            if (!isOptionalHyphen(words, j))
+                continue;
+            bool atEnd = true;
+            for (int u = v + 1; u <= line.nEndWordIndex && u < count && atEnd; ++u) {
+                const CFVT_WordInfo* n = words.GetAt(shown[std::size_t(u)]);
+                atEnd = !n || isMarker(*n);
+            }
+            CFVT_WordInfo& h = *words.GetAt(j);
+            h.wDisplayWord = atEnd ? h.Word : kVT_HiddenWord;
+        }
         // The room each word gets before it to spread a justified line but the last.
         std::vector<float> spread;
         if (wrapping && line.fLineWidth - room > 0.5f)

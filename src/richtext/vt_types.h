@@ -97,6 +97,9 @@ inline constexpr std::int32_t kVT_StyleNoMetrics = 0x100;
 // A stand-in's ascent and descent count only on a line without a word of its own metrics.
 inline constexpr std::int32_t kVT_StyleFallbackMetrics = 0x200;
 inline constexpr std::int32_t kVT_StyleBold = 0x40000;
+// On a marker after a hyphen: the hyphen ended a line of the page inside a word. The word may
+// break there (showing the hyphen); elsewhere on a line it is written joined, the hyphen unshown.
+inline constexpr std::int32_t kVT_StyleHyphenBreak = 0x800;
 
 // Properties of a word (rich text only).
 struct CFVT_WordProps {

@@ -61,9 +61,9 @@ TEST(ParaRichEditRefusals, TurnedMirroredAndSkewedTextIsRotated)
     }
 }
 
-// The sections whose lines are justified: one left edge, all lines but the last ending at the
-// margin (200) within half a point, and word gaps that differ from line to line as stretched
-// gaps do. Each line: its left and right ends, its letters' advances and its number of gaps.
+// The sections whose lines are justified: one left edge (the first line may be indented), all
+// lines but the last ending at the margin (200) within half a point, and word gaps that differ
+// from line to line as stretched gaps do. Each line: its left and right ends, its letters' advances and its number of gaps.
 TEST(ParaRichEditJustified, LinesAtTheMarginWithStretchedGapsAreJustifiedOthersRagged)
 {
     using Span = CPDE_CE_ParaRichEdit::LineSpan;
@@ -83,6 +83,10 @@ TEST(ParaRichEditJustified, LinesAtTheMarginWithStretchedGapsAreJustifiedOthersR
             {{50, 200, 120, 5}, {50, 199.7f, 125, 5}, {50, 120, 60, 3}}, {0, 0, 0}, {0}},
         {"another left edge", {{50, 200, 120, 5}, {60, 200, 115, 5}, {50, 120, 60, 3}}, {0, 0, 0},
             {}},
+        {"the first line indented (a paragraph indent)",
+            {{65, 200, 105, 5}, {50, 200, 125, 5}, {50, 120, 60, 3}}, {0, 0, 0}, {0}},
+        {"the first line left of the others",
+            {{40, 200, 130, 5}, {50, 200, 125, 5}, {50, 120, 60, 3}}, {0, 0, 0}, {}},
         {"a line alone", {{50, 200, 120, 5}}, {0}, {}},
         {"the second of two sections",
             {{50, 200, 120, 5}, {50, 190, 120, 5}, {50, 150, 80, 4}, {50, 200, 120, 5},

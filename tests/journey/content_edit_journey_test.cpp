@@ -1547,8 +1547,18 @@ std::vector<std::pair<QString, bool>> fontUnicode(const QString& path)
     return fonts;
 }
 
-// An edited page as pdftotext -bbox reads it, judged: the words are the expected ones, no two
-// are drawn on one another, a word ending in a hyphen ends its line, the words from `keptFrom`
+// The lines of a paragraph read as one text, a hyphen that breaks a word at a line end joined
+// and ligatures as their letters.
+QString joinedText(const QStringList& words)
+{
+    return words.join(u' ')
+        .replace(QStringLiteral("- "), QString())
+        .normalized(QString::NormalizationForm_KC);
+}
+
+// An edited page as pdftotext -bbox reads it, judged: the words are the expected ones (a word
+// broken at a line end read joined), no two are drawn on one another, a word ending in a hyphen
+// ends its line, the words from `keptFrom`
 // on (the text below the paragraph) stay within 0.1 pt, and every font the edit added has
 // ToUnicode.
 void judgeEditedPage(const QString& before, const QString& after, const QStringList& expected,
@@ -1556,7 +1566,11 @@ void judgeEditedPage(const QString& before, const QString& after, const QStringL
 {
     const std::vector<BoxWord> old = boxWords(before);
     const std::vector<BoxWord> now = boxWords(after);
-    ASSERT_EQ(textsOf(now).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    // Hyphens joined, ligatures as they are read.
+    auto joined = [](const QStringList& words) {
+        return words.join(u' ').replace(QStringLiteral("- "), QString()).toStdString();
+    };
+    ASSERT_EQ(joined(textsOf(now)), joined(expected));
     for (size_t i = 0; i < now.size(); ++i) {
         for (size_t j = i + 1; j < now.size(); ++j) {
             const BoxWord& a = now[i];
@@ -1660,13 +1674,80 @@ INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTexJourney,
             (info.param.word == std::string("office") ? "ALigature" : "");
     });
 
-// The lines of a paragraph read as one text, a hyphen that breaks a word at a line end joined
-// and ligatures as their letters.
-QString joinedText(const QStringList& words)
+// On a justified pdfTeX paragraph whose lines end "unques-/tionably" and "re-/sponsibilities.",
+// a word made longer re-flows the paragraph: a word the re-flow moves off a line end is written
+// joined ("unquestionably" read whole), a word that comes to a line end breaks only where TeX
+// broke it, with its hyphen, and never inside a line; each line but the last reaches the
+// margin; no two words are drawn on one another.
+TEST_F(ContentEditJourney, AReflowedTexParagraphJoinsTheWordsItMovesOffALineEnd)
 {
-    return words.join(u' ')
-        .replace(QStringLiteral("- "), QString())
-        .normalized(QString::NormalizationForm_KC);
+    const QString path = texNarrowPage(program.Folder(),
+        QStringLiteral("The office staff found it difficult to file the final figures of the "
+                       "libraries with the unquestionably strict auditors and their many "
+                       "responsibilities.\n\nA second paragraph follows here."));
+    ASSERT_FALSE(path.isEmpty()) << "pdflatex is missing (scripts/setup.sh)";
+    const std::vector<BoxWord> words = boxWords(path);
+    const QStringList texts = textsOf(words);
+    ASSERT_TRUE(texts.contains(QStringLiteral("unques-"))) << texts.join(u' ').toStdString();
+    const qsizetype at = texts.indexOf(QStringLiteral("office"));
+    const qsizetype below = texts.indexOf(QStringLiteral("A"));
+    ASSERT_GE(at, 0);
+    ASSERT_GT(below, at);
+    double margin = 0;
+    for (qsizetype i = 0; i < below; ++i)
+        margin = std::max(margin, words[size_t(i)].x1);
+    const double height = pageHeightOf(path);
+    const BoxWord& word = words[size_t(at)];
+    const float x = float(word.x0 + word.x1) / 2;
+    const float y = float(height - (word.y0 + word.y1) / 2);
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QStringLiteral("administrative office"));
+    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    const std::vector<BoxWord> now = boxWords(path);
+    const QStringList nowTexts = textsOf(now);
+    const qsizetype nowBelow = nowTexts.indexOf(QStringLiteral("A"));
+    ASSERT_GT(nowBelow, 0) << nowTexts.join(u' ').toStdString();
+    QStringList expected = texts.mid(0, below);
+    expected[at] = QStringLiteral("administrative office");
+    EXPECT_EQ(
+        joinedText(nowTexts.mid(0, nowBelow)).toStdString(), joinedText(expected).toStdString());
+    // The paragraph's lines: the last word of each, by line.
+    std::vector<size_t> lineEnds;
+    for (size_t i = 0; i < size_t(nowBelow); ++i) {
+        const bool last = i + 1 == size_t(nowBelow) || std::abs(now[i + 1].y1 - now[i].y1) > 1;
+        if (last)
+            lineEnds.push_back(i);
+        else
+            EXPECT_FALSE(now[i].text.endsWith(u'-'))
+                << now[i].text.toStdString() << " is followed on its line";
+    }
+    ASSERT_GE(lineEnds.size(), 2u);
+    if (!nowTexts.contains(QStringLiteral("unques-")))
+        EXPECT_TRUE(nowTexts.contains(QStringLiteral("unquestionably")))
+            << nowTexts.join(u' ').toStdString();
+    for (size_t l = 0; l + 1 < lineEnds.size(); ++l)
+        EXPECT_NEAR(now[lineEnds[l]].x1, margin, 0.5)
+            << now[lineEnds[l]].text.toStdString() << " in " << nowTexts.join(u' ').toStdString();
+    EXPECT_LT(now[lineEnds.back()].x1, margin - 5) << "the last line is spread";
+    for (size_t i = 0; i < now.size(); ++i) {
+        for (size_t j = i + 1; j < now.size(); ++j) {
+            const double w = std::min(now[i].x1, now[j].x1) - std::max(now[i].x0, now[j].x0);
+            const double h = std::min(now[i].y1, now[j].y1) - std::max(now[i].y0, now[j].y0);
+            EXPECT_FALSE(w > 0.5 && h > 0.5)
+                << now[i].text.toStdString() << " and " << now[j].text.toStdString() << " overlap";
+        }
+    }
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
 // The boxes of the first page's pictures (y from the top of a page that high, as pdftotext
@@ -2071,7 +2152,11 @@ TEST_P(ContentEditTableJourney, AnEditInOneCellMovesNoOtherCell)
     QStringList expected = texts;
     expected[at] = QString::fromLatin1(c.replacement);
     const std::vector<BoxWord> now = boxWords(path);
-    ASSERT_EQ(textsOf(now).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    // Hyphens joined, ligatures as they are read.
+    auto joined = [](const QStringList& words) {
+        return words.join(u' ').replace(QStringLiteral("- "), QString()).toStdString();
+    };
+    ASSERT_EQ(joined(textsOf(now)), joined(expected));
     for (size_t i = 0; i < now.size(); ++i) {
         if (qsizetype(i) == at)
             continue;

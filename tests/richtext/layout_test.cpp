@@ -333,6 +333,93 @@ TEST(Alignment, AJustifiedLineEndedByAKeptBreakKeepsItsGaps)
     EXPECT_NEAR(lines[1].back().second, 100, 1e-3);
 }
 
+// A hyphen a page ended a line with inside a word (a hyphen break after it) is a place the
+// word may break, not a kept line end: where the word fits whole it is written joined, the
+// hyphen unshown and taking no room; where the line must break inside it, it breaks there with
+// the hyphen; nowhere else. A justified paragraph's lines ending in an ordinary or a hyphen
+// break reach the margin, its last line stays ragged.
+struct HyphenBreakCase {
+    const char* name;
+    const char16_t* before;  // the text before the hyphen
+    const char16_t* after;   // the text after the hyphen break
+    float plateWidth;        // 0: wide enough for the whole text
+    int alignment;
+    const char16_t* lines;  // the lines, '-' the hyphen, '#' the hyphen break
+    const char16_t* shown;  // the text as written
+};
+
+TEST(Alignment, ALineEndHyphenOfThePageIsABreakPlaceWithinItsWord)
+{
+    const float wide = 300;
+    const HyphenBreakCase cases[] = {
+        {"joined when it fits", u"aa unques", u"tionably bb", wide, 0, u"aa unques-#tionably bb",
+            u"aa unquestionably bb"},
+        {"broken at the hyphen", u"aa unques", u"tionably bb",
+            dejaVuWidth(u"aa unques-"_qs, 10) + 1, 0, u"aa unques-#|tionably bb",
+            u"aa unques-tionably bb"},
+        {"never elsewhere", u"aa unques", u"tionably bb", dejaVuWidth(u"aa unque"_qs, 10), 0,
+            u"aa |unques-#|tionably |bb", u"aa unques-tionably bb"},
+        {"justified, broken", u"aaaa bb cc unques", u"tionably dd ee ff gg hh",
+            dejaVuWidth(u"aaaa bb cc unques-"_qs, 10) + 6, 3,
+            u"aaaa bb cc unques-#|tionably dd ee ff gg |hh",
+            u"aaaa bb cc unques-tionably dd ee ff gg hh"},
+        {"justified, joined", u"aa unques", u"tionably dd ee ff gg hh",
+            dejaVuWidth(u"aa unquestionably dd e"_qs, 10), 3,
+            u"aa unques-#tionably dd |ee ff gg hh", u"aa unquestionably dd ee ff gg hh"},
+    };
+    for (const HyphenBreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VtSetup setup;
+        setup.rich = true;
+        setup.plateWidth = c.plateWidth;
+        TestText t(setup);
+        CFVT_SectionData data;
+        t.vt.GetIterator()->SetAt(CFVT_WordPlace(0, 0, -1));
+        t.vt.GetIterator()->GetSection(data);
+        data.SecProps.nAlignment = c.alignment;
+        data.SecProps.bSoftReturn = 1;
+        t.vt.GetIterator()->SetSection(data);
+        const CFVT_WordProps props = dejaVuProps();
+        CFVT_WordProps breakProps = props;
+        breakProps.nWordStyle = kVT_StyleNoMetrics | kVT_StyleHyphenBreak;
+        CFVT_WordPlace p = t.vt.InsertText(
+            t.vt.GetBeginWordPlace(), QString::fromUtf16(c.before) + u'-', 1, nullptr, &props, 0);
+        p = t.vt.InsertWord(p, kVT_MarkerWord, 1, &breakProps, 0, 0);
+        t.vt.InsertText(p, QString::fromUtf16(c.after), 1, nullptr, &props, 0);
+        t.vt.RearrangeAll();
+        EXPECT_EQ(t.lines().replace(QChar(kVT_MarkerWord), u'#').toStdString(),
+            QString::fromUtf16(c.lines).toStdString());
+        EXPECT_EQ(t.shown().remove(QChar(kVT_MarkerWord)).toStdString(),
+            QString::fromUtf16(c.shown).toStdString());
+        // Each line's words as placed: where the first starts and the last ends.
+        const int lineCount = t.section(0).m_LineArray.GetTotal();
+        std::vector<std::pair<float, float>> ends(size_t(lineCount), {1e9f, -1e9f});
+        IFX_VariableText_Iterator* it = t.vt.GetIterator();
+        it->SetAt(t.vt.GetBeginWordPlace());
+        CFVT_WordData word;
+        while (it->NextWord()) {
+            if (!it->GetWord(word) || VT_IsSpaceWord(word.Word) || word.Word == kVT_MarkerWord ||
+                word.WordPlace.nLineIndex >= lineCount || word.fWidth <= 0)
+                continue;
+            auto& e = ends[size_t(word.WordPlace.nLineIndex)];
+            e.first = std::min(e.first, word.ptWord.x);
+            e.second = std::max(e.second, word.ptWord.x + word.fWidth);
+        }
+        // A ragged first line is as wide as its letters: the hyphen counts only at its end.
+        if (c.alignment == 0) {
+            QString first = QString::fromUtf16(c.lines).section(u'|', 0, 0).trimmed();
+            first = first.endsWith(u"-#"_qs) ? first.chopped(1) : first.remove(u"-#"_qs);
+            EXPECT_NEAR(ends[0].second, dejaVuWidth(first, 10), 1e-3);
+        }
+        for (int l = 0; l < lineCount; ++l) {
+            if (c.alignment == 3 && l + 1 < lineCount)
+                EXPECT_NEAR(ends[size_t(l)].second, c.plateWidth, 0.5) << "line " << l;
+            else if (c.alignment == 3)
+                EXPECT_LT(ends[size_t(l)].second, c.plateWidth - 5) << "the last line is spread";
+        }
+    }
+}
+
 // A section held to its line count (an edit in a page's paragraph) keeps a line that has
 // grown past the edge by tightening its gaps (never below 60% of a space), then by letting its
 // last word run a little past the edge; beyond that it gains the line it needs, as does a
