@@ -1747,6 +1747,7 @@ std::string standInFamily(const std::string& nameIn, int flags, bool& bold, bool
         {"SFBX", "LM Roman 10", true, false}, {"SFTI", "LM Roman 10", false, true},
         {"SFSL", "LM Roman 10", false, true}, {"SFTT", "LM Mono 10", false, false},
         {"SFSS", "LM Sans 10", false, false}, {"SFRM", "LM Roman 10", false, false}};
+    int texClass = -1;  // of a TeX name whose Latin Modern face is not installed
     for (const Tex& t : kTex) {
         const std::size_t n = std::strlen(t.prefix);
         if (upper.compare(0, n, t.prefix) != 0)
@@ -1760,9 +1761,13 @@ std::string standInFamily(const std::string& nameIn, int flags, bool& bold, bool
             italic = i;
             return t.family;
         }
+        texClass = classOfName(t.family);
         break;
     }
-    int runClass = (flags & 1) ? 2 : (flags & 2) ? 1 : classOfName(name);
+    const int runClass = (flags & 1) ? 2
+        : (flags & 2)                ? 1
+        : texClass >= 0              ? texClass
+                                     : classOfName(name);
     const FaceFile named = namedFace(name, bold, italic, nullptr);
     if (named.valid()) {
         const int namedClass = classOfName(named.family);

@@ -670,8 +670,13 @@ TEST(FontManager, LettersAFontLacksComeFromAFaceOfItsFamilyAndClass)
                     family + (row.bold ? QStringLiteral(":bold") : QString())});
             // A generic family fontconfig answers with a face of another class (a bare machine).
             const QString answered = fc({QStringLiteral("fc-match"), QStringLiteral("-f"),
-                QStringLiteral("%{family}"), family});
-            if (family == QStringLiteral("serif") && answered.contains(QStringLiteral("Sans")))
+                QStringLiteral("%{family[0]}"), family});
+            const char* word = family == QStringLiteral("serif") ? "Serif"
+                : family == QStringLiteral("monospace")          ? "Mono"
+                                                                 : "Sans";
+            if (!answered.contains(QLatin1String(word)) ||
+                (family == QStringLiteral("sans-serif") &&
+                    answered.contains(QStringLiteral("Mono"))))
                 continue;
         } else if (fc({QStringLiteral("fc-list"), QStringLiteral(":family=") + family}).isEmpty()) {
             continue;
