@@ -310,7 +310,32 @@ void CPDE_CE_ParaRichEdit::MarkStandInMetrics(CFVT_WordProps& props, char16_t ch
     props.nWordStyle |= kVT_StyleFallbackMetrics;
 }
 
+bool CPDE_CE_ParaRichEdit::IsObjectFont(int fontIndex) const
+{
+    for (const auto& [object, use] : m_objectFonts)
+        if (use.fontIndex == fontIndex)
+            return true;
+    return false;
+}
+
 FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForChar(const FormatInfo& current, char16_t ch,
+    IPWL_FontMap* fontMap, IPDE_SysFont* systemFonts, int wantedStyle) const
+{
+    FormatInfo from = current;
+    if (const auto own = m_standInFor.find(current.fontIndex); fontMap && current.fontIndex >= 0 &&
+        own != m_standInFor.end() && ch != kBackspace && wantedStyle == current.styleFlags) {
+        from.fontIndex = own->second;
+        from.fontName = formatFontName(fontMap, own->second, systemFonts);
+        from.charset = fontMap->GetFontCharset(own->second);
+    }
+    const FormatInfo result = ChooseFontForCharOf(from, ch, fontMap, systemFonts, wantedStyle);
+    if (result.fontIndex >= 0 && from.fontIndex >= 0 && result.fontIndex != from.fontIndex &&
+        IsObjectFont(from.fontIndex) && !IsObjectFont(result.fontIndex))
+        m_standInFor[result.fontIndex] = from.fontIndex;
+    return result;
+}
+
+FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForCharOf(const FormatInfo& current, char16_t ch,
     IPWL_FontMap* fontMap, IPDE_SysFont* systemFonts, int wantedStyle) const
 {
     FormatInfo result = current;

@@ -178,12 +178,18 @@ public:
         const QString& text, FormatInfo& format, bool setSelection, int start, int end);
     CFVT_WordPlace InsertTextAtPlace(CFVT_WordPlace& result, const QString& text, int start,
         int end, const CFVT_WordPlace* place);
+    // The font of the character typed with the format: the format's own when it shows it, else
+    // a stand-in; after a stand-in, the page's font it stood in for when that font shows it.
     FormatInfo ChooseFontForChar(const FormatInfo& current, char16_t ch, IPWL_FontMap* fontMap,
+        IPDE_SysFont* systemFonts, int wantedStyle) const;
+    FormatInfo ChooseFontForCharOf(const FormatInfo& current, char16_t ch, IPWL_FontMap* fontMap,
         IPDE_SysFont* systemFonts, int wantedStyle) const;
     // A letter in a font the paragraphs' own text does not use (an installed face standing in
     // for letters a subset lacks, a new paragraph's font) counts for its line's height only when
     // no letter of the page's text is on that line: the lines keep their places.
     void MarkStandInMetrics(CFVT_WordProps& props, char16_t ch) const;
+    // True for a font of the page's own text.
+    bool IsObjectFont(int fontIndex) const;
     // The system-font list of the first paragraph.
     IPDE_SysFont* SystemFonts() const;
     bool Draw(QPainter* dc, QPainter* device, const QColor& frameColor);
@@ -275,6 +281,9 @@ public:
     CPDE_CE_ParaStructStore* m_store = nullptr;
     QString m_undoName = QStringLiteral("Typing");
     std::map<qx::pdfcore::TextObject*, CPDE_CE_FontUse> m_objectFonts;
+    // The font of the page's text that each stand-in font was taken in place of: a letter typed
+    // after a stand-in's comes from that font again when it shows the letter.
+    mutable std::map<int, int> m_standInFor;
     std::set<char16_t> m_blanks;
 
 private:

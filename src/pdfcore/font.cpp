@@ -509,6 +509,15 @@ char32_t statedUnicodeOfCid(pdf_font_desc* d, int cid)
         return d->cid_to_ucs[cid] == 0xFFFD ? 0 : d->cid_to_ucs[cid];
     return 0;
 }
+
+// True for a CID whose ToUnicode entry is several characters (a ligature's "ff").
+bool statesSeveral(pdf_font_desc* d, int cid)
+{
+    if (cid < 0 || !d->to_unicode)
+        return false;
+    int out[8] = {};
+    return pdf_lookup_cmap_full(d->to_unicode, unsigned(cid), out) > 1;
+}
 }  // namespace
 
 char32_t PdfFont::unicodeOfCode(int code) const
@@ -529,10 +538,12 @@ void PdfFont::buildReverse() const
     reverseBuilt_ = true;
     const int last = loaded_->twoByte ? 0xFFFF : 0xFF;
     // The lowest code wins, except that a space is written with a code stated as a space
-    // when there is one, a tab-mapped code only when there is none.
+    // when there is one, a tab-mapped code only when there is none; a ligature's code ("ff")
+    // never stands for its first letter.
     bool statedSpace = false;
     for (int code = last; code >= 0; --code) {
-        if (const char32_t u = unicodeOfCode(code)) {
+        if (const char32_t u = unicodeOfCode(code);
+            u && !statesSeveral(loaded_->desc, cidOfCode(code))) {
             if (u != U' ') {
                 unicodeToCode_[u] = code;
             } else {
@@ -1548,18 +1559,22 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
         if (p && p->substitute())
             p.reset();  // only the preferred face itself
         if (!p) {
-            // Else the face fontconfig's configuration names in its place (Liberation Sans for
-            // Arial, Nimbus Mono PS for Courier), not its default for a name it does not know;
-            // a TrueType or OpenType face only, whose cut at each save keeps its glyph numbers.
-            if (const FaceFile named = namedFace(preferred_, bold, italic, nullptr); named.valid())
-                p = FontProgram::fromFontconfig(named.family, bold, italic, 1, codePoint);
+            // Else the face of the run's family and class that fontconfig has (Nimbus Mono PS
+            // for Courier, LM Roman 10 for CMR10, a serif for a serif run), not its default for
+            // a name it does not know; a TrueType or OpenType face only, whose cut at each save
+            // keeps its glyph numbers.
+            bool b = bold;
+            bool i = italic;
+            const std::string family = standInFamily(preferred_, preferredFlags_, b, i);
+            if (!family.empty())
+                p = FontProgram::fromFontconfig(family, b, i, 1, codePoint);
             const auto sfnt = [](const QByteArray& data) {
                 return data.startsWith(QByteArrayView("\0\1\0\0", 4)) || data.startsWith("OTTO") ||
                     data.startsWith("true") || data.startsWith("ttcf");
             };
             if (p &&
-                (p->substitute() || skipped(p->family()) || p->glyphOfUnicode(codePoint) <= 0 ||
-                    p->isBold() != bold || p->isItalic() != italic || !sfnt(p->fontData())))
+                (skipped(p->family()) || p->glyphOfUnicode(codePoint) <= 0 || p->isBold() != b ||
+                    p->isItalic() != i || !sfnt(p->fontData())))
                 p.reset();
             if (p)
                 namedInPlace_[preferred_] = p->family();
@@ -1686,6 +1701,92 @@ FaceFile namedFace(std::string name, bool bold, bool italic, const char* lang)
         return {};
     return named;
 }
+
+// The class of a face by the words of its name: 0 sans-serif, 1 serif, 2 monospace, -1 unknown.
+int classOfName(const std::string& name)
+{
+    const std::string n = QByteArray::fromStdString(name).toLower().toStdString();
+    for (const char* w : {"mono", "courier", "typewriter", "consol", "code"})
+        if (hasWord(n, w))
+            return 2;
+    if (hasWord(n, "sans") || hasWord(n, "arial") || hasWord(n, "helvetica") ||
+        hasWord(n, "verdana") || hasWord(n, "gothic"))
+        return 0;
+    for (const char* w : {"serif", "times", "roman", "georgia", "garamond", "palatino", "book",
+             "minion", "caslon", "baskerville", "cambria", "century", "charter", "bodoni"})
+        if (hasWord(n, w))
+            return 1;
+    return -1;
+}
+
+}  // namespace
+
+std::string standInFamily(const std::string& nameIn, int flags, bool& bold, bool& italic)
+{
+    std::string name = nameIn;
+    if (name.size() > 7 && name[6] == '+')
+        name.erase(0, 7);
+    if (name.empty() || !FcInit())
+        return {};
+    const std::string upper = QByteArray::fromStdString(name).toUpper().toStdString();
+    struct Tex {
+        const char* prefix;
+        const char* family;
+        bool bold;
+        bool italic;
+    };
+    // Longer prefixes first: CMSSBX before CMSS, CMSLTT before CMSL.
+    static const Tex kTex[] = {{"CMBXTI", "LM Roman 10", true, true},
+        {"CMBXSL", "LM Roman 10", true, true}, {"CMBX", "LM Roman 10", true, false},
+        {"CMTI", "LM Roman 10", false, true}, {"CMSLTT", "LM Mono 10", false, true},
+        {"CMITT", "LM Mono 10", false, true}, {"CMTT", "LM Mono 10", false, false},
+        {"CMSSBX", "LM Sans 10", true, false}, {"CMSSI", "LM Sans 10", false, true},
+        {"CMSS", "LM Sans 10", false, false}, {"CMSL", "LM Roman 10", false, true},
+        {"CMR", "LM Roman 10", false, false}, {"LMROMAN", "LM Roman 10", false, false},
+        {"LMMONO", "LM Mono 10", false, false}, {"LMSANS", "LM Sans 10", false, false},
+        {"SFBX", "LM Roman 10", true, false}, {"SFTI", "LM Roman 10", false, true},
+        {"SFSL", "LM Roman 10", false, true}, {"SFTT", "LM Mono 10", false, false},
+        {"SFSS", "LM Sans 10", false, false}, {"SFRM", "LM Roman 10", false, false}};
+    int texClass = -1;  // of a TeX name whose Latin Modern face is not installed
+    for (const Tex& t : kTex) {
+        const std::size_t n = std::strlen(t.prefix);
+        if (upper.compare(0, n, t.prefix) != 0)
+            continue;
+        if (t.prefix[0] == 'C' && upper.size() > n && !std::isdigit(uchar(upper[n])))
+            break;  // CMR10, CMBX12; not CMRoman or a longer word
+        const bool b = bold || t.bold || hasWord(name, "Bold");
+        const bool i = italic || t.italic || hasWord(name, "Italic") || hasWord(name, "Oblique");
+        if (namedFace(t.family, b, i, nullptr).valid()) {
+            bold = b;
+            italic = i;
+            return t.family;
+        }
+        texClass = classOfName(t.family);
+        break;
+    }
+    const int runClass = (flags & 1) ? 2
+        : (flags & 2)                ? 1
+        : texClass >= 0              ? texClass
+                                     : classOfName(name);
+    const FaceFile named = namedFace(name, bold, italic, nullptr);
+    if (named.valid()) {
+        const int namedClass = classOfName(named.family);
+        if (runClass < 0 || namedClass < 0 || namedClass == runClass)
+            return named.family;
+    }
+    switch (runClass) {
+    case 0:
+        return "sans-serif";
+    case 1:
+        return "serif";
+    case 2:
+        return "monospace";
+    default:
+        return {};
+    }
+}
+
+namespace {
 
 // The programs of the installed faces handed to MuPDF, kept for the process: a font made from
 // one of them is an installed stand-in.

@@ -257,6 +257,14 @@ std::vector<SystemFontRecord> listSystemFonts(const std::string& family);
 const SystemFontRecord* matchSystemFont(
     const std::vector<SystemFontRecord>& list, int style, int charset);
 
+// The installed family that stands in for the letters a font named `name` lacks, of its
+// family and class: the Latin Modern face of a TeX font (CMR10, CMBX12, CMTT10, LMRoman10-Bold,
+// SFRM1000), else fontconfig's answer for the name when it is of the run's class (descriptor
+// /Flags Serif 2 and FixedPitch 1, or words of the name such as "Times", "Serif", "Mono"),
+// else the generic family of that class ("serif", "monospace"); empty for none. `bold` and
+// `italic` may gain the style the name says.
+std::string standInFamily(const std::string& name, int descriptorFlags, bool& bold, bool& italic);
+
 // A client of the font manager.
 struct FontClient {
     Document document;
@@ -274,7 +282,12 @@ public:
     FontManager() = default;
     int registerClient(FontClient client);  // a handle above 0
     void unregisterClient(int handle);
-    void setPreferredFace(const std::string& face) { preferred_ = face; }
+    // The face of the run typed into, with its font descriptor's /Flags (Serif, FixedPitch).
+    void setPreferredFace(const std::string& face, int descriptorFlags = 0)
+    {
+        preferred_ = face;
+        preferredFlags_ = descriptorFlags;
+    }
 
     std::shared_ptr<EditFont> fontForPdfFont(
         int handle, const std::shared_ptr<PdfFont>& font, int embedding);
@@ -295,6 +308,7 @@ private:
     std::unordered_map<int, FontClient> clients_;
     int next_ = 1;
     std::string preferred_;
+    int preferredFlags_ = 0;
     // The installed family that serves a preferred face fontconfig names another in place of.
     std::unordered_map<std::string, std::string> namedInPlace_;
     std::vector<Held> fonts_;

@@ -40,6 +40,7 @@ PdfFontInfo pdfFontInfo(const PdfFont& font)
                 encoding.isDictionary()));
     info.italicAngle = float(descriptor.get("ItalicAngle").toReal());
     const int flags = int(descriptor.get("Flags").toInt());
+    info.descriptorFlags = flags;
     if (descriptor.contains("FontWeight")) {
         info.substituteWeight = int(descriptor.get("FontWeight").toInt());
     } else if (flags & (1 << 18)) {

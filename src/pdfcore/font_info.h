@@ -19,6 +19,7 @@ struct PdfFontInfo {
     bool vertical = false;           // writing mode 1
     bool unicodeCompatible = false;  // /ToUnicode or a standard encoding
     float italicAngle = 0;           // of the font descriptor
+    int descriptorFlags = 0;         // /Flags of the font descriptor
     int substituteWeight = 400;      // of the font that stands in for a font without its program
     int substituteCharset = 1;
     bool programBold = false;  // the font program's own style flags

@@ -1,6 +1,7 @@
 #include "widgets/font_map.h"
 
 #include "host/app.h"
+#include "pdfcore/font_info.h"
 #include "platform/strings.h"
 #include "richtext/unicode_props.h"
 #include "viewer/platform_handler.h"
@@ -666,7 +667,15 @@ int CPWL_FontMap::GetWordFontIndex(
     }
     if (!g_fontManager || !m_nClientHandle)
         return -1;
-    g_fontManager->setPreferredFace(face);
+    int descriptorFlags = 0;
+    for (const auto& e : m_Fonts) {
+        if (e && e->font && equalsNoCase(e->faceName, face))
+            if (const qx::pdfcore::PdfFont* pdf = e->font->existingPdfFont()) {
+                descriptorFlags = qx::pdfcore::pdfFontInfo(*pdf).descriptorFlags;
+                break;
+            }
+    }
+    g_fontManager->setPreferredFace(face, descriptorFlags);
     m_sLastFace = face;
     m_nLastCharset = charset;
     m_nLastVertical = v;

@@ -631,6 +631,86 @@ TEST(FontManager, NamesCharactersAndTheClientHooks)
     EXPECT_EQ(manager.fontForProgram(handle, p), manager.fontForProgram(handle, p));
 }
 
+// The face for letters a run's font lacks follows the run's family and class: a TeX font's
+// Latin Modern face with the style its name says, else the generic family of the run's class
+// (its descriptor's Serif and FixedPitch flags, or the words of its name). A row whose face is
+// not installed is skipped.
+TEST(FontManager, LettersAFontLacksComeFromAFaceOfItsFamilyAndClass)
+{
+    struct Row {
+        const char* name;
+        int flags;
+        const char* family;  // standInFamily's answer
+        bool bold;
+        bool italic;
+    };
+    const Row rows[] = {{"NVPWDB+CMR10", 4, "LM Roman 10", false, false},
+        {"CMBX12", 4, "LM Roman 10", true, false}, {"CMTI10", 4, "LM Roman 10", false, true},
+        {"CMTT10", 5, "LM Mono 10", false, false}, {"CMSS10", 32, "LM Sans 10", false, false},
+        {"SFRM1000", 4, "LM Roman 10", false, false},
+        {"ABCDEF+Xyzzy", 2 | 32, "serif", false, false},
+        {"ABCDEF+Xyzzy-Bold", 1 | 32, "monospace", true, false},
+        {"Xyzzy-TimesRoman", 32, "serif", false, false},
+        {"Plugh Sans", 32, "sans-serif", false, false}};
+    const auto fc = [](const QStringList& args) {
+        QProcess tool;
+        tool.start(args.front(), args.mid(1));
+        tool.waitForFinished();
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+    FontManager manager;
+    const int handle = manager.registerClient(FontClient {});
+    for (const Row& row : rows) {
+        const QString family = QString::fromLatin1(row.family);
+        const bool generic = !family.startsWith(QStringLiteral("LM "));
+        QString wanted;  // the file the face comes from
+        if (generic) {
+            wanted =
+                fc({QStringLiteral("fc-match"), QStringLiteral("-f"), QStringLiteral("%{file}"),
+                    family + (row.bold ? QStringLiteral(":bold") : QString())});
+            // A generic family fontconfig answers with a face of another class (a bare machine).
+            const QString answered = fc({QStringLiteral("fc-match"), QStringLiteral("-f"),
+                QStringLiteral("%{family[0]}"), family});
+            const char* word = family == QStringLiteral("serif") ? "Serif"
+                : family == QStringLiteral("monospace")          ? "Mono"
+                                                                 : "Sans";
+            if (!answered.contains(QLatin1String(word)) ||
+                (family == QStringLiteral("sans-serif") &&
+                    answered.contains(QStringLiteral("Mono"))))
+                continue;
+        } else if (fc({QStringLiteral("fc-list"), QStringLiteral(":family=") + family}).isEmpty()) {
+            continue;
+        }
+        // The run's own style is asked for; a TeX name adds the style it says.
+        bool bold = generic && row.bold;
+        bool italic = generic && row.italic;
+        EXPECT_EQ(standInFamily(row.name, row.flags, bold, italic), row.family) << row.name;
+        EXPECT_EQ(bold, row.bold) << row.name;
+        EXPECT_EQ(italic, row.italic) << row.name;
+
+        manager.setPreferredFace(row.name, row.flags);
+        const int style = (row.bold ? kFontStyleBold : 0) | (row.italic ? kFontStyleItalic : 0);
+        auto v = manager.fontByChar(handle, U'v', style, 0);
+        ASSERT_TRUE(v) << row.name;
+        EXPECT_GT(v->glyph(U'v'), 0) << row.name;
+        EXPECT_EQ(v->program()->isBold(), row.bold) << row.name;
+        EXPECT_EQ(v->program()->isItalic(), row.italic) << row.name;
+        if (generic) {
+            if (wanted.endsWith(QStringLiteral(".ttf")) || wanted.endsWith(QStringLiteral(".otf")))
+                EXPECT_EQ(v->program()->family(),
+                    fc({QStringLiteral("fc-match"), QStringLiteral("-f"),
+                           QStringLiteral("%{family[0]}"),
+                           family + (row.bold ? QStringLiteral(":bold") : QString())})
+                        .toStdString())
+                    << row.name;
+        } else {
+            EXPECT_EQ(v->program()->family().rfind("Latin Modern", 0), 0u)
+                << row.name << " " << v->program()->family();
+        }
+    }
+    manager.setPreferredFace({});
+}
+
 TEST(Shaper, ArabicLettersShapeToTheirFormsAndLigaturesTakeTheNextLetterIn)
 {
     auto font = EditFont::fromProgram(FontProgram::builtinNoto(0x0628));
