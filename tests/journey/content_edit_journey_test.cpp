@@ -1730,14 +1730,13 @@ TEST_F(ContentEditJourney, LettersASubsetLacksComeFromAFaceOfItsFamily)
     person.Key(Qt::Key_S, Qt::ControlModifier);
     IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
     ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
-    QFile::remove("/tmp/j188f_out.pdf");
 
     QStringList expected = texts;
     expected[at] = QStringLiteral("office");
     expected.insert(at, QStringLiteral("administrative"));
     const std::vector<BoxWord> now = boxWords(path);
-    ASSERT_EQ(textsOf(now).join(u' ').normalized(QString::NormalizationForm_KC).toStdString(),
-        expected.join(u' ').normalized(QString::NormalizationForm_KC).toStdString());
+    // The re-flow may join a word TeX broke at a line end: compared with such hyphens joined.
+    ASSERT_EQ(joinedText(textsOf(now)).toStdString(), joinedText(expected).toStdString());
     for (size_t i = 0; i < now.size(); ++i)
         for (size_t j = i + 1; j < now.size(); ++j) {
             const double w = std::min(now[i].x1, now[j].x1) - std::max(now[i].x0, now[j].x0);
