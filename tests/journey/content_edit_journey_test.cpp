@@ -1695,95 +1695,14 @@ std::vector<std::pair<QString, QString>> tracedGlyphs(const QString& path)
     return glyphs;
 }
 
-// Typed into a pdfTeX page whose Computer Modern subset lacks "v", "administrative office" is
-// set in CMR10 but for the "v", which comes from Latin Modern (the Computer Modern face; a serif
-// where Latin Modern is not installed), embedded with ToUnicode: the letters after it go back to
-// CMR10, the words read right and nothing overlaps.
-TEST_F(ContentEditJourney, LettersASubsetLacksComeFromAFaceOfItsFamily)
-{
-    const QString path = texNarrowPage(program.Folder(),
-        QStringLiteral("The office staff found it difficult to file the final figures of the "
-                       "libraries with the unquestionably strict auditors and their many "
-                       "responsibilities.\n\nA second paragraph follows here."));
-    ASSERT_FALSE(path.isEmpty()) << "pdflatex is missing (scripts/setup.sh)";
-    const QString original = program.Folder() + QStringLiteral("/original.pdf");
-    ASSERT_TRUE(QFile::copy(path, original));
-    for (const auto& [ch, font] : tracedGlyphs(original))
-        ASSERT_NE(ch, QStringLiteral("v")) << "the page's subset must lack the letter v";
-    const std::vector<BoxWord> words = boxWords(path);
-    const QStringList texts = textsOf(words);
-    const qsizetype at = texts.indexOf(QStringLiteral("office"));
-    ASSERT_GE(at, 0) << texts.join(u' ').toStdString();
-    const double height = pageHeightOf(path);
-    const BoxWord& word = words[size_t(at)];
-    const float x = float(word.x0 + word.x1) / 2;
-    const float y = float(height - (word.y0 + word.y1) / 2);
-
-    ASSERT_TRUE(person.Start({path}));
-    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
-    person.Settle();
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("administrative office"));
-    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
-    person.Settle();
-    person.Key(Qt::Key_S, Qt::ControlModifier);
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
-
-    QStringList expected = texts;
-    expected[at] = QStringLiteral("office");
-    expected.insert(at, QStringLiteral("administrative"));
-    const std::vector<BoxWord> now = boxWords(path);
-    // The re-flow may join a word TeX broke at a line end: compared with such hyphens joined.
-    ASSERT_EQ(joinedText(textsOf(now)).toStdString(), joinedText(expected).toStdString());
-    for (size_t i = 0; i < now.size(); ++i)
-        for (size_t j = i + 1; j < now.size(); ++j) {
-            const double w = std::min(now[i].x1, now[j].x1) - std::max(now[i].x0, now[j].x0);
-            const double h = std::min(now[i].y1, now[j].y1) - std::max(now[i].y0, now[j].y0);
-            EXPECT_FALSE(w > 0.5 && h > 0.5)
-                << now[i].text.toStdString() << " and " << now[j].text.toStdString() << " overlap";
-        }
-    // One font is added, for the "v": a Latin Modern or serif face with ToUnicode.
-    QProcess pdffonts;
-    pdffonts.start(QStringLiteral("pdffonts"), {path});
-    ASSERT_TRUE(pdffonts.waitForFinished(30000));
-    const QStringList lines = QString::fromUtf8(pdffonts.readAllStandardOutput()).split(u'\n');
-    ASSERT_GE(lines.size(), 2);
-    // The name may hold blanks ("Latin Modern Roman 10 Regular"): it ends where "type" begins.
-    const qsizetype typeAt = lines[0].indexOf(QStringLiteral("type"));
-    const qsizetype uniAt = lines[0].indexOf(QStringLiteral("uni"));
-    std::vector<std::pair<QString, bool>> fonts;
-    for (qsizetype i = 2; i < lines.size(); ++i)
-        if (lines[i].size() > uniAt)
-            fonts.emplace_back(lines[i].left(typeAt).trimmed().section(u'+', -1),
-                lines[i].mid(uniAt, 3) == QStringLiteral("yes"));
-    QStringList added;
-    for (const auto& [font, unicode] : fonts) {
-        if (font == QStringLiteral("CMR10"))
-            continue;
-        added << font;
-        EXPECT_TRUE(unicode) << font.toStdString() << " added without ToUnicode";
-        EXPECT_TRUE(font.contains(QStringLiteral("LMRoman")) ||
-            font.contains(QStringLiteral("Latin Modern Roman")) ||
-            font.contains(QStringLiteral("Serif")))
-            << font.toStdString() << " is not of the page's serif family";
-    }
-    EXPECT_EQ(added.size(), 1) << added.join(u' ').toStdString();
-    // Only the "v" is drawn in it; every other letter, typed or not, stays in CMR10.
-    QString standIn;
-    for (const auto& [ch, font] : tracedGlyphs(path))
-        if (font != QStringLiteral("CMR10"))
-            standIn += ch;
-    EXPECT_EQ(standIn.toStdString(), "v");
-    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
-}
-
 // On a justified pdfTeX paragraph whose lines end "unques-/tionably" and "re-/sponsibilities.",
 // a word made longer re-flows the paragraph: a word the re-flow moves off a line end is written
 // joined ("unquestionably" read whole), a word that comes to a line end breaks only where TeX
 // broke it, with its hyphen, and never inside a line; each line but the last reaches the
-// margin; no two words are drawn on one another.
+// margin; no two words are drawn on one another. The page's Computer Modern subset lacks "v":
+// the typed "administrative office" is set in CMR10 but for the "v", which comes from Latin
+// Modern (the Computer Modern face; a serif where Latin Modern is not installed), embedded with
+// ToUnicode; the letters after it go back to CMR10.
 TEST_F(ContentEditJourney, AReflowedTexParagraphJoinsTheWordsItMovesOffALineEnd)
 {
     const QString path = texNarrowPage(program.Folder(),
@@ -1791,6 +1710,8 @@ TEST_F(ContentEditJourney, AReflowedTexParagraphJoinsTheWordsItMovesOffALineEnd)
                        "libraries with the unquestionably strict auditors and their many "
                        "responsibilities.\n\nA second paragraph follows here."));
     ASSERT_FALSE(path.isEmpty()) << "pdflatex is missing (scripts/setup.sh)";
+    for (const auto& [ch, font] : tracedGlyphs(path))
+        ASSERT_NE(ch, QStringLiteral("v")) << "the page's subset must lack the letter v";
     const std::vector<BoxWord> words = boxWords(path);
     const QStringList texts = textsOf(words);
     ASSERT_TRUE(texts.contains(QStringLiteral("unques-"))) << texts.join(u' ').toStdString();
@@ -1852,6 +1773,38 @@ TEST_F(ContentEditJourney, AReflowedTexParagraphJoinsTheWordsItMovesOffALineEnd)
                 << now[i].text.toStdString() << " and " << now[j].text.toStdString() << " overlap";
         }
     }
+    // One font is added, for the "v": a Latin Modern or serif face with ToUnicode.
+    QProcess pdffonts;
+    pdffonts.start(QStringLiteral("pdffonts"), {path});
+    ASSERT_TRUE(pdffonts.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(pdffonts.readAllStandardOutput()).split(u'\n');
+    ASSERT_GE(lines.size(), 2);
+    // The name may hold blanks ("Latin Modern Roman 10 Regular"): it ends where "type" begins.
+    const qsizetype typeAt = lines[0].indexOf(QStringLiteral("type"));
+    const qsizetype uniAt = lines[0].indexOf(QStringLiteral("uni"));
+    std::vector<std::pair<QString, bool>> fonts;
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        if (lines[i].size() > uniAt)
+            fonts.emplace_back(lines[i].left(typeAt).trimmed().section(u'+', -1),
+                lines[i].mid(uniAt, 3) == QStringLiteral("yes"));
+    QStringList added;
+    for (const auto& [font, unicode] : fonts) {
+        if (font == QStringLiteral("CMR10"))
+            continue;
+        added << font;
+        EXPECT_TRUE(unicode) << font.toStdString() << " added without ToUnicode";
+        EXPECT_TRUE(font.contains(QStringLiteral("LMRoman")) ||
+            font.contains(QStringLiteral("Latin Modern Roman")) ||
+            font.contains(QStringLiteral("Serif")))
+            << font.toStdString() << " is not of the page's serif family";
+    }
+    EXPECT_EQ(added.size(), 1) << added.join(u' ').toStdString();
+    // Only the "v" is drawn in it; every other letter, typed or not, stays in CMR10.
+    QString standIn;
+    for (const auto& [ch, font] : tracedGlyphs(path))
+        if (font != QStringLiteral("CMR10"))
+            standIn += ch;
+    EXPECT_EQ(standIn.toStdString(), "v");
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
