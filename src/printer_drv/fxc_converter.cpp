@@ -755,7 +755,7 @@ std::string CFXC_Converter::endApart()
     return drawing;
 }
 
-std::uint32_t CFXC_Converter::writeGroupObject(const std::string& drawing)
+std::uint32_t CFXC_Converter::writeGroupForm(const std::string& drawing)
 {
     char box[96];
     std::snprintf(
@@ -771,6 +771,12 @@ std::uint32_t CFXC_Converter::writeGroupObject(const std::string& drawing)
     group.SetData(FlateEncode(drawing.data(), drawing.size()));
     const std::uint32_t number = NewObjectNumber();
     WriteObject(number, &group);
+    return number;
+}
+
+std::uint32_t CFXC_Converter::writeGroupObject(const std::string& drawing)
+{
+    const std::uint32_t number = writeGroupForm(drawing);
     m_pageImages.push_back(number);
     return number;
 }
@@ -831,17 +837,7 @@ bool CFXC_Converter::EndSoftMaskDrawing(ddi::SURFOBJ* surface, bool whole)
     std::string key = std::string(box) + " " + std::to_string(b) + " " + drawing;
     std::uint32_t stateObject = sharedObject(m_maskStates, key);
     if (stateObject == 0) {
-        CFXC_Stream group;
-        CFXC_Dictionary& form = group.Dictionary();
-        form.SetLiteral("/Type", "/XObject");
-        form.SetLiteral("/Subtype", "/Form");
-        form.SetLiteral("/BBox", box);
-        form.SetLiteral("/Group", "<</Type /Group /S /Transparency /CS /DeviceRGB>>");
-        form.SetLiteral("/Resources", pageResources());
-        form.SetLiteral("/Filter", "/FlateDecode");
-        group.SetData(FlateEncode(drawing.data(), drawing.size()));
-        const std::uint32_t groupObject = NewObjectNumber();
-        WriteObject(groupObject, &group);
+        const std::uint32_t groupObject = writeGroupForm(drawing);
         CFXC_Dictionary state;
         state.SetLiteral("/Type", "/ExtGState");
         state.SetLiteral("/SMask",

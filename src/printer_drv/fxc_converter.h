@@ -352,7 +352,9 @@ private:
     std::uint32_t m_maskClosedState = 0;
     // Where the drawing under the mask set last begins in the content.
     std::size_t m_maskedFrom = 0;
-    // Writes `drawing` as a transparency group XObject of the page; its number.
+    // Writes `drawing` as a transparency group XObject of the page's size; its number.
+    std::uint32_t writeGroupForm(const std::string& drawing);
+    // The same, listed among the page's XObjects.
     std::uint32_t writeGroupObject(const std::string& drawing);
     // The job's objects written once for all their uses: soft masks (ExtGState numbers by group
     // box, backdrop and drawing) and shadings (by colour space, decode and data), with the bytes

@@ -5,6 +5,7 @@
 // session as after the first (and the third), the words stay where they were, and the spaces of
 // the line stay space characters of its font, however often the line was written by an edit.
 #include "journey.h"
+#include "outside_tool.h"
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
@@ -24,18 +25,11 @@ namespace {
 using qx::test::Journey;
 using qx::test::ProgramFixture;
 
-bool installed(const char* tool)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
-}
+using qx::test::toolInstalled;
 
 QByteArray output(const QString& tool, const QStringList& arguments)
 {
-    QProcess p;
-    p.start(tool, arguments);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return {};
-    return p.readAllStandardOutput();
+    return qx::test::toolOutput(tool, arguments);
 }
 
 struct Word {
@@ -129,7 +123,7 @@ protected:
 // saved and reopened: sessions 1, 3 and 5 write the same page.
 TEST_F(RepeatedEditJourney, UntouchedWordsKeepTheirKerningsPlacesAndSpacesOverFiveSessions)
 {
-    if (!installed("pango-view") || !installed("mutool"))
+    if (!toolInstalled("pango-view") || !toolInstalled("mutool"))
         GTEST_SKIP() << "pango-view or mutool is not installed (scripts/setup.sh)";
     const QString path = program.Folder() + QStringLiteral("/sessions.pdf");
     ASSERT_EQ(QProcess::execute(QStringLiteral("pango-view"),

@@ -9,6 +9,7 @@
 // pdftotext -bbox, pdffonts and qpdf --check.
 #include "interop.h"
 #include "journey.h"
+#include "outside_tool.h"
 #include "pdf_objects.h"
 
 #include "contentedit/ce_image_tool.h"
@@ -47,19 +48,12 @@ namespace {
 using qx::test::Journey;
 using qx::test::ProgramFixture;
 
-bool installed(const char* tool)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
-}
+using qx::test::toolInstalled;
 
-// The standard output of a tool, empty when it fails.
+// The standard output of a tool as text, empty when it fails.
 QString output(const QString& tool, const QStringList& arguments)
 {
-    QProcess p;
-    p.start(tool, arguments);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(qx::test::toolOutput(tool, arguments));
 }
 
 // A word of the first page as pdftotext -bbox gives it (y from the top).
@@ -182,7 +176,7 @@ struct OcrPage {
     static OcrPage Make(const QString& folder)
     {
         OcrPage page;
-        if (!installed("tesseract") || !installed("convert"))
+        if (!toolInstalled("tesseract") || !toolInstalled("convert"))
             return page;
         const QString image = folder + QStringLiteral("/scan.png");
         if (QProcess::execute(QStringLiteral("convert"),
@@ -231,7 +225,7 @@ protected:
 // previous one, double-clicked where the recognised word was; Undo gives the one before back.
 TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWordsAfterIt)
 {
-    if (!installed("tesseract") || !installed("convert"))
+    if (!toolInstalled("tesseract") || !toolInstalled("convert"))
         GTEST_SKIP() << "tesseract or ImageMagick is not installed (scripts/setup.sh)";
     const OcrPage page = OcrPage::Make(program.Folder());
     ASSERT_FALSE(page.path.isEmpty()) << "tesseract wrote no page";
@@ -297,7 +291,7 @@ TEST_F(ScanAndWebPagesJourney, AWordTypedOverOcrTextKeepsTheLayersFontAndTheWord
 // its Copy puts the selected word on the clipboard.
 TEST_F(ScanAndWebPagesJourney, ARightClickOnOcrTextShowsTheTextsMenu)
 {
-    if (!installed("tesseract") || !installed("convert"))
+    if (!toolInstalled("tesseract") || !toolInstalled("convert"))
         GTEST_SKIP() << "tesseract or ImageMagick is not installed (scripts/setup.sh)";
     const OcrPage page = OcrPage::Make(program.Folder());
     ASSERT_FALSE(page.path.isEmpty()) << "tesseract wrote no page";
@@ -391,7 +385,7 @@ QRect pictureBox(const QString& path)
 // nothing.
 TEST_F(ScanAndWebPagesJourney, APictureOfAWkhtmltopdfPageIsPickedMovedAndSavedMoved)
 {
-    if (!installed("wkhtmltopdf") || !installed("convert"))
+    if (!toolInstalled("wkhtmltopdf") || !toolInstalled("convert"))
         GTEST_SKIP() << "wkhtmltopdf or ImageMagick is not installed (scripts/setup.sh)";
     const WebPage page = WebPage::Make(program.Folder());
     ASSERT_FALSE(page.path.isEmpty()) << "wkhtmltopdf wrote no page";
@@ -455,7 +449,7 @@ bool handlesShown(ProgramFixture& program, QWidget* window, const QRect& picture
 // longer drawn, and the keys typed next go to the text, not to the picture.
 TEST_F(ScanAndWebPagesJourney, AClickIntoTextLetsGoOfTheSelectedPicture)
 {
-    if (!installed("wkhtmltopdf") || !installed("convert"))
+    if (!toolInstalled("wkhtmltopdf") || !toolInstalled("convert"))
         GTEST_SKIP() << "wkhtmltopdf or ImageMagick is not installed (scripts/setup.sh)";
     const WebPage page = WebPage::Make(program.Folder());
     ASSERT_FALSE(page.path.isEmpty()) << "wkhtmltopdf wrote no page";
@@ -545,7 +539,7 @@ QStringList replaceBraveOnAWebPage(ProgramFixture& program, Journey& person, con
 // A letter the page's subset lacks ("q") comes from an installed face, with ToUnicode.
 TEST_F(ScanAndWebPagesJourney, ADoubleClickedWordOfAWkhtmltopdfPageIsReplacedByTyping)
 {
-    if (!installed("wkhtmltopdf") || !installed("convert"))
+    if (!toolInstalled("wkhtmltopdf") || !toolInstalled("convert"))
         GTEST_SKIP() << "wkhtmltopdf or ImageMagick is not installed (scripts/setup.sh)";
     replaceBraveOnAWebPage(program, person, QStringLiteral("quiet"));
 }
@@ -554,7 +548,7 @@ TEST_F(ScanAndWebPagesJourney, ADoubleClickedWordOfAWkhtmltopdfPageIsReplacedByT
 // page's font reads its space as a tab, and no stand-in face comes for the space).
 TEST_F(ScanAndWebPagesJourney, WordsTypedInTheLettersOfAWkhtmltopdfPageAddNoFont)
 {
-    if (!installed("wkhtmltopdf") || !installed("convert"))
+    if (!toolInstalled("wkhtmltopdf") || !toolInstalled("convert"))
         GTEST_SKIP() << "wkhtmltopdf or ImageMagick is not installed (scripts/setup.sh)";
     const QStringList added = replaceBraveOnAWebPage(program, person, QStringLiteral("bold new"));
     EXPECT_TRUE(added.isEmpty()) << added.join(u' ').toStdString();
