@@ -760,6 +760,24 @@ QString ghostscriptTitlePage(const QString& folder, bool centred)
     return out;
 }
 
+// Opens `path`, and in Edit Text & Images double-clicks the word at (x, y) of the first page,
+// types `text` over it, clicks at (awayX, awayY) and saves with Ctrl+S.
+void typeOverWordAndSave(Journey& person, ProgramFixture& program, const QString& path, float x,
+    float y, const QString& text, float awayX, float awayY)
+{
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(text);
+    ASSERT_TRUE(person.ClickPage(0, awayX, awayY));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+}
+
 // The last word of a title replaced by a wider one with letters the title's subset lacks
 // ("v", "w"): the title's line keeps its baseline and its left edge or its centre, the
 // subtitle and the author line keep their places, and both other renderers see only the
@@ -782,19 +800,10 @@ TEST_P(ContentEditTitleJourney, AWordChangedInAGhostscriptTitleLeavesTheOtherLin
     ASSERT_EQ(at, 2) << texts.join(u' ').toStdString();
     const BoxWord edited = before[size_t(at)];
 
-    ASSERT_TRUE(person.Start({path}));
-    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
-    person.Settle();
     const float x = float(edited.x0 + edited.x1) / 2;
     const float y = 792 - float(edited.y0 + edited.y1) / 2;
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("Review"));
-    ASSERT_TRUE(person.ClickPage(0, 500, 772));
-    person.Settle();
-    person.Key(Qt::Key_S, Qt::ControlModifier);
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        typeOverWordAndSave(person, program, path, x, y, QStringLiteral("Review"), 500, 772));
 
     const std::vector<BoxWord> after = boxWords(path);
     QStringList expected = texts;
@@ -987,21 +996,12 @@ TEST_F(ContentEditJourney, ADoubleClickedWordIsReplacedWithoutItsCommaInTheRunsF
     const std::vector<BoxWord> before = boxWords(path);
     ASSERT_GT(before.size(), 2u);
     ASSERT_EQ(before[1].text, QStringLiteral("reader,"));
-    ASSERT_TRUE(person.Start({path}));
-    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
-    person.Settle();
     const float height = 841.89f;
     const BoxWord& word = before[1];
     const float x = float(word.x0 + word.x1) / 2;
     const float y = height - float(word.y0 + word.y1) / 2;
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("friend"));
-    ASSERT_TRUE(person.ClickPage(0, 400, height - 200));
-    person.Settle();
-    person.Key(Qt::Key_S, Qt::ControlModifier);
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    ASSERT_NO_FATAL_FAILURE(typeOverWordAndSave(
+        person, program, path, x, y, QStringLiteral("friend"), 400, height - 200));
     QStringList texts = textsOf(boxWords(path));
     EXPECT_EQ(texts.join(u' ').toStdString(),
         textsOf(before)
@@ -1727,17 +1727,8 @@ TEST_F(ContentEditJourney, AReflowedTexParagraphJoinsTheWordsItMovesOffALineEnd)
     const float x = float(word.x0 + word.x1) / 2;
     const float y = float(height - (word.y0 + word.y1) / 2);
 
-    ASSERT_TRUE(person.Start({path}));
-    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
-    person.Settle();
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("administrative office"));
-    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
-    person.Settle();
-    person.Key(Qt::Key_S, Qt::ControlModifier);
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    ASSERT_NO_FATAL_FAILURE(typeOverWordAndSave(person, program, path, x, y,
+        QStringLiteral("administrative office"), 5, float(height - 5)));
 
     const std::vector<BoxWord> now = boxWords(path);
     const QStringList nowTexts = textsOf(now);
@@ -2196,17 +2187,8 @@ TEST_P(ContentEditTableJourney, AnEditInOneCellMovesNoOtherCell)
     const float x = float(word.x0 + word.x1) / 2;
     const float y = float(height - (word.y0 + word.y1) / 2);
 
-    ASSERT_TRUE(person.Start({path}));
-    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
-    person.Settle();
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QString::fromLatin1(c.replacement));
-    ASSERT_TRUE(person.ClickPage(0, 5, float(height - 5)));
-    person.Settle();
-    person.Key(Qt::Key_S, Qt::ControlModifier);
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    ASSERT_NO_FATAL_FAILURE(typeOverWordAndSave(
+        person, program, path, x, y, QString::fromLatin1(c.replacement), 5, float(height - 5)));
     QStringList expected = texts;
     expected[at] = QString::fromLatin1(c.replacement);
     const std::vector<BoxWord> now = boxWords(path);
@@ -2317,17 +2299,8 @@ TEST_F(ContentEditJourney, AWordTypedIntoAListingKeepsTheMonospacedGridAndFamily
     const BoxWord& word = words[size_t(at)];
     const float x = listing.x, y = listing.y;
 
-    ASSERT_TRUE(person.Start({path}));
-    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
-    person.Settle();
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("bureau"));
-    ASSERT_TRUE(person.ClickPage(0, 500, float(height - 5)));
-    person.Settle();
-    person.Key(Qt::Key_S, Qt::ControlModifier);
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    ASSERT_NO_FATAL_FAILURE(typeOverWordAndSave(
+        person, program, path, x, y, QStringLiteral("bureau"), 500, float(height - 5)));
     QStringList expected = texts;
     expected[at] = QStringLiteral("bureau");
     const std::vector<BoxWord> now = boxWords(path);
@@ -2515,20 +2488,11 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordOfAnOcrPagesInvisibleTextAndT
     ASSERT_GT(height, 0.f);
     const QImage original = qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, 72);
     ASSERT_FALSE(original.isNull());
-    ASSERT_TRUE(person.Start({path}));
-    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
-    person.Settle();
     const BoxWord& word = before[1];
     const float x = float(word.x0 + word.x1) / 2;
     const float y = height - float(word.y0 + word.y1) / 2;
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("quiet"));
-    ASSERT_TRUE(person.ClickPage(0, x, height - 5));
-    person.Settle();
-    person.Key(Qt::Key_S, Qt::ControlModifier);
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        typeOverWordAndSave(person, program, path, x, y, QStringLiteral("quiet"), x, height - 5));
     EXPECT_EQ(textsOf(boxWords(path)).join(u' ').toStdString(), "Hello quiet world");
     // The typed word stays invisible as the run was: the page still shows the scan alone.
     const QImage edited = qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, 72);
@@ -2556,20 +2520,11 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordDrawnOverAPageSizedPicture)
         }));
     const std::vector<BoxWord> before = boxWords(path);
     ASSERT_EQ(textsOf(before).join(u' '), QStringLiteral("Hello brave world"));
-    ASSERT_TRUE(person.Start({path}));
-    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
-    person.Settle();
     const BoxWord& word = before[1];
     const float x = float(word.x0 + word.x1) / 2;
     const float y = 200 - float(word.y0 + word.y1) / 2;
-    ASSERT_TRUE(person.ClickPage(0, x, y));
-    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
-    person.Type(QStringLiteral("quiet"));
-    ASSERT_TRUE(person.ClickPage(0, x, 195));
-    person.Settle();
-    person.Key(Qt::Key_S, Qt::ControlModifier);
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        typeOverWordAndSave(person, program, path, x, y, QStringLiteral("quiet"), x, 195));
     EXPECT_EQ(textsOf(boxWords(path)).join(u' ').toStdString(), "Hello quiet world");
     EXPECT_EQ(xobjectNames(path), std::vector<std::string> {"Bg"});
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
