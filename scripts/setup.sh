@@ -49,6 +49,9 @@ PACKAGES=(
   texlive-latex-base pango1.0-tools enscript
   # wkhtmltopdf pages (a picture under a page-sized clip) for the content edit journeys
   wkhtmltopdf
+  # web pages as a browser prints them (Skia's PDF: Type 3 fonts, translucent blocks, shadows,
+  # gradients with stop opacity) for the printer's tests
+  chromium
   # reportlab's pages (fonts, spacing, columns, unshaped right-to-left strings) for the page text
   python3-reportlab
   # looking at the program

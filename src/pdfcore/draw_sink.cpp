@@ -124,6 +124,10 @@ struct MaskDefinition {
     fz_rect region = fz_empty_rect;  // where it covers
     bool own = false;                // the sink writes it as a mask of its own
     bool whole = true;               // and all its drawing came as calls so far
+    // Nothing shows through it where its drawing does not reach (an alpha mask, or a
+    // luminosity one on a black backdrop), and where that drawing reached so far.
+    bool clearOutside = false;
+    fz_rect drawn = fz_empty_rect;
 };
 
 struct OwnGroup {
@@ -162,6 +166,9 @@ struct SinkDevice {
     std::vector<MaskDefinition>* masks;      // the soft masks being defined, innermost last
     // The spans with replacement text being run, outermost first.
     std::vector<std::shared_ptr<const DrawActualText>>* actual;
+    // Invisible text met inside groups the sink writes as its own, handed over once the
+    // outermost ends (a group that becomes an area drops its drawing).
+    std::vector<std::pair<DrawText, std::uint32_t>>* deferred;
 };
 
 // The device of a drawing call; throws FZ_ERROR_ABORT when the run is to stop.
@@ -184,6 +191,35 @@ void spoilMask(SinkDevice* s)
 {
     if (!s->masks->empty())
         s->masks->back().plain = false;
+}
+
+// A drawing over `bounds` (device pixels): the masks being defined reach its clipped bounds.
+void maskReaches(fz_context* ctx, SinkDevice* s, const std::function<fz_rect()>& bounds)
+{
+    if (s->masks->empty())
+        return;
+    fz_rect box = fz_infinite_rect;
+    try {
+        box = bounds();
+    } catch (...) {
+        box = fz_infinite_rect;
+    }
+    box = fz_intersect_rect(box, fz_device_current_scissor(ctx, &s->super));
+    for (MaskDefinition& mask : *s->masks)
+        mask.drawn = fz_union_rect(mask.drawn, box);
+}
+
+// A drawing call over `bounds`: it spoils the mask being defined and reaches its bounds.
+void spoilMask(fz_context* ctx, SinkDevice* s, const std::function<fz_rect()>& bounds)
+{
+    spoilMask(s);
+    maskReaches(ctx, s, bounds);
+}
+
+// The area a mask can show through.
+fz_rect maskArea(const MaskDefinition& mask)
+{
+    return mask.clearOutside ? fz_intersect_rect(mask.area, mask.drawn) : mask.area;
 }
 
 struct PathWalk {
@@ -570,7 +606,7 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
-    spoilMask(s);
+    spoilMask(ctx, s, [&] { return fz_bound_path(ctx, path, nullptr, ctm); });
     if (s->hidden > 0)
         return;
     const auto fill = [&] {
@@ -614,7 +650,7 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
-    spoilMask(s);
+    spoilMask(ctx, s, [&] { return fz_bound_path(ctx, path, st, ctm); });
     if (s->hidden > 0)
         return;
     const auto draw = [&] {
@@ -875,31 +911,44 @@ fz_font* type3TextFont(fz_context* ctx)
 }
 
 // The characters of a Type 3 span as invisible text at its glyphs' places, in the standard
-// font, each glyph widened or narrowed to the Type 3 glyph's advance: for the text of what was
-// drawn. One call for each run of glyphs of one width.
+// font (a character it lacks in the user's sans-serif face that has it), each glyph widened or
+// narrowed to the Type 3 glyph's advance: for the text of what was drawn. One call for each
+// run of glyphs of one font and width.
 void handType3Text(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matrix ctm,
     std::uint32_t rgb, const float* cmyk)
 {
-    fz_font* standIn = type3TextFont(ctx);
-    if (!standIn)
-        return;
-    std::shared_ptr<const DrawFont> font;
-    safely([&] { font = drawFontOf(ctx, standIn); });
-    if (!font)
+    fz_font* standard = type3TextFont(ctx);
+    if (!standard)
         return;
     DrawText text;
-    text.font = font;
     text.renderMode = 3;
     text.actualText = *s->actual;
     text.vertical = span->wmode != 0;
     double runRatio = 0;
+    fz_font* runFont = nullptr;
+    // The faces found for characters the standard font lacks, asked first for the next ones.
+    std::vector<fz_font*> found;
     auto flush = [&] {
-        if (!text.glyphs.empty()) {
+        if (!text.glyphs.empty() && text.font && !s->ownGroups->empty()) {
+            safely([&] { s->deferred->emplace_back(text, rgb); });
+        } else if (!text.glyphs.empty() && text.font) {
             const CmykScope scope(s->sink, cmyk);
             painting(s);
             safely([&] { s->sink->fillText(text, rgb); });
         }
         text.glyphs.clear();
+    };
+    auto encode = [ctx](fz_font* font, int ucs) {
+        int gid = 0;
+        fz_try(ctx)
+        {
+            gid = fz_encode_character(ctx, font, ucs);
+        }
+        fz_catch(ctx)
+        {
+            gid = 0;
+        }
+        return gid;
     };
     for (int i = 0; i < span->len; ++i) {
         const fz_text_item& item = span->items[i];
@@ -911,26 +960,56 @@ void handType3Text(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_
         }
         if (!character)
             continue;
-        int gid = 0;
+        int ucs = item.ucs;
+        fz_font* standIn = standard;
+        int gid = encode(standard, ucs);
+        // A character no face has (a Kangxi radical a producer maps its ideograph to) in the
+        // letter it is a compatibility form of, as text extraction reads it.
+        for (int attempt = 0; gid <= 0 && attempt < 2; ++attempt) {
+            if (attempt == 1) {
+                const char32_t original = char32_t(ucs);
+                const QString compatible =
+                    QString::fromUcs4(&original, 1).normalized(QString::NormalizationForm_KC);
+                const QList<uint> letters = compatible.toUcs4();
+                if (letters.size() != 1 || letters[0] == original)
+                    break;
+                ucs = int(letters[0]);
+                gid = encode(standard, ucs);
+            }
+            for (std::size_t f = 0; gid <= 0 && f < found.size(); ++f)
+                if ((gid = encode(found[f], ucs)) > 0)
+                    standIn = found[f];
+            if (gid <= 0) {
+                standIn = detail::standInForCharacter(ctx, char32_t(ucs), false, false);
+                gid = standIn ? encode(standIn, ucs) : 0;
+                if (gid > 0)
+                    found.push_back(standIn);
+            }
+        }
+        if (gid <= 0)
+            continue;  // a character no face has stays a drawing only
         float own = 0, stood = 0;
         fz_try(ctx)
         {
-            gid = fz_encode_character(ctx, standIn, item.ucs);
             own = fz_advance_glyph(ctx, span->font, item.gid, span->wmode);
             stood = fz_advance_glyph(ctx, standIn, gid, 0);
         }
         fz_catch(ctx)
         {
-            gid = 0;
+            own = stood = 0;
         }
-        if (gid <= 0)
-            continue;  // a character the standard font lacks stays a drawing only
         const double ratio = own > 0 && stood > 0 && !text.vertical
             ? std::clamp(double(own / stood), 0.05, 20.0)
             : 1;
-        if (std::fabs(ratio - runRatio) > 1e-3)
+        if (std::fabs(ratio - runRatio) > 1e-3 || standIn != runFont) {
             flush();
+            if (standIn != runFont) {
+                text.font = nullptr;
+                safely([&] { text.font = drawFontOf(ctx, standIn); });
+            }
+        }
         runRatio = ratio;
+        runFont = standIn;
         fz_matrix trm = span->trm;
         trm.e = item.x;
         trm.f = item.y;
@@ -938,7 +1017,7 @@ void handType3Text(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_
         trm.b *= float(ratio);
         DrawGlyph glyph;
         glyph.id = gid;
-        glyph.unicode = char32_t(item.ucs);
+        glyph.unicode = char32_t(ucs);
         glyph.matrix = detail::fromFz(fz_concat(trm, ctm));
         text.glyphs.push_back(glyph);
     }
@@ -992,11 +1071,14 @@ void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ct
     fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
-    spoilMask(s);
-    if (s->hidden > 0)
-        return;
-    if (alpha < 1) {
-        transparent(ctx, s, fz_bound_text(ctx, text, nullptr, ctm));
+    spoilMask(ctx, s, [&] { return fz_bound_text(ctx, text, nullptr, ctm); });
+    if (s->hidden > 0 || alpha < 1) {
+        // Drawn as the page's look there: its characters as invisible text over it.
+        if (s->hidden == 0)
+            transparent(ctx, s, fz_bound_text(ctx, text, nullptr, ctm));
+        if (s->masks->empty() && s->recolour == 0)
+            for (const fz_text_span* span = text->head; span; span = span->next)
+                handType3Text(ctx, s, span, ctm, 0, nullptr);
         return;
     }
     const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
@@ -1037,7 +1119,7 @@ void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_s
     fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
 {
     SinkDevice* s = sinkOf(dev);
-    spoilMask(s);
+    spoilMask(ctx, s, [&] { return fz_bound_text(ctx, text, st, ctm); });
     if (s->hidden > 0)
         return;
     if (alpha < 1) {
@@ -1143,6 +1225,21 @@ void beginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz
     mask.area = area;
     mask.luminosity = luminosity != 0;
     mask.visible = s->hidden == 0;
+    mask.clearOutside = !mask.luminosity;
+    if (mask.luminosity && cs && bc && fz_colorspace_n(ctx, cs) <= FZ_MAX_COLORS) {
+        float rgb[3] = {1, 1, 1};
+        fz_try(ctx)
+        {
+            fz_convert_color(ctx, cs, bc, fz_device_rgb(ctx), rgb, nullptr, cp);
+        }
+        fz_catch(ctx)
+        {
+            rgb[0] = 1;
+        }
+        mask.clearOutside = rgb[0] <= 0 && rgb[1] <= 0 && rgb[2] <= 0;
+    } else if (mask.luminosity && !bc) {
+        mask.clearOutside = true;  // the backdrop is black by default
+    }
     // A luminosity mask, not within another mask's drawing, the sink may write as its own.
     if (mask.luminosity && mask.visible &&
         std::none_of(s->kinds->begin(), s->kinds->end(), [](int k) { return k == 3; }) &&
@@ -1190,7 +1287,7 @@ void endMask(fz_context* ctx, fz_device* dev)
             return;
         // What it masks is the page's look over its area.
         s->kinds->back() = 2;
-        transparent(ctx, s, mask.area);
+        transparent(ctx, s, maskArea(mask));
         ++s->hidden;
         return;
     }
@@ -1208,7 +1305,7 @@ void endMask(fz_context* ctx, fz_device* dev)
         }
         return;
     }
-    transparent(ctx, s, mask.area);
+    transparent(ctx, s, maskArea(mask));
     ++s->hidden;
 }
 
@@ -1256,6 +1353,11 @@ void endGroup(fz_context* ctx, fz_device* dev)
         safely([&] { kept = s->sink->endGroup(group.whole); });
         if (!kept)
             transparent(ctx, s, group.area);
+        if (s->ownGroups->empty()) {
+            for (const auto& [text, rgb] : *s->deferred)
+                safely([&] { s->sink->fillText(text, rgb); });
+            s->deferred->clear();
+        }
     }
 }
 
@@ -1285,7 +1387,7 @@ void fillImage(
     fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm, float alpha, fz_color_params)
 {
     SinkDevice* s = sinkOf(dev);
-    spoilMask(s);
+    spoilMask(ctx, s, [&] { return fz_transform_rect(fz_unit_rect, ctm); });
     if (s->hidden > 0)
         return;
     if (alpha < 1 || img->mask || img->w <= 0 || img->h <= 0) {
@@ -1405,8 +1507,8 @@ void fillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz
     // A stencil is drawn as the page looks there; a bitmap font's glyphs as one area for their
     // span.
     SinkDevice* s = sinkOf(dev);
-    spoilMask(s);
     const fz_rect box = fz_transform_rect(fz_unit_rect, ctm);
+    spoilMask(ctx, s, [&] { return box; });
     if (s->recolour > 0) {
         if (s->hidden == 0)
             s->stencils = fz_union_rect(s->stencils, box);
@@ -1649,6 +1751,7 @@ void fillShade(
         } else {
             mask.plain = false;
         }
+        maskReaches(ctx, s, [&] { return fz_bound_shade(ctx, shade, ctm); });
     }
     if (s->hidden > 0)
         return;
@@ -1757,6 +1860,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     std::vector<int> kinds;
     std::vector<bool> groups;
     std::vector<OwnGroup> ownGroups;
+    std::vector<std::pair<DrawText, std::uint32_t>> deferred;
     std::vector<std::uint64_t> clips;
     std::vector<std::pair<IntRect, std::vector<std::uint64_t>>> shown;
     std::vector<MaskDefinition> masks;
@@ -1875,6 +1979,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->kinds = &kinds;
         dev->groups = &groups;
         dev->ownGroups = &ownGroups;
+        dev->deferred = &deferred;
         dev->page = fz_transform_rect(fz_bound_page(ctx, reinterpret_cast<fz_page*>(page)), ctm);
         dev->recolour = 0;
         dev->textRgb = 0;

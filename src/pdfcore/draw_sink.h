@@ -7,7 +7,7 @@
 // only, also onto a CMYK one. A soft mask that is only an opaque gradient covering its box
 // comes as a clip of that box. Text comes as spans of glyphs in one font; Type 3 glyphs come
 // as the drawing of their procedures, followed by their characters as invisible text in a
-// standard font, and invisible text is not handed over. Each text span tells the marked content
+// standard font (those it lacks in an installed face that has them), as does invisible text. Each text span tells the marked content
 // with replacement text (/ActualText) its glyphs lie in.
 #pragma once
 

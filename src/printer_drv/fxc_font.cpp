@@ -177,6 +177,10 @@ void CFXC_Font::LoadFontData(FONTOBJ* fo)
 void CFXC_Font::ReadFontMetrics(const IFIMETRICS* ifi)
 {
     m_fontName = FontNameOfMetrics(ifi);
+    std::u16string face = IFIMETRICS_String(ifi, ifi ? ifi->dpwszFaceName : 0);
+    if (!face.empty() && face[0] == u'@')
+        face.erase(0, 1);
+    m_faceName = ToAnsi(face);
     if (!ifi)
         return;
     m_unitsPerEm = ifi->fwdUnitsPerEm > 0 ? ifi->fwdUnitsPerEm : 1000;
@@ -237,7 +241,10 @@ bool CFXC_Font::OpenFontFace(const void* data, std::size_t size)
             if (FT_New_Memory_Face(
                     m_library, m_file.data(), FT_Long(m_file.size()), i, &candidate) != 0)
                 continue;
-            if (fullNameMatches(candidate, m_fontName)) {
+            // The font name may be the installed family's name in its place ("Noto Sans" for
+            // "Noto Sans CJK JP"): the engine's own face name tells the face too.
+            if (fullNameMatches(candidate, m_fontName) ||
+                (!m_faceName.empty() && fullNameMatches(candidate, m_faceName))) {
                 face = candidate;
                 m_faceIndex = int(i);
             } else {

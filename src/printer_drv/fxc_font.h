@@ -84,6 +84,7 @@ protected:
 
     CFXC_Converter* m_job;
     std::string m_fontName;
+    std::string m_faceName;  // the engine's face name, before the face list maps it
     std::u16string m_uniqueName;
     FT_LibraryRec_* m_library = nullptr;
     FT_FaceRec_* m_face = nullptr;

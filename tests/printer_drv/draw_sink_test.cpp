@@ -7,6 +7,7 @@
 #include "pdf_objects.h"
 #include "pdfcore/context.h"
 #include "pdfcore/draw_sink.h"
+#include "pdfcore/font.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +223,8 @@ TEST(DrawSink, AnOpaqueSoftMaskIsAClipOfItsBox)
     const std::vector<std::string> asClip = {
         "clip 0 40 60 100", "pop", "clip 0 40 60 100", "stroke 255 w2 dashes0 0", "pop"};
     const std::vector<std::string> asArea = {"clip 0 40 60 100", "pop", "transparent 0 40 60 100"};
-    // A luminosity mask reaches past its box, where its backdrop is.
+    // A luminosity mask reaches past its box, where its backdrop is (unless that is black, which
+    // shows nothing).
     const std::vector<std::string> asPageArea = {
         "clip 0 40 60 100", "pop", "transparent 0 0 100 100"};
     const std::vector<std::string> bentClip = {
@@ -235,7 +237,8 @@ TEST(DrawSink, AnOpaqueSoftMaskIsAClipOfItsBox)
         std::vector<std::string> events;
     } cases[] = {
         {"alpha of an extended shading", "/Alpha", "/S0 sh", true, asClip},
-        {"luminosity of it", "/Luminosity", "/S0 sh", true, asPageArea},
+        {"luminosity of it on white", "/Luminosity /BC [1]", "/S0 sh", true, asPageArea},
+        {"luminosity of it on black", "/Luminosity", "/S0 sh", true, asArea},
         {"a shading not extended", "/Alpha", "/S0 sh", false, asArea},
         {"a filled path besides", "/Alpha", "/S0 sh 0 g 0 0 10 10 re f", true, asArea},
         {"a clip not a rectangle", "/Alpha", "0 0 m 60 0 l 30 60 l h W n /S0 sh", true, bentClip},
@@ -524,6 +527,94 @@ TEST(DrawSink, TextTellsTheReplacementTextSpansItLiesIn)
     // The drawing in its span is handed over as ever (and the form's box as its clip).
     EXPECT_EQ(sink.events,
         (std::vector<std::string> {"fill 16711680 0 95 5 100", "clip 0 0 100 100", "pop"}));
+}
+
+// Text drawn as the page's look still reads: the characters of Type 3 glyphs (ideographs and a
+// Kangxi radical the standard font lacks, in the installed face that has them), of translucent
+// text and of text in a translucent group come as invisible text at their places; a soft
+// mask's own drawing gives none. A soft mask that shows nothing outside its drawing (an alpha
+// mask, or luminosity on a black backdrop) makes a transparent area no larger than that drawing.
+TEST(DrawSink, TextDrawnAsThePagesLookComesAsInvisibleTextAndMasksKeepToTheirDrawing)
+{
+    struct TextRecorder : Recorder {
+        void fillText(const DrawText& text, std::uint32_t) override
+        {
+            std::u32string chars;
+            for (const DrawGlyph& g : text.glyphs)
+                chars += g.unicode;
+            entries.push_back(QString::fromStdU32String(chars).toStdString() +
+                (text.renderMode == 3 ? " invisible " : " ") +
+                std::to_string(int(std::lround(text.glyphs.front().matrix.e))));
+        }
+        std::vector<std::string> entries;
+    };
+    auto streamOf = [](const std::string& extra, const std::string& data) {
+        return "<< " + extra + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+            "\nendstream";
+    };
+    // A Type 3 font of three square glyphs whose ToUnicode names U+4E2D, U+2F42 (the radical
+    // of U+6587) and "A".
+    const std::string toUnicode =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T3 def "
+        "1 begincodespacerange <00> <FF> endcodespacerange 3 beginbfchar <01> <4E2D> "
+        "<02> <2F42> <03> <0041> endbfchar endcmap CMapName currentdict /CMap defineresource "
+        "pop end end";
+    const std::string square = "1000 0 0 0 800 800 d1 0 0 800 800 re f";
+    auto page = [&](const std::string& content) {
+        return qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F3 5 0 "
+            "R /H 9 0 R >> /ExtGState << /Half << /ca 0.5 >> /M << /SMask << /S /Luminosity /G 10 "
+            "0 R /BC [0] >> >> /A << /SMask << /S /Alpha /G 10 0 R >> >> >> /XObject << /G 11 0 "
+            "R >> >> /Contents 4 0 R >>",
+            streamOf("", content),
+            "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 800 800] /FontMatrix [0.001 0 0 0.001 "
+            "0 0] /CharProcs << /a 6 0 R /b 6 0 R /c 6 0 R >> /Encoding << /Type /Encoding "
+            "/Differences [1 /a /b /c] >> /FirstChar 1 /LastChar 3 /Widths [1000 1000 1000] "
+            "/ToUnicode 7 0 R /Resources << >> >>",
+            streamOf("", square), streamOf("", toUnicode), "null",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            // The mask's drawing: a white square of 20 points, itself with text.
+            streamOf("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
+                     "/Transparency /CS /DeviceGray >> /Resources << /Font << /H 9 0 R >> >>",
+                "1 g 10 10 20 20 re f BT /H 10 Tf 12 12 Td (m) Tj ET"),
+            streamOf("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
+                     "/Transparency >> /Resources << /Font << /H 9 0 R >> >>",
+                "BT /H 10 Tf 50 30 Td (g) Tj ET")});
+    };
+    const bool ideographs = FontProgram::userSansSerif(U"\u4e2d\u6587") != nullptr &&
+        FontProgram::userSansSerif(U"\u4e2d\u6587")->glyphOfUnicode(U'\u6587') > 0;
+    const struct {
+        const char* what;
+        std::string content;
+        std::vector<std::string> texts;
+        std::vector<std::string> areas;
+    } cases[] = {
+        {"Type 3 glyphs", "BT /F3 10 Tf 10 50 Td <010203> Tj ET",
+            ideographs ? std::vector<std::string> {"\u4e2d\u6587 invisible 10", "A invisible 30"}
+                       : std::vector<std::string> {"A invisible 30"},
+            {}},
+        {"translucent text", "/Half gs BT /H 10 Tf 10 50 Td (Hi) Tj ET", {"Hi invisible 10"},
+            {"transparent 9 41 20 51"}},
+        {"text in a translucent group", "/Half gs /G Do", {"g invisible 50"},
+            {"transparent 0 0 100 100"}},
+        {"a luminosity mask on black", "/M gs 0 0 1 rg 0 0 100 100 re f",
+            {}, {"transparent 10 70 30 90"}},
+        {"an alpha mask", "/A gs 0 0 1 rg 0 0 100 100 re f", {}, {"transparent 10 70 30 90"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenResult opened = Document::openMemory(page(c.content));
+        ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+        TextRecorder sink;
+        runPageToSink(opened.document, 0, 72, sink);
+        EXPECT_EQ(sink.entries, c.texts);
+        std::vector<std::string> areas;
+        for (const std::string& e : sink.events)
+            if (e.rfind("transparent", 0) == 0)
+                areas.push_back(e);
+        EXPECT_EQ(areas, c.areas);
+    }
 }
 
 // Clipping text (render mode 7) a span with replacement text cuts in two still clips as one

@@ -111,6 +111,30 @@ std::vector<QStringList> imageList(const QString& pdf)
     return rows;
 }
 
+// The graphics-state operators (`gs`) of each page's content, decompressed (qpdf's QDF form).
+std::vector<int> pageStateOperators(const QString& pdf, const QString& folder)
+{
+    const QString qdf = folder + QStringLiteral("/pages.qdf");
+    runTool(QStringLiteral("qpdf"),
+        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, qdf});
+    QFile file(qdf);
+    std::vector<int> counts;
+    if (!file.open(QIODevice::ReadOnly))
+        return counts;
+    const QByteArray bytes = file.readAll();
+    static const QRegularExpression op(QStringLiteral("/\\S+\\s+gs\\b"));
+    for (qsizetype at = bytes.indexOf("%% Contents for page"); at >= 0;
+         at = bytes.indexOf("%% Contents for page", at + 1)) {
+        const qsizetype begin = bytes.indexOf("stream\n", at);
+        const qsizetype end = bytes.indexOf("\nendstream", begin);
+        if (begin < 0 || end < 0)
+            break;
+        const QString content = QString::fromLatin1(bytes.mid(begin, end - begin));
+        counts.push_back(int(content.count(op)));
+    }
+    return counts;
+}
+
 // The bytes of the file's first image as pdfimages -j writes a JPEG.
 QByteArray firstJpeg(const QString& pdf, const QString& folder)
 {
@@ -818,11 +842,12 @@ TEST_F(PrintedPages, LuminositySoftMasksStaySoftMasks)
         QByteArray pdf;
         int pages;
         int masks;  // soft masks written
+        std::vector<int> states;  // the state operators of each page's decompressed content
         // Left and right points (block 4 of the second job): blue there, else red or yellow.
         bool leftBlue, rightBlue;
     } shared[] = {
-        {"one mask left set for 50 operations", masks(lines, 1), 1, 1, false, true},
-        {"two masks set in turn on two pages", masks(turns, 2), 2, 2, true, true},
+        {"one mask left set for 50 operations", masks(lines, 1), 1, 1, {1}, false, true},
+        {"two masks set in turn on two pages", masks(turns, 2), 2, 2, {20, 20}, true, true},
     };
     const QString unmasked = writeFile(QStringLiteral("unmasked.pdf"),
         masks(std::string(lines).replace(lines.find("/G1 gs"), 6, ""), 1));
@@ -852,6 +877,9 @@ TEST_F(PrintedPages, LuminositySoftMasksStaySoftMasks)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
             EXPECT_EQ(bytes.count("/S /Luminosity"), c.masks);
+            // Set once around all it masks (Flate hides repeated "q /GS gs ... Q" from a
+            // count of the file's bytes).
+            EXPECT_EQ(pageStateOperators(printed, m_dir.path()), c.states);
             // Within a small multiple of the same page without its mask.
             if (c.pages == 1)
                 EXPECT_LT(QFileInfo(printed).size(), 2 * plainSize);

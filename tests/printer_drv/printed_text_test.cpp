@@ -131,20 +131,24 @@ TEST_F(PrintedText, TextKeepsItsWordsAndPlaces)
     EXPECT_GT(expectSimpleWidthsFit(printed), 0);
 
     // The same words. The Type 3 line (poppler reads its codes, "ABBA") is drawn, its glyph
-    // names' characters (the squares' "□") kept as invisible text.
+    // names' characters (the squares' "□" and the triangles' "△", the latter in an installed
+    // face that has it) kept as invisible text.
     QStringList expected = wordsOf(input);
     expected.removeAll(QStringLiteral("ABBA"));
     ASSERT_FALSE(expected.isEmpty());
     QStringList words = wordsOf(printed);
     const QRegularExpression shapes(QStringLiteral("^[\\x{25A0}-\\x{25FF}]+$"));
-    EXPECT_EQ(words.filter(shapes).join(u' ').toStdString(), "\u25A1 \u25A1 \u25A1 \u25A1");
+    EXPECT_EQ(words.filter(shapes).join(u' ').toStdString(),
+        "\u25A1\u25B3\u25B3\u25A1 \u25A1\u25B3\u25B3\u25A1");
     words.removeIf([&](const QString& w) { return shapes.match(w).hasMatch(); });
     EXPECT_EQ(words.join(u' ').toStdString(), expected.join(u' ').toStdString());
 
     // Every character where the input has it.
     const std::vector<qx::pdfcore::TextChar> want = charsOf(input, false);
     std::vector<qx::pdfcore::TextChar> got = charsOf(printed, true);
-    std::erase_if(got, [](const qx::pdfcore::TextChar& c) { return c.unicode == U'\u25A1'; });
+    std::erase_if(got, [](const qx::pdfcore::TextChar& c) {
+        return c.unicode == U'\u25A1' || c.unicode == U'\u25B3';
+    });
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
