@@ -598,8 +598,8 @@ TEST(DrawSink, TextDrawnAsThePagesLookComesAsInvisibleTextAndMasksKeepToTheirDra
             {"transparent 9 41 20 51"}},
         {"text in a translucent group", "/Half gs /G Do", {"g invisible 50"},
             {"transparent 0 0 100 100"}},
-        {"a luminosity mask on black", "/M gs 0 0 1 rg 0 0 100 100 re f",
-            {}, {"transparent 10 70 30 90"}},
+        {"a luminosity mask on black", "/M gs 0 0 1 rg 0 0 100 100 re f", {},
+            {"transparent 10 70 30 90"}},
         {"an alpha mask", "/A gs 0 0 1 rg 0 0 100 100 re f", {}, {"transparent 10 70 30 90"}},
     };
     for (const auto& c : cases) {

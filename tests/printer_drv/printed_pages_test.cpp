@@ -841,7 +841,7 @@ TEST_F(PrintedPages, LuminositySoftMasksStaySoftMasks)
         const char* what;
         QByteArray pdf;
         int pages;
-        int masks;  // soft masks written
+        int masks;                // soft masks written
         std::vector<int> states;  // the state operators of each page's decompressed content
         // Left and right points (block 4 of the second job): blue there, else red or yellow.
         bool leftBlue, rightBlue;
