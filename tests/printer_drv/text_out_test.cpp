@@ -10,6 +10,7 @@
 
 #include "pdfcore/document.h"
 #include "pdfcore/draw_sink.h"
+#include "pdfcore/font.h"
 
 #include <gtest/gtest.h>
 
@@ -148,9 +149,12 @@ TEST_F(TextOut, EachSpanIsOneTextOutOverItsFontObject)
     CFXC_EngineFonts fonts;
     const qx::pdfcore::Document document = open(pdf);
     run(document, textHooks(), fonts);
-    ASSERT_EQ(g_texts.size(), lines.size());
-    // The Type 3 line is drawn as its glyphs' fills; the characters of their names that the
-    // standard font has (the squares' "□", not the triangles') come after as invisible text.
+    // The Type 3 line is drawn as its glyphs' fills; the characters of their names come after
+    // as invisible text, one call for each run of one face: the squares' "□" in the standard
+    // font, the triangles' "△" (which it lacks) in an installed face that has it.
+    const bool triangles = qx::pdfcore::FontProgram::userSansSerif(U"\u25B3") != nullptr &&
+        qx::pdfcore::FontProgram::userSansSerif(U"\u25B3")->glyphOfUnicode(U'\u25B3') > 0;
+    ASSERT_EQ(g_texts.size(), lines.size() + (triangles ? 2 : 0));
     EXPECT_EQ(g_fills, 4);
     const double scale = 300.0 / 72.0;
     std::size_t n = 0;
@@ -159,8 +163,13 @@ TEST_F(TextOut, EachSpanIsOneTextOutOverItsFontObject)
         SCOPED_TRACE(line.font);
         const TextCall& c = g_texts[n++];
         if (line.type3) {
+            std::u16string text = c.text;
             EXPECT_EQ(c.mix, 0x0B0Bu);
-            EXPECT_TRUE(c.text == u"\u25A1\u25A1");
+            for (int more = 0; more < (triangles ? 2 : 0); ++more) {
+                EXPECT_EQ(g_texts[n].mix, 0x0B0Bu);
+                text += g_texts[n++].text;
+            }
+            EXPECT_TRUE(text == (triangles ? u"\u25A1\u25B3\u25B3\u25A1" : u"\u25A1\u25A1"));
             continue;
         }
         EXPECT_EQ(c.mix, 0x0D0Du);
