@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QString>
+
+#include <string>
+#include <vector>
 
 namespace qx::fxc {
 namespace {
@@ -48,24 +52,68 @@ TEST(Charsets, UnicodeToCharsetCodeTable)
     EXPECT_EQ(CharsetCodeToUnicode(RUSSIAN_CHARSET, 0x41), char16_t(0x41));
 }
 
-// Characters asked of the four double-byte code pages in turn leave each one's conversion
-// module loaded: the C library would otherwise unload it at every close and load it again,
-// its files opened and mapped anew, for the next character.
-TEST(Charsets, DoubleByteConversionModulesStayLoaded)
+// The four double-byte code pages, asked in turn, give each character its bytes (as Python's
+// own codecs give them: a kana, an ideograph, a full-width and a half-width form, an NEC
+// extension) or say they lack it (Hangul outside Korean, a traditional ideograph in GBK's
+// simplified set and the reverse, a snowman); a character they have is the driver's code,
+// its UTF-16 bytes in memory order. And each one's conversion module stays loaded: the C
+// library would otherwise unload it at every close and load it again, its files opened and
+// mapped anew, for the next character.
+TEST(Charsets, DoubleByteCodePagesGiveTheirCodesAndStayLoaded)
 {
-    const int charsets[] = {SHIFTJIS_CHARSET, GB2312_CHARSET, HANGEUL_CHARSET, CHINESEBIG5_CHARSET};
-    for (char16_t ch = 0x5000; ch < 0x5020; ++ch) {
-        for (const int charset : charsets) {
+    struct Row {
+        char16_t ch;
+        const char* bytes;  // empty: the code page lacks it
+    };
+    const struct {
+        int charset;
+        unsigned codePage;
+        const char* module;
+        std::vector<Row> rows;
+    } pages[] = {
+        {SHIFTJIS_CHARSET, 932, "/CP932.so",
+            {{0x3042, "\x82\xA0"}, {0x30A2, "\x83\x41"}, {0x65E5, "\x93\xFA"}, {0x672C, "\x96\x7B"},
+                {0xFF71, "\xB1"}, {0x2460, "\x87\x40"}, {0xAC00, ""}, {0x4E1F, ""}}},
+        {GB2312_CHARSET, 936, "/GBK.so",
+            {{0x4E2D, "\xD6\xD0"}, {0x6587, "\xCE\xC4"}, {0x56FD, "\xB9\xFA"}, {0xAC00, ""}}},
+        {HANGEUL_CHARSET, 949, "/UHC.so",
+            {{0xAC00, "\xB0\xA1"}, {0xD55C, "\xC7\xD1"}, {0xAD6D, "\xB1\xB9"}, {0x3042, "\xAA\xA2"},
+                {0x2603, ""}}},
+        {CHINESEBIG5_CHARSET, 950, "/BIG5.so",
+            {{0x4E2D, "\xA4\xA4"}, {0x6587, "\xA4\xE5"}, {0x570B, "\xB0\xEA"}, {0x56FD, ""}}},
+    };
+    // Row by row across the code pages, so that each conversion is opened again in turn.
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (const auto& page : pages) {
+            if (i >= page.rows.size())
+                continue;
+            const Row& row = page.rows[i];
+            SCOPED_TRACE(
+                std::to_string(page.codePage) + " U+" + QString::number(row.ch, 16).toStdString());
+            const std::string bytes = row.bytes;
+            bool lossy = false;
+            const std::string given =
+                qx::platform::toMultiByte(QString(QChar(row.ch)), page.codePage, &lossy);
+            if (!bytes.empty()) {
+                EXPECT_EQ(given, bytes);
+                EXPECT_FALSE(lossy);
+            } else {
+                EXPECT_TRUE(lossy);
+            }
             std::uint32_t code = 0;
             int length = 0;
-            UnicodeToCharsetCode(ch, charset, code, length);
+            EXPECT_EQ(UnicodeToCharsetCode(row.ch, page.charset, code, length), !bytes.empty());
+            if (!bytes.empty()) {
+                EXPECT_EQ(code, std::uint32_t((row.ch & 0xFF) << 8 | row.ch >> 8));
+                EXPECT_EQ(length, 2);
+            }
         }
     }
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
-    for (const char* module : {"/CP932.so", "/GBK.so", "/UHC.so", "/BIG5.so"})
-        EXPECT_TRUE(mapped.contains(module)) << module;
+    for (const auto& page : pages)
+        EXPECT_TRUE(mapped.contains(page.module)) << page.module;
 }
 
 TEST(Charsets, WinAnsiAndStandardNames)
