@@ -169,6 +169,9 @@ struct SinkDevice {
     // Invisible text met inside groups the sink writes as its own, handed over once the
     // outermost ends (a group that becomes an area drops its drawing).
     std::vector<std::pair<DrawText, std::uint32_t>>* deferred;
+    // The installed faces found for characters the standard font lacks (kept for the
+    // process), asked first for the next ones.
+    std::vector<fz_font*>* standIns;
 };
 
 // The device of a drawing call; throws FZ_ERROR_ABORT when the run is to stop.
@@ -926,8 +929,7 @@ void handType3Text(fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_
     text.vertical = span->wmode != 0;
     double runRatio = 0;
     fz_font* runFont = nullptr;
-    // The faces found for characters the standard font lacks, asked first for the next ones.
-    std::vector<fz_font*> found;
+    std::vector<fz_font*>& found = *s->standIns;
     auto flush = [&] {
         if (!text.glyphs.empty() && text.font && !s->ownGroups->empty()) {
             safely([&] { s->deferred->emplace_back(text, rgb); });
@@ -1861,6 +1863,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     std::vector<bool> groups;
     std::vector<OwnGroup> ownGroups;
     std::vector<std::pair<DrawText, std::uint32_t>> deferred;
+    std::vector<fz_font*> standIns;
     std::vector<std::uint64_t> clips;
     std::vector<std::pair<IntRect, std::vector<std::uint64_t>>> shown;
     std::vector<MaskDefinition> masks;
@@ -1980,6 +1983,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->groups = &groups;
         dev->ownGroups = &ownGroups;
         dev->deferred = &deferred;
+        dev->standIns = &standIns;
         dev->page = fz_transform_rect(fz_bound_page(ctx, reinterpret_cast<fz_page*>(page)), ctm);
         dev->recolour = 0;
         dev->textRgb = 0;
