@@ -202,10 +202,13 @@ void maskReaches(fz_context* ctx, SinkDevice* s, const std::function<fz_rect()>&
     if (s->masks->empty())
         return;
     fz_rect box = fz_infinite_rect;
-    try {
+    fz_try(ctx)
+    {
         box = bounds();
-    } catch (...) {
-        box = fz_infinite_rect;
+    }
+    fz_catch(ctx)
+    {
+        box = fz_infinite_rect;  // reaching anywhere
     }
     box = fz_intersect_rect(box, fz_device_current_scissor(ctx, &s->super));
     for (MaskDefinition& mask : *s->masks)
