@@ -537,14 +537,16 @@ TEST(DrawSink, TextTellsTheReplacementTextSpansItLiesIn)
 TEST(DrawSink, TextDrawnAsThePagesLookComesAsInvisibleTextAndMasksKeepToTheirDrawing)
 {
     struct TextRecorder : Recorder {
+        // Each glyph's character (a compatibility form as the letter it stands for: a face
+        // may carry the radical itself) and place, however the glyphs come in runs.
         void fillText(const DrawText& text, std::uint32_t) override
         {
-            std::u32string chars;
             for (const DrawGlyph& g : text.glyphs)
-                chars += g.unicode;
-            entries.push_back(QString::fromStdU32String(chars).toStdString() +
-                (text.renderMode == 3 ? " invisible " : " ") +
-                std::to_string(int(std::lround(text.glyphs.front().matrix.e))));
+                entries.push_back(QString::fromStdU32String(std::u32string(1, g.unicode))
+                                      .normalized(QString::NormalizationForm_KC)
+                                      .toStdString() +
+                    (text.renderMode == 3 ? " invisible " : " ") +
+                    std::to_string(int(std::lround(g.matrix.e))));
         }
         std::vector<std::string> entries;
     };
@@ -591,11 +593,12 @@ TEST(DrawSink, TextDrawnAsThePagesLookComesAsInvisibleTextAndMasksKeepToTheirDra
         std::vector<std::string> areas;
     } cases[] = {
         {"Type 3 glyphs", "BT /F3 10 Tf 10 50 Td <010203> Tj ET",
-            ideographs ? std::vector<std::string> {"\u4e2d\u6587 invisible 10", "A invisible 30"}
+            ideographs ? std::vector<std::string> {"\u4e2d invisible 10", "\u6587 invisible 20",
+                             "A invisible 30"}
                        : std::vector<std::string> {"A invisible 30"},
             {}},
-        {"translucent text", "/Half gs BT /H 10 Tf 10 50 Td (Hi) Tj ET", {"Hi invisible 10"},
-            {"transparent 9 41 20 51"}},
+        {"translucent text", "/Half gs BT /H 10 Tf 10 50 Td (Hi) Tj ET",
+            {"H invisible 10", "i invisible 17"}, {"transparent 9 41 20 51"}},
         {"text in a translucent group", "/Half gs /G Do", {"g invisible 50"},
             {"transparent 0 0 100 100"}},
         {"a luminosity mask on black", "/M gs 0 0 1 rg 0 0 100 100 re f", {},
