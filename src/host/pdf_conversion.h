@@ -43,7 +43,8 @@ bool isTiffSource(const QString& source);
 // The login name of the user running the program, at most 260 characters.
 QString currentUserName();
 
-// One page of the TIFF's first image at 96 pixels per inch, saved to `output`.
+// One page for each image of the TIFF, in order, each at its own size and resolution (96 pixels
+// per inch where it states none) and upright, saved to `output`.
 int convertTiffToPdf(const QString& source, const QString& output);
 
 // Hands `source` to the creation library at `libraryPath`. The hand-over value must be written
