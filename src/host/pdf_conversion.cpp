@@ -87,12 +87,17 @@ int convertWithCreator(const QString& libraryPath, const QString& source, const 
     dropHandOver();
     destroy(creator);
     closeLibrary(library);
-    // The library's answers: 0 done, 1 done by the office program alone, -7 no printer queue.
+    // The library's answers: 0 done, 1 done by the office program alone, -4 to -6 no office
+    // program for the file, -7 no printer queue.
     switch (result) {
     case 0:
         return kConversionDone;
     case 1:
         return kConversionDoneWithoutPrinter;
+    case -4:
+    case -5:
+    case -6:
+        return kConversionNoConverter;
     case -7:
         return kConversionNoPrinter;
     default:

@@ -35,6 +35,8 @@ enum PdfConversionResult : int {
     kConversionNoPrinter = 4,  // the virtual printer's queue is not installed; no file written
     // The queue is not installed; the office program's own PDF was written at the output.
     kConversionDoneWithoutPrinter = 5,
+    // No program that converts the file (the office program) is installed; no file written.
+    kConversionNoConverter = 6,
 };
 
 // True when the text after the last "." (not the first character) is "TIFF" in any case.
