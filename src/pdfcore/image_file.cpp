@@ -5,7 +5,12 @@
 #include "pdfcore/number_format.h"
 #include "pdfcore/object_internal.h"
 #include "pdfcore/page.h"
+#include "pdfcore/png_reader.h"
 #include "pdfcore/tiff_reader.h"
+
+#include <zlib.h>
+
+#include <map>
 
 #include <algorithm>
 #include <cctype>
@@ -313,6 +318,138 @@ PictureFacts pngFacts(const QByteArray& bytes)
     return facts;
 }
 
+// A zlib stream inflated, at most `limit` bytes; empty when it is damaged or larger.
+QByteArray inflateAtMost(const QByteArray& data, qsizetype limit)
+{
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    QByteArray out;
+    char chunk[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
+        if (out.size() > limit || (status == Z_BUF_ERROR && z.avail_in == 0))
+            break;
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+// The largest ICC profile taken from a picture.
+constexpr qsizetype kMaxIccProfile = 16 << 20;
+
+// The ICC profile a picture file embeds: a JPEG's APP2 ICC_PROFILE chunks joined in their
+// order (all of them there), a PNG's iCCP inflated, a TIFF directory's; empty where none.
+QByteArray embeddedIccProfile(const QByteArray& bytes, int frame)
+{
+    if (bytes.startsWith("\xFF\xD8")) {
+        std::map<int, QByteArray> chunks;
+        int count = 0;
+        qsizetype i = 2;
+        while (i + 4 <= bytes.size() && uchar(bytes[i]) == 0xFF) {
+            const int marker = uchar(bytes[i + 1]);
+            if (marker == 0xFF) {
+                ++i;
+                continue;
+            }
+            if (marker == 0xDA || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD8) ||
+                marker == 0x01)
+                break;
+            const qsizetype length = qsizetype(number(bytes, std::uint64_t(i) + 2, 2, false));
+            if (length < 2 || i + 2 + length > bytes.size())
+                break;
+            const QByteArray body = bytes.mid(i + 4, length - 2);
+            if (marker == 0xE2 && body.size() > 14 &&
+                body.startsWith(QByteArray("ICC_PROFILE\0", 12))) {
+                count = uchar(body[13]);
+                chunks[uchar(body[12])] = body.mid(14);
+            }
+            i += 2 + length;
+        }
+        QByteArray profile;
+        for (int seq = 1; seq <= count; ++seq) {
+            const auto chunk = chunks.find(seq);
+            if (chunk == chunks.end())
+                return {};
+            profile += chunk->second;
+        }
+        return profile;
+    }
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        std::uint64_t i = 8;
+        while (i + 12 <= std::uint64_t(bytes.size())) {
+            const std::uint64_t length = number(bytes, i, 4, false);
+            if (length > std::uint64_t(bytes.size()) - i - 12)
+                break;
+            const QByteArray type = bytes.mid(qsizetype(i) + 4, 4);
+            if (type == "iCCP") {
+                const QByteArray data = bytes.mid(qsizetype(i) + 8, qsizetype(length));
+                const qsizetype name = data.indexOf('\0');
+                if (name < 1 || name + 2 > data.size() || data[name + 1] != 0)
+                    return {};
+                return inflateAtMost(data.mid(name + 2), kMaxIccProfile);
+            }
+            if (type == "IDAT" || type == "IEND")
+                break;
+            i += 12 + length;
+        }
+        return {};
+    }
+    return detail::tiffDirectory(bytes, frame).iccProfile;
+}
+
+// The colour components of an ICC profile's data colour space (1 gray, 3 RGB, 4 CMYK); 0 for a
+// profile of another space or no profile.
+int iccComponents(const QByteArray& profile)
+{
+    if (profile.size() < 128 || profile.mid(36, 4) != "acsp")
+        return 0;
+    const QByteArray space = profile.mid(16, 4);
+    return space == "GRAY" ? 1 : space == "RGB " ? 3 : space == "CMYK" ? 4 : 0;
+}
+
+// An image stream of 16-bit samples.
+Object sixteenBitImage(const Document& document, int width, int height, const char* colourSpace,
+    const QByteArray& samples)
+{
+    Object dictionary = Object::newDictionary(document);
+    dictionary.set("Type", Object::name("XObject"));
+    dictionary.set("Subtype", Object::name("Image"));
+    dictionary.set("Width", Object::integer(width));
+    dictionary.set("Height", Object::integer(height));
+    dictionary.set("ColorSpace", Object::name(colourSpace));
+    dictionary.set("BitsPerComponent", Object::integer(16));
+    return Object::newStream(document, samples, StreamEncoding::Flate, dictionary);
+}
+
+// The image's gray or RGB colour space made the ICC profile the file embeds, where the profile is
+// of as many components.
+void withEmbeddedProfile(
+    const Document& document, Object& image, const QByteArray& bytes, int frame)
+{
+    const QByteArray profile = embeddedIccProfile(bytes, frame);
+    // Gray and RGB ones: a CMYK picture stays DeviceCMYK, as it prints.
+    const int n = iccComponents(profile);
+    if (n != 1 && n != 3)
+        return;
+    const char* device = n == 1 ? "DeviceGray" : "DeviceRGB";
+    if (!image.get("ColorSpace").isName(device))
+        return;
+    Object dictionary = Object::newDictionary(document);
+    dictionary.set("N", Object::integer(n));
+    dictionary.set("Alternate", Object::name(device));
+    Object space = Object::newArray(document);
+    space.append(Object::name("ICCBased"));
+    space.append(Object::newStream(document, profile, StreamEncoding::Flate, dictionary));
+    image.set("ColorSpace", space);
+}
+
 }  // namespace
 
 std::pair<long, long> imageFileHeaderSize(const QByteArray& bytes)
@@ -550,11 +687,28 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes, int fr
             throw PdfError(Status::InvalidArgument,
                 QStringLiteral("image too large (%1 x %2 pixels)").arg(d.width).arg(d.height));
     }
-    const QByteArray jpeg = gifFirstFrame(jpegWithoutIdleMarkers(bytes));
     const PictureFacts facts = pictureFacts(bytes, frame);
     out.xres = facts.xres;
     out.yres = facts.yres;
     out.orientation = facts.orientation;
+    // A PNG of 16 bits a sample stays 16 bits (within half the memory bound; else MuPDF's 8).
+    if (frame == 0 && detail::isDeepPng(bytes)) {
+        const auto [w, h] = imageFileHeaderSize(bytes);
+        detail::DeepPng png;
+        if (double(w) * double(h) * 8 <= double(kImageFileMemoryLimit / 2) &&
+            detail::readDeepPng(bytes, kMaxImageFileSide, kMaxImageFilePixels, png)) {
+            out.width = png.width;
+            out.height = png.height;
+            out.xobject = sixteenBitImage(document, png.width, png.height,
+                png.colours == 1 ? "DeviceGray" : "DeviceRGB", png.samples);
+            if (!png.alpha.isEmpty())
+                out.xobject.set("SMask",
+                    sixteenBitImage(document, png.width, png.height, "DeviceGray", png.alpha));
+            withEmbeddedProfile(document, out.xobject, bytes, frame);
+            return out;
+        }
+    }
+    const QByteArray jpeg = gifFirstFrame(jpegWithoutIdleMarkers(bytes));
     pdf_obj* ref = detail::guarded([&](fz_context* ctx) {
         fz_buffer* buffer = nullptr;
         fz_image* image = nullptr;
@@ -605,6 +759,7 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes, int fr
         return added;
     });
     out.xobject = detail::ObjectAccess::adopt(ref, core);
+    withEmbeddedProfile(document, out.xobject, bytes, frame);
     return out;
 }
 

@@ -446,6 +446,10 @@ TiffDirectory tiffDirectory(const QByteArray& bytes, int directory)
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
     out.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    std::uint32_t iccSize = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0)
+        out.iccProfile = QByteArray(static_cast<const char*>(icc), qsizetype(iccSize));
     out.exists = true;
     return out;
 }

@@ -33,12 +33,14 @@ fz_image* readBilevelTiff(
     fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels, int directory = 0);
 
 // What one image file directory of a TIFF states: its size, its resolution in pixels an inch
-// (0 where it states none or no unit) and its orientation (1 to 8, 1 where it states none).
+// (0 where it states none or no unit), its orientation (1 to 8, 1 where it states none) and
+// the ICC profile it embeds.
 struct TiffDirectory {
     bool exists = false;
     std::uint32_t width = 0, height = 0;
     double xres = 0, yres = 0;
     int orientation = 1;
+    QByteArray iccProfile;  // empty where it embeds none
 };
 TiffDirectory tiffDirectory(const QByteArray& bytes, int directory);
 

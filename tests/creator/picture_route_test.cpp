@@ -80,6 +80,13 @@ subprocess.run(["tiffcp", at("p1.tif"), at("p2.tif"), at("p3.tif"), at("kinds.ti
 frames = [Image.new("RGB", (120, 80), c) for c in ((220, 0, 0), (0, 200, 0), (0, 0, 220))]
 frames[0].save(at("anim.gif"), save_all=True, append_images=frames[1:], duration=100, loop=0)
 im = Image.open(at("anim.gif")); im.seek(0); im.convert("RGB").save(at("anim.gif.upright.png"))
+# 16 bits a sample (ImageMagick's PNG48 and 16-bit gray), and a JPEG with its ICC profile.
+subprocess.run(["convert", "-size", "300x200", "gradient:#c02020-#2040c0", "-depth", "16",
+                "PNG48:" + at("deep.png")], check=True)
+scene(300, 200).convert("I").point(lambda v: v * 200).convert("I;16").save(at("deepgray.png"))
+from PIL import ImageCms
+srgb = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes()
+scene(300, 200).save(at("profile.jpg"), quality=90, icc_profile=srgb)
 )PY";
 
 // A page's size as shown: its media box turned by its /Rotate.
@@ -124,6 +131,8 @@ TEST_F(PictureRoute, PicturesOfEveryMakerBecomePagesAsImg2pdfMakesThem)
         double width, height;  // the first page as shown, in points
         int rotate;            // the first page's
         const char* peerSize;  // img2pdf's --imgsize, where it reads the file otherwise
+        bool deep;             // of 16 bits a sample
+        bool profile;          // with an ICC profile
     } cases[] = {
         {"dpi300.jpg", 1, 144, 96, 0},
         {"nodpi.jpg", 1, 450, 300, 0},
@@ -146,6 +155,9 @@ TEST_F(PictureRoute, PicturesOfEveryMakerBecomePagesAsImg2pdfMakesThem)
         {"fax.tif", 3, 612, 792, 0},
         {"kinds.tif", 3, 144, 96, 0},
         {"anim.gif", 1, 90, 60, 0},
+        {"deep.png", 1, 225, 150, 0, nullptr, true},
+        {"deepgray.png", 1, 225, 150, 0, nullptr, true},
+        {"profile.jpg", 1, 225, 150, 0, nullptr, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +183,16 @@ TEST_F(PictureRoute, PicturesOfEveryMakerBecomePagesAsImg2pdfMakesThem)
         EXPECT_NEAR(first.width(), c.width, 0.05);
         EXPECT_NEAR(first.height(), c.height, 0.05);
         EXPECT_EQ(pdf::pageDictionary(ours.document, 0).get("Rotate").toInt(), c.rotate);
+        // The samples' depth and the embedded profile kept as img2pdf keeps them.
+        const pdf::Object image =
+            pdf::pageDictionary(ours.document, 0).getPath("Resources/XObject/Im0");
+        const pdf::Object peerImage =
+            pdf::pageDictionary(theirs.document, 0).getPath("Resources/XObject/Im0");
+        EXPECT_EQ(image.get("BitsPerComponent").toInt(), peerImage.get("BitsPerComponent").toInt());
+        EXPECT_EQ(image.get("ColorSpace").at(0).isName("ICCBased"),
+            peerImage.get("ColorSpace").at(0).isName("ICCBased"));
+        EXPECT_EQ(image.get("BitsPerComponent").toInt() == 16, c.deep);
+        EXPECT_EQ(image.get("ColorSpace").at(0).isName("ICCBased"), c.profile);
         for (int page = 0; page < c.pages; ++page) {
             SCOPED_TRACE("page " + std::to_string(page + 1));
             const QSizeF size = shownSize(ours.document, page);

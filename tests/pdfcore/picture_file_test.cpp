@@ -216,6 +216,38 @@ QByteArray twoFrameGif()
     return g + frame(0) + frame(1) + ';';
 }
 
+// A made-up RGB ICC profile: only its header says what it is.
+QByteArray rgbProfile()
+{
+    QByteArray profile(132, '\0');
+    qToBigEndian<quint32>(132, profile.data());
+    std::memcpy(profile.data() + 16, "RGB ", 4);
+    std::memcpy(profile.data() + 36, "acsp", 4);
+    return profile;
+}
+
+// A 2 x 2 PNG of 16-bit RGB samples with alpha and an iCCP profile.
+QByteArray deepPng()
+{
+    QByteArray rows;
+    for (int y = 0; y < 2; ++y) {
+        rows += '\0';
+        for (int x = 0; x < 2; ++x)
+            rows += be16(quint16(20000 * x)) + be16(quint16(30000 * y)) + be16(1000) + be16(40000);
+    }
+    const auto deflate = [](const QByteArray& data) {
+        QByteArray out(int(compressBound(uLong(data.size()))), '\0');
+        uLongf size = uLongf(out.size());
+        compress(reinterpret_cast<Bytef*>(out.data()), &size,
+            reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()));
+        return out.left(int(size));
+    };
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+        pngChunk("IHDR", be32(2) + be32(2) + QByteArray("\x10\x06\0\0\0", 5)) +
+        pngChunk("iCCP", QByteArray("sRGB\0\0", 6) + deflate(rgbProfile())) +
+        pngChunk("IDAT", deflate(rows)) + pngChunk("IEND", {});
+}
+
 TEST(PictureHeaders, EveryReaderStaysWithinTheBytesWhateverTheirLength)
 {
     // The fuzzers' BMPs of 19 to 22 bytes whose header states 0, 3 or 8 bytes, first.
@@ -228,6 +260,9 @@ TEST(PictureHeaders, EveryReaderStaysWithinTheBytesWhateverTheirLength)
         bmp(40),
         bmp(124),
         jpeg(jfif(1, 300, 300), exif(6, 200, 2)),
+        jpeg(jfif(1, 72, 72), {})
+            .insert(2, jpegSegment(0xE2, QByteArray("ICC_PROFILE\0\x01\x01", 14) + rgbProfile())),
+        deepPng(),
         pngOf(6, 4, physChunk(11811, 11811, 1) + pngChunk("eXIf", exif(8, 72, 2))),
         twoFrameGif(),
         QByteArray("P6\n# c\n2 2\n255\n") + QByteArray(12, '\x10'),
@@ -306,6 +341,39 @@ TEST(PictureHeaders, ResolutionAndOrientationAreReadFromEachKind)
         EXPECT_NEAR(facts.yres, c.yres, 0.01);
         EXPECT_EQ(facts.orientation, c.orientation);
     }
+}
+
+// A PNG of 16 bits a sample stays 16 bits, its alpha a 16-bit soft mask, its profile its colour
+// space; a JPEG's profile too.
+TEST(PictureHeaders, SixteenBitsAndProfilesAreKept)
+{
+    Document doc = Document::createBlank();
+    const ImageFile png = addImageFile(doc, deepPng());
+    EXPECT_EQ(png.xobject.get("BitsPerComponent").toInt(), 16);
+    EXPECT_EQ(png.xobject.get("SMask").get("BitsPerComponent").toInt(), 16);
+    const Object space = png.xobject.get("ColorSpace");
+    ASSERT_TRUE(space.at(0).isName("ICCBased"));
+    EXPECT_EQ(space.at(1).get("N").toInt(), 3);
+    EXPECT_EQ(space.at(1).readDecoded(), rgbProfile());
+    const QByteArray samples = png.xobject.readDecoded();
+    ASSERT_EQ(samples.size(), 2 * 2 * 3 * 2);
+    EXPECT_EQ(samples.mid(6, 6), be16(20000) + be16(0) + be16(1000));
+    EXPECT_EQ(png.xobject.get("SMask").readDecoded(), be16(40000).repeated(4));
+    // A profile of its chunks in order; one of a chunk missing is none.
+    const QByteArray profile = rgbProfile();
+    const QByteArray chunked =
+        jpeg(jfif(1, 72, 72), {})
+            .insert(2, jpegSegment(0xE2, QByteArray("ICC_PROFILE\0\x02\x02", 14) + profile.mid(60)))
+            .insert(
+                2, jpegSegment(0xE2, QByteArray("ICC_PROFILE\0\x01\x02", 14) + profile.left(60)));
+    const ImageFile jpg = addImageFile(doc, chunked);
+    ASSERT_TRUE(jpg.xobject.get("ColorSpace").at(0).isName("ICCBased"));
+    EXPECT_EQ(jpg.xobject.get("ColorSpace").at(1).readDecoded(), profile);
+    const QByteArray halfProfile =
+        jpeg(jfif(1, 72, 72), {})
+            .insert(
+                2, jpegSegment(0xE2, QByteArray("ICC_PROFILE\0\x01\x02", 14) + profile.left(60)));
+    EXPECT_TRUE(addImageFile(doc, halfProfile).xobject.get("ColorSpace").isName("DeviceRGB"));
 }
 
 // A GIF's first frame is its page, not the frames drawn over it.
