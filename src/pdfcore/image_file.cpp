@@ -253,17 +253,13 @@ void exifFacts(QByteArray exif, PictureFacts& facts)
     }
 }
 
-// A JPEG's JFIF density (in dots per inch or centimetre) or else its Exif resolution, and its Exif
-// orientation: the segments before the first scan.
-PictureFacts jpegFacts(const QByteArray& bytes)
+// Calls `segment` with the marker and body of each of a JPEG's segments before its first scan;
+// a segment cut short ends the walk.
+template <typename Segment> void forEachJpegSegment(const QByteArray& bytes, Segment segment)
 {
-    PictureFacts facts;
-    const auto at = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
-    const auto be = [&](qsizetype i) { return int(number(bytes, std::uint64_t(i), 2, false)); };
-    bool exif = false;
     qsizetype i = 2;
-    while (i + 4 <= bytes.size() && at(i) == 0xFF) {
-        const int marker = at(i + 1);
+    while (i + 4 <= bytes.size() && uchar(bytes[i]) == 0xFF) {
+        const int marker = uchar(bytes[i + 1]);
         if (marker == 0xFF) {
             ++i;
             continue;
@@ -271,10 +267,21 @@ PictureFacts jpegFacts(const QByteArray& bytes)
         if (marker == 0xDA || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD8) ||
             marker == 0x01)
             break;
-        const qsizetype length = be(i + 2);
+        const qsizetype length = qsizetype(number(bytes, std::uint64_t(i) + 2, 2, false));
         if (length < 2 || i + 2 + length > bytes.size())
             break;
-        const QByteArray body = bytes.mid(i + 4, length - 2);
+        segment(marker, bytes.mid(i + 4, length - 2));
+        i += 2 + length;
+    }
+}
+
+// A JPEG's JFIF density (in dots per inch or centimetre) or else its Exif resolution, and its Exif
+// orientation: the segments before the first scan.
+PictureFacts jpegFacts(const QByteArray& bytes)
+{
+    PictureFacts facts;
+    bool exif = false;
+    forEachJpegSegment(bytes, [&](int marker, const QByteArray& body) {
         if (marker == 0xE0 && body.startsWith(QByteArray("JFIF\0", 5)) && body.size() >= 12) {
             const int units = uchar(body[7]);
             const double x = double(number(body, 8, 2, false)),
@@ -287,8 +294,7 @@ PictureFacts jpegFacts(const QByteArray& bytes)
             exif = true;
             exifFacts(body, facts);
         }
-        i += 2 + length;
-    }
+    });
     return facts;
 }
 
@@ -351,27 +357,13 @@ QByteArray embeddedIccProfile(const QByteArray& bytes, int frame)
     if (bytes.startsWith("\xFF\xD8")) {
         std::map<int, QByteArray> chunks;
         int count = 0;
-        qsizetype i = 2;
-        while (i + 4 <= bytes.size() && uchar(bytes[i]) == 0xFF) {
-            const int marker = uchar(bytes[i + 1]);
-            if (marker == 0xFF) {
-                ++i;
-                continue;
-            }
-            if (marker == 0xDA || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD8) ||
-                marker == 0x01)
-                break;
-            const qsizetype length = qsizetype(number(bytes, std::uint64_t(i) + 2, 2, false));
-            if (length < 2 || i + 2 + length > bytes.size())
-                break;
-            const QByteArray body = bytes.mid(i + 4, length - 2);
+        forEachJpegSegment(bytes, [&](int marker, const QByteArray& body) {
             if (marker == 0xE2 && body.size() > 14 &&
                 body.startsWith(QByteArray("ICC_PROFILE\0", 12))) {
                 count = uchar(body[13]);
                 chunks[uchar(body[12])] = body.mid(14);
             }
-            i += 2 + length;
-        }
+        });
         QByteArray profile;
         for (int seq = 1; seq <= count; ++seq) {
             const auto chunk = chunks.find(seq);

@@ -61,25 +61,28 @@ private:
     QByteArray m_bytes;
 };
 
+// `v` in `n` bytes, little- or big-endian.
+QByteArray numberBytes(quint32 v, int n, bool little)
+{
+    QByteArray out(n, '\0');
+    for (int i = 0; i < n; ++i)
+        out[little ? i : n - 1 - i] = char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
 QByteArray le32(quint32 v)
 {
-    QByteArray out(4, '\0');
-    qToLittleEndian(v, out.data());
-    return out;
+    return numberBytes(v, 4, true);
 }
 
 QByteArray be32(quint32 v)
 {
-    QByteArray out(4, '\0');
-    qToBigEndian(v, out.data());
-    return out;
+    return numberBytes(v, 4, false);
 }
 
 QByteArray be16(quint16 v)
 {
-    QByteArray out(2, '\0');
-    qToBigEndian(v, out.data());
-    return out;
+    return numberBytes(v, 2, false);
 }
 
 // A BMP of 2 x 2 pixels of 24 bits whose information header states `infoSize` bytes.
