@@ -700,6 +700,21 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes, int fr
             return out;
         }
     }
+    // A TIFF of 16-bit gray or RGB samples too.
+    if (deep) {
+        const auto [w, h] = imageFileHeaderSize(bytes);
+        detail::SixteenBitTiff tiff;
+        if (double(w) * double(h) * 6 <= double(kImageFileMemoryLimit / 2) &&
+            detail::readSixteenBitTiff(
+                bytes, frame, kMaxImageFileSide, kMaxImageFilePixels, tiff)) {
+            out.width = tiff.width;
+            out.height = tiff.height;
+            out.xobject = sixteenBitImage(document, tiff.width, tiff.height,
+                tiff.colours == 1 ? "DeviceGray" : "DeviceRGB", tiff.samples);
+            withEmbeddedProfile(document, out.xobject, bytes, frame);
+            return out;
+        }
+    }
     const QByteArray jpeg = gifFirstFrame(jpegWithoutIdleMarkers(bytes));
     pdf_obj* ref = detail::guarded([&](fz_context* ctx) {
         fz_buffer* buffer = nullptr;

@@ -425,6 +425,64 @@ fz_image* readBilevelTiff(
     return image;
 }
 
+bool readSixteenBitTiff(
+    const QByteArray& bytes, int directory, int maxSide, double maxPixels, SixteenBitTiff& out)
+{
+    out = {};
+    if (!isTiffSignature(bytes))
+        return false;
+    const TiffFile file(bytes);
+    TIFF* tiff = file.at(directory);
+    if (!tiff)
+        return false;
+    std::uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    std::uint32_t width = 0, height = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    const Layout layout = layoutOf(tiff);
+    // Strips of gray or RGB samples side by side, without alpha.
+    if (!layout.deep || layout.alpha || extraCount != 0 || bits != 16 ||
+        planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff) ||
+        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || width == 0 || height == 0 ||
+        width > std::uint32_t(maxSide) || height > std::uint32_t(maxSide) ||
+        double(width) * double(height) > maxPixels)
+        return false;
+    const int colours = layout.gray ? 1 : 3;
+    if (samples != colours)
+        return false;
+    const tmsize_t row = tmsize_t(width) * colours * 2;
+    if (TIFFScanlineSize(tiff) != row)
+        return false;
+    QByteArray pixels(qsizetype(row) * qsizetype(height), Qt::Uninitialized);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<unsigned char*>(pixels.data()) + std::size_t(row) * y;
+        if (TIFFReadScanline(tiff, line, y, 0) < 0)
+            return false;
+    }
+    // Big-endian samples, 0 black.
+    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+    auto* p = reinterpret_cast<unsigned char*>(pixels.data());
+    for (qsizetype i = 0; i + 1 < pixels.size(); i += 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p + i, 2);
+        if (invert)
+            v = std::uint16_t(~v);
+        p[i] = static_cast<unsigned char>(v >> 8);
+        p[i + 1] = static_cast<unsigned char>(v & 0xFF);
+    }
+    out.width = int(width);
+    out.height = int(height);
+    out.colours = colours;
+    out.samples = std::move(pixels);
+    return true;
+}
+
 TiffDirectory tiffDirectory(const QByteArray& bytes, int directory)
 {
     TiffDirectory out;

@@ -32,6 +32,20 @@ bool isBilevelTiff(const QByteArray& bytes, int directory = 0);
 fz_image* readBilevelTiff(
     fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels, int directory = 0);
 
+// A TIFF image of 16-bit samples kept 16 bits, big-endian as a PDF image holds them.
+struct SixteenBitTiff {
+    int width = 0;
+    int height = 0;
+    int colours = 0;     // 1 gray, 3 RGB
+    QByteArray samples;  // rows of `colours` samples a pixel, 0 black
+};
+
+// Reads the `directory`th image when it is gray or RGB of 16 bits a sample, without alpha, in
+// strips of samples side by side; false (nothing read) for any other image, one libtiff cannot
+// read, or one wider or higher than `maxSide` or of more than `maxPixels` pixels.
+bool readSixteenBitTiff(
+    const QByteArray& bytes, int directory, int maxSide, double maxPixels, SixteenBitTiff& out);
+
 // What one image file directory of a TIFF states: its size, its resolution in pixels an inch
 // (0 where it states none or no unit), its orientation (1 to 8, 1 where it states none) and
 // the ICC profile it embeds.

@@ -2,8 +2,8 @@
 // each made into a PDF by the library and judged against img2pdf on the same file: the page
 // count, each page's size as shown, its /Rotate and its pixels as pdftoppm draws them. Where
 // img2pdf refuses a file or reads it otherwise (the mirrored orientations, an animated GIF it
-// makes a page a frame of), it is given the picture as it stands upright, its first frame, as
-// Pillow gives it.
+// makes a page a frame of, a 16-bit TIFF), it is given the picture as it stands upright, its
+// first frame, its samples as a PNG, as Pillow and ImageMagick give them.
 #include "creator_fixture.h"
 #include "interop.h"
 
@@ -83,6 +83,9 @@ im = Image.open(at("anim.gif")); im.seek(0); im.convert("RGB").save(at("anim.gif
 # 16 bits a sample (ImageMagick's PNG48 and 16-bit gray), and a JPEG with its ICC profile.
 subprocess.run(["convert", "-size", "300x200", "gradient:#c02020-#2040c0", "-depth", "16",
                 "PNG48:" + at("deep.png")], check=True)
+# A 16-bit TIFF, which img2pdf refuses: it sees the same samples as a 16-bit PNG.
+subprocess.run(["convert", at("deep.png"), "-compress", "lzw", at("deep.tif")], check=True)
+subprocess.run(["convert", at("deep.tif"), "PNG48:" + at("deep.tif.upright.png")], check=True)
 scene(300, 200).convert("I").point(lambda v: v * 200).convert("I;16").save(at("deepgray.png"))
 from PIL import ImageCms
 srgb = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes()
@@ -157,6 +160,7 @@ TEST_F(PictureRoute, PicturesOfEveryMakerBecomePagesAsImg2pdfMakesThem)
         {"anim.gif", 1, 90, 60, 0},
         {"deep.png", 1, 225, 150, 0, nullptr, true},
         {"deepgray.png", 1, 225, 150, 0, nullptr, true},
+        {"deep.tif", 1, 225, 150, 0, nullptr, true},
         {"profile.jpg", 1, 225, 150, 0, nullptr, false, true},
     };
     for (const auto& c : cases) {
