@@ -45,7 +45,8 @@ if [ "$status" != 0 ] && grep -q 'Tracer caught signal' "$log"; then
   ctest --output-on-failure --rerun-failed --timeout 900
   status=$?
 fi
-# The picture readers mutated for a while: headers cut or changed at any byte.
+# The picture readers mutated for a while: headers cut or changed at any byte. An input that
+# fails is kept as build-asan/fuzz-image-*.
 fuzz_seconds=${QX_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
   (cd .. && bash scripts/build_fuzz.sh qx_fuzz_image)
@@ -53,6 +54,6 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   trap 'rm -f "$log"; rm -rf "$seeds"' EXIT
   cp ../fuzz/corpus/image/* ../fuzz/regressions/image-* "$seeds"/
   ../build-fuzz/bin/qx_fuzz_image -max_total_time="$fuzz_seconds" -timeout=30 -rss_limit_mb=4096 \
-    -artifact_prefix="$seeds/" -print_final_stats=1 "$seeds" || status=1
+    -artifact_prefix="$PWD/fuzz-image-" -print_final_stats=1 "$seeds" || status=1
 fi
 exit "$status"

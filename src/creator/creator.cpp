@@ -3,7 +3,6 @@
 #include "pdfcore/document.h"
 #include "pdfcore/image_file.h"
 #include "pdfcore/metadata.h"
-#include "pdfcore/number_format.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"

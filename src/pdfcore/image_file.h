@@ -2,9 +2,9 @@
 // TIFF (any of its images; gray and RGB of 16 bits a sample read with libtiff, black and white
 // kept 1 bit a pixel), GIF (its first frame) and the other formats MuPDF reads are decoded, their
 // alpha becoming a soft mask. A PNG of 16 bits a sample, and a TIFF of 16-bit gray or RGB
-// samples without alpha, stay 16 bits; the ICC profile a gray
-// or RGB JPEG, PNG or TIFF embeds becomes its /ICCBased colour space. Rows and columns stay as
-// stored; the orientation the file states is given apart.
+// samples without alpha, stay 16 bits; the ICC profile a gray or RGB JPEG, PNG or TIFF embeds
+// becomes its /ICCBased colour space. Rows and columns stay as stored; the orientation the file
+// states is given apart.
 #pragma once
 
 #include <QByteArray>

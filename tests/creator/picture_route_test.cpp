@@ -3,7 +3,8 @@
 // count, each page's size as shown, its /Rotate and its pixels as pdftoppm draws them. Where
 // img2pdf refuses a file or reads it otherwise (the mirrored orientations, an animated GIF it
 // makes a page a frame of, a 16-bit TIFF), it is given the picture as it stands upright, its
-// first frame, its samples as a PNG, as Pillow and ImageMagick give them.
+// first frame, its samples as a PNG, as Pillow and ImageMagick give them. Each file also draws
+// alike in Poppler, MuPDF and Ghostscript.
 #include "creator_fixture.h"
 #include "interop.h"
 
@@ -218,6 +219,13 @@ TEST_F(PictureRoute, PicturesOfEveryMakerBecomePagesAsImg2pdfMakesThem)
         }
         runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
         EXPECT_EQ(code, 0);
+        // Poppler, MuPDF and Ghostscript draw the first page alike: the turns, the mirrors, the
+        // 16-bit samples and the profiles.
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(output, 0, 36)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
     }
 }
 
