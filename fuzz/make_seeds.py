@@ -349,6 +349,12 @@ def png(width, height, rows):
 
 
 def image_seeds():
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
     write("image", "rgba.png", png(2, 2, [b"\xff\0\0\xff\0\xff\0\x80", b"\0\0\xff\xff\0\0\0\0"]))
     bmp_pixels = b"\0\0\xff\0\xff\0\0\0"  # 2 x 1, 24-bit, padded to 8 bytes
     bmp = (b"BM" + (54 + len(bmp_pixels)).to_bytes(4, "little") + b"\0\0\0\0" +
@@ -359,6 +365,13 @@ def image_seeds():
     gif = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
            b"\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
     write("image", "dot.gif", gif)
+    # Resolution and orientation beside the pixels: a PNG's pHYs and eXIf, a GIF of two frames.
+    exif = (b"MM\0\x2a\0\0\0\x08\0\x01" + struct.pack(">HHIHH", 274, 3, 1, 6, 0) + b"\0" * 4)
+    phys = chunk(b"pHYs", struct.pack(">IIB", 11811, 11811, 1))
+    plain = png(2, 2, [b"\xff\0\0\xff\0\xff\0\x80", b"\0\0\xff\xff\0\0\0\0"])
+    write("image", "phys-exif.png", plain[:33] + phys + chunk(b"eXIf", exif) + plain[33:])
+    frame = b"!\xf9\x04\x00\x0a\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00"
+    write("image", "two-frames.gif", gif[:13 + 6] + frame + frame + b";")
 
 
 def text_seeds():

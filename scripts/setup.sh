@@ -54,6 +54,9 @@ PACKAGES=(
   chromium
   # reportlab's pages (fonts, spacing, columns, unshaped right-to-left strings) for the page text
   python3-reportlab
+  # pictures as cameras and scanners make them for the image-route tests: Pillow (orientation,
+  # density, 16 bits, ICC profiles, animated GIFs), tiffcp (multi-page TIFFs), exiftool
+  python3-pil libtiff-tools libimage-exiftool-perl
   # looking at the program
   xvfb xauth
 )

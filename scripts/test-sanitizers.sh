@@ -3,7 +3,9 @@
 # and lying files through every page operation among them), the fuzz targets' replays and
 # the replay of the random journeys' kept sequences, built with AddressSanitizer (leak checking
 # on) and UndefinedBehaviorSanitizer into build-asan/ (Ninja, ccache shared with build/'s
-# clones), then run. Any report fails the test that made it.
+# clones), then run. Any report fails the test that made it. Then a short bounded libFuzzer run
+# of the picture readers' target (build-fuzz/, scripts/build_fuzz.sh) from its seeds and
+# regressions: QX_FUZZ_SECONDS long (60 by default, 0 for none).
 #
 # usage: scripts/test-sanitizers.sh [--build-only] [CTEST ARGUMENTS...]
 set -euo pipefail
@@ -42,5 +44,16 @@ if [ "$status" != 0 ] && grep -q 'Tracer caught signal' "$log"; then
   echo "LeakSanitizer's tracer crashed; the failed tests run once more"
   ctest --output-on-failure --rerun-failed --timeout 900
   status=$?
+fi
+# The picture readers mutated for a while: headers cut or changed at any byte. An input that
+# fails is kept as build-asan/fuzz-image-*.
+fuzz_seconds=${QX_FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" -gt 0 ]; then
+  (cd .. && bash scripts/build_fuzz.sh qx_fuzz_image)
+  seeds=$(mktemp -d)
+  trap 'rm -f "$log"; rm -rf "$seeds"' EXIT
+  cp ../fuzz/corpus/image/* ../fuzz/regressions/image-* "$seeds"/
+  ../build-fuzz/bin/qx_fuzz_image -max_total_time="$fuzz_seconds" -timeout=30 -rss_limit_mb=4096 \
+    -artifact_prefix="$PWD/fuzz-image-" -print_final_stats=1 "$seeds" || status=1
 fi
 exit "$status"

@@ -3,7 +3,6 @@
 #include "pdfcore/document.h"
 #include "pdfcore/image_file.h"
 #include "pdfcore/metadata.h"
-#include "pdfcore/number_format.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
@@ -253,19 +252,14 @@ int CreateFromImage(const QString& source, const QString& output)
         pdf::Document doc = pdf::Document::createBlank();
         pdf::infoDictionary(doc, true);
         pdf::InitNewDocumentInfo(doc);
-        pdf::ImageFile image = pdf::addImageFile(doc, bytes);
-        // Its colours as the JPEG means them: a CMYK one stays DeviceCMYK, inverted where
-        // Adobe's marker says its values are.
-        if (isInvertedCmykJpeg(bytes) && image.xobject.get("ColorSpace").isName("DeviceCMYK") &&
-            image.xobject.get("Decode").isNull())
-            image.xobject.set("Decode", pdf::Object::realArray(doc, {1, 0, 1, 0, 1, 0, 1, 0}));
-        // Every kind of picture at its pixel size, a pixel a point: its own proportions.
-        const float width = float(image.width);
-        const float height = float(image.height);
-        const std::string w = pdf::formatG(width);
-        const std::string h = pdf::formatG(height);
-        const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";
-        pdf::insertImageXObjectPage(doc, 0, image.xobject, width, height, content, true);
+        // Every image of the file a page, at its resolution and the right way up.
+        for (pdf::ImageFile& image : pdf::insertImageFilePages(doc, bytes)) {
+            // Its colours as the JPEG means them: a CMYK one stays DeviceCMYK, inverted where
+            // Adobe's marker says its values are.
+            if (isInvertedCmykJpeg(bytes) && image.xobject.get("ColorSpace").isName("DeviceCMYK") &&
+                image.xobject.get("Decode").isNull())
+                image.xobject.set("Decode", pdf::Object::realArray(doc, {1, 0, 1, 0, 1, 0, 1, 0}));
+        }
         pdf::saveToFile(doc, output);
     } catch (const pdf::PdfError&) {
         return kCreateFailed;

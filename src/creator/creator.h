@@ -56,8 +56,9 @@ void SetFileInfo(CorbelleCreator& creator, const QString& source, const QString&
 // writes at that path.
 int Create(const CorbelleCreator& creator);
 
-// The image route alone: the image as one page at its pixel size (a pixel a point, whatever
-// its kind or name); kCreateFailed (nothing written) when the file cannot be read.
+// The image route alone: a page for each image of the file (every directory of a TIFF, the
+// first frame of a GIF) at its stated resolution (96 pixels per inch where none), the right way
+// up; kCreateFailed (nothing written) when the file cannot be read.
 int CreateFromImage(const QString& source, const QString& output);
 
 // Prints `file` to the printer's queue and waits at most `timeoutMs` for the job to end;

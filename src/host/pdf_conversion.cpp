@@ -7,7 +7,7 @@
 #include <QFile>
 
 #include "host/app_impl.h"
-#include "pdfcore/image_page.h"
+#include "pdfcore/image_file.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
@@ -31,15 +31,17 @@ QString currentUserName()
 int convertTiffToPdf(const QString& source, const QString& output)
 {
     namespace pdf = qx::pdfcore;
-    const pdf::Bitmap image = pdf::loadFirstImage(source);
-    if (image.isNull())
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return kConversionFailed;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty() || file.error() != QFileDevice::NoError)
         return kConversionFailed;
     try {
         pdf::Document doc = pdf::Document::createBlank();
         pdf::infoDictionary(doc, true);
         pdf::InitNewDocumentInfo(doc);
-        pdf::insertImagePage(
-            doc, 0, image, float(image.width()) * 72 / 96, float(image.height()) * 72 / 96);
+        pdf::insertImageFilePages(doc, bytes);
         pdf::SaveOptions options;
         pdf::saveToFile(doc, output, options);
     } catch (const pdf::PdfError&) {
@@ -85,12 +87,17 @@ int convertWithCreator(const QString& libraryPath, const QString& source, const 
     dropHandOver();
     destroy(creator);
     closeLibrary(library);
-    // The library's answers: 0 done, 1 done by the office program alone, -7 no printer queue.
+    // The library's answers: 0 done, 1 done by the office program alone, -4 to -6 no office
+    // program for the file, -7 no printer queue.
     switch (result) {
     case 0:
         return kConversionDone;
     case 1:
         return kConversionDoneWithoutPrinter;
+    case -4:
+    case -5:
+    case -6:
+        return kConversionNoConverter;
     case -7:
         return kConversionNoPrinter;
     default:

@@ -35,6 +35,8 @@ enum PdfConversionResult : int {
     kConversionNoPrinter = 4,  // the virtual printer's queue is not installed; no file written
     // The queue is not installed; the office program's own PDF was written at the output.
     kConversionDoneWithoutPrinter = 5,
+    // No program that converts the file (the office program) is installed; no file written.
+    kConversionNoConverter = 6,
 };
 
 // True when the text after the last "." (not the first character) is "TIFF" in any case.
@@ -43,7 +45,8 @@ bool isTiffSource(const QString& source);
 // The login name of the user running the program, at most 260 characters.
 QString currentUserName();
 
-// One page of the TIFF's first image at 96 pixels per inch, saved to `output`.
+// One page for each image of the TIFF, in order, each at its own size and resolution (96 pixels
+// per inch where it states none) and upright, saved to `output`.
 int convertTiffToPdf(const QString& source, const QString& output);
 
 // Hands `source` to the creation library at `libraryPath`. The hand-over value must be written

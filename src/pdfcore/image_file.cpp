@@ -2,9 +2,15 @@
 
 #include "pdfcore/document_internal.h"
 #include "pdfcore/mupdf_internal.h"
+#include "pdfcore/number_format.h"
 #include "pdfcore/object_internal.h"
 #include "pdfcore/page.h"
+#include "pdfcore/png_reader.h"
 #include "pdfcore/tiff_reader.h"
+
+#include <zlib.h>
+
+#include <map>
 
 #include <algorithm>
 #include <cctype>
@@ -16,20 +22,19 @@
 namespace qx::pdfcore {
 
 namespace {
-// The size of a GIF file's first frame, which may be far larger than the screen its header
-// gives (MuPDF decodes the frame whole); {0, 0} when the file is no GIF or has no frame.
-std::pair<long, long> gifFrameSize(const QByteArray& bytes)
+// Where a GIF file's first image descriptor starts; 0 when the file is no GIF or has none.
+qsizetype gifFirstDescriptor(const QByteArray& bytes)
 {
     const auto at = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
     if (!bytes.startsWith("GIF8") || bytes.size() < 13)
-        return {0, 0};
+        return 0;
     qsizetype i = 13;
     if (at(10) & 0x80)
         i += 3 * (qsizetype(1) << ((at(10) & 7) + 1));
     while (i < bytes.size()) {
         const int block = at(i);
         if (block == 0x2C)
-            return {long(at(i + 5) | (at(i + 6) << 8)), long(at(i + 7) | (at(i + 8) << 8))};
+            return i;
         if (block != 0x21)
             break;
         if (at(i + 1) == 0xF9) {
@@ -43,26 +48,57 @@ std::pair<long, long> gifFrameSize(const QByteArray& bytes)
             i += at(i) + 1;
         ++i;
     }
-    return {0, 0};
+    return 0;
 }
 
-std::uint32_t le(const QByteArray& bytes, qsizetype at, int n)
+// The size of a GIF file's first frame, which may be far larger than the screen its header
+// gives (MuPDF decodes the frame whole); {0, 0} when the file is no GIF or has no frame.
+std::pair<long, long> gifFrameSize(const QByteArray& bytes)
 {
-    std::uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | uchar(bytes[at + i]);
-    return v;
+    const qsizetype i = gifFirstDescriptor(bytes);
+    if (i == 0 || i + 9 > bytes.size())
+        return {0, 0};
+    const auto at = [&](qsizetype k) { return uchar(bytes[k]); };
+    return {long(at(i + 5) | (at(i + 6) << 8)), long(at(i + 7) | (at(i + 8) << 8))};
 }
+
+}  // namespace
+
+QByteArray gifFirstFrame(const QByteArray& bytes)
+{
+    const auto at = [&](qsizetype k) { return k < bytes.size() ? uchar(bytes[k]) : 0; };
+    qsizetype i = gifFirstDescriptor(bytes);
+    if (i == 0)
+        return bytes;
+    const int flags = at(i + 9);
+    i += 10;
+    if (flags & 0x80)
+        i += 3 * (qsizetype(1) << ((flags & 7) + 1));
+    ++i;  // the LZW code size, then data sub-blocks up to an empty one
+    while (i < bytes.size() && at(i) != 0)
+        i += at(i) + 1;
+    if (i >= bytes.size() - 1)
+        return bytes;
+    return bytes.left(i + 1) + ';';
+}
+
+namespace {
 
 // An unsigned number of `n` bytes at `at`, little- or big-endian; 0 past the end.
 std::uint64_t number(const QByteArray& bytes, std::uint64_t at, int n, bool little)
 {
-    if (at + std::uint64_t(n) > std::uint64_t(bytes.size()))
+    if (at > std::uint64_t(bytes.size()) || std::uint64_t(n) > std::uint64_t(bytes.size()) - at)
         return 0;
     std::uint64_t v = 0;
     for (int i = 0; i < n; ++i)
         v = (v << 8) | uchar(bytes[qsizetype(at) + (little ? n - 1 - i : i)]);
     return v;
+}
+
+// A little-endian number of `n` (at most 4) bytes at `at`; 0 past the end.
+std::uint32_t le(const QByteArray& bytes, qsizetype at, int n)
+{
+    return std::uint32_t(number(bytes, std::uint64_t(at), n, true));
 }
 
 // A BMP's information header: its size, the width and the height (negative for top-down rows).
@@ -76,7 +112,8 @@ BmpHeader bmpHeader(const QByteArray& bytes)
     BmpHeader h;
     h.infoSize = le(bytes, 14, 4);
     const bool core = h.infoSize == 12;
-    if (14 + std::uint64_t(h.infoSize) > std::uint64_t(bytes.size()))
+    // The sides lie in the header's first 12 bytes: none in a shorter one.
+    if (h.infoSize < 12 || 14 + std::uint64_t(h.infoSize) > std::uint64_t(bytes.size()))
         return h;
     h.width = core ? std::int64_t(le(bytes, 18, 2)) : std::int64_t(std::int32_t(le(bytes, 18, 4)));
     h.height = core ? std::int64_t(le(bytes, 20, 2)) : std::int64_t(std::int32_t(le(bytes, 22, 4)));
@@ -171,6 +208,238 @@ std::pair<long, long> pnmHeaderSize(const QByteArray& bytes)
         value = clampSide(v);
     }
     return {values[0], values[1]};
+}
+
+// The resolution and orientation an Exif block states: a TIFF structure whose first directory
+// may hold Orientation (274), XResolution (282), YResolution (283) and ResolutionUnit (296).
+void exifFacts(QByteArray exif, PictureFacts& facts)
+{
+    if (exif.startsWith(QByteArray("Exif\0\0", 6)))
+        exif = exif.mid(6);
+    const bool little = exif.startsWith("II");
+    if (!little && !exif.startsWith("MM"))
+        return;
+    const auto get = [&](std::uint64_t at, int n) { return number(exif, at, n, little); };
+    if (get(2, 2) != 42)
+        return;
+    const std::uint64_t ifd = get(4, 4);
+    const std::uint64_t count = get(ifd, 2);
+    double xres = 0, yres = 0;
+    std::uint64_t unit = 2;
+    const auto rational = [&](std::uint64_t entry) {
+        const std::uint64_t at = get(entry + 8, 4);
+        const std::uint64_t den = get(at + 4, 4);
+        return get(entry + 2, 2) == 5 && den ? double(get(at, 4)) / double(den) : 0.0;
+    };
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = ifd + 2 + i * 12;
+        if (entry + 12 > std::uint64_t(exif.size()))
+            break;
+        const std::uint64_t tag = get(entry, 2);
+        if (tag == 274 && get(entry + 2, 2) == 3) {
+            const std::uint64_t o = get(entry + 8, 2);
+            facts.orientation = o >= 1 && o <= 8 ? int(o) : 1;
+        } else if (tag == 282) {
+            xres = rational(entry);
+        } else if (tag == 283) {
+            yres = rational(entry);
+        } else if (tag == 296 && get(entry + 2, 2) == 3) {
+            unit = get(entry + 8, 2);
+        }
+    }
+    if ((unit == 2 || unit == 3) && facts.xres == 0) {
+        facts.xres = unit == 3 ? xres * 2.54 : xres;
+        facts.yres = unit == 3 ? yres * 2.54 : yres;
+    }
+}
+
+// Calls `segment` with the marker and body of each of a JPEG's segments before its first scan;
+// a segment cut short ends the walk.
+template <typename Segment> void forEachJpegSegment(const QByteArray& bytes, Segment segment)
+{
+    qsizetype i = 2;
+    while (i + 4 <= bytes.size() && uchar(bytes[i]) == 0xFF) {
+        const int marker = uchar(bytes[i + 1]);
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD8) ||
+            marker == 0x01)
+            break;
+        const qsizetype length = qsizetype(number(bytes, std::uint64_t(i) + 2, 2, false));
+        if (length < 2 || i + 2 + length > bytes.size())
+            break;
+        segment(marker, bytes.mid(i + 4, length - 2));
+        i += 2 + length;
+    }
+}
+
+// A JPEG's JFIF density (in dots per inch or centimetre) or else its Exif resolution, and its Exif
+// orientation: the segments before the first scan.
+PictureFacts jpegFacts(const QByteArray& bytes)
+{
+    PictureFacts facts;
+    bool exif = false;
+    forEachJpegSegment(bytes, [&](int marker, const QByteArray& body) {
+        if (marker == 0xE0 && body.startsWith(QByteArray("JFIF\0", 5)) && body.size() >= 12) {
+            const int units = uchar(body[7]);
+            const double x = double(number(body, 8, 2, false)),
+                         y = double(number(body, 10, 2, false));
+            if ((units == 1 || units == 2) && x > 1 && y > 1) {
+                facts.xres = units == 2 ? x * 2.54 : x;
+                facts.yres = units == 2 ? y * 2.54 : y;
+            }
+        } else if (marker == 0xE1 && !exif && body.startsWith(QByteArray("Exif\0", 5))) {
+            exif = true;
+            exifFacts(body, facts);
+        }
+    });
+    return facts;
+}
+
+// A PNG's pHYs resolution (in pixels per metre) and its eXIf orientation.
+PictureFacts pngFacts(const QByteArray& bytes)
+{
+    PictureFacts facts;
+    const auto be = [&](std::uint64_t at) { return number(bytes, at, 4, false); };
+    std::uint64_t i = 8;
+    while (i + 12 <= std::uint64_t(bytes.size())) {
+        const std::uint64_t length = be(i);
+        if (length > std::uint64_t(bytes.size()) - i - 12)
+            break;
+        const QByteArray type = bytes.mid(qsizetype(i) + 4, 4);
+        if (type == "pHYs" && length >= 9 && bytes[qsizetype(i) + 16] == 1) {
+            facts.xres = double(be(i + 8)) * 0.0254;
+            facts.yres = double(be(i + 12)) * 0.0254;
+        } else if (type == "eXIf") {
+            PictureFacts exif;
+            exifFacts(bytes.mid(qsizetype(i) + 8, qsizetype(length)), exif);
+            facts.orientation = exif.orientation;
+        } else if (type == "IEND") {
+            break;
+        }
+        i += 12 + length;
+    }
+    return facts;
+}
+
+// A zlib stream inflated, at most `limit` bytes; empty when it is damaged or larger.
+QByteArray inflateAtMost(const QByteArray& data, qsizetype limit)
+{
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    QByteArray out;
+    char chunk[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
+        if (out.size() > limit || (status == Z_BUF_ERROR && z.avail_in == 0))
+            break;
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+// The largest ICC profile taken from a picture.
+constexpr qsizetype kMaxIccProfile = 16 << 20;
+
+// The ICC profile a picture file embeds: a JPEG's APP2 ICC_PROFILE chunks joined in their
+// order (all of them there), a PNG's iCCP inflated, a TIFF directory's; empty where none.
+QByteArray embeddedIccProfile(const QByteArray& bytes, int frame)
+{
+    if (bytes.startsWith("\xFF\xD8")) {
+        std::map<int, QByteArray> chunks;
+        int count = 0;
+        forEachJpegSegment(bytes, [&](int marker, const QByteArray& body) {
+            if (marker == 0xE2 && body.size() > 14 &&
+                body.startsWith(QByteArray("ICC_PROFILE\0", 12))) {
+                count = uchar(body[13]);
+                chunks[uchar(body[12])] = body.mid(14);
+            }
+        });
+        QByteArray profile;
+        for (int seq = 1; seq <= count; ++seq) {
+            const auto chunk = chunks.find(seq);
+            if (chunk == chunks.end())
+                return {};
+            profile += chunk->second;
+        }
+        return profile;
+    }
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        std::uint64_t i = 8;
+        while (i + 12 <= std::uint64_t(bytes.size())) {
+            const std::uint64_t length = number(bytes, i, 4, false);
+            if (length > std::uint64_t(bytes.size()) - i - 12)
+                break;
+            const QByteArray type = bytes.mid(qsizetype(i) + 4, 4);
+            if (type == "iCCP") {
+                const QByteArray data = bytes.mid(qsizetype(i) + 8, qsizetype(length));
+                const qsizetype name = data.indexOf('\0');
+                if (name < 1 || name + 2 > data.size() || data[name + 1] != 0)
+                    return {};
+                return inflateAtMost(data.mid(name + 2), kMaxIccProfile);
+            }
+            if (type == "IDAT" || type == "IEND")
+                break;
+            i += 12 + length;
+        }
+        return {};
+    }
+    return detail::tiffDirectory(bytes, frame).iccProfile;
+}
+
+// The colour components of an ICC profile's data colour space (1 gray, 3 RGB, 4 CMYK); 0 for a
+// profile of another space or no profile.
+int iccComponents(const QByteArray& profile)
+{
+    if (profile.size() < 128 || profile.mid(36, 4) != "acsp")
+        return 0;
+    const QByteArray space = profile.mid(16, 4);
+    return space == "GRAY" ? 1 : space == "RGB " ? 3 : space == "CMYK" ? 4 : 0;
+}
+
+// An image stream of 16-bit samples.
+Object sixteenBitImage(const Document& document, int width, int height, const char* colourSpace,
+    const QByteArray& samples)
+{
+    Object dictionary = Object::newDictionary(document);
+    dictionary.set("Type", Object::name("XObject"));
+    dictionary.set("Subtype", Object::name("Image"));
+    dictionary.set("Width", Object::integer(width));
+    dictionary.set("Height", Object::integer(height));
+    dictionary.set("ColorSpace", Object::name(colourSpace));
+    dictionary.set("BitsPerComponent", Object::integer(16));
+    return Object::newStream(document, samples, StreamEncoding::Flate, dictionary);
+}
+
+// The image's gray or RGB colour space made the ICC profile the file embeds, where the profile is
+// of as many components.
+void withEmbeddedProfile(
+    const Document& document, Object& image, const QByteArray& bytes, int frame)
+{
+    const QByteArray profile = embeddedIccProfile(bytes, frame);
+    // Gray and RGB ones: a CMYK picture stays DeviceCMYK, as it prints.
+    const int n = iccComponents(profile);
+    if (n != 1 && n != 3)
+        return;
+    const char* device = n == 1 ? "DeviceGray" : "DeviceRGB";
+    if (!image.get("ColorSpace").isName(device))
+        return;
+    Object dictionary = Object::newDictionary(document);
+    dictionary.set("N", Object::integer(n));
+    dictionary.set("Alternate", Object::name(device));
+    Object space = Object::newArray(document);
+    space.append(Object::name("ICCBased"));
+    space.append(Object::newStream(document, profile, StreamEncoding::Flate, dictionary));
+    image.set("ColorSpace", space);
 }
 
 }  // namespace
@@ -353,7 +622,37 @@ QByteArray jpegWithoutIdleMarkers(const QByteArray& bytes)
     return out;
 }
 
-ImageFile addImageFile(const Document& document, const QByteArray& bytes)
+PictureFacts pictureFacts(const QByteArray& bytes, int frame)
+{
+    PictureFacts facts;
+    if (bytes.startsWith("\xFF\xD8")) {
+        facts = jpegFacts(bytes);
+    } else if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        facts = pngFacts(bytes);
+    } else if (bytes.startsWith("BM")) {
+        const BmpHeader h = bmpHeader(bytes);
+        if (h.infoSize >= 40) {
+            facts.xres = double(std::int32_t(le(bytes, 38, 4))) * 0.0254;
+            facts.yres = double(std::int32_t(le(bytes, 42, 4))) * 0.0254;
+        }
+    } else {
+        const detail::TiffDirectory d = detail::tiffDirectory(bytes, frame);
+        facts.xres = d.xres;
+        facts.yres = d.yres;
+        facts.orientation = d.orientation;
+    }
+    // None, or a meaningless 0 or 1, is no resolution.
+    if (!(facts.xres > 1 && facts.yres > 1))
+        facts.xres = facts.yres = 0;
+    return facts;
+}
+
+int imageFileFrameCount(const QByteArray& bytes)
+{
+    return std::clamp(detail::tiffDirectoryCount(bytes), 1, kMaxImageFileFrames);
+}
+
+ImageFile addImageFile(const Document& document, const QByteArray& bytes, int frame)
 {
     auto core = detail::coreOf(document);
     detail::DocLock lock(core);
@@ -367,9 +666,56 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
     ImageFile out;
     // A few bytes may also make MuPDF's readers grow their buffers without end.
     MemoryBound bound(imageFileMemoryLimit(bytes));
-    const bool deep = detail::isDeepTiff(bytes);
-    const bool bilevel = !deep && detail::isBilevelTiff(bytes);
-    const QByteArray jpeg = jpegWithoutIdleMarkers(bytes);
+    const bool deep = detail::isDeepTiff(bytes, frame);
+    const bool bilevel = !deep && detail::isBilevelTiff(bytes, frame);
+    // A later image of a TIFF, decoded by MuPDF: its size is checked before.
+    const bool later = frame > 0 && !deep && !bilevel;
+    if (frame > 0) {
+        const detail::TiffDirectory d = detail::tiffDirectory(bytes, frame);
+        if (!d.exists)
+            throw PdfError(
+                Status::InvalidArgument, QStringLiteral("no image %1 in the file").arg(frame + 1));
+        if (pastLimits({clampSide(d.width), clampSide(d.height)}))
+            throw PdfError(Status::InvalidArgument,
+                QStringLiteral("image too large (%1 x %2 pixels)").arg(d.width).arg(d.height));
+    }
+    const PictureFacts facts = pictureFacts(bytes, frame);
+    out.xres = facts.xres;
+    out.yres = facts.yres;
+    out.orientation = facts.orientation;
+    // A PNG of 16 bits a sample stays 16 bits (within half the memory bound; else MuPDF's 8).
+    if (frame == 0 && detail::isDeepPng(bytes)) {
+        const auto [w, h] = imageFileHeaderSize(bytes);
+        detail::DeepPng png;
+        if (double(w) * double(h) * 8 <= double(kImageFileMemoryLimit / 2) &&
+            detail::readDeepPng(bytes, kMaxImageFileSide, kMaxImageFilePixels, png)) {
+            out.width = png.width;
+            out.height = png.height;
+            out.xobject = sixteenBitImage(document, png.width, png.height,
+                png.colours == 1 ? "DeviceGray" : "DeviceRGB", png.samples);
+            if (!png.alpha.isEmpty())
+                out.xobject.set("SMask",
+                    sixteenBitImage(document, png.width, png.height, "DeviceGray", png.alpha));
+            withEmbeddedProfile(document, out.xobject, bytes, frame);
+            return out;
+        }
+    }
+    // A TIFF of 16-bit gray or RGB samples too.
+    if (deep) {
+        const auto [w, h] = imageFileHeaderSize(bytes);
+        detail::SixteenBitTiff tiff;
+        if (double(w) * double(h) * 6 <= double(kImageFileMemoryLimit / 2) &&
+            detail::readSixteenBitTiff(
+                bytes, frame, kMaxImageFileSide, kMaxImageFilePixels, tiff)) {
+            out.width = tiff.width;
+            out.height = tiff.height;
+            out.xobject = sixteenBitImage(document, tiff.width, tiff.height,
+                tiff.colours == 1 ? "DeviceGray" : "DeviceRGB", tiff.samples);
+            withEmbeddedProfile(document, out.xobject, bytes, frame);
+            return out;
+        }
+    }
+    const QByteArray jpeg = gifFirstFrame(jpegWithoutIdleMarkers(bytes));
     pdf_obj* ref = detail::guarded([&](fz_context* ctx) {
         fz_buffer* buffer = nullptr;
         fz_image* image = nullptr;
@@ -381,10 +727,17 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
         fz_try(ctx)
         {
             if (deep) {
-                pixels = detail::readDeepTiff(ctx, bytes, kMaxImageFileSide, kMaxImageFilePixels);
+                pixels = detail::readDeepTiff(
+                    ctx, bytes, kMaxImageFileSide, kMaxImageFilePixels, frame, false);
                 image = fz_new_image_from_pixmap(ctx, pixels, nullptr);
             } else if (bilevel) {
-                image = detail::readBilevelTiff(ctx, bytes, kMaxImageFileSide, kMaxImageFilePixels);
+                image = detail::readBilevelTiff(
+                    ctx, bytes, kMaxImageFileSide, kMaxImageFilePixels, frame);
+            } else if (later) {
+                pixels = fz_load_tiff_subimage(ctx,
+                    reinterpret_cast<const unsigned char*>(bytes.constData()),
+                    std::size_t(bytes.size()), frame);
+                image = fz_new_image_from_pixmap(ctx, pixels, nullptr);
             } else {
                 buffer = fz_new_buffer_from_copied_data(ctx,
                     reinterpret_cast<const unsigned char*>(jpeg.constData()),
@@ -413,6 +766,7 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
         return added;
     });
     out.xobject = detail::ObjectAccess::adopt(ref, core);
+    withEmbeddedProfile(document, out.xobject, bytes, frame);
     return out;
 }
 
@@ -434,6 +788,68 @@ void insertImageXObjectPage(const Document& document, int index, const Object& x
     page.set("Resources", resources);
     page.set("Contents", Object::newStream(document, QByteArray::fromStdString(content)));
     insertPage(document, index, Object::addIndirect(document, page));
+}
+
+void insertImageFilePage(const Document& document, int index, const ImageFile& image)
+{
+    const bool stated = image.xres > 1 && image.yres > 1;
+    const double w = image.width * 72.0 / (stated ? image.xres : kDefaultImagePixelsPerInch);
+    const double h = image.height * 72.0 / (stated ? image.yres : kDefaultImagePixelsPerInch);
+    // The turns by /Rotate, as other writers give them; the mirrored orientations by the
+    // matrix, which maps the picture's rows and columns as stored onto the page the right way
+    // round.
+    double m[6] = {w, 0, 0, h, 0, 0};
+    double width = w, height = h;
+    int rotate = 0;
+    switch (image.orientation) {
+    case 2:
+        m[0] = -w;
+        m[4] = w;
+        break;
+    case 3:
+        rotate = 180;
+        break;
+    case 4:
+        m[3] = -h;
+        m[5] = h;
+        break;
+    case 5:
+        width = h;
+        height = w;
+        m[0] = 0, m[1] = -w, m[2] = -h, m[3] = 0, m[4] = h, m[5] = w;
+        break;
+    case 6:
+        rotate = 90;
+        break;
+    case 7:
+        width = h;
+        height = w;
+        m[0] = 0, m[1] = w, m[2] = h, m[3] = 0;
+        break;
+    case 8:
+        rotate = 270;
+        break;
+    default:
+        break;
+    }
+    std::string content = "q";
+    for (double v : m)
+        content += ' ' + formatG(v);
+    content += " cm /Im0 Do Q";
+    insertImageXObjectPage(document, index, image.xobject, width, height, content, true);
+    if (rotate)
+        pageDictionary(document, index).set("Rotate", Object::integer(rotate));
+}
+
+std::vector<ImageFile> insertImageFilePages(const Document& document, const QByteArray& bytes)
+{
+    std::vector<ImageFile> images;
+    const int frames = imageFileFrameCount(bytes);
+    for (int frame = 0; frame < frames; ++frame) {
+        images.push_back(addImageFile(document, bytes, frame));
+        insertImageFilePage(document, frame, images.back());
+    }
+    return images;
 }
 
 }  // namespace qx::pdfcore

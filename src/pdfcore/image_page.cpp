@@ -28,7 +28,7 @@ fz_pixmap* decodeFirstImage(const QByteArray& bytes)
 {
     MemoryBound bound(imageFileMemoryLimit(bytes));
     const bool deep = detail::isDeepTiff(bytes);
-    const QByteArray jpeg = jpegWithoutIdleMarkers(bytes);
+    const QByteArray jpeg = gifFirstFrame(jpegWithoutIdleMarkers(bytes));
     return guarded([&](fz_context* ctx) {
         fz_pixmap* decoded = nullptr;
         fz_pixmap* rgb = nullptr;

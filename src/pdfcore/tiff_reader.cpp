@@ -115,6 +115,14 @@ public:
     TiffFile& operator=(const TiffFile&) = delete;
 
     TIFF* get() const { return m_tiff; }
+    // The file at its `directory`th image (0 the first); null when it has no such image.
+    TIFF* at(int directory) const
+    {
+        if (!m_tiff || directory < 0 ||
+            (directory > 0 && !TIFFSetDirectory(m_tiff, tdir_t(directory))))
+            return nullptr;
+        return m_tiff;
+    }
     const char* error() const { return m_file.error[0] ? m_file.error : "not a TIFF file"; }
 
 private:
@@ -195,10 +203,10 @@ struct Picture {
 
 // Decodes into `picture`; false with the reason in `why`. Raises nothing through `ctx`.
 bool decode(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels,
-    Picture& picture, char (&why)[200])
+    Picture& picture, char (&why)[200], int directory, bool upright)
 {
     TiffFile file(bytes);
-    TIFF* tiff = file.get();
+    TIFF* tiff = file.at(directory);
     if (!tiff) {
         std::snprintf(why, sizeof why, "cannot read TIFF: %s", file.error());
         return false;
@@ -231,7 +239,13 @@ bool decode(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPix
             unsigned(height));
         return false;
     }
-    if (!TIFFReadRGBAImageOriented(tiff, width, height, picture.words, ORIENTATION_TOPLEFT, 1)) {
+    // Upright, or the rows and columns as stored (the file's own orientation asks for no flip).
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (!upright)
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT)
+        orientation = ORIENTATION_TOPLEFT;
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, picture.words, orientation, 1)) {
         std::snprintf(why, sizeof why, "cannot read TIFF: %s", file.error());
         fz_free(ctx, picture.words);
         picture.words = nullptr;
@@ -254,10 +268,10 @@ struct Bilevel {
 // Reads and compresses the first image into `picture`; false with the reason in `why`. Raises
 // nothing through `ctx`.
 bool packBilevel(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels,
-    Bilevel& picture, char (&why)[200])
+    Bilevel& picture, char (&why)[200], int directory)
 {
     TiffFile file(bytes);
-    TIFF* tiff = file.get();
+    TIFF* tiff = file.at(directory);
     std::uint32_t width = 0, height = 0;
     if (!tiff || !isBilevel(tiff) || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0) {
@@ -309,19 +323,21 @@ bool packBilevel(fz_context* ctx, const QByteArray& bytes, int maxSide, double m
 
 }  // namespace
 
-bool isDeepTiff(const QByteArray& bytes)
+bool isDeepTiff(const QByteArray& bytes, int directory)
 {
     if (!isTiffSignature(bytes))
         return false;
     const TiffFile file(bytes);
-    return file.get() && layoutOf(file.get()).deep;
+    TIFF* tiff = file.at(directory);
+    return tiff && layoutOf(tiff).deep;
 }
 
-fz_pixmap* readDeepTiff(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels)
+fz_pixmap* readDeepTiff(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels,
+    int directory, bool upright)
 {
     Picture picture;
     char why[200] = "";
-    if (!decode(ctx, bytes, maxSide, maxPixels, picture, why))
+    if (!decode(ctx, bytes, maxSide, maxPixels, picture, why, directory, upright))
         fz_throw(ctx, FZ_ERROR_GENERIC, "%s", why);
     fz_pixmap* pix = nullptr;
     fz_var(pix);
@@ -359,20 +375,22 @@ fz_pixmap* readDeepTiff(fz_context* ctx, const QByteArray& bytes, int maxSide, d
     return pix;
 }
 
-bool isBilevelTiff(const QByteArray& bytes)
+bool isBilevelTiff(const QByteArray& bytes, int directory)
 {
     if (!isTiffSignature(bytes))
         return false;
     const TiffFile file(bytes);
-    return file.get() && isBilevel(file.get());
+    TIFF* tiff = file.at(directory);
+    return tiff && isBilevel(tiff);
 }
 
-fz_image* readBilevelTiff(fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels)
+fz_image* readBilevelTiff(
+    fz_context* ctx, const QByteArray& bytes, int maxSide, double maxPixels, int directory)
 {
     Bilevel picture;
     char why[200] = "";
     // No C++ object lives where MuPDF may throw.
-    if (!packBilevel(ctx, bytes, maxSide, maxPixels, picture, why))
+    if (!packBilevel(ctx, bytes, maxSide, maxPixels, picture, why, directory))
         fz_throw(ctx, FZ_ERROR_GENERIC, "%s", why);
     fz_compressed_buffer* compressed = nullptr;
     fz_var(compressed);
@@ -405,6 +423,101 @@ fz_image* readBilevelTiff(fz_context* ctx, const QByteArray& bytes, int maxSide,
         fz_rethrow(ctx);
     }
     return image;
+}
+
+bool readSixteenBitTiff(
+    const QByteArray& bytes, int directory, int maxSide, double maxPixels, SixteenBitTiff& out)
+{
+    out = {};
+    if (!isTiffSignature(bytes))
+        return false;
+    const TiffFile file(bytes);
+    TIFF* tiff = file.at(directory);
+    if (!tiff)
+        return false;
+    std::uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    std::uint32_t width = 0, height = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    const Layout layout = layoutOf(tiff);
+    // Strips of gray or RGB samples side by side, without alpha.
+    if (!layout.deep || layout.alpha || extraCount != 0 || bits != 16 ||
+        planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff) ||
+        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || width == 0 || height == 0 ||
+        width > std::uint32_t(maxSide) || height > std::uint32_t(maxSide) ||
+        double(width) * double(height) > maxPixels)
+        return false;
+    const int colours = layout.gray ? 1 : 3;
+    if (samples != colours)
+        return false;
+    const tmsize_t row = tmsize_t(width) * colours * 2;
+    if (TIFFScanlineSize(tiff) != row)
+        return false;
+    QByteArray pixels(qsizetype(row) * qsizetype(height), Qt::Uninitialized);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<unsigned char*>(pixels.data()) + std::size_t(row) * y;
+        if (TIFFReadScanline(tiff, line, y, 0) < 0)
+            return false;
+    }
+    // Big-endian samples, 0 black.
+    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+    auto* p = reinterpret_cast<unsigned char*>(pixels.data());
+    for (qsizetype i = 0; i + 1 < pixels.size(); i += 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p + i, 2);
+        if (invert)
+            v = std::uint16_t(~v);
+        p[i] = static_cast<unsigned char>(v >> 8);
+        p[i + 1] = static_cast<unsigned char>(v & 0xFF);
+    }
+    out.width = int(width);
+    out.height = int(height);
+    out.colours = colours;
+    out.samples = std::move(pixels);
+    return true;
+}
+
+TiffDirectory tiffDirectory(const QByteArray& bytes, int directory)
+{
+    TiffDirectory out;
+    if (!isTiffSignature(bytes))
+        return out;
+    const TiffFile file(bytes);
+    TIFF* tiff = file.at(directory);
+    if (!tiff)
+        return out;
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    out.width = width;
+    out.height = height;
+    float xres = 0, yres = 0;
+    resolutionOf(tiff, xres, yres);
+    out.xres = xres;
+    out.yres = yres;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    out.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    std::uint32_t iccSize = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0)
+        out.iccProfile = QByteArray(static_cast<const char*>(icc), qsizetype(iccSize));
+    out.exists = true;
+    return out;
+}
+
+int tiffDirectoryCount(const QByteArray& bytes)
+{
+    if (!isTiffSignature(bytes))
+        return 0;
+    const TiffFile file(bytes);
+    return file.get() ? int(std::min<tdir_t>(TIFFNumberOfDirectories(file.get()), 1 << 16)) : 0;
 }
 
 }  // namespace qx::pdfcore::detail

@@ -98,6 +98,13 @@ QString CPE_PDFCreator::NoPrinterText(const QString& source)
         .arg(QDir::toNativeSeparators(source), QString::fromUtf16(qx::host::kPdfPrinterName));
 }
 
+QString CPE_PDFCreator::NoConverterText(const QString& source)
+{
+    return QStringLiteral("No program to convert this file is installed: \"%1\" was not "
+                          "converted to PDF. Office documents are converted by LibreOffice.")
+        .arg(QDir::toNativeSeparators(source));
+}
+
 QString CPE_PDFCreator::MadeWithoutPrinterText(const QString& source)
 {
     return QStringLiteral("The virtual printer \"%2\" is not installed: \"%1\" was converted "
@@ -269,6 +276,11 @@ void CPE_PDFCreator::convertNext()
     if (answer == qx::host::kConversionNoPrinter) {
         QFile::remove(entry.output);
         giveUpEntry(NoPrinterText(entry.source));
+        return;
+    }
+    if (answer == qx::host::kConversionNoConverter) {
+        QFile::remove(entry.output);
+        giveUpEntry(NoConverterText(entry.source));
         return;
     }
     if (answer == qx::host::kConversionDoneWithoutPrinter) {

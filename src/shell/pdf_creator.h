@@ -91,6 +91,8 @@ public:
     static QString NoResultsFolderText();
     // The office file could not be converted because the virtual printer is not installed.
     static QString NoPrinterText(const QString& source);
+    // No program that converts the file (the office program) is installed.
+    static QString NoConverterText(const QString& source);
     // The office program alone made the file: the printer is not installed.
     static QString MadeWithoutPrinterText(const QString& source);
     // The text after the last "." (the whole path without one).

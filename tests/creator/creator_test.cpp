@@ -1,6 +1,7 @@
 // The creation library's exports: the extension table and its results, the output path handed
-// over in the settings store, and images made into one-page PDFs (every kind at its pixel size,
-// a JPEG embedded unchanged; CMYK ones stay CMYK; unreadable images write nothing).
+// over in the settings store, and images made into PDFs (every kind at its stated resolution or
+// 96 pixels an inch, a JPEG embedded unchanged; CMYK ones stay CMYK; unreadable images write
+// nothing).
 #include "creator_fixture.h"
 #include "deep_tiff.h"
 #include "interop.h"
@@ -154,13 +155,14 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         float width, height;  // the page
         bool embedsFileBytes;
     };
+    // Qt states 96 pixels an inch (3780 a metre) in what it saves.
     const Case cases[] = {
-        {"photo.jpg", "JPEG", 160, 120, 160, 120, true},
-        {"PHOTO2.JPG", "JPEG", 160, 120, 160, 120, true},
-        {"tall.jpg", "JPEG", 90, 200, 90, 200, true},
-        {"photo.jpeg", "JPEG", 160, 120, 160, 120, true},
-        {"photo.png", "PNG", 160, 120, 160, 120, false},
-        {"scan.bmp", "BMP", 160, 120, 160, 120, false},
+        {"photo.jpg", "JPEG", 160, 120, 120, 90, true},
+        {"PHOTO2.JPG", "JPEG", 160, 120, 120, 90, true},
+        {"tall.jpg", "JPEG", 90, 200, 67.5, 150, true},
+        {"photo.jpeg", "JPEG", 160, 120, 120, 90, true},
+        {"photo.png", "PNG", 160, 120, 120, 90, false},
+        {"scan.bmp", "BMP", 160, 120, 120, 90, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,10 +174,10 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         ASSERT_TRUE(opened.ok());
         ASSERT_EQ(opened.document.pageCount(), 1);
         const pdf::Rect media = pdf::pageBox(opened.document, 0, pdf::PageBox::Media);
-        EXPECT_FLOAT_EQ(media.width(), c.width);
-        EXPECT_FLOAT_EQ(media.height(), c.height);
+        EXPECT_NEAR(media.width(), c.width, 0.05);
+        EXPECT_NEAR(media.height(), c.height, 0.05);
         const pdf::Rect crop = pdf::pageBox(opened.document, 0, pdf::PageBox::Crop);
-        EXPECT_FLOAT_EQ(crop.width(), c.width);
+        EXPECT_NEAR(crop.width(), c.width, 0.05);
         const pdf::Object image = pageImage(opened.document);
         ASSERT_TRUE(image.isStream());
         EXPECT_EQ(image.get("Width").toInt(), c.pictureWidth);
@@ -192,9 +194,15 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         std::vector<double> matrix;
         for (qsizetype k = cm - 6; k < cm; ++k)
             matrix.push_back(content[k].toDouble());
-        EXPECT_EQ(matrix, (std::vector<double> {c.width, 0, 0, c.height, 0, 0}));
+        ASSERT_EQ(matrix.size(), 6u);
+        EXPECT_NEAR(matrix[0], c.width, 0.05);
+        EXPECT_EQ(matrix[1], 0);
+        EXPECT_EQ(matrix[2], 0);
+        EXPECT_NEAR(matrix[3], c.height, 0.05);
+        EXPECT_EQ(matrix[4], 0);
+        EXPECT_EQ(matrix[5], 0);
         EXPECT_EQ(content.mid(cm + 1), (QList<QByteArray> {"/Im0", "Do", "Q"}));
-        EXPECT_DOUBLE_EQ(matrix[0] / matrix[3], double(c.pictureWidth) / c.pictureHeight);
+        EXPECT_NEAR(matrix[0] / matrix[3], double(c.pictureWidth) / c.pictureHeight, 1e-3);
         if (c.embedsFileBytes) {
             EXPECT_TRUE(image.get("Filter").isName("DCTDecode"));
             EXPECT_EQ(image.readRaw(), readFile(source));
@@ -271,13 +279,11 @@ TEST_F(CreatorExports, EveryPictureKindGetsAPageOfItsOwnProportions)
         ASSERT_TRUE(written);
         const QString output = source + QStringLiteral(".pdf");
         ASSERT_EQ(library.convert(source, output), 0);
-        // img2pdf at a pixel a point sizes the page alike.
+        // img2pdf sizes the page alike: 72 pixels an inch where the file says so, else 96.
         const QString peer = source + QStringLiteral(".img2pdf.pdf");
         int code = 0;
-        const QString said = runTool(QStringLiteral("img2pdf"),
-            {QStringLiteral("--imgsize"), QStringLiteral("72dpi"), QStringLiteral("-o"), peer,
-                source},
-            &code);
+        const QString said =
+            runTool(QStringLiteral("img2pdf"), {QStringLiteral("-o"), peer, source}, &code);
         ASSERT_EQ(code, 0) << said.toStdString();
         pdf::OpenResult ours = pdf::Document::open(output);
         pdf::OpenResult theirs = pdf::Document::open(peer);
@@ -287,13 +293,17 @@ TEST_F(CreatorExports, EveryPictureKindGetsAPageOfItsOwnProportions)
         const pdf::Rect peerMedia = pdf::pageBox(theirs.document, 0, pdf::PageBox::Media);
         EXPECT_NEAR(media.width(), peerMedia.width(), 0.5);
         EXPECT_NEAR(media.height(), peerMedia.height(), 0.5);
-        EXPECT_FLOAT_EQ(media.width(), float(c.width));
-        EXPECT_FLOAT_EQ(media.height(), float(c.height));
+        // The PNG and BMP writers state a resolution given per inch not at all, nor does a GIF.
+        const bool at96 = suffix == QLatin1String("png") || suffix == QLatin1String("bmp") ||
+            suffix == QLatin1String("gif");
+        const double scale = at96 ? 0.75 : 1.0;
+        EXPECT_NEAR(media.width(), c.width * scale, 0.05);
+        EXPECT_NEAR(media.height(), c.height * scale, 0.05);
         // The disc stays round and in the middle of the page.
         const QImage page = qx::test::renderWithOther(QStringLiteral("pdftoppm"), output, 0, 36);
         ASSERT_FALSE(page.isNull());
-        EXPECT_EQ(page.width(), c.width / 2);
-        EXPECT_EQ(page.height(), c.height / 2);
+        EXPECT_NEAR(page.width(), c.width * scale / 2, 1);
+        EXPECT_NEAR(page.height(), c.height * scale / 2, 1);
         const QRect ink = inkBox(page);
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_NEAR(ink.width(), ink.height(), 3);

@@ -191,6 +191,74 @@ TEST_F(PdfConversion, CreatorLibraryGetsTheCallsInOrder)
     EXPECT_EQ(handOver(), QString());
 }
 
+// A TIFF of several images gives a page for each, in order, each at its own size and resolution
+// (96 pixels an inch where it states none), as img2pdf pages them.
+TEST_F(PdfConversion, EachImageOfATiffBecomesAPageAtItsOwnResolution)
+{
+    namespace platform = qx::platform;
+    std::vector<platform::PageImage> images(3);
+    const int sizes[3][2] = {{400, 300}, {300, 500}, {192, 96}};
+    for (int i = 0; i < 3; ++i) {
+        images[std::size_t(i)].width = sizes[i][0];
+        images[std::size_t(i)].height = sizes[i][1];
+        images[std::size_t(i)].pixels.assign(
+            std::size_t(sizes[i][0]) * sizes[i][1] * 3, static_cast<unsigned char>(40 + 80 * i));
+    }
+    const QString source = path("pages.tiff");
+    ASSERT_TRUE(platform::writeTiff({&images[0], &images[1], &images[2]},
+        {{200, 200, platform::kUnitInch}, {150, 75, platform::kUnitInch}, {}}, source));
+    const QString output = path("pages.pdf");
+    ASSERT_EQ(convertTiffToPdf(source, output), kConversionDone);
+    const QString peer = path("pages.img2pdf.pdf");
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("img2pdf"), {QStringLiteral("-o"), peer, source}), 0);
+    namespace pdf = qx::pdfcore;
+    const pdf::Document ours = pdf::Document::open(output).document;
+    const pdf::Document theirs = pdf::Document::open(peer).document;
+    ASSERT_EQ(ours.pageCount(), 3);
+    ASSERT_EQ(theirs.pageCount(), 3);
+    const double expected[3][2] = {{144, 108}, {144, 480}, {144, 72}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const pdf::Rect box = pdf::pageBox(ours, i, pdf::PageBox::Media);
+        const pdf::Rect peerBox = pdf::pageBox(theirs, i, pdf::PageBox::Media);
+        EXPECT_NEAR(box.width(), expected[i][0], 0.05);
+        EXPECT_NEAR(box.height(), expected[i][1], 0.05);
+        EXPECT_NEAR(box.width(), peerBox.width(), 0.5);
+        EXPECT_NEAR(box.height(), peerBox.height(), 0.5);
+        EXPECT_EQ(pdf::pageDictionary(ours, i).getPath("Resources/XObject/Im0/Width").toInt(),
+            sizes[i][0]);
+    }
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}), 0);
+}
+
+// Each answer of the library's Create is told apart: a missing office program from a file that
+// failed to convert, and from a missing printer.
+TEST_F(PdfConversion, TheLibrarysAnswersAreToldApart)
+{
+    const struct {
+        const char* answer;
+        int result;
+    } cases[] = {
+        {"0", kConversionDone},
+        {"1", kConversionDoneWithoutPrinter},
+        {"-1", kConversionFailed},
+        {"-3", kConversionFailed},
+        {"-4", kConversionNoConverter},
+        {"-5", kConversionNoConverter},
+        {"-6", kConversionNoConverter},
+        {"-7", kConversionNoPrinter},
+    };
+    for (const auto& c : cases) {
+        qputenv("QX_CREATOR_RESULT", c.answer);
+        EXPECT_EQ(convertWithCreator(
+                      QStringLiteral(QX_TEST_CREATOR_LIBRARY), path("a.docx"), path("a.pdf")),
+            c.result)
+            << c.answer;
+    }
+    qunsetenv("QX_CREATOR_RESULT");
+}
+
 TEST_F(PdfConversion, FailuresAnswerAndDropTheHandOverValue)
 {
     const QString output = path("out.pdf");

@@ -1,8 +1,10 @@
 // Creating PDFs from other files as a person does it: "Create PDFs" on the start page, the files
 // chosen in the desktop's file dialog (a JPEG photo, a PNG scan, a Word report, text notes and a
-// TIFF), each converted file opened in a tab of its own: the photo and the scan by the creation
-// library itself, the report and the notes printed to the virtual printer's queue of the tests'
-// print server, the TIFF by the program.
+// TIFF of three pages), each converted file opened in a tab of its own: the photo and the scan by
+// the creation library itself, the report and the notes printed to the virtual printer's queue of
+// the tests' print server, the TIFF by the program, a page for each of its images; a multi-page
+// fax through the library opens with all its pages; an office file without the office program is
+// told as such.
 #include "journey.h"
 
 #include "../creator/word_document.h"
@@ -100,7 +102,7 @@ TEST_F(CreatePdfJourney, FromFilesOpensEachConvertedFileInATab)
     image.height = 200;
     image.pixels.assign(std::size_t(300) * 200 * 3, 70);
     const QString tiff = program.Folder() + QStringLiteral("/fax.tiff");
-    ASSERT_TRUE(qx::platform::writeTiff({&image}, {{}}, tiff));
+    ASSERT_TRUE(qx::platform::writeTiff({&image, &image, &image}, {{}, {}, {}}, tiff));
 
     ASSERT_TRUE(person.Start());
     program.Prompter().answerOpenFile({photo, scan, report, notes, tiff});
@@ -115,25 +117,26 @@ TEST_F(CreatePdfJourney, FromFilesOpensEachConvertedFileInATab)
             << title << " in " << titles.join(u',').toStdString();
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
 
-    // The files behind the tabs: the photo and the scan at their pixel size, the report and the
-    // notes as the printer wrote them.
+    // The files behind the tabs: the photo and the scan at the 96 pixels an inch Qt states, the
+    // report and the notes as the printer wrote them, the TIFF a page an image.
     const auto& entries = program.MainFrame()->PDFCreator()->Entries();
     ASSERT_EQ(entries.size(), 5u);
-    const float sizes[][2] = {{200, 150}, {200, 150}};
+    const float sizes[][2] = {{150, 112.5}, {150, 112.5}};
     for (int i = 0; i < 2; ++i) {
         qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(entries[i].output);
         ASSERT_TRUE(opened.ok()) << i;
         const qx::pdfcore::Rect box =
             qx::pdfcore::pageBox(opened.document, 0, qx::pdfcore::PageBox::Media);
-        EXPECT_FLOAT_EQ(box.width(), sizes[i][0]);
-        EXPECT_FLOAT_EQ(box.height(), sizes[i][1]);
+        EXPECT_NEAR(box.width(), sizes[i][0], 0.05);
+        EXPECT_NEAR(box.height(), sizes[i][1], 0.05);
     }
     for (const _WILLBE_CREATEFILES_INFO& entry : entries) {
         int code = 0;
         runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), entry.output}, &code);
         EXPECT_EQ(code, 0) << entry.source.toStdString();
         const QString info = runTool(QStringLiteral("pdfinfo"), {entry.output});
-        EXPECT_TRUE(info.simplified().contains(QStringLiteral("Pages: 1")))
+        EXPECT_TRUE(info.simplified().contains(
+            entry.source == tiff ? QStringLiteral("Pages: 3") : QStringLiteral("Pages: 1")))
             << entry.source.toStdString() << info.toStdString();
         // The printed routes keep their words as text.
         const QString words =
@@ -239,6 +242,51 @@ TEST_F(CreatePdfResultsJourney, AResultGoesWithItsTabAndASavedCopyStays)
         for (const auto& made : entries)
             EXPECT_FALSE(entry.contains(QFileInfo(made.output).completeBaseName()))
                 << entry.toStdString();
+}
+
+// A Word file without the office program to convert it is told as that, not as a file that
+// failed; a fax of three pages through the creation library opens with all of them.
+TEST_F(CreatePdfResultsJourney, AMissingConverterIsSaidAndAMultiPageFaxOpensWhole)
+{
+    ASSERT_TRUE(person.Start());
+    // No office program on the search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", program.Folder().toUtf8());
+    const QString letter = person.WriteFile(QStringLiteral("letter.docx"),
+        qx::creator::test::wordDocument({QStringLiteral("Dear reader")}));
+    program.Prompter().answerOpenFile({letter});
+    ASSERT_TRUE(person.Click(QStringLiteral("Create PDFs")));
+    const bool said = person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 1; }, 60000);
+    qputenv("PATH", path);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("No program to convert this file is installed: \"%1\" was not converted "
+                       "to PDF. Office documents are converted by LibreOffice.")
+            .arg(letter));
+    person.Settle();
+    EXPECT_TRUE(person.TabTitles().isEmpty());
+
+    qx::platform::PageImage page;
+    page.width = 850;
+    page.height = 1100;
+    page.pixels.assign(std::size_t(850) * 1100 * 3, 255);
+    const QString fax = program.Folder() + QStringLiteral("/fax.tif");
+    const qx::platform::FrameAttributes at100 {100, 100, qx::platform::kUnitInch};
+    ASSERT_TRUE(qx::platform::writeTiff({&page, &page, &page}, {at100, at100, at100}, fax));
+    program.Prompter().answerOpenFile({fax});
+    ASSERT_TRUE(person.Click(QStringLiteral("Create PDFs")));
+    ASSERT_TRUE(person.WaitUntil([&] { return person.TabTitles().size() == 1; }, 60000));
+    person.Settle();
+    EXPECT_EQ(person.PageBox(), QStringLiteral("1 / 3"));
+    const auto entries = program.MainFrame()->PDFCreator()->Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(entries[0].output);
+    ASSERT_TRUE(opened.ok());
+    const qx::pdfcore::Rect box =
+        qx::pdfcore::pageBox(opened.document, 2, qx::pdfcore::PageBox::Media);
+    EXPECT_NEAR(box.width(), 612, 0.05);
+    EXPECT_NEAR(box.height(), 792, 0.05);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A stand-in for the PDF creation library: each call is appended as a line to the file named by
-// QX_CREATOR_LOG; CreateCreator answers null while QX_CREATOR_NULL is set.
+// QX_CREATOR_LOG; CreateCreator answers null while QX_CREATOR_NULL is set, and Create answers
+// QX_CREATOR_RESULT (0 without it).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,7 +56,8 @@ int Create(void* creator)
 {
     (void)creator;
     log("Create");
-    return 0;
+    const char* result = std::getenv("QX_CREATOR_RESULT");
+    return result ? std::atoi(result) : 0;
 }
 
 void DestroyCreator(void* creator)
