@@ -43,6 +43,9 @@ struct DocCore {
     std::optional<PublicKeyState> publicKey;
     // Where the pages are in the page tree, as far as look-ups have learnt it.
     PageTree pageTree;
+    // The page tree was checked and repaired since it was read or changed from outside the page
+    // operations (which keep it sound): the next operation need not walk it again.
+    bool pageTreeChecked = false;
     // The object numbers of the simple base-14 font dictionaries editing fonts made, by their
     // BaseFont: a later font of the same face draws with the same dictionary.
     std::map<std::string, int> base14Fonts;
