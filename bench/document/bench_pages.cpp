@@ -299,6 +299,7 @@ std::vector<Job> jobs()
         {"split10",
             [](Document d, int n) {
                 // Parts of 10 pages, each saved as the splitter does; the last is the result.
+                const qx::document::StructureIndexScope structure(d);
                 Document part;
                 for (int first = 0; first < n; first += 10) {
                     part = extractInto(d, range(first, std::min(n, first + 10)));

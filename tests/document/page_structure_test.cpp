@@ -15,6 +15,7 @@
 #include "document/doc_source.h"
 #include "document/document_impl.h"
 #include "document/merge.h"
+#include "document/page_structure.h"
 #include "host/app_impl.h"
 #include "office.h"
 #include "page_organizer_fixture.h"
@@ -305,6 +306,59 @@ TEST_F(PageStructureTest, CombinedTaggedFilesKeepEachPagesElements)
         ASSERT_EQ(result.pageCount(), int(c.titles.size()));
         for (int i = 0; i < result.pageCount(); ++i)
             EXPECT_EQ(titleOfPage(result, i), c.titles[size_t(i)]) << "page " << i + 1;
+    }
+}
+
+// A 1,000-page tagged file split into 10-page parts sharing one index of its structure tree:
+// every part keeps its own pages' elements and no other's, in their order, also after the
+// source's document element had its kids rearranged between two parts.
+TEST_F(PageStructureTest, TheTaggedPartsOfASplitEachKeepTheirOwnPagesStructure)
+{
+    const int n = 1000;
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    write(path, taggedPdf(n, "t"));
+    CPE_DocumentImpl* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    const pc::Document source = *doc->GetPDFDocument();
+    const qx::document::StructureIndexScope scope(source);
+    // The copies of the document element's kids in a part: type and the page they are on.
+    auto documentKids = [](const pc::Document& part, int first) {
+        std::vector<std::string> out;
+        const pc::Object k = pc::catalog(part).getPath("StructTreeRoot/K");
+        const pc::Object element = k.isArray() ? k.at(0) : k;
+        const pc::Object kids = element.get("K");
+        for (int i = 0; i < kids.size(); ++i)
+            out.push_back(kids.at(i).get("S").toName() + ":t" +
+                std::to_string(first + 1 + pc::pageIndexOf(part, kids.at(i).get("Pg"))));
+        return out;
+    };
+    for (int first = 0; first < n; first += 10) {
+        SCOPED_TRACE("part from page " + std::to_string(first + 1));
+        if (first == 20) {
+            // The source's document element: the paragraph of page 25 moved to its front.
+            pc::Object kids = pc::catalog(source).getPath("StructTreeRoot/K").at(0).get("K");
+            const pc::Object para = kids.at(2 * 24);
+            kids.removeAt(2 * 24);
+            kids.insert(0, para);
+        }
+        PDE_PageList pages;
+        for (int i = first; i < first + 10; ++i)
+            pages.push_back(i);
+        pc::Document part = pc::Document::createBlank();
+        ASSERT_TRUE(doc->ExtractPages(pages, &part));
+        const bool checked = first == 0 || first == 20 || first + 10 == n;
+        const pc::Document result = checked ? roundTrip(part) : part;
+        ASSERT_EQ(expectTruthfulStructure(result), 10);
+        std::vector<std::string> expected;
+        for (int k = first + 1; k <= first + 10; ++k) {
+            EXPECT_EQ(titleOfPage(result, k - first - 1), "t" + std::to_string(k));
+            if (first != 20 || k != 25)
+                expected.push_back("Para:t" + std::to_string(k));
+            expected.push_back("Link:t" + std::to_string(k));
+        }
+        if (first == 20)
+            expected.insert(expected.begin(), "Para:t25");
+        EXPECT_EQ(documentKids(result, first), expected);
     }
 }
 
