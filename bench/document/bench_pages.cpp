@@ -15,6 +15,7 @@
 //                       [--tagged 3000,10000,30000] [--merged 2000,8000,32000] [output-folder]
 //        qx_bench_pages --op OPERATION in.pdf out.pdf   (one run, as the driver starts it)
 //        qx_bench_pages --help
+#include "../bench_help.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -412,16 +413,34 @@ double exponent(const std::vector<int>& sizes, const std::vector<double>& times)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage = R"usage(Times every page operation of the page organizer engine at 1,000, 4,000 and 10,000 pages, on
+flat page trees (one node), balanced ones (nodes of 32 kids) and flat ones whose pages share
+their resources and a content stream, and replace on a flat tree of 50,000 pages; prints each
+operation's growth exponent (the slope of log time over log pages) and its ratio at the
+largest size to mutool merge and qpdf --pages doing the same work. Both sides are whole processes: this
+program runs itself once per operation (open, operate, save), as the peers do.
+The files carry what page work must keep: a link a page to a named destination (in a name
+tree with kids), an outline item every tenth page and page labels in three ranges.
+
+Then the long rows: Split into 10-page parts of a tagged document (a structure tree as word
+processors write one) at 3,000, 10,000 and 30,000 pages, and the extract of half of a file
+our merge wrote (a file merged with itself) at 2,000, 8,000 and 32,000 pages.
+
+Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]
+                      [--tagged 3000,10000,30000] [--merged 2000,8000,32000] [output-folder]
+       qx_bench_pages --op OPERATION in.pdf out.pdf   (one run, as the driver starts it)
+       qx_bench_pages --help
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() == 4 && args[0] == QLatin1String("--op"))
         return runOne(args[1], args[2], args[3]);
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
     int runs = 3;
     std::vector<int> sizes {1000, 4000, 10000};
     int big = 50000;  // the long flat replace; 0 leaves it out
