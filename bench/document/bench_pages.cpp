@@ -552,7 +552,7 @@ int main(int argc, char** argv)
         std::map<int, QString> inputs;
         for (int n : merged) {
             const QString half = out.filePath(QStringLiteral("pages-half-%1.pdf").arg(n / 2));
-            write(half, makePdf(n / 2, 0));
+            write(half, makePdf(n / 2, 0, true));
             inputs[n] = out.filePath(QStringLiteral("pages-merged-%1.pdf").arg(n));
             if (!writeMerged(half, inputs[n])) {
                 std::fprintf(stderr, "merge of %s failed\n", qPrintable(half));

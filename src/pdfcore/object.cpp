@@ -572,6 +572,8 @@ bool pageKey(std::string_view key)
 // `wasPage`: whether the dictionary was page-like before the change.
 void noteKeyChange(DocCore* core, pdf_obj* dict, std::string_view key, bool wasPage)
 {
+    if (core)
+        ++core->changes;
     if (!core || !(core->pageTree.doc || core->pageTreeChecked) ||
         !(treeKey(key) || (pageKey(key) && (wasPage || pageLike(dict)))))
         return;
@@ -596,6 +598,8 @@ bool watched(DocCore* core, pdf_obj* dict, std::string_view key)
 // A change to an array that is a page tree node's /Kids (or may be: an indirect array).
 void noteArrayChange(DocCore* core, pdf_obj* array)
 {
+    if (core)
+        ++core->changes;
     if (!core || !core->doc || !(core->pageTree.doc || core->pageTreeChecked))
         return;
     bool tree = true;
