@@ -90,7 +90,8 @@ int usage()
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Draws a page of 1000 annotations (each with its own appearance stream, a third of them
+constexpr const char* kBenchUsage =
+    R"usage(Draws a page of 1000 annotations (each with its own appearance stream, a third of them
 translucent, a third with a blend mode) through the annotation dispatcher, as the page window's
 drawing pass does, and compares with `mutool draw` of the same page and with the PDF core's own
 rendering of the page with its annotations. With --annots N the page holds N of them, every

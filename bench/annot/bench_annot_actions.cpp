@@ -88,7 +88,8 @@ int annotCount(ProgramFixture& program)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(A person's actions on a page of 10000 annotations in the running program's window, each a real
+constexpr const char* kBenchUsage =
+    R"usage(A person's actions on a page of 10000 annotations in the running program's window, each a real
 event to the page window timed until the program has handled it and painted what it changed:
 the pointer moved onto an annotation (hover), a click on it (select), Delete, and Ctrl+Z that
 brings it back. Each run acts on another annotation of the page; a first round is not timed.

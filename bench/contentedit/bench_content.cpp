@@ -411,7 +411,8 @@ int benchWriteBack()
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Times reading a page into its page-object list and regenerating its content, on a generated
+constexpr const char* kBenchUsage =
+    R"usage(Times reading a page into its page-object list and regenerating its content, on a generated
 page of 20000 objects (text, paths with clips, images, marked content, graphics states), or
 on page 1 of a given file.
 

@@ -333,7 +333,8 @@ int benchSplitSize(const QString& given, const QDir& out)
 }
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Merges two files and splits off the first half of the pages of the result, printing the
+constexpr const char* kBenchUsage =
+    R"usage(Merges two files and splits off the first half of the pages of the result, printing the
 times; compare with
   qpdf --empty --pages a.pdf b.pdf -- merged.pdf
   qpdf merged.pdf --pages . 1-N -- half.pdf

@@ -99,8 +99,8 @@ QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false)
             add("<< /Type /StructElem /S /Sect /P " + ref(document) + " /K [" + ref(sect + 1) +
                 " " + ref(sect + 2) + "] >>");
             add("<< /Type /StructElem /S /P /P " + ref(sect) + pg + " /K 0 >>");
-            add("<< /Type /StructElem /S /Link /P " + ref(sect) + pg +
-                " /K << /Type /OBJR /Obj " + ref(links[size_t(k)]) + " >> >>");
+            add("<< /Type /StructElem /S /Link /P " + ref(sect) + pg + " /K << /Type /OBJR /Obj " +
+                ref(links[size_t(k)]) + " >> >>");
             sections += ref(sect) + " ";
             nums += std::to_string(k) + " [" + ref(sect + 1) + "] ";
             linkNums += std::to_string(n + k) + " " + ref(sect + 2) + " ";
@@ -414,7 +414,8 @@ double exponent(const std::vector<int>& sizes, const std::vector<double>& times)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Times every page operation of the page organizer engine at 1,000, 4,000 and 10,000 pages, on
+constexpr const char* kBenchUsage =
+    R"usage(Times every page operation of the page organizer engine at 1,000, 4,000 and 10,000 pages, on
 flat page trees (one node), balanced ones (nodes of 32 kids) and flat ones whose pages share
 their resources and a content stream, and replace on a flat tree of 50,000 pages; prints each
 operation's growth exponent (the slope of log time over log pages) and its ratio at the
@@ -506,8 +507,8 @@ int main(int argc, char** argv)
         const double rq = qpdf.back() > 0 ? ours.back() / qpdf.back() : 0;
         const double rm = mutool.back() > 0 ? ours.back() / mutool.back() : 0;
         char line[200];
-        std::snprintf(line, sizeof line, "%-10s %-9s exponent %.2f  %.2fx qpdf at %d  %s",
-            job.name, tree, e, rq, at.back(),
+        std::snprintf(line, sizeof line, "%-10s %-9s exponent %.2f  %.2fx qpdf at %d  %s", job.name,
+            tree, e, rq, at.back(),
             rm > 0 ? QStringLiteral("%1x mutool").arg(rm, 0, 'f', 2).toLatin1().constData()
                    : "no mutool row");
         summary.push_back(line);

@@ -168,7 +168,8 @@ int usage()
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Regenerates the appearances of the drawing comments of one page through their objects, as a
+constexpr const char* kBenchUsage =
+    R"usage(Regenerates the appearances of the drawing comments of one page through their objects, as a
 change of their look does, and compares with `mutool draw` of the saved page. Each part of the
 page is one shape kind: 200 cloudy polygons of 50 vertices each, and 200 lines with their
 captions drawn along them.

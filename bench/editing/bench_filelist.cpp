@@ -53,7 +53,8 @@ int makeTree(const QString& root)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Drops a folder tree of 20 000 files (PDF, text and unsupported types in nested folders) on a
+constexpr const char* kBenchUsage =
+    R"usage(Drops a folder tree of 20 000 files (PDF, text and unsupported types in nested folders) on a
 file list that accepts the combine dialog's types, and prints the median time until every
 supported file has its row; the target is under 2 s. Exits 1 when it is missed.
 Usage: qx_bench_filelist [rounds]

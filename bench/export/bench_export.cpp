@@ -53,7 +53,8 @@ int usage()
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Times page image export on one PDF: every page rendered at N dots per inch and written as a
+constexpr const char* kBenchUsage =
+    R"usage(Times page image export on one PDF: every page rendered at N dots per inch and written as a
 PNG file per page, or as one multi-page TIFF file, into a temporary folder.
 
 Reference command (same resolution, same output):

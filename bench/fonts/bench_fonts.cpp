@@ -45,7 +45,8 @@ QByteArray syntheticFile()
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(qx_bench_fonts [FILE]: the time the Fonts page of the document properties takes to gather its
+constexpr const char* kBenchUsage =
+    R"usage(qx_bench_fonts [FILE]: the time the Fonts page of the document properties takes to gather its
 list: opening, collecting the font dictionaries of the page tree and its forms, and loading and
 comparing every font. Without a file it makes one of 50 pages with 5000 font dictionaries
 (1000 distinct fonts, each five times). The target: 5000 dictionaries in 2 s.

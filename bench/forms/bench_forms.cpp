@@ -112,7 +112,8 @@ long peakResidentKb(bool reset = false)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Saves a form of 2500 widgets (text fields, check boxes sharing one appearance, combo boxes and
+constexpr const char* kBenchUsage =
+    R"usage(Saves a form of 2500 widgets (text fields, check boxes sharing one appearance, combo boxes and
 list boxes over 25 pages) whose /AcroForm asks for appearances: the forms module's save hook
 rebuilds every widget, then the document is written. The target is under 2 s.
 With --import-value, one value of MB megabytes is imported into a text field of the form

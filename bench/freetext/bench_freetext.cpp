@@ -78,7 +78,8 @@ QByteArray buildFile()
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Rebuilds the appearance of a text box holding 2000 words in 40 paragraphs (layout through an
+constexpr const char* kBenchUsage =
+    R"usage(Rebuilds the appearance of a text box holding 2000 words in 40 paragraphs (layout through an
 appearance-only edit host, content stream, fonts) and compares the median with the median of
 the layout alone (the host loading and laying out the same rich text). The target is a rebuild
 at most twice the layout. Exits 1 when it is missed.

@@ -44,7 +44,8 @@ double median(std::vector<double> values)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Highlights a selection over every page of a 200-page document through the highlight tool's
+constexpr const char* kBenchUsage =
+    R"usage(Highlights a selection over every page of a 200-page document through the highlight tool's
 CreateFromSelection in the running program (one comment per page, one undo group), and
 compares with the PDF core's text extraction of the same pages.
 

@@ -79,7 +79,8 @@ QString commentFile(qx::test::ProgramFixture& program, int pages, int comments)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Exports 10000 comments of an open document to XFDF through the comments service of the running
+constexpr const char* kBenchUsage =
+    R"usage(Exports 10000 comments of an open document to XFDF through the comments service of the running
 program and imports the file into a copy of the document without comments, against pugixml
 writing the same XFDF tree alone.
 

@@ -56,7 +56,8 @@ void lookThrough(ProgramFixture& program)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Memory that comes back: the program started (offscreen, in this process) with nothing open,
+constexpr const char* kBenchUsage =
+    R"usage(Memory that comes back: the program started (offscreen, in this process) with nothing open,
 one document opened and looked through (the reference: a fresh start plus one document), then
 closed; then `count` documents (copies of the files given, in turn) opened side by side, each
 looked through, and all closed. Prints the resident memory at each point and the ratio of the

@@ -343,7 +343,8 @@ int runStamp(const char* kind, const char* in, const char* outPath)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Page design on a document that is not open, as batch runs work: "Page <<1 of n>>" in the
+constexpr const char* kBenchUsage =
+    R"usage(Page design on a document that is not open, as batch runs work: "Page <<1 of n>>" in the
 header and a date footer applied to 1000 generated pages, then the document saved to memory.
 The target is under 5 s for apply and save together. Exits 1 when it is missed.
 

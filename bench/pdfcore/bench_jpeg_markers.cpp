@@ -51,7 +51,8 @@ QByteArray withMarkers(const QByteArray& jpeg, int n, bool oneByte)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Times placing a JPEG whose picture follows N empty APP1 markers (FF E1 00 02) and N one-byte
+constexpr const char* kBenchUsage =
+    R"usage(Times placing a JPEG whose picture follows N empty APP1 markers (FF E1 00 02) and N one-byte
 ones, as the program, Corbelle and the printer's JPEG filter place it (addImageFile), and
 decoding it as the image page route does. Target: a 1 MB header (262,144 markers) in under a
 second; the time should grow in step with N.

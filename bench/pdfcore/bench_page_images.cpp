@@ -34,7 +34,8 @@ int usage()
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Times saving every page of a PDF as a page image the way the program saves it (96 dpi, no
+constexpr const char* kBenchUsage =
+    R"usage(Times saving every page of a PDF as a page image the way the program saves it (96 dpi, no
 annotations), through the view layer's page image writer, into DIR/page_PageN.
 
 Fair reference command (one run):

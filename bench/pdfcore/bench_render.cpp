@@ -210,7 +210,8 @@ int compareWithMutool(const char* self, const char* file, const QString& passwor
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Times the PDF core on one PDF in three separate phases: opening it and counting its pages,
+constexpr const char* kBenchUsage =
+    R"usage(Times the PDF core on one PDF in three separate phases: opening it and counting its pages,
 rendering every page (annotations and form fields drawn, as mutool draws them), and
 extracting every page's text.
 

@@ -175,7 +175,8 @@ int preview(int argc, char** argv, const char* path)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(qx_bench_print FILE [--vector|--image [--out PDF]]: prints every page of FILE onto A4 sheets at 300 dpi,
+constexpr const char* kBenchUsage =
+    R"usage(qx_bench_print FILE [--vector|--image [--out PDF]]: prints every page of FILE onto A4 sheets at 300 dpi,
 fitted, the way a print job draws them: as vector content, as image bands of 1024 rows, or
 (by default) both, one after the other. Prints the time of each path and the size of the
 job's document. Compare with `mutool draw -r 300 FILE`.

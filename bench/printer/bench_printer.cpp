@@ -250,7 +250,8 @@ QString makePhoto(const QString& folder)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(qx_bench_printer FILE|--text|--long|--qt-page|--masked-page|--office|--office-long|--cairo|
+constexpr const char* kBenchUsage =
+    R"usage(qx_bench_printer FILE|--text|--long|--qt-page|--masked-page|--office|--office-long|--cairo|
 --cairo-gradients|--impress|--photo [--gdipunt 0|1] [--keep PATH] [--alone] [--strace] [--runs N]: prints FILE (a PDF)
 through the virtual printer without cupsd: the CUPS backend `quorixpdf` run on the file as the
 current user, the driver writing into a private folder. Prints the job's time and the size of

@@ -49,7 +49,8 @@ public:
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Loads XHTML rich text of 50,000 paragraphs (a styled span each) into a rich-text edit, as a
+constexpr const char* kBenchUsage =
+    R"usage(Loads XHTML rich text of 50,000 paragraphs (a styled span each) into a rich-text edit, as a
 field value or comment text is loaded, and prints the time and the font map's look-ups; the
 target is under 1 s. Exits 1 when it is missed.
 Usage: qx_bench_rich_xml [paragraphs]

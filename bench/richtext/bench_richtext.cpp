@@ -103,7 +103,8 @@ double msSince(std::chrono::steady_clock::time_point start)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Lays out a 2000-word text of 40 paragraphs in a 400-point plate, then inserts one word into
+constexpr const char* kBenchUsage =
+    R"usage(Lays out a 2000-word text of 40 paragraphs in a 400-point plate, then inserts one word into
 a paragraph and lays out only that paragraph again. Prints the median times of both and their
 ratio; the targets are a full layout under 5 ms and a partial one at least 20 times faster.
 Then types 1000 characters one by one into the middle of a 5000-character wrapped rich-text

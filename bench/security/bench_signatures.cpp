@@ -75,7 +75,8 @@ QByteArray makeSignedFile(int revisions)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Verifies every signature of a document open in the running program, each with its change
+constexpr const char* kBenchUsage =
+    R"usage(Verifies every signature of a document open in the running program, each with its change
 detection, and compares with one plain open of the same file by the PDF core and with the
 whole process of poppler's pdfsig over it.
 

@@ -57,7 +57,8 @@ private:
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Select All and Copy of a whole PDF through the text selection engine, as Ctrl+A then Ctrl+C
+constexpr const char* kBenchUsage =
+    R"usage(Select All and Copy of a whole PDF through the text selection engine, as Ctrl+A then Ctrl+C
 does in the window: prints the time of each and the characters copied.
 
   qx_bench_copy FILE [--password PASSWORD]

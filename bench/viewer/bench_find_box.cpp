@@ -73,7 +73,8 @@ QString selected(ProgramFixture& program)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(The find box of the running program reaching a hit on the last of many short pages, against
+constexpr const char* kBenchUsage =
+    R"usage(The find box of the running program reaching a hit on the last of many short pages, against
 its own page-text search of every page in the same process: Ctrl+F, the word typed and Return
 as real key events, timed until the hit is selected. The target: at most 1.5 times the
 page-text search.

@@ -66,7 +66,8 @@ int timeSearch(const Document& doc, const QString& word)
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Walks the text search of the find box through every page of a PDF, one step at a time: a
+constexpr const char* kBenchUsage =
+    R"usage(Walks the text search of the find box through every page of a PDF, one step at a time: a
 step sets up one page's text and find session, or finds one further match, as the find box
 does on the user-interface thread between two messages. Prints the matches, the total time
 and the longest step (the longest the window waits).

@@ -55,7 +55,8 @@ private:
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(The floor the widget toolkit sets under the program's start: a Qt Widgets main window of the
+constexpr const char* kBenchUsage =
+    R"usage(The floor the widget toolkit sets under the program's start: a Qt Widgets main window of the
 program's size with a menu bar and one widget that fills a white page, and nothing else.
 
   QX_BENCH_FIRST_PAGE=$(date +%s%N) qx_bench_toolkit_floor

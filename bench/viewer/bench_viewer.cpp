@@ -74,7 +74,8 @@ IPDE_PDViewer* firstThumbnailScreen(qx::viewer::DocumentContentProvider& provide
 }  // namespace
 
 // What --help prints: the notes above.
-constexpr const char* kBenchUsage = R"usage(Renders every page of a PDF through the page viewer in a 1920 x 1080 window (single-page
+constexpr const char* kBenchUsage =
+    R"usage(Renders every page of a PDF through the page viewer in a 1920 x 1080 window (single-page
 layout, fit page unless --fit-width), driving ContinueRendering as the window's zero-delay
 timer would, and renders the same pages with the PDF core alone at the same zoom, both with
 annotations drawn. First it times start-up: opening the file, creating the viewer as the

@@ -20,8 +20,8 @@ namespace qx::document {
 class StructureIndex {
 public:
     struct Kids {
-        int size = 0;                                     // of /K when read
-        std::unordered_map<int, std::vector<int>> byKid;  // element kid -> positions
+        int size = 0;                                      // of /K when read
+        std::unordered_map<int, std::vector<int>> byKid;   // element kid -> positions
         std::unordered_map<int, std::vector<int>> byPage;  // page of marked content -> positions
         std::vector<int> own;    // marked content on the element's own page (/Pg)
         std::vector<int> other;  // the rest (an object reference without /Pg): seen by every copy
@@ -541,8 +541,8 @@ private:
     StructureIndex& index_;
     Object sourceRoot_;
     std::unordered_map<int, std::vector<int>> children_;  // wanted element -> wanted kids
-    std::unordered_map<int, int> pageCopy_;   // source page -> copy
-    std::unordered_map<int, int> annotCopy_;  // source annotation -> copy
+    std::unordered_map<int, int> pageCopy_;               // source page -> copy
+    std::unordered_map<int, int> annotCopy_;              // source annotation -> copy
     std::unordered_set<int> wanted_;
     std::vector<Object> chain_;               // the wanted elements, as found
     std::unordered_map<int, Object> copies_;  // source element -> its copy

@@ -582,7 +582,8 @@ void noteKeyChange(DocCore* core, pdf_obj* dict, std::string_view key, bool wasP
     bool inTree = true;
     if (key == "Type")
         detail::tryGuarded([&](fz_context* ctx) {
-            inTree = pdf_dict_get(ctx, dict, PDF_NAME(Parent)) || pdf_dict_get(ctx, dict, PDF_NAME(Kids));
+            inTree = pdf_dict_get(ctx, dict, PDF_NAME(Parent)) ||
+                pdf_dict_get(ctx, dict, PDF_NAME(Kids));
         });
     if (inTree)
         core->pageTreeChecked = false;
@@ -591,8 +592,7 @@ void noteKeyChange(DocCore* core, pdf_obj* dict, std::string_view key, bool wasP
 }
 bool watched(DocCore* core, pdf_obj* dict, std::string_view key)
 {
-    return core && (core->pageTree.doc || core->pageTreeChecked) && pageKey(key) &&
-        pageLike(dict);
+    return core && (core->pageTree.doc || core->pageTreeChecked) && pageKey(key) && pageLike(dict);
 }
 
 // A change to an array that is a page tree node's /Kids (or may be: an indirect array).

@@ -420,7 +420,8 @@ std::multiset<std::string> claimsOn(const pc::Document& doc, int index)
     std::multiset<std::string> out;
     std::set<int> seen;
     std::function<void(const pc::Object&, int)> walk = [&](const pc::Object& e, int depth) {
-        if (!e.isDictionary() || depth > 64 || (e.isIndirect() && !seen.insert(e.objectNumber()).second))
+        if (!e.isDictionary() || depth > 64 ||
+            (e.isIndirect() && !seen.insert(e.objectNumber()).second))
             return;
         const pc::Object k = e.get("K");
         std::vector<pc::Object> kids;

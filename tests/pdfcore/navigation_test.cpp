@@ -187,13 +187,17 @@ TEST(NamedDestinations, LookupsFollowEveryChange)
     QTemporaryDir dir;
     const std::vector<Case> cases {
         {"nothing", [](Document&) {}, {{"old", 1}, {"b", 0}, {"none", -2}}},
-        {"a name added", [](Document& d) { setNamedDestination(d, "a", Destination {1, "Fit", {}}); },
+        {"a name added",
+            [](Document& d) {
+                setNamedDestination(d, "a", Destination {1, "Fit", {}});
+            },
             {{"a", 1}, {"b", 0}}},
         {"a name removed", [](Document& d) { removeNamedDestination(d, "b"); },
             {{"b", -2}, {"old", 1}}},
         {"a leaf's value changed through its objects",
             [&](Document& d) { leaf(d).get("Names").set(1, fit(d, 1)); }, {{"b", 1}}},
-        {"a name put into /Dests", [&](Document& d) { catalog(d).get("Dests").set("new", fit(d, 0)); },
+        {"a name put into /Dests",
+            [&](Document& d) { catalog(d).get("Dests").set("new", fit(d, 0)); },
             {{"new", 0}, {"old", 1}}},
         {"saved in place, renumbered",
             [&](Document& d) {
