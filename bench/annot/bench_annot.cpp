@@ -6,6 +6,7 @@
 //
 //   qx_bench_annot [--annots N] [--dpi N] [--runs N] [--keep FILE]
 
+#include "../bench_help.h"
 #include "annot_page.h"
 
 #include "annot/annot_module.h"
@@ -88,8 +89,21 @@ int usage()
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Draws a page of 1000 annotations (each with its own appearance stream, a third of them
+translucent, a third with a blend mode) through the annotation dispatcher, as the page window's
+drawing pass does, and compares with `mutool draw` of the same page and with the PDF core's own
+rendering of the page with its annotations. With --annots N the page holds N of them, every
+tenth a note with a pop-up and every tenth a reply to the one before it.
+
+  qx_bench_annot [--annots N] [--dpi N] [--runs N] [--keep FILE]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qapp(argc, argv);
     double dpi = 150;

@@ -8,6 +8,7 @@
 //
 //   qx_bench_annot_actions [--annots N] [--runs N] [--save]
 
+#include "../bench_help.h"
 #include "annot_page.h"
 #include "program_fixture.h"
 
@@ -86,8 +87,23 @@ int annotCount(ProgramFixture& program)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(A person's actions on a page of 10000 annotations in the running program's window, each a real
+event to the page window timed until the program has handled it and painted what it changed:
+the pointer moved onto an annotation (hover), a click on it (select), Delete, and Ctrl+Z that
+brings it back. Each run acts on another annotation of the page; a first round is not timed.
+Prints the median and min-max of each action, and the resident memory with the page shown.
+
+With --save, then times one Ctrl+S of the modified file in place.
+
+  qx_bench_annot_actions [--annots N] [--runs N] [--save]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     int count = 10000;
     int runs = 15;
     bool save = false;

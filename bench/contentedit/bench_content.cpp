@@ -22,6 +22,7 @@
 // The program writes the generated page to FILE (default /tmp/qx_bench_content.pdf) and runs
 // that command itself when mutool is present.
 
+#include "../bench_help.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -409,8 +410,37 @@ int benchWriteBack()
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Times reading a page into its page-object list and regenerating its content, on a generated
+page of 20000 objects (text, paths with clips, images, marked content, graphics states), or
+on page 1 of a given file.
+
+With --paragraphs [FILE]: times building the paragraphs of a page (text analysis, grouping
+into blocks and records) on a generated page of 3000 text objects in columns of wrapped lines,
+or on page 1 of FILE. Target: under 300 ms.
+
+With --stacked N: the same on a page of N copies of one text object drawn at one spot
+(overprinted text). Target: 300 ms per 3000 objects.
+
+With --edit: times opening a paragraph of 2000 characters (40 lines) in the rich-text engine:
+loading its fonts, boxes and words into the edit. Target: under 100 ms.
+
+With --write-back: times finishing a changed edit of that paragraph on a page of 5000 objects:
+"new words " typed at its start, then the new page objects, the paragraph store, the content
+regenerated and the page's text re-parsed. The run fails unless the page's content then holds
+the edited text as new text objects. Target: under 200 ms.
+
+Fair reference command (the same page read and written again by MuPDF):
+  time mutool clean -s FILE OUT 1
+The program writes the generated page to FILE (default /tmp/qx_bench_content.pdf) and runs
+that command itself when mutool is present.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     // The font map reads the installed fonts through Qt.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

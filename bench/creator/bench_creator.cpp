@@ -1,6 +1,7 @@
 // qx_bench_creator FILES [--runs N]: each image file made into a one-page PDF by the creation
 // library's Create (the image route), against `img2pdf FILE -o OUT`; the medians of N runs of
 // each side, taken in turn, and their ratio. Target: no slower than img2pdf for JPEG files.
+#include "../bench_help.h"
 #include "bench_clock.h"
 
 #include "creator/creator.h"
@@ -27,8 +28,17 @@ double median(std::vector<double> values)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(qx_bench_creator FILES [--runs N]: each image file made into a one-page PDF by the creation
+library's Create (the image route), against `img2pdf FILE -o OUT`; the medians of N runs of
+each side, taken in turn, and their ratio. Target: no slower than img2pdf for JPEG files.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QStringList files;
     int runs = 7;

@@ -23,6 +23,7 @@
 // the program saves (the one file writer), each run timed whole, against the same bytes written
 // by QSaveFile into the same folder; prints the medians and their ratio.
 // Usage: qx_bench_organizer --save file.pdf|- [output-folder] [runs]
+#include "../bench_help.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -331,8 +332,39 @@ int benchSplitSize(const QString& given, const QDir& out)
     return 0;
 }
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Merges two files and splits off the first half of the pages of the result, printing the
+times; compare with
+  qpdf --empty --pages a.pdf b.pdf -- merged.pdf
+  qpdf merged.pdf --pages . 1-N -- half.pdf
+Usage: qx_bench_organizer a.pdf b.pdf [output-folder]
+
+With --encrypt it saves one file (or, given "-", a generated 100 MB file) with AES-256
+passwords and times the same with
+  qpdf --encrypt user owner 256 -- in.pdf out.pdf
+Usage: qx_bench_organizer --encrypt file.pdf|- [output-folder] [--alone]
+
+With --split it splits one file (or, given "-", a generated 1000-page file) into 10-page
+parts with the split dialog's engine and times the same with
+  qpdf --split-pages=10 in.pdf out.pdf
+Usage: qx_bench_organizer --split file.pdf|- [output-folder] [--alone]
+With --alone the peer is not run: the whole process is timed from outside against qpdf's.
+
+With --split-size it splits one file (or, given "-", a generated 200-page 50 MB file) into
+parts of at most 5 MB, printing the time and the number of part writes.
+Usage: qx_bench_organizer --split-size file.pdf|- [output-folder]
+
+With --save it saves one file (or, given "-", a generated 100 MB file) over itself the way
+the program saves (the one file writer), each run timed whole, against the same bytes written
+by QSaveFile into the same folder; prints the medians and their ratio.
+Usage: qx_bench_organizer --save file.pdf|- [output-folder] [runs]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     const bool alone = argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("--alone");
     if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--split-size")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,9 +7,15 @@
 // The files carry what page work must keep: a link a page to a named destination (in a name
 // tree with kids), an outline item every tenth page and page labels in three ranges.
 //
+// Then the long rows: Split into 10-page parts of a tagged document (a structure tree as word
+// processors write one) at 3,000, 10,000 and 30,000 pages, and the extract of half of a file
+// our merge wrote (a file merged with itself) at 2,000, 8,000 and 32,000 pages.
+//
 // Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]
-//                       [output-folder]
+//                       [--tagged 3000,10000,30000] [--merged 2000,8000,32000] [output-folder]
 //        qx_bench_pages --op OPERATION in.pdf out.pdf   (one run, as the driver starts it)
+//        qx_bench_pages --help
+#include "../bench_help.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +33,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "document/merge.h"
 #include "document/page_organizer.h"
 #include "pdf_objects.h"
 #include "pdfcore/document.h"
@@ -40,7 +47,10 @@ using qx::pdfcore::Document;
 // `n` pages showing their number, flat or in nodes of `fanout` kids, with the links, names,
 // outline and labels described above. `shared`: every page shares one resource dictionary
 // (a font and a form) and a first content stream, as LibreOffice and pikepdf write them.
-QByteArray makePdf(int n, int fanout, bool shared = false)
+// `tagged`: a structure tree as word processors write one: a Document element whose kids are a
+// section per page, each holding a paragraph (the page's marked text) and a link (its
+// annotation), and a flat ParentTree.
+QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false)
 {
     std::vector<std::string> objects {
         "", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
@@ -60,18 +70,47 @@ QByteArray makePdf(int n, int fanout, bool shared = false)
         resources = ref(add("<< /Font << /F1 3 0 R >> /XObject << /Band " + ref(form) + " >> >>"));
         header = add(stream("q /Band Do Q"));
     }
-    std::vector<int> pages;
+    std::vector<int> pages, links;
     for (int k = 1; k <= n; ++k) {
-        const std::string text = "BT /F1 24 Tf 72 700 Td (Page " + std::to_string(k) + ") Tj ET";
+        std::string text = "BT /F1 24 Tf 72 700 Td (Page " + std::to_string(k) + ") Tj ET";
+        if (tagged)
+            text = "/P << /MCID 0 >> BDC " + text + " EMC";
         const int contents = add(stream(text));
         const int link =
             add("<< /Type /Annot /Subtype /Link /Rect [72 600 200 620] /Border [0 0 0] "
                 "/Dest (page." +
-                std::to_string((7 * k) % n + 1) + ") >>");
+                std::to_string((7 * k) % n + 1) + ") " +
+                (tagged ? "/StructParent " + std::to_string(n + k - 1) + " " : "") + ">>");
         const std::string content =
             header ? "[" + ref(header) + " " + ref(contents) + "]" : ref(contents);
+        links.push_back(link);
         pages.push_back(add("<< /Type /Page /MediaBox [0 0 612 792] /Resources " + resources +
-            " /Contents " + content + " /Annots [" + ref(link) + "] PARENT >>"));
+            " /Contents " + content + " /Annots [" + ref(link) + "] " +
+            (tagged ? "/StructParents " + std::to_string(k - 1) + " " : "") + "PARENT >>"));
+    }
+    std::string structure;
+    if (tagged) {
+        const int root = add("");
+        const int document = add("");
+        std::string sections, nums, linkNums;
+        for (int k = 0; k < n; ++k) {
+            const int sect = int(objects.size()) + 1;
+            const std::string pg = " /Pg " + ref(pages[size_t(k)]);
+            add("<< /Type /StructElem /S /Sect /P " + ref(document) + " /K [" + ref(sect + 1) +
+                " " + ref(sect + 2) + "] >>");
+            add("<< /Type /StructElem /S /P /P " + ref(sect) + pg + " /K 0 >>");
+            add("<< /Type /StructElem /S /Link /P " + ref(sect) + pg + " /K << /Type /OBJR /Obj " +
+                ref(links[size_t(k)]) + " >> >>");
+            sections += ref(sect) + " ";
+            nums += std::to_string(k) + " [" + ref(sect + 1) + "] ";
+            linkNums += std::to_string(n + k) + " " + ref(sect + 2) + " ";
+        }
+        objects[size_t(document - 1)] =
+            "<< /Type /StructElem /S /Document /P " + ref(root) + " /K [" + sections + "] >>";
+        const int tree = add("<< /Nums [" + nums + linkNums + "] >>");
+        objects[size_t(root - 1)] = "<< /Type /StructTreeRoot /K " + ref(document) +
+            " /ParentTree " + ref(tree) + " /ParentTreeNextKey " + std::to_string(2 * n) + " >>";
+        structure = " /StructTreeRoot " + ref(root) + " /MarkInfo << /Marked true >>";
     }
     // The tree: leaves of `fanout` pages, nodes of `fanout` kids above them; flat: one node.
     std::vector<std::pair<int, int>> level;  // node, pages under it
@@ -145,7 +184,7 @@ QByteArray makePdf(int n, int fanout, bool shared = false)
         ref(items.back()) + " /Count " + std::to_string(items.size()) + " >>";
     objects[0] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests " + ref(tree) + " >> /Outlines " +
         ref(outlines) + " /PageLabels << /Nums [0 << /S /r >> 10 << /S /D >> " +
-        std::to_string(n - 10) + " << /S /D /P (A-) >>] >> >>";
+        std::to_string(n - 10) + " << /S /D /P (A-) >>] >>" + structure + " >>";
     return qx::test::pdfFromObjects(objects);
 }
 
@@ -261,6 +300,7 @@ std::vector<Job> jobs()
         {"split10",
             [](Document d, int n) {
                 // Parts of 10 pages, each saved as the splitter does; the last is the result.
+                const qx::document::StructureIndexScope structure(d);
                 Document part;
                 for (int first = 0; first < n; first += 10) {
                     part = extractInto(d, range(first, std::min(n, first + 10)));
@@ -288,6 +328,36 @@ int runOne(const QString& op, const QString& in, const QString& out)
         return 0;
     }
     return 3;
+}
+
+constexpr const char* kUsage =
+    "usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]\n"
+    "                      [--tagged 3000,10000,30000] [--merged 2000,8000,32000] "
+    "[output-folder]\n"
+    "       qx_bench_pages --op OPERATION in.pdf out.pdf\n"
+    "Times each page operation as a whole process against qpdf --pages and mutool merge, and\n"
+    "prints growth exponents (target at most 1.15) and ratios (at most 1.0x qpdf).\n"
+    "An empty size list leaves those rows out.\n";
+
+std::vector<int> sizeList(const QString& text)
+{
+    std::vector<int> out;
+    for (const QString& s : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (s.toInt() > 0)
+            out.push_back(s.toInt());
+    return out;
+}
+
+// Our merge of `half` with itself, saved to `path`.
+bool writeMerged(const QString& half, const QString& path)
+{
+    CPE_DocMerger merger;
+    if (!merger.AddFile(half) || !merger.AddFile(half) || !merger.FinishMerge({}, {half, half}, {}))
+        return false;
+    qx::pdfcore::SaveOptions options;
+    options.garbageCollect = true;
+    qx::pdfcore::saveToFile(merger.GetTarget(), path, options);
+    return true;
 }
 
 double median(std::vector<double> v)
@@ -343,8 +413,31 @@ double exponent(const std::vector<int>& sizes, const std::vector<double>& times)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Times every page operation of the page organizer engine at 1,000, 4,000 and 10,000 pages, on
+flat page trees (one node), balanced ones (nodes of 32 kids) and flat ones whose pages share
+their resources and a content stream, and replace on a flat tree of 50,000 pages; prints each
+operation's growth exponent (the slope of log time over log pages) and its ratio at the
+largest size to mutool merge and qpdf --pages doing the same work. Both sides are whole processes: this
+program runs itself once per operation (open, operate, save), as the peers do.
+The files carry what page work must keep: a link a page to a named destination (in a name
+tree with kids), an outline item every tenth page and page labels in three ranges.
+
+Then the long rows: Split into 10-page parts of a tagged document (a structure tree as word
+processors write one) at 3,000, 10,000 and 30,000 pages, and the extract of half of a file
+our merge wrote (a file merged with itself) at 2,000, 8,000 and 32,000 pages.
+
+Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]
+                      [--tagged 3000,10000,30000] [--merged 2000,8000,32000] [output-folder]
+       qx_bench_pages --op OPERATION in.pdf out.pdf   (one run, as the driver starts it)
+       qx_bench_pages --help
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() == 4 && args[0] == QLatin1String("--op"))
@@ -352,19 +445,26 @@ int main(int argc, char** argv)
     int runs = 3;
     std::vector<int> sizes {1000, 4000, 10000};
     int big = 50000;  // the long flat replace; 0 leaves it out
+    std::vector<int> tagged {3000, 10000, 30000};
+    std::vector<int> merged {2000, 8000, 32000};
     QRegularExpression only(QStringLiteral("."));
     QString folder;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("-n") && i + 1 < args.size()) {
             runs = std::max(1, args[++i].toInt());
         } else if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
-            sizes.clear();
-            for (const QString& s : args[++i].split(QLatin1Char(',')))
-                sizes.push_back(s.toInt());
+            sizes = sizeList(args[++i]);
+        } else if (args[i] == QLatin1String("--tagged") && i + 1 < args.size()) {
+            tagged = sizeList(args[++i]);
+        } else if (args[i] == QLatin1String("--merged") && i + 1 < args.size()) {
+            merged = sizeList(args[++i]);
         } else if (args[i] == QLatin1String("--big") && i + 1 < args.size()) {
             big = std::max(0, args[++i].toInt());
         } else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
             only.setPattern(args[++i]);
+        } else if (args[i].startsWith(QLatin1Char('-'))) {
+            std::fputs(kUsage, stderr);
+            return 2;
         } else {
             folder = args[i];
         }
@@ -379,64 +479,94 @@ int main(int argc, char** argv)
         "mutool ms");
     std::vector<std::string> summary;
     bool met = true;
-    for (const char* tree : {"flat", "balanced", "shared"}) {
-        std::map<int, QString> inputs;
-        const QLatin1String shape(tree);
-        for (int n : sizes) {
-            const QString path = out.filePath(QStringLiteral("pages-%1-%2.pdf").arg(tree).arg(n));
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(makePdf(
-                n, shape == QLatin1String("balanced") ? 32 : 0, shape == QLatin1String("shared")));
-            inputs[n] = path;
-        }
-        for (const Job& job : jobs()) {
-            const QString row = QStringLiteral("%1 %2").arg(job.name, tree);
-            if (!only.match(row).hasMatch())
-                continue;
-            std::vector<double> ours, qpdf, mutool;
-            for (int n : sizes) {
-                const QString in = inputs[n];
-                const QString result = out.filePath(QStringLiteral("out.pdf"));
-                const QString peer = out.filePath(QStringLiteral("peer.pdf"));
-                std::vector<double> o, q, m;
-                for (int r = 0; r < runs; ++r) {
-                    o.push_back(timed(
-                        self, {QStringLiteral("--op"), QString::fromLatin1(job.name), in, result}));
-                    if (haveQpdf)
-                        q.push_back(timed(QStringLiteral("qpdf"), peerArgs(job.qpdf, in, peer, n)));
-                    if (haveMutool && !job.mutool.isEmpty())
-                        m.push_back(
-                            timed(QStringLiteral("mutool"), peerArgs(job.mutool, in, peer, n)));
-                }
-                ours.push_back(median(o));
-                qpdf.push_back(median(q));
-                mutool.push_back(median(m));
-                std::printf("%-10s %-9s %6d %10.1f %10.1f %10.1f\n", job.name, tree, n, ours.back(),
-                    qpdf.back(), mutool.back());
-                std::fflush(stdout);
+    // One job at each size on inputs[size]: its line in the table and in the summary.
+    auto measure = [&](const Job& job, const char* tree, const std::vector<int>& at,
+                       std::map<int, QString>& inputs) {
+        std::vector<double> ours, qpdf, mutool;
+        for (int n : at) {
+            const QString in = inputs[n];
+            const QString result = out.filePath(QStringLiteral("out.pdf"));
+            const QString peer = out.filePath(QStringLiteral("peer.pdf"));
+            std::vector<double> o, q, m;
+            for (int r = 0; r < runs; ++r) {
+                o.push_back(timed(
+                    self, {QStringLiteral("--op"), QString::fromLatin1(job.name), in, result}));
+                if (haveQpdf)
+                    q.push_back(timed(QStringLiteral("qpdf"), peerArgs(job.qpdf, in, peer, n)));
+                if (haveMutool && !job.mutool.isEmpty())
+                    m.push_back(timed(QStringLiteral("mutool"), peerArgs(job.mutool, in, peer, n)));
             }
-            const double e = exponent(sizes, ours);
-            const double rq = qpdf.back() > 0 ? ours.back() / qpdf.back() : 0;
-            const double rm = mutool.back() > 0 ? ours.back() / mutool.back() : 0;
-            char line[200];
-            std::snprintf(line, sizeof line, "%-10s %-9s exponent %.2f  %.2fx qpdf  %s", job.name,
-                tree, e, rq,
-                rm > 0 ? QStringLiteral("%1x mutool").arg(rm, 0, 'f', 2).toLatin1().constData()
-                       : "no mutool row");
-            summary.push_back(line);
-            if (e > 1.15 || rq > 1.0 || (std::string(job.name) == "extract" && rm > 1.0))
-                met = false;
+            ours.push_back(median(o));
+            qpdf.push_back(median(q));
+            mutool.push_back(median(m));
+            std::printf("%-10s %-9s %6d %10.1f %10.1f %10.1f\n", job.name, tree, n, ours.back(),
+                qpdf.back(), mutool.back());
+            std::fflush(stdout);
         }
+        const double e = at.size() > 1 ? exponent(at, ours) : 0;
+        const double rq = qpdf.back() > 0 ? ours.back() / qpdf.back() : 0;
+        const double rm = mutool.back() > 0 ? ours.back() / mutool.back() : 0;
+        char line[200];
+        std::snprintf(line, sizeof line, "%-10s %-9s exponent %.2f  %.2fx qpdf at %d  %s", job.name,
+            tree, e, rq, at.back(),
+            rm > 0 ? QStringLiteral("%1x mutool").arg(rm, 0, 'f', 2).toLatin1().constData()
+                   : "no mutool row");
+        summary.push_back(line);
+        if (e > 1.15 || rq > 1.0 || (std::string(job.name) == "extract" && rm > 1.0))
+            met = false;
+    };
+    auto jobNamed = [](const char* name) {
+        for (const Job& job : jobs())
+            if (std::string(job.name) == name)
+                return job;
+        return Job {};
+    };
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    if (!sizes.empty())
+        for (const char* tree : {"flat", "balanced", "shared"}) {
+            std::map<int, QString> inputs;
+            const QLatin1String shape(tree);
+            for (int n : sizes) {
+                const QString path =
+                    out.filePath(QStringLiteral("pages-%1-%2.pdf").arg(tree).arg(n));
+                write(path,
+                    makePdf(n, shape == QLatin1String("balanced") ? 32 : 0,
+                        shape == QLatin1String("shared")));
+                inputs[n] = path;
+            }
+            for (const Job& job : jobs())
+                if (only.match(QStringLiteral("%1 %2").arg(job.name, tree)).hasMatch())
+                    measure(job, tree, sizes, inputs);
+        }
+    if (!tagged.empty() && only.match(QStringLiteral("split10 tagged")).hasMatch()) {
+        std::map<int, QString> inputs;
+        for (int n : tagged) {
+            inputs[n] = out.filePath(QStringLiteral("pages-tagged-%1.pdf").arg(n));
+            write(inputs[n], makePdf(n, 0, false, true));
+        }
+        measure(jobNamed("split10"), "tagged", tagged, inputs);
+    }
+    if (!merged.empty() && only.match(QStringLiteral("extract merged")).hasMatch()) {
+        std::map<int, QString> inputs;
+        for (int n : merged) {
+            const QString half = out.filePath(QStringLiteral("pages-half-%1.pdf").arg(n / 2));
+            write(half, makePdf(n / 2, 0, true));
+            inputs[n] = out.filePath(QStringLiteral("pages-merged-%1.pdf").arg(n));
+            if (!writeMerged(half, inputs[n])) {
+                std::fprintf(stderr, "merge of %s failed\n", qPrintable(half));
+                return 1;
+            }
+        }
+        measure(jobNamed("extract"), "merged", merged, inputs);
     }
     // Replace on one long flat tree, against qpdf --pages doing the same.
     std::string bigLine;
     if (big > 0 && only.match(QStringLiteral("replace flat")).hasMatch()) {
         const QString in = out.filePath(QStringLiteral("pages-flat-%1.pdf").arg(big));
-        QFile f(in);
-        f.open(QIODevice::WriteOnly);
-        f.write(makePdf(big, 0));
-        f.close();
+        write(in, makePdf(big, 0));
         std::vector<double> o, q;
         for (int r = 0; r < runs; ++r) {
             o.push_back(timed(self,
@@ -456,9 +586,8 @@ int main(int argc, char** argv)
         if (mq > 0 && mo > mq)
             met = false;
     }
-    std::printf("\n%s pages: growth exponent (target at most 1.15) and ratio at %d pages "
-                "(at most 1.0x qpdf --pages; extract: at most 1.0x mutool merge)\n",
-        "page work", sizes.back());
+    std::printf("\npage work: growth exponent (target at most 1.15) and ratio at the largest size "
+                "(at most 1.0x qpdf --pages; extract: at most 1.0x mutool merge)\n");
     for (const std::string& s : summary)
         std::printf("%s\n", s.c_str());
     if (!bigLine.empty())

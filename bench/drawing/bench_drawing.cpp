@@ -5,6 +5,7 @@
 //
 //   qx_bench_drawing [--runs N] [--keep FILE]
 
+#include "../bench_help.h"
 #include "annot/annot_module.h"
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/line_annot.h"
@@ -166,8 +167,20 @@ int usage()
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Regenerates the appearances of the drawing comments of one page through their objects, as a
+change of their look does, and compares with `mutool draw` of the saved page. Each part of the
+page is one shape kind: 200 cloudy polygons of 50 vertices each, and 200 lines with their
+captions drawn along them.
+
+  qx_bench_drawing [--runs N] [--keep FILE]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qapp(argc, argv);
     int runs = 10;

@@ -2,6 +2,7 @@
 // file list that accepts the combine dialog's types, and prints the median time until every
 // supported file has its row; the target is under 2 s. Exits 1 when it is missed.
 // Usage: qx_bench_filelist [rounds]
+#include "../bench_help.h"
 #include "editing/file_list_ctrl.h"
 
 #include <QApplication>
@@ -51,8 +52,18 @@ int makeTree(const QString& root)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Drops a folder tree of 20 000 files (PDF, text and unsupported types in nested folders) on a
+file list that accepts the combine dialog's types, and prints the median time until every
+supported file has its row; the target is under 2 s. Exits 1 when it is missed.
+Usage: qx_bench_filelist [rounds]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 // Reference command (same resolution, same output):
 //   time mutool draw -r 150 -o /tmp/out%d.png FILE
 
+#include "../bench_help.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,19 @@ int usage()
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Times page image export on one PDF: every page rendered at N dots per inch and written as a
+PNG file per page, or as one multi-page TIFF file, into a temporary folder.
+
+Reference command (same resolution, same output):
+  time mutool draw -r 150 -o /tmp/out%d.png FILE
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QString path;
     int dpi = 150;
     bool tiff = false;

@@ -2,6 +2,7 @@
 // list: opening, collecting the font dictionaries of the page tree and its forms, and loading and
 // comparing every font. Without a file it makes one of 50 pages with 5000 font dictionaries
 // (1000 distinct fonts, each five times). The target: 5000 dictionaries in 2 s.
+#include "../bench_help.h"
 #include "pdfcore/document.h"
 #include "pdfcore/font_summary.h"
 #include "pdfcore/object.h"
@@ -43,8 +44,18 @@ QByteArray syntheticFile()
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(qx_bench_fonts [FILE]: the time the Fonts page of the document properties takes to gather its
+list: opening, collecting the font dictionaries of the page tree and its forms, and loading and
+comparing every font. Without a file it makes one of 50 pages with 5000 font dictionaries
+(1000 distinct fonts, each five times). The target: 5000 dictionaries in 2 s.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QByteArray bytes;
     if (argc > 1) {

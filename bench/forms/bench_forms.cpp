@@ -7,6 +7,7 @@
 //
 //   qx_bench_forms [--widgets N] [--keep FILE] [--import-value MB]
 
+#include "../bench_help.h"
 #include "annot/annot_module.h"
 #include "document/doc_source.h"
 #include "document/document_impl.h"
@@ -110,8 +111,22 @@ long peakResidentKb(bool reset = false)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Saves a form of 2500 widgets (text fields, check boxes sharing one appearance, combo boxes and
+list boxes over 25 pages) whose /AcroForm asks for appearances: the forms module's save hook
+rebuilds every widget, then the document is written. The target is under 2 s.
+With --import-value, one value of MB megabytes is imported into a text field of the form
+from an XFDF file, and the peak resident memory that took is printed (target under 300 MB
+for 10 MB).
+
+  qx_bench_forms [--widgets N] [--keep FILE] [--import-value MB]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     int widgets = 2500;
     const char* keep = nullptr;
     int importMb = 0;

@@ -5,6 +5,7 @@
 //
 //   qx_bench_freetext [rounds]
 
+#include "../bench_help.h"
 #include "annot/annot_module.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_edit.h"
@@ -76,8 +77,20 @@ QByteArray buildFile()
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Rebuilds the appearance of a text box holding 2000 words in 40 paragraphs (layout through an
+appearance-only edit host, content stream, fonts) and compares the median with the median of
+the layout alone (the host loading and laying out the same rich text). The target is a rebuild
+at most twice the layout. Exits 1 when it is missed.
+
+  qx_bench_freetext [rounds]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qapp(argc, argv);
     const int rounds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 11;

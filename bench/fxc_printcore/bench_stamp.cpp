@@ -2,6 +2,7 @@
 // watermark turned 45 degrees, then a header on the left, in the centre (with the page number)
 // and on the right, and writes the result to memory. Prints the time of each step and of the
 // save. Compare with `qpdf --overlay STAMP -- FILE out.pdf` of a one-page stamp file.
+#include "../bench_help.h"
 #include "bench_clock.h"
 
 #include "fxc_printcore/fxc_headfoot.h"
@@ -14,8 +15,18 @@
 
 #include <cstdio>
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(qx_bench_stamp FILE: stamps every page of FILE as the virtual printer does after a job: a text
+watermark turned 45 degrees, then a header on the left, in the centre (with the page number)
+and on the right, and writes the result to memory. Prints the time of each step and of the
+save. Compare with `qpdf --overlay STAMP -- FILE out.pdf` of a one-page stamp file.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: qx_bench_stamp FILE\n");
         return 2;

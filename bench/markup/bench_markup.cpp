@@ -4,6 +4,7 @@
 //
 //   qx_bench_markup [--pages N] [--runs N]
 
+#include "../bench_help.h"
 #include "program_fixture.h"
 
 #include "annot/markup/comment_module.h"
@@ -42,8 +43,19 @@ double median(std::vector<double> values)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Highlights a selection over every page of a 200-page document through the highlight tool's
+CreateFromSelection in the running program (one comment per page, one undo group), and
+compares with the PDF core's text extraction of the same pages.
+
+  qx_bench_markup [--pages N] [--runs N]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     int pages = 200;
     int runs = 5;
     for (int i = 1; i + 1 < argc; ++i) {

@@ -4,6 +4,7 @@
 //
 //   qx_bench_xfdf [--comments N] [--runs N]
 
+#include "../bench_help.h"
 #include "program_fixture.h"
 
 #include "annot/annot_handler.h"
@@ -77,8 +78,19 @@ QString commentFile(qx::test::ProgramFixture& program, int pages, int comments)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Exports 10000 comments of an open document to XFDF through the comments service of the running
+program and imports the file into a copy of the document without comments, against pugixml
+writing the same XFDF tree alone.
+
+  qx_bench_xfdf [--comments N] [--runs N]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     int comments = 10000;
     int runs = 3;
     for (int i = 1; i + 1 < argc; ++i) {

@@ -5,6 +5,7 @@
 // memory after closing to the reference (the target: at most 1.2).
 //
 // usage: qx_bench_memory [--count N] FILE...
+#include "../bench_help.h"
 #include "program_fixture.h"
 
 #include "platform/process_status.h"
@@ -54,8 +55,21 @@ void lookThrough(ProgramFixture& program)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Memory that comes back: the program started (offscreen, in this process) with nothing open,
+one document opened and looked through (the reference: a fresh start plus one document), then
+closed; then `count` documents (copies of the files given, in turn) opened side by side, each
+looked through, and all closed. Prints the resident memory at each point and the ratio of the
+memory after closing to the reference (the target: at most 1.2).
+
+usage: qx_bench_memory [--count N] FILE...
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     int count = 30;
     QStringList files;
     for (int i = 1; i < argc; ++i) {

@@ -29,6 +29,7 @@
 //
 // Every mode prints the file's size before and after and its growth per page.
 
+#include "../bench_help.h"
 #include "program_fixture.h"
 
 #include "host/app_impl.h"
@@ -341,8 +342,44 @@ int runStamp(const char* kind, const char* in, const char* outPath)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Page design on a document that is not open, as batch runs work: "Page <<1 of n>>" in the
+header and a date footer applied to 1000 generated pages, then the document saved to memory.
+The target is under 5 s for apply and save together. Exits 1 when it is missed.
+
+  qx_bench_pagedesign --header [pages]
+
+A text watermark (one shared form) applied to 1000 generated pages of a document open in the
+program, then saved; the target is under 2 s.
+
+  qx_bench_pagedesign --watermark [pages]
+
+The Bates batch run without dialogs over generated files (10 of 100 pages): each file opened,
+numbered on from the one before, written to a target folder under its Bates range and logged.
+The target is under 5 s.
+
+  qx_bench_pagedesign --bates [files] [pages]
+
+The same header and footer applied to a generated 1000-page document open in the running
+program (one undo step, the views refreshed), then saved to memory; the target is under 1 s
+for the apply. The size of the saved file before and after is printed.
+
+  qx_bench_pagedesign --header-open [pages|file.pdf [--keep FILE]]
+
+One file stamped as a batch run does, with a document not open in the program: a header and
+footer ("Page <<1 of n>>", a date), a watermark, or a Bates number in the footer, then saved
+to OUT. The time of the whole process is compared with qpdf --overlay by bench/run-all.sh.
+
+  qx_bench_pagedesign --stamp header|watermark|bates IN OUT
+
+Every mode prints the file's size before and after and its growth per page.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qapp(argc, argv);
     QTemporaryDir dir;

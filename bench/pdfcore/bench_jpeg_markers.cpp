@@ -8,6 +8,7 @@
 // Fair reference command (one run, the same file):
 //   time img2pdf -o out.pdf markers.jpg
 
+#include "../bench_help.h"
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -49,8 +50,23 @@ QByteArray withMarkers(const QByteArray& jpeg, int n, bool oneByte)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Times placing a JPEG whose picture follows N empty APP1 markers (FF E1 00 02) and N one-byte
+ones, as the program, Corbelle and the printer's JPEG filter place it (addImageFile), and
+decoding it as the image page route does. Target: a 1 MB header (262,144 markers) in under a
+second; the time should grow in step with N.
+
+usage: qx_bench_jpeg_markers [N...]   (default 25000 100000 200000 262144)
+
+Fair reference command (one run, the same file):
+  time img2pdf -o out.pdf markers.jpg
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QGuiApplication app(argc, argv);
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i)

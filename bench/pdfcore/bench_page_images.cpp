@@ -5,6 +5,7 @@
 //   time mutool draw -r 96 -o DIR/page%d.png FILE   (PNG, format 3; compare with "open+save";
 //                                                    mutool has no GIF, BMP or JPEG output)
 
+#include "../bench_help.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +33,20 @@ int usage()
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Times saving every page of a PDF as a page image the way the program saves it (96 dpi, no
+annotations), through the view layer's page image writer, into DIR/page_PageN.
+
+Fair reference command (one run):
+  time mutool draw -r 96 -o DIR/page%d.png FILE   (PNG, format 3; compare with "open+save";
+                                                   mutool has no GIF, BMP or JPEG output)
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QString path;
     QString password;
     QString folder;

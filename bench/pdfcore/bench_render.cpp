@@ -19,6 +19,7 @@
 // process start-up (loading the shared libraries) or opening the file. The program links the
 // PDF core alone, so that its start-up loads no more than the core needs.
 
+#include "../bench_help.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -208,8 +209,34 @@ int compareWithMutool(const char* self, const char* file, const QString& passwor
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Times the PDF core on one PDF in three separate phases: opening it and counting its pages,
+rendering every page (annotations and form fields drawn, as mutool draws them), and
+extracting every page's text.
+
+Fair reference commands (same resolution, one run each):
+  render:       time mutool draw -r DPI FILE
+                (no -o: mutool draws each page and writes nothing; -o /dev/null would add
+                PNG encoding). Its time includes opening, so compare with "open+render".
+  text:         time mutool draw -F txt -o /dev/null FILE      (compare with "open+text")
+  open+count:   time mutool info FILE                          (reads every page, so more)
+
+--vs-mutool N runs that comparison itself on a busy machine: it starts this program
+(--render-only) and `mutool draw -r DPI FILE` alternately, N times each, each from a fresh
+process so that neither side starts with warm caches, and prints the median processor time
+(user + system of the child) and wall time of each side and their ratios. With --text-only
+it compares the text phase instead (this program --text-only against
+`mutool draw -F txt -o /dev/null FILE`). It also compares the pages alone: the wall time of
+our phase against the sum of mutool's page times (`mutool draw -st`), neither counting
+process start-up (loading the shared libraries) or opening the file. The program links the
+PDF core alone, so that its start-up loads no more than the core needs.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QString path;
     QString password;
     double dpi = 150;

@@ -6,6 +6,7 @@
 // page with the most content bytes) on A4 at 600 dpi, fitted into 400 x 566 pixels: the time of
 // the first paint (it starts the page's render) and the maximum and median of the render
 // timer's ticks until the image is complete. A tick should stay near the 70 ms slice.
+#include "../bench_help.h"
 #include "bench_clock.h"
 
 #include "pdfcore/object.h"
@@ -173,8 +174,22 @@ int preview(int argc, char** argv, const char* path)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(qx_bench_print FILE [--vector|--image [--out PDF]]: prints every page of FILE onto A4 sheets at 300 dpi,
+fitted, the way a print job draws them: as vector content, as image bands of 1024 rows, or
+(by default) both, one after the other. Prints the time of each path and the size of the
+job's document. Compare with `mutool draw -r 300 FILE`.
+qx_bench_print --preview FILE: the Print dialog's preview of the file's heaviest sheet (the
+page with the most content bytes) on A4 at 600 dpi, fitted into 400 x 566 pixels: the time of
+the first paint (it starts the page's render) and the maximum and median of the render
+timer's ticks until the image is complete. A tick should stay near the 70 ms slice.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     if (argc >= 3 && std::strcmp(argv[1], "--preview") == 0)
         return preview(argc, argv, argv[2]);
     if (argc < 2) {

@@ -28,6 +28,7 @@
 // --photo makes a 12-megapixel colour JPEG and times it as the queue prints it (the queue's JPEG
 // filter with the queue's PPD, its PDF filter, then the backend) against img2pdf followed by the
 // backend, whole processes on both sides (target: within 2 times).
+#include "../bench_help.h"
 #include "bench_clock.h"
 #include "gradient_jobs.h"
 #include "qt_gradient_page.h"
@@ -248,8 +249,44 @@ QString makePhoto(const QString& folder)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(qx_bench_printer FILE|--text|--long|--qt-page|--masked-page|--office|--office-long|--cairo|
+--cairo-gradients|--impress|--photo [--gdipunt 0|1] [--keep PATH] [--alone] [--strace] [--runs N]: prints FILE (a PDF)
+through the virtual printer without cupsd: the CUPS backend `quorixpdf` run on the file as the
+current user, the driver writing into a private folder. Prints the job's time and the size of
+the written PDF, then (without --alone) the time of `gs -sDEVICE=pdfwrite` and `mutool
+convert` on the same file for comparison (target: within Ghostscript's time and 1.5 times its
+size). With --keep the written PDF is copied to PATH; with --runs each program runs N times
+and the median time is shown.
+--text prints a generated job of 200 pages of text in embedded TrueType, Type 1, CFF, CJK and
+Type 3 fonts (the fonts subset and embedded by the driver); --long the same job of 500 pages
+(target: within Ghostscript's time, whole processes).
+--qt-page prints the page a Qt program makes with QPdfWriter of a gradient ending translucent
+under 50 crossing lines, its soft mask written again for every line (target: within
+Ghostscript's time).
+--office prints a page LibreOffice makes (soffice --convert-to pdf) of text in four fonts with
+Chinese, Japanese and Korean words; --office-long 500 such pages whose CJK words change from
+line to line (thousands of characters, each checked against the double-byte code pages); a
+page GTK programs print is cairo's, --cairo prints one that pango-view makes (target: within
+Ghostscript's time).
+--masked-page prints a page of 50 crossing lines under a luminosity soft mask (a grey
+gradient) left set for every line, which the printer writes as soft masks (target: within
+Ghostscript's time).
+--cairo-gradients prints cairo's page of gradients with alpha (linear and radial, padded,
+reflected, repeated) and a group at half opacity; --impress a LibreOffice Impress slide of a
+gradient under a transparency gradient and a translucent rectangle (target: within
+Ghostscript's time).
+--strace counts the backend's openat and mmap calls (strace -c -f).
+--photo makes a 12-megapixel colour JPEG and times it as the queue prints it (the queue's JPEG
+filter with the queue's PPD, its PDF filter, then the backend) against img2pdf followed by the
+backend, whole processes on both sides (target: within 2 times).
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     // QPdfWriter needs a GUI application; no screen is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 // field value or comment text is loaded, and prints the time and the font map's look-ups; the
 // target is under 1 s. Exits 1 when it is missed.
 // Usage: qx_bench_rich_xml [paragraphs]
+#include "../bench_help.h"
 #include "richtext/edit.h"
 #include "richtext/edit_fontmap.h"
 
@@ -47,8 +48,18 @@ public:
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Loads XHTML rich text of 50,000 paragraphs (a styled span each) into a rich-text edit, as a
+field value or comment text is loaded, and prints the time and the font map's look-ups; the
+target is under 1 s. Exits 1 when it is missed.
+Usage: qx_bench_rich_xml [paragraphs]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     const int paragraphs = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 50000;
     QString xhtml =
         QStringLiteral("<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/"

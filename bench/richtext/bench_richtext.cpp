@@ -5,6 +5,7 @@
 // edit and prints the median keystroke (insert, partial relayout, refresh, caret); the target is
 // under 1 ms. Exits 1 when a target is missed.
 // Usage: qx_bench_richtext [rounds]
+#include "../bench_help.h"
 #include "richtext/edit.h"
 #include "richtext/variable_text.h"
 
@@ -101,8 +102,21 @@ double msSince(std::chrono::steady_clock::time_point start)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Lays out a 2000-word text of 40 paragraphs in a 400-point plate, then inserts one word into
+a paragraph and lays out only that paragraph again. Prints the median times of both and their
+ratio; the targets are a full layout under 5 ms and a partial one at least 20 times faster.
+Then types 1000 characters one by one into the middle of a 5000-character wrapped rich-text
+edit and prints the median keystroke (insert, partial relayout, refresh, caret); the target is
+under 1 ms. Exits 1 when a target is missed.
+Usage: qx_bench_richtext [rounds]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     const int rounds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 51;
     constexpr int kParagraphs = 40;
     constexpr int kWords = 50;

@@ -7,6 +7,7 @@
 // Without FILE it signs a one-page form with a made-up identity and appends N revisions (40 by
 // default), each adding a comment to the page, so the detector has every revision to compare.
 
+#include "../bench_help.h"
 #include "program_fixture.h"
 #include "signed_pdf.h"
 
@@ -73,8 +74,22 @@ QByteArray makeSignedFile(int revisions)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Verifies every signature of a document open in the running program, each with its change
+detection, and compares with one plain open of the same file by the PDF core and with the
+whole process of poppler's pdfsig over it.
+
+  qx_bench_signatures [FILE] [--runs N] [--revisions N]
+
+Without FILE it signs a one-page form with a made-up identity and appends N revisions (40 by
+default), each adding a comment to the page, so the detector has every revision to compare.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     int runs = 5;
     int revisions = 40;
     QString file;

@@ -5,6 +5,7 @@
 //
 // Fair reference: time pdftotext FILE - > /dev/null (the copy may take at most twice that).
 
+#include "../bench_help.h"
 #include <QCoreApplication>
 #include <QMimeData>
 
@@ -55,8 +56,20 @@ private:
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Select All and Copy of a whole PDF through the text selection engine, as Ctrl+A then Ctrl+C
+does in the window: prints the time of each and the characters copied.
+
+  qx_bench_copy FILE [--password PASSWORD]
+
+Fair reference: time pdftotext FILE - > /dev/null (the copy may take at most twice that).
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QString path, password;
     for (int i = 1; i < argc; ++i) {

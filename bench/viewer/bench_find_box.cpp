@@ -5,6 +5,7 @@
 //
 //   qx_bench_find_box [--pages N] [--runs N]
 
+#include "../bench_help.h"
 #include "program_fixture.h"
 
 #include "host/pe_document.h"
@@ -71,8 +72,20 @@ QString selected(ProgramFixture& program)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(The find box of the running program reaching a hit on the last of many short pages, against
+its own page-text search of every page in the same process: Ctrl+F, the word typed and Return
+as real key events, timed until the hit is selected. The target: at most 1.5 times the
+page-text search.
+
+  qx_bench_find_box [--pages N] [--runs N]
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     int pages = 2000;
     int runs = 5;
     for (int i = 1; i + 1 < argc; ++i) {

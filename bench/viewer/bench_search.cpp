@@ -9,6 +9,7 @@
 // The program links the page text and the PDF core alone, so that its start-up loads what the
 // search needs and no more.
 
+#include "../bench_help.h"
 #include <cstdio>
 #include <cstring>
 
@@ -64,8 +65,24 @@ int timeSearch(const Document& doc, const QString& word)
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Walks the text search of the find box through every page of a PDF, one step at a time: a
+step sets up one page's text and find session, or finds one further match, as the find box
+does on the user-interface thread between two messages. Prints the matches, the total time
+and the longest step (the longest the window waits).
+
+  qx_bench_search FILE WORD [--password PASSWORD]
+
+Fair reference for the whole process: time mutool draw -F txt -o - FILE | grep -c WORD.
+The program links the page text and the PDF core alone, so that its start-up loads what the
+search needs and no more.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     QString path;
     QString word;
     QString password;

@@ -9,6 +9,7 @@
 // Held against the same figures of QuorixPDF and of the MuPDF X11 viewer, it tells how much of
 // the program's start and memory is the toolkit's before any of the program's own work.
 
+#include "../bench_help.h"
 #include <cstdio>
 
 #include "platform/process_status.h"
@@ -53,8 +54,24 @@ private:
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(The floor the widget toolkit sets under the program's start: a Qt Widgets main window of the
+program's size with a menu bar and one widget that fills a white page, and nothing else.
+
+  QX_BENCH_FIRST_PAGE=$(date +%s%N) qx_bench_toolkit_floor
+
+Once the page widget has been painted and the X server has handled it, it prints the time
+since that launch and the resident memory, in the program's own words ("first page shown
+after N ms, VmRSS: K kB"), and ends.
+Held against the same figures of QuorixPDF and of the MuPDF X11 viewer, it tells how much of
+the program's start and memory is the toolkit's before any of the program's own work.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     if (qEnvironmentVariableIsEmpty("QX_BENCH_FIRST_PAGE")) {
         std::fprintf(stderr, "usage: QX_BENCH_FIRST_PAGE=$(date +%%s%%N) qx_bench_toolkit_floor\n");
         return 1;

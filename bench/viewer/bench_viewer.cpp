@@ -10,6 +10,7 @@
 // viewer's path to the first picture needs none), so that the whole process can be timed
 // against that command.
 
+#include "../bench_help.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -72,8 +73,25 @@ IPDE_PDViewer* firstThumbnailScreen(qx::viewer::DocumentContentProvider& provide
 
 }  // namespace
 
+// What --help prints: the notes above.
+constexpr const char* kBenchUsage =
+    R"usage(Renders every page of a PDF through the page viewer in a 1920 x 1080 window (single-page
+layout, fit page unless --fit-width), driving ContinueRendering as the window's zero-delay
+timer would, and renders the same pages with the PDF core alone at the same zoom, both with
+annotations drawn. First it times start-up: opening the file, creating the viewer as the
+main window does (uniform sizes from 400 pages) and finishing the first page's picture.
+
+Fair reference for start-up: time mutool draw -r DPI FILE 1   (no -o: nothing is encoded;
+DPI is the one printed for page 1). --startup stops after it, before the page-size
+recalculation the window does in its idle time, and makes no GUI application object (the
+viewer's path to the first picture needs none), so that the whole process can be timed
+against that command.
+)usage";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                              : qgetenv("QT_QPA_PLATFORM"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -14,9 +15,91 @@ using qx::pdfcore::Object;
 
 namespace qx::document {
 
+// Where the kids of large /K arrays stand: by the element a kid is, and by the page its marked
+// content is on. Built an element at a time, as the copies need it.
+class StructureIndex {
+public:
+    struct Kids {
+        int size = 0;                                      // of /K when read
+        std::unordered_map<int, std::vector<int>> byKid;   // element kid -> positions
+        std::unordered_map<int, std::vector<int>> byPage;  // page of marked content -> positions
+        std::vector<int> own;    // marked content on the element's own page (/Pg)
+        std::vector<int> other;  // the rest (an object reference without /Pg): seen by every copy
+    };
+
+    // The kids of `element` (whose /K is the array `k`), read again when /K changed size.
+    const Kids& kidsOf(const Object& element, const Object& k)
+    {
+        Kids& kids = elements_[element.objectNumber()];
+        if (kids.size != k.size() || kids.size == 0)
+            read(k, kids);
+        return kids;
+    }
+    // The same, read again.
+    const Kids& reread(const Object& element, const Object& k)
+    {
+        Kids& kids = elements_[element.objectNumber()];
+        read(k, kids);
+        return kids;
+    }
+
+private:
+    static void read(const Object& k, Kids& kids)
+    {
+        kids = Kids();
+        kids.size = k.size();
+        for (int i = 0; i < kids.size; ++i) {
+            const Object kid = k.at(i);
+            if (kid.isInteger()) {
+                kids.own.push_back(i);
+                continue;
+            }
+            if (!kid.isDictionary()) {
+                kids.other.push_back(i);
+                continue;
+            }
+            const Object type = kid.get("Type");
+            if (type.isName("MCR") || type.isName("OBJR")) {
+                const Object pg = kid.get("Pg");
+                if (!kid.contains("Pg"))
+                    (type.isName("MCR") ? kids.own : kids.other).push_back(i);
+                else if (pg.isIndirect())
+                    kids.byPage[pg.objectNumber()].push_back(i);
+                else
+                    kids.other.push_back(i);
+            } else if (kid.isIndirect()) {
+                kids.byKid[kid.objectNumber()].push_back(i);
+            } else {
+                kids.other.push_back(i);
+            }
+        }
+    }
+
+    std::unordered_map<int, Kids> elements_;
+};
+
 namespace {
 
 constexpr int kMaxDepth = 64;
+// A /K array longer than this is read through the index.
+constexpr int kIndexedKids = 16;
+
+// The indexes of the live scopes, by source document.
+struct ScopeEntry {
+    Document source;
+    std::shared_ptr<StructureIndex> index;
+};
+std::mutex g_scopesMutex;
+std::vector<ScopeEntry> g_scopes;
+
+std::shared_ptr<StructureIndex> scopedIndex(const Document& source)
+{
+    std::lock_guard<std::mutex> lock(g_scopesMutex);
+    for (const ScopeEntry& e : g_scopes)
+        if (e.source == source)
+            return e.index;
+    return nullptr;
+}
 
 // The entries of a number tree, key to value.
 void collectNumbers(const Object& node, std::map<long long, Object>& out,
@@ -132,12 +215,13 @@ void dropKeys(const Object& copy)
 
 class StructureCarrier {
 public:
-    StructureCarrier(
-        const Document& source, pdfcore::ObjectCopier& copier, const std::vector<CopiedPage>& pages)
+    StructureCarrier(const Document& source, pdfcore::ObjectCopier& copier,
+        const std::vector<CopiedPage>& pages, StructureIndex& index)
         : source_(source)
         , target_(copier.target())
         , copier_(copier)
         , pages_(pages)
+        , index_(index)
     {
         // A page copied twice in one run: its elements go with the first copy only.
         for (const CopiedPage& p : pages)
@@ -249,15 +333,64 @@ private:
     void want(const Object& e)
     {
         Object at = e;
+        int child = 0;
         for (int depth = 0; depth < 4 * kMaxDepth; ++depth) {
             if (!at.isIndirect() || !at.isDictionary() ||
                 at.objectNumber() == sourceRoot_.objectNumber() ||
                 at.get("Type").isName("StructTreeRoot"))
                 return;
+            if (child)
+                children_[at.objectNumber()].push_back(child);
             if (!wanted_.insert(at.objectNumber()).second)
                 return;
             chain_.push_back(at);
+            child = at.objectNumber();
             at = at.get("P");
+        }
+    }
+
+    // The positions in the long /K `k` of element `e` (on `page`) of the kids the copies may
+    // keep: the wanted elements under it and marked content on the copied pages. What the index
+    // says is checked against /K; where it does not hold, /K is read again.
+    std::vector<int> keptPositions(const Object& e, const Object& k, const Object& page)
+    {
+        const StructureIndex::Kids* kids = &index_.kidsOf(e, k);
+        for (int attempt = 0;; ++attempt) {
+            std::vector<int> at;
+            bool holds = true;
+            auto take = [&](const std::vector<int>& positions, int number, bool byPage) {
+                for (int i : positions) {
+                    const Object kid = k.at(i);
+                    const int found = byPage ? kid.get("Pg").objectNumber() : kid.objectNumber();
+                    if (found != number)
+                        holds = false;
+                    at.push_back(i);
+                }
+            };
+            const auto children = children_.find(e.objectNumber());
+            if (children != children_.end())
+                for (int child : children->second) {
+                    const auto it = kids->byKid.find(child);
+                    if (it != kids->byKid.end())
+                        take(it->second, child, false);
+                    else if (attempt == 0)
+                        holds = false;  // perhaps a kid since the index was made
+                }
+            for (const auto& [source, copy] : pageCopy_) {
+                const auto it = kids->byPage.find(source);
+                if (it != kids->byPage.end())
+                    take(it->second, source, true);
+            }
+            if (copiedPage(page))
+                at.insert(at.end(), kids->own.begin(), kids->own.end());
+            at.insert(at.end(), kids->other.begin(), kids->other.end());
+            if (!holds && attempt == 0) {
+                kids = &index_.reread(e, k);
+                continue;
+            }
+            std::sort(at.begin(), at.end());
+            at.erase(std::unique(at.begin(), at.end()), at.end());
+            return at;
         }
     }
 
@@ -331,8 +464,14 @@ private:
             appendKid(root, Object::reference(target_, copy.objectNumber()));
         }
         const Object k = e.get("K");
-        Object kids = Object::newArray(target_, k.isArray() ? k.size() : 1);
-        if (k.isArray()) {
+        Object kids = Object::newArray(target_, k.isArray() ? std::min(k.size(), 64) : 1);
+        if (k.isArray() && k.size() > kIndexedKids) {
+            for (int i : keptPositions(e, k, page)) {
+                Object c = kidCopy(k.at(i), page);
+                if (!c.isNull())
+                    kids.append(c);
+            }
+        } else if (k.isArray()) {
             for (int i = 0; i < k.size(); ++i) {
                 Object c = kidCopy(k.at(i), page);
                 if (!c.isNull())
@@ -399,15 +538,41 @@ private:
     Document target_;
     pdfcore::ObjectCopier& copier_;
     const std::vector<CopiedPage>& pages_;
+    StructureIndex& index_;
     Object sourceRoot_;
-    std::unordered_map<int, int> pageCopy_;   // source page -> copy
-    std::unordered_map<int, int> annotCopy_;  // source annotation -> copy
+    std::unordered_map<int, std::vector<int>> children_;  // wanted element -> wanted kids
+    std::unordered_map<int, int> pageCopy_;               // source page -> copy
+    std::unordered_map<int, int> annotCopy_;              // source annotation -> copy
     std::unordered_set<int> wanted_;
     std::vector<Object> chain_;               // the wanted elements, as found
     std::unordered_map<int, Object> copies_;  // source element -> its copy
 };
 
 }  // namespace
+
+StructureIndexScope::StructureIndexScope(const Document& source)
+    : source_(source)
+{
+    index_ = scopedIndex(source);
+    if (index_)
+        return;  // an outer scope's index serves
+    index_ = std::make_shared<StructureIndex>();
+    registered_ = true;
+    std::lock_guard<std::mutex> lock(g_scopesMutex);
+    g_scopes.push_back({source_, index_});
+}
+
+StructureIndexScope::~StructureIndexScope()
+{
+    if (!registered_)
+        return;
+    std::lock_guard<std::mutex> lock(g_scopesMutex);
+    for (auto it = g_scopes.begin(); it != g_scopes.end(); ++it)
+        if (it->index == index_) {
+            g_scopes.erase(it);
+            break;
+        }
+}
 
 void carryStructure(const Document& source, pdfcore::ObjectCopier& copier,
     const std::vector<CopiedPage>& pages, bool targetHadPages)
@@ -416,7 +581,11 @@ void carryStructure(const Document& source, pdfcore::ObjectCopier& copier,
         return;
     const Document& target = copier.target();
     const bool targetMarked = isMarked(target);
-    StructureCarrier carrier(source, copier, pages);
+    // The scope's index, or one for this copy alone.
+    std::shared_ptr<StructureIndex> index = scopedIndex(source);
+    if (!index)
+        index = std::make_shared<StructureIndex>();
+    StructureCarrier carrier(source, copier, pages, *index);
     if (!carrier.run()) {
         for (const CopiedPage& p : pages)
             dropKeys(p.copy);

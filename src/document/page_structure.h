@@ -3,11 +3,31 @@
 // elements on that page.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "pdfcore/object_copier.h"
 
 namespace qx::document {
+
+class StructureIndex;
+
+// While one lives, the copies of pages of `source` share one index of its structure elements'
+// kids (which kid of an element is on which page, where an element stands among its parent's
+// kids), so that the parts of a split each cost what their own pages hold. `source` must not be
+// changed meanwhile (what the index finds is checked against the elements before it is used).
+class StructureIndexScope {
+public:
+    explicit StructureIndexScope(const pdfcore::Document& source);
+    ~StructureIndexScope();
+    StructureIndexScope(const StructureIndexScope&) = delete;
+    StructureIndexScope& operator=(const StructureIndexScope&) = delete;
+
+private:
+    pdfcore::Document source_;
+    std::shared_ptr<StructureIndex> index_;
+    bool registered_ = false;  // false inside an outer scope of the same source
+};
 
 struct CopiedPage {
     pdfcore::Object source;  // the page copied

@@ -34,6 +34,14 @@ DocCore::~DocCore()
     close();
 }
 
+void DocCore::forgetNamedDestinations(fz_context* ctx)
+{
+    for (auto& [name, obj] : destNames)
+        pdf_drop_obj(ctx, obj);
+    destNames.clear();
+    destNamesAt.reset();
+}
+
 void DocCore::close()
 {
     if (!doc)
@@ -43,6 +51,7 @@ void DocCore::close()
     doc = nullptr;
     if (fz_context* ctx = Context::ctx()) {
         pageTree.forget(ctx);
+        forgetNamedDestinations(ctx);
         pdf_drop_document(ctx, d);  // never throws
     }
     memory = QByteArray();

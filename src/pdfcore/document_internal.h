@@ -2,12 +2,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include <QByteArray>
 
 #include "pdfcore/document.h"
 #include "pdfcore/mupdf_internal.h"
@@ -43,11 +46,20 @@ struct DocCore {
     std::optional<PublicKeyState> publicKey;
     // Where the pages are in the page tree, as far as look-ups have learnt it.
     PageTree pageTree;
+    // The page tree was checked and repaired since it was read or changed from outside the page
+    // operations (which keep it sound): the next operation need not walk it again.
+    bool pageTreeChecked = false;
     // The object numbers of the simple base-14 font dictionaries editing fonts made, by their
     // BaseFont: a later font of the same face draws with the same dictionary.
     std::map<std::string, int> base14Fonts;
     // The CID fonts editing fonts made, whose embedded programs are cut to the glyphs drawn.
     std::vector<std::shared_ptr<FontSubset>> fontSubsets;
+    // Changes made through objects (their setters count them), for what is read once per state.
+    std::uint64_t changes = 0;
+    // The named destinations by name (kept objects), as read at `destNamesAt` changes.
+    std::map<QByteArray, pdf_obj*> destNames;
+    std::optional<std::uint64_t> destNamesAt;
+    void forgetNamedDestinations(fz_context* ctx);  // never throws
     // Set by open() and by every save under the lock; read without it by isOpen().
     std::atomic<bool> open {false};
 

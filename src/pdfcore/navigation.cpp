@@ -140,6 +140,28 @@ std::map<QByteArray, Object> namedDestinationObjects(const Document& document)
     return out;
 }
 
+// The value of the named destination `key`, from the document's map of them: read once per
+// state of the document (again after a change made through objects, or a save), so that a
+// damaged tree is parsed once; nullopt when there is no such name.
+std::optional<Object> namedDestinationValue(const Document& document, const QByteArray& key)
+{
+    auto core = detail::coreOf(document);
+    detail::DocLock l(core);
+    detail::DocCore& c = l.core();
+    fz_context* ctx = Context::ctx();
+    if (c.destNamesAt != c.changes) {
+        const std::map<QByteArray, Object> read = namedDestinationObjects(document);
+        c.forgetNamedDestinations(ctx);
+        for (const auto& [k, v] : read)
+            c.destNames.emplace(k, pdf_keep_obj(ctx, detail::ObjectAccess::raw(v)));
+        c.destNamesAt = c.changes;
+    }
+    const auto it = c.destNames.find(key);
+    if (it == c.destNames.end())
+        return std::nullopt;
+    return detail::ObjectAccess::adopt(pdf_keep_obj(ctx, it->second), core);
+}
+
 void writeNameTree(const Document& document, const std::map<QByteArray, Object>& entries)
 {
     Object root = catalog(document);
@@ -162,12 +184,17 @@ void writeNameTree(const Document& document, const std::map<QByteArray, Object>&
     names.set("Dests", Object::addIndirect(document, tree));
 }
 
-// The named destinations of a document, read on first use and then kept for one operation.
+// The named destinations of a document: single names through the document's map, the whole
+// list read on first use and then kept for one operation.
 class NameMap {
 public:
     explicit NameMap(const Document& document)
         : document_(document)
     {}
+    std::optional<Object> find(const QByteArray& key)
+    {
+        return namedDestinationValue(document_, key);
+    }
     const std::map<QByteArray, Object>& get()
     {
         if (!map_)
@@ -191,11 +218,10 @@ Destination resolveWith(const Document& document, const Object& destination, Nam
             continue;
         }
         if (d.isName() || d.isString()) {
-            const auto& all = names.get();
-            auto it = all.find(nameKey(d));
-            if (it == all.end())
+            const std::optional<Object> found = names.find(nameKey(d));
+            if (!found)
                 return {};
-            d = it->second;
+            d = *found;
             continue;
         }
         break;
@@ -471,28 +497,10 @@ Object DestinationLookup::explicitArray(const Object& destination)
         if (d.isDictionary()) {
             d = d.get("D");
         } else if (d.isName() || d.isString()) {
-            // MuPDF's search down the sorted name tree first; the whole map read once only for
-            // a name it misses (an unsorted tree, names in both places).
-            Object found;
-            if (!names_) {
-                auto core = detail::coreOf(document_);
-                detail::DocLock l(core);
-                pdf_obj* needle = detail::ObjectAccess::raw(d);
-                pdf_obj* hit = nullptr;
-                detail::tryGuarded([&](fz_context* ctx) {
-                    hit = pdf_keep_obj(ctx, pdf_lookup_dest(ctx, l.doc(), needle));
-                });
-                found = detail::ObjectAccess::adopt(hit, core);
-            }
-            if (found.isNull()) {
-                if (!names_)
-                    names_ = namedDestinationObjects(document_);
-                auto it = names_->find(nameKey(d));
-                if (it == names_->end())
-                    return {};
-                found = it->second;
-            }
-            d = found;
+            const std::optional<Object> found = namedDestinationValue(document_, nameKey(d));
+            if (!found)
+                return {};
+            d = *found;
         } else {
             break;
         }
@@ -519,11 +527,10 @@ Object destinationObject(const Document& document, const Destination& dest)
 std::optional<Destination> namedDestination(const Document& document, const QByteArray& name)
 {
     NameMap names(document);
-    const auto& all = names.get();
-    auto it = all.find(name);
-    if (it == all.end())
+    const std::optional<Object> found = names.find(name);
+    if (!found)
         return std::nullopt;
-    return resolveWith(document, it->second, names);
+    return resolveWith(document, *found, names);
 }
 
 std::vector<std::pair<QByteArray, Destination>> namedDestinations(const Document& document)

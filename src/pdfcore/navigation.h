@@ -59,6 +59,7 @@ Destination resolveDestination(const Document& document, const Object& destinati
 Object destinationObject(const Document& document, const Destination& dest);
 
 // Looks destinations of one document up, its named destinations read once for all.
+// Named destinations come from the document's map of them, read once per state of the document.
 class DestinationLookup {
 public:
     explicit DestinationLookup(Document document);
@@ -68,7 +69,6 @@ public:
 
 private:
     Document document_;
-    std::optional<std::map<QByteArray, Object>> names_;
 };
 
 std::optional<Destination> namedDestination(const Document& document, const QByteArray& name);

@@ -572,19 +572,35 @@ bool pageKey(std::string_view key)
 // `wasPage`: whether the dictionary was page-like before the change.
 void noteKeyChange(DocCore* core, pdf_obj* dict, std::string_view key, bool wasPage)
 {
-    if (core && core->pageTree.doc &&
-        (treeKey(key) || (pageKey(key) && (wasPage || pageLike(dict)))))
+    if (core)
+        ++core->changes;
+    if (!core || !(core->pageTree.doc || core->pageTreeChecked) ||
+        !(treeKey(key) || (pageKey(key) && (wasPage || pageLike(dict)))))
+        return;
+    // A page dictionary not yet in a tree (no /Parent, no /Kids) given its /Type leaves the
+    // tree as sound as it was.
+    bool inTree = true;
+    if (key == "Type")
+        detail::tryGuarded([&](fz_context* ctx) {
+            inTree = pdf_dict_get(ctx, dict, PDF_NAME(Parent)) ||
+                pdf_dict_get(ctx, dict, PDF_NAME(Kids));
+        });
+    if (inTree)
+        core->pageTreeChecked = false;
+    if (core->pageTree.doc)
         detail::forgetPageTree(*core);
 }
 bool watched(DocCore* core, pdf_obj* dict, std::string_view key)
 {
-    return core && core->pageTree.doc && pageKey(key) && pageLike(dict);
+    return core && (core->pageTree.doc || core->pageTreeChecked) && pageKey(key) && pageLike(dict);
 }
 
 // A change to an array that is a page tree node's /Kids (or may be: an indirect array).
 void noteArrayChange(DocCore* core, pdf_obj* array)
 {
-    if (!core || !core->doc || !core->pageTree.doc)
+    if (core)
+        ++core->changes;
+    if (!core || !core->doc || !(core->pageTree.doc || core->pageTreeChecked))
         return;
     bool tree = true;
     pdf_document* doc = core->doc;
@@ -598,8 +614,11 @@ void noteArrayChange(DocCore* core, pdf_obj* array)
         tree = !pdf_is_dict(ctx, holder) || pdf_dict_get(ctx, holder, PDF_NAME(Kids));
         pdf_drop_obj(ctx, holder);
     });
-    if (tree)
-        detail::forgetPageTree(*core);
+    if (tree) {
+        core->pageTreeChecked = false;
+        if (core->pageTree.doc)
+            detail::forgetPageTree(*core);
+    }
 }
 
 // Common checks before putting `value` into `container`.

@@ -673,6 +673,8 @@ constexpr int kMaxPageTreeNesting = 64;
 // kMaxPageTreeNesting is refused unchanged with Damaged. Caller holds the lock.
 void repairPageTree(detail::DocCore& core)
 {
+    if (core.pageTreeChecked)
+        return;
     pdf_document* doc = core.doc;
     std::vector<RepairedNode> nodes;
     std::unordered_set<int> seen;
@@ -751,8 +753,10 @@ void repairPageTree(detail::DocCore& core)
                     sound = false;
         }
     });
-    if (sound)
+    if (sound) {
+        core.pageTreeChecked = true;
         return;
+    }
     if (nodes.front().count > std::numeric_limits<int>::max())
         throw PdfError(Status::Damaged, std::string("the page tree holds too many pages"));
     guarded(
@@ -776,6 +780,7 @@ void repairPageTree(detail::DocCore& core)
             }
         },
         Status::Damaged);
+    core.pageTreeChecked = true;
 }
 
 }  // namespace
@@ -819,21 +824,7 @@ void insertBlankPage(const Document& document, int index, const Rect& mediaBox)
 
 void insertPage(const Document& document, int index, const Object& page)
 {
-    auto core = detail::coreOf(document);
-    DocLock l(core);
-    repairPageTree(l.core());
-    checkIndex(document, index, true);
-    if (ObjectAccess::core(page) != core || !page.isIndirect() || !page.get("Type").isName("Page"))
-        throw PdfError(Status::InvalidArgument,
-            std::string("not an indirect page dictionary of this document"));
-    if (pageIndexOf(document, page) >= 0)
-        throw PdfError(
-            Status::InvalidArgument, std::string("the page is already in the page tree"));
-    pdf_obj* p = ObjectAccess::raw(page);
-    guarded([&](fz_context* ctx) {
-        l.core().pageTree.forget(ctx);
-        pdf_insert_page(ctx, l.doc(), index, p);
-    });
+    insertPages(document, index, {page});
 }
 
 namespace {
@@ -1209,7 +1200,10 @@ void insertPages(const Document& document, int index, const std::vector<Object>&
             !page.get("Type").isName("Page"))
             throw PdfError(Status::InvalidArgument,
                 std::string("not an indirect page dictionary of this document"));
-        if (!numbers.insert(page.objectNumber()).second || pageIndexOf(document, page) >= 0)
+        // In a checked tree every kid names its node: a page without /Parent is in none.
+        const bool detached = l.core().pageTreeChecked && !page.contains("Parent");
+        if (!numbers.insert(page.objectNumber()).second ||
+            (!detached && pageIndexOf(document, page) >= 0))
             throw PdfError(
                 Status::InvalidArgument, std::string("the page is already in the page tree"));
     }
@@ -1231,6 +1225,18 @@ void insertPages(const Document& document, int index, const std::vector<Object>&
                     fz_throw(ctx, FZ_ERROR_GENERIC, "no page tree");
                 if (!pdf_is_array(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Kids))))
                     pdf_dict_put_array(ctx, parent, PDF_NAME(Kids), 1);
+            } else if (index == count && l.core().pageTreeChecked) {
+                // At the end: the last node down the last kids, its kids' end.
+                parent = pdf_dict_getp(ctx, pdf_trailer(ctx, l.doc()), "Root/Pages");
+                for (int depth = 0; depth <= kMaxPageTreeNesting; ++depth) {
+                    pdf_obj* kids = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
+                    const int n = pdf_array_len(ctx, kids);
+                    pdf_obj* last = n > 0 ? pdf_array_get(ctx, kids, n - 1) : nullptr;
+                    if (!last || !isPagesNode(ctx, last))
+                        break;
+                    parent = last;
+                }
+                at = pdf_array_len(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Kids)));
             } else {
                 const bool end = index == count;
                 pdf_obj* next = detail::lookupPageObject(ctx, l.core(), end ? count - 1 : index);

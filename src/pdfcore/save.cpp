@@ -869,6 +869,8 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
         table[ourLen].obj = std::exchange(encryptCopy, nullptr);
     }
     core.pageTree.forget(ctx);
+    core.pageTreeChecked = false;  // the objects are read again from the file written
+    core.forgetNamedDestinations(ctx);
     if (!tryGuarded([&](fz_context* c) { pdf_replace_xref(c, doc, table, n); })) {
         for (const Moved& m : moved) {
             pdf_xref_entry& t = table[m.num];

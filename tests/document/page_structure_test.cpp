@@ -15,6 +15,8 @@
 #include "document/doc_source.h"
 #include "document/document_impl.h"
 #include "document/merge.h"
+#include "document/page_organizer.h"
+#include "document/page_structure.h"
 #include "host/app_impl.h"
 #include "office.h"
 #include "page_organizer_fixture.h"
@@ -306,6 +308,164 @@ TEST_F(PageStructureTest, CombinedTaggedFilesKeepEachPagesElements)
         for (int i = 0; i < result.pageCount(); ++i)
             EXPECT_EQ(titleOfPage(result, i), c.titles[size_t(i)]) << "page " << i + 1;
     }
+}
+
+// A 1,000-page tagged file split into 10-page parts sharing one index of its structure tree:
+// every part keeps its own pages' elements and no other's, in their order, also after the
+// source's document element had its kids rearranged between two parts.
+TEST_F(PageStructureTest, TheTaggedPartsOfASplitEachKeepTheirOwnPagesStructure)
+{
+    const int n = 1000;
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    write(path, taggedPdf(n, "t"));
+    CPE_DocumentImpl* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    const pc::Document source = *doc->GetPDFDocument();
+    const qx::document::StructureIndexScope scope(source);
+    // The copies of the document element's kids in a part: type and the page they are on.
+    auto documentKids = [](const pc::Document& part, int first) {
+        std::vector<std::string> out;
+        const pc::Object k = pc::catalog(part).getPath("StructTreeRoot/K");
+        const pc::Object element = k.isArray() ? k.at(0) : k;
+        const pc::Object kids = element.get("K");
+        for (int i = 0; i < kids.size(); ++i)
+            out.push_back(kids.at(i).get("S").toName() + ":t" +
+                std::to_string(first + 1 + pc::pageIndexOf(part, kids.at(i).get("Pg"))));
+        return out;
+    };
+    for (int first = 0; first < n; first += 10) {
+        SCOPED_TRACE("part from page " + std::to_string(first + 1));
+        if (first == 20) {
+            // The source's document element: the paragraph of page 25 moved to its front.
+            pc::Object kids = pc::catalog(source).getPath("StructTreeRoot/K").at(0).get("K");
+            const pc::Object para = kids.at(2 * 24);
+            kids.removeAt(2 * 24);
+            kids.insert(0, para);
+        }
+        PDE_PageList pages;
+        for (int i = first; i < first + 10; ++i)
+            pages.push_back(i);
+        pc::Document part = pc::Document::createBlank();
+        ASSERT_TRUE(doc->ExtractPages(pages, &part));
+        const bool checked = first == 0 || first == 20 || first + 10 == n;
+        const pc::Document result = checked ? roundTrip(part) : part;
+        ASSERT_EQ(expectTruthfulStructure(result), 10);
+        std::vector<std::string> expected;
+        for (int k = first + 1; k <= first + 10; ++k) {
+            EXPECT_EQ(titleOfPage(result, k - first - 1), "t" + std::to_string(k));
+            if (first != 20 || k != 25)
+                expected.push_back("Para:t" + std::to_string(k));
+            expected.push_back("Link:t" + std::to_string(k));
+        }
+        if (first == 20)
+            expected.insert(expected.begin(), "Para:t25");
+        EXPECT_EQ(documentKids(result, first), expected);
+    }
+}
+
+// The one-page entry points of the engine carry their page's elements as the list ones do.
+TEST_F(PageStructureTest, OnePageInsertAndExtractCarryTheirElements)
+{
+    struct Case {
+        const char* name;
+        std::function<pc::Document(pc::Document, pc::Document)> run;  // target, other
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases {
+        {"InsertPage",
+            [](pc::Document target, pc::Document other) {
+                CPE_PageOrganizerMgr mgr(target);
+                EXPECT_TRUE(mgr.Init(other, 0));
+                EXPECT_FALSE(mgr.InsertPage(1, 2).isNull());
+                EXPECT_FALSE(mgr.InsertPage(4, 0).isNull());
+                mgr.ReleaseMap();
+                return target;
+            },
+            {"a1", "b3", "a2", "a3", "b1"}},
+        {"ExtractPage",
+            [](pc::Document target, pc::Document) {
+                pc::Document part = pc::Document::createBlank();
+                CPE_PageOrganizerMgr mgr(target);
+                EXPECT_TRUE(mgr.Init(part, 1));
+                EXPECT_EQ(mgr.ExtractPage(2), 1);
+                EXPECT_EQ(mgr.ExtractPage(0), 1);
+                mgr.ReleaseMap();
+                return part;
+            },
+            {"a3", "a1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::Document result;
+        {
+            const pc::Document done = c.run(openPdf(taggedPdf(3, "a")), openPdf(taggedPdf(3, "b")));
+            result = done;
+        }  // the engine is gone: the structure is carried
+        result = roundTrip(result);
+        EXPECT_EQ(expectTruthfulStructure(result), int(c.titles.size()));
+        ASSERT_EQ(result.pageCount(), int(c.titles.size()));
+        for (int i = 0; i < result.pageCount(); ++i)
+            EXPECT_EQ(titleOfPage(result, i), c.titles[size_t(i)]) << "page " << i + 1;
+    }
+}
+
+// What claims a page: every element whose /Pg it is or whose marked-content or object
+// reference names it, as type:title, a link as whether its annotation is on the page.
+std::multiset<std::string> claimsOn(const pc::Document& doc, int index)
+{
+    const pc::Object page = pc::pageDictionary(doc, index);
+    std::set<int> annots;
+    for (int i = 0; i < page.get("Annots").size(); ++i)
+        annots.insert(page.get("Annots").at(i).objectNumber());
+    std::multiset<std::string> out;
+    std::set<int> seen;
+    std::function<void(const pc::Object&, int)> walk = [&](const pc::Object& e, int depth) {
+        if (!e.isDictionary() || depth > 64 ||
+            (e.isIndirect() && !seen.insert(e.objectNumber()).second))
+            return;
+        const pc::Object k = e.get("K");
+        std::vector<pc::Object> kids;
+        if (k.isArray())
+            for (int i = 0; i < k.size(); ++i)
+                kids.push_back(k.at(i));
+        else if (!k.isNull())
+            kids.push_back(k);
+        bool claims = e.get("Pg").objectNumber() == page.objectNumber();
+        std::string label = e.get("S").toName() + ":" + e.get("T").toBytes().toStdString();
+        for (const pc::Object& kid : kids) {
+            if (kid.get("Type").isName("MCR") || kid.get("Type").isName("OBJR")) {
+                claims |= kid.get("Pg").objectNumber() == page.objectNumber();
+                if (kid.contains("Obj"))
+                    label += annots.count(kid.get("Obj").objectNumber()) ? "@page" : "@elsewhere";
+            } else if (kid.isDictionary()) {
+                walk(kid, depth + 1);
+            }
+        }
+        if (claims && !e.get("Type").isName("StructTreeRoot"))
+            out.insert(label);
+    };
+    walk(pc::catalog(doc).get("StructTreeRoot"), 0);
+    return out;
+}
+
+// A replaced page is claimed by the elements of the page that replaced it only, in the file
+// and after a save; the other pages keep theirs.
+TEST_F(PageStructureTest, AReplacedPageIsClaimedByItsNewElementsOnly)
+{
+    const QString a = dir.filePath(QStringLiteral("a.pdf"));
+    const QString b = dir.filePath(QStringLiteral("b.pdf"));
+    write(a, taggedPdf(3, "a"));
+    write(b, taggedPdf(3, "b"));
+    CPE_DocumentImpl* doc = open(a);
+    ASSERT_NE(doc, nullptr);
+    pc::OpenResult other = pc::Document::open(b);
+    ASSERT_TRUE(doc->ReplacePages(0, &other.document, {2}));
+    const std::multiset<std::string> replaced {"Para:b3", "Link:@page"};
+    const std::multiset<std::string> kept {"Para:a2", "Link:@page"};
+    EXPECT_EQ(claimsOn(*doc->GetPDFDocument(), 0), replaced);
+    const pc::Document saved = roundTrip(*doc->GetPDFDocument());
+    EXPECT_EQ(claimsOn(saved, 0), replaced);
+    EXPECT_EQ(claimsOn(saved, 1), kept);
 }
 
 TEST_F(PageStructureTest, PagesWithoutAStructureTreeLoseTheirKeys)

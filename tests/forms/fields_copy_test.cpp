@@ -162,6 +162,20 @@ TEST_F(FieldsCopyTest, ReplacingPageBringsItsFieldsAsAnInsertedOneDoes)
     EXPECT_NE(again.fieldByFullName(QStringLiteral("status")), nullptr);
 }
 
+// A Replace of two pages of which the second cannot be made (past the target's end): the page
+// replaced still brings its fields.
+TEST_F(FieldsCopyTest, APartlyFailedReplaceKeepsTheFieldsOfThePageReplaced)
+{
+    doc()->ReplacePages(0, &sourceDoc, {0, 1});
+    ASSERT_EQ(pdf().pageCount(), 1);
+    ASSERT_NE(field("other"), nullptr);
+    EXPECT_EQ(field("other")->value(), "o");
+    ASSERT_NE(field("status"), nullptr);
+    EXPECT_EQ(field("status")->value(), "s");
+    EXPECT_EQ(field("other")->control(0)->widget().get("P").objectNumber(),
+        qx::pdfcore::pageDictionary(pdf(), 0).objectNumber());
+}
+
 TEST_F(FieldsCopyTest, ModuleCopiesIntoANewFieldTreeWithDottedNames)
 {
     // A source whose field sits under a parent: the target builds the same parent node.

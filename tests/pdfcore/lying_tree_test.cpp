@@ -211,3 +211,67 @@ TEST(LyingPageTree, LabelStartsAtTheLargestInteger)
     for (const Operation& op : operations())
         expectSoundOrRefused(pdf.bytes(), op);
 }
+
+// A tree checked by one operation and then damaged through its objects is checked again by the
+// next: each damage, then each operation, leaves a sound tree that qpdf reads with every page.
+TEST(LyingPageTree, DamageAfterAnOperationIsRepairedByTheNext)
+{
+    struct Damage {
+        const char* name;
+        std::function<void(Document&)> apply;
+    };
+    auto inner = [](Document& d) { return pageDictionary(d, 0).get("Parent"); };
+    const std::vector<Damage> damages {
+        {"count", [&](Document& d) { inner(d).set("Count", Object::integer(7)); }},
+        {"parent", [&](Document& d) { pageDictionary(d, 0).resolved().remove("Parent"); }},
+        {"odd kid", [&](Document& d) { inner(d).get("Kids").append(Object::integer(5)); }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        for (const Operation& op : operations()) {
+            SCOPED_TRACE(op.name);
+            OpenResult r = Document::openMemory(lyingCount("3"));
+            ASSERT_EQ(r.status, Status::Ok);
+            Document& d = r.document;
+            insertBlankPage(d, 3, Rect {0, 0, 100, 100});  // checks the tree
+            damage.apply(d);
+            try {
+                op.run(d);
+            } catch (const PdfError& e) {
+                ADD_FAILURE() << "refused: " << e.what();
+                continue;
+            }
+            const QByteArray saved = saveToMemory(d, SaveOptions {});
+            EXPECT_TRUE(qpdfCheck(saved).ok);
+            OpenResult back = Document::openMemory(saved);
+            ASSERT_EQ(back.status, Status::Ok);
+            EXPECT_EQ(back.document.pageCount(), d.pageCount());
+            EXPECT_FALSE(saved.contains("/Count 7"));
+        }
+    }
+}
+
+// Pages appended one at a time to a tree of nested nodes land at the end, in order.
+TEST(LyingPageTree, PagesAppendedOneByOneLandAtTheEnd)
+{
+    OpenResult r = Document::openMemory(lyingCount("3"));
+    ASSERT_EQ(r.status, Status::Ok);
+    Document& d = r.document;
+    std::vector<int> added;
+    for (int i = 0; i < 5; ++i) {
+        Object page = Object::newDictionary(d, 2);
+        page.set("Type", Object::name("Page"));
+        page.set("MediaBox", pageDictionary(d, 0).get("MediaBox"));
+        page = Object::addIndirect(d, page);
+        insertPage(d, d.pageCount(), page);
+        added.push_back(page.objectNumber());
+    }
+    ASSERT_EQ(d.pageCount(), 8);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pageDictionary(d, 3 + i).objectNumber(), added[size_t(i)]);
+    // Inserting one again is refused.
+    EXPECT_THROW(insertPage(d, 0, pageDictionary(d, 4)), PdfError);
+    const QByteArray saved = saveToMemory(d, SaveOptions {});
+    EXPECT_TRUE(qpdfCheck(saved).ok);
+    EXPECT_EQ(Document::openMemory(saved).document.pageCount(), 8);
+}

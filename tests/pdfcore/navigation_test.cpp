@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <functional>
 
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
@@ -163,4 +166,70 @@ TEST(Metadata, InfoAndXmp)
     setXmpMetadata(back, {});
     EXPECT_TRUE(infoText(back, "Author").isEmpty());
     EXPECT_TRUE(xmpMetadata(back).isEmpty());
+}
+
+// A document's named destinations are read once and again after each change: every kind of
+// change, made after a first look-up, shows in the next, by name and through DestinationLookup.
+TEST(NamedDestinations, LookupsFollowEveryChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Document&)> change;
+        std::vector<std::pair<QByteArray, int>> expected;  // page index, -2: no such name
+    };
+    auto leaf = [](Document& d) { return catalog(d).getPath("Names/Dests").get("Kids").at(0); };
+    auto fit = [](Document& d, int page) {
+        Object a = Object::newArray(d, 2);
+        a.append(pageDictionary(d, page));
+        a.append(Object::name("Fit"));
+        return a;
+    };
+    QTemporaryDir dir;
+    const std::vector<Case> cases {
+        {"nothing", [](Document&) {}, {{"old", 1}, {"b", 0}, {"none", -2}}},
+        {"a name added",
+            [](Document& d) {
+                setNamedDestination(d, "a", Destination {1, "Fit", {}});
+            },
+            {{"a", 1}, {"b", 0}}},
+        {"a name removed", [](Document& d) { removeNamedDestination(d, "b"); },
+            {{"b", -2}, {"old", 1}}},
+        {"a leaf's value changed through its objects",
+            [&](Document& d) { leaf(d).get("Names").set(1, fit(d, 1)); }, {{"b", 1}}},
+        {"a name put into /Dests",
+            [&](Document& d) { catalog(d).get("Dests").set("new", fit(d, 0)); },
+            {{"new", 0}, {"old", 1}}},
+        {"saved in place, renumbered",
+            [&](Document& d) {
+                SaveOptions options;
+                options.garbageCollect = true;
+                saveToFile(d, dir.filePath(QStringLiteral("saved.pdf")), options);
+            },
+            {{"old", 1}, {"b", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniPdf pdf = MiniPdf::withPages(2);
+        pdf.add("<< /Filler true >>");  // an object before the tree's, for the renumbering
+        pdf.setObject(1,
+            "<< /Type /Catalog /Pages 2 0 R /Dests << /old [7 0 R /FitH 50] >> "
+            "/Names << /Dests << /Kids [<< /Names [(b) << /D [5 0 R /Fit] >>] >>] >> >> >>");
+        Document d = Document::openMemory(pdf.bytes()).document;
+        ASSERT_EQ(namedDestination(d, "b")->pageIndex, 0);  // the map read
+        c.change(d);
+        DestinationLookup lookup(d);
+        for (const auto& [name, page] : c.expected) {
+            SCOPED_TRACE(name.toStdString());
+            const auto found = namedDestination(d, name);
+            const Object array = lookup.explicitArray(Object::string(name));
+            if (page == -2) {
+                EXPECT_FALSE(found.has_value());
+                EXPECT_TRUE(array.isNull());
+                continue;
+            }
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(found->pageIndex, page);
+            EXPECT_EQ(pageIndexOf(d, array.at(0)), page);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // The splitter engine: the job frame the split modes share, the part writer, the output names
 // and the reports, and the split by page count.
+#include "document/page_structure.h"
 #include "editing/cmdlg_spin_edit.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -396,6 +397,8 @@ int CPDE_POSplitDlg::SplitByPageCount(
         }
         if (HasEmbeddedFiles(*core))
             job.attachments << info.fileName;
+        // The parts share one index of the structure tree.
+        const qx::document::StructureIndexScope structure(*core);
         if (pageCount <= per) {
             job.refused << info.fileName;
             ReleaseDocument(source);
@@ -713,6 +716,8 @@ int CPDE_POSplitDlg::SplitByFileSize(
         }
         if (HasEmbeddedFiles(*core))
             job.attachments << info.fileName;
+        // The parts share one index of the structure tree.
+        const qx::document::StructureIndexScope structure(*core);
         if (limitBytes > double(info.fileSize)) {
             job.refused << info.fileName;
             ReleaseDocument(source);
@@ -890,6 +895,8 @@ int CPDE_POSplitDlg::SplitByBookmarks(QList<FileInfo*>& list, SplitOutputOptions
         }
         if (HasEmbeddedFiles(*core))
             job.attachments << info.fileName;
+        // The parts share one index of the structure tree.
+        const qx::document::StructureIndexScope structure(*core);
         // Bookmarks that point outside the document are left out; none left counts as none.
         if (!hasOutline || marks.size() < 2) {
             job.refused << info.fileName;
