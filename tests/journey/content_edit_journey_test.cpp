@@ -14,6 +14,7 @@
 #include "interop.h"
 #include "journey.h"
 #include "office.h"
+#include "outside_tool.h"
 #include "pdf_objects.h"
 #include "undo_steps.h"
 
@@ -47,6 +48,8 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -2529,5 +2532,166 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordDrawnOverAPageSizedPicture)
     EXPECT_EQ(xobjectNames(path), std::vector<std::string> {"Bg"});
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
+
+// A tagged (PDF/UA) page LibreOffice writes: a heading, a paragraph with a raised "1", a table
+// of two rows and a last paragraph.
+QString taggedOfficePage(const QString& folder)
+{
+    return officePdf(folder, QStringLiteral("tagged"),
+        QStringLiteral("<html><body><h1>Harbour Operations</h1><p>The harbour handled cargo "
+                       "twice.<sup>1</sup> Ships came in the morning and left at night.</p>"
+                       "<table border=\"1\"><tr><td>North</td><td>124</td></tr><tr><td>South"
+                       "</td><td>51200</td></tr></table><p>Last paragraph of the page.</p>"
+                       "</body></html>"),
+        QStringLiteral("pdf:writer_pdf_Export:{\"PDFUACompliance\":{\"type\":\"boolean\","
+                       "\"value\":\"true\"}}"));
+}
+
+// What pdfinfo reads through the structure tree: the elements and the text under each (their
+// attributes left out: their order is the writer's).
+QString structureText(const QString& path)
+{
+    QStringList lines = QString::fromUtf8(
+        qx::test::toolOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-struct-text"), path}))
+                            .split(u'\n');
+    lines.removeIf([](const QString& line) { return line.trimmed().startsWith(u'/'); });
+    return lines.join(u'\n');
+}
+
+// The MCIDs the first page's content draws, and those the structure tree's elements reach
+// on that page.
+std::pair<std::set<long long>, std::set<long long>> pageMcids(const QString& path)
+{
+    std::set<long long> drawn, reached;
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.ok())
+        return {};
+    const qx::pdfcore::Object page = qx::pdfcore::pageDictionary(opened.document, 0);
+    const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(opened.document, 0);
+    for (const auto& object : list.objects())
+        for (const qx::pdfcore::ContentMark& mark : object->marks) {
+            const qx::pdfcore::Object properties = mark.properties.isName()
+                ? page.get("Resources").get("Properties").get(mark.properties.toName())
+                : mark.properties;
+            if (properties.get("MCID").isInteger())
+                drawn.insert(properties.get("MCID").toInt());
+        }
+    auto onPage = [&](const qx::pdfcore::Object& pg) {
+        return pg.isIndirect() && pg.objectNumber() == page.objectNumber();
+    };
+    std::function<void(const qx::pdfcore::Object&, bool, int)> walk;
+    walk = [&](const qx::pdfcore::Object& kid, bool own, int depth) {
+        if (depth > 64)
+            return;
+        if (kid.isInteger()) {
+            if (own)
+                reached.insert(kid.toInt());
+        } else if (kid.isArray()) {
+            for (int i = 0; i < kid.size(); ++i)
+                walk(kid.at(i), own, depth + 1);
+        } else if (kid.get("Type").isName("MCR")) {
+            if (kid.contains("Pg") ? onPage(kid.get("Pg")) : own)
+                reached.insert(kid.get("MCID").toInt());
+        } else if (kid.isDictionary() && !kid.get("Type").isName("OBJR")) {
+            walk(kid.get("K"), kid.contains("Pg") ? onPage(kid.get("Pg")) : own, depth + 1);
+        }
+    };
+    walk(qx::pdfcore::catalog(opened.document).get("StructTreeRoot").get("K"), false, 0);
+    return {drawn, reached};
+}
+
+// One edit of the tagged page: the word double-clicked and what is typed over it (empty: the
+// whole paragraph is selected and deleted), and the text pdfinfo reads through the tags after
+// it, from what it read before.
+struct TaggedEdit {
+    const char* name;
+    QString word;
+    QString typed;
+    std::function<QString(QString)> expected;
+};
+
+void PrintTo(const TaggedEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+class ContentEditTaggedJourney : public ContentEditJourney,
+                                 public ::testing::WithParamInterface<TaggedEdit> {};
+
+TEST_P(ContentEditTaggedJourney, AnEditKeepsEveryElementOfTheStructureTreeAndItsWords)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const TaggedEdit& edit = GetParam();
+    const QString path = taggedOfficePage(program.Folder());
+    ASSERT_FALSE(path.isEmpty());
+    const QString before = structureText(path);
+    ASSERT_TRUE(before.contains(QStringLiteral("H1 (block):"))) << before.toStdString();
+    const auto [drawnBefore, reachedBefore] = pageMcids(path);
+    ASSERT_EQ(drawnBefore, reachedBefore);
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto word = std::find_if(
+        words.begin(), words.end(), [&](const BoxWord& w) { return w.text == edit.word; });
+    ASSERT_NE(word, words.end()) << edit.word.toStdString();
+    const float x = float(word->x0 + word->x1) / 2;
+    const float y = 841.89f - float(word->y0 + word->y1) / 2;
+    if (!edit.typed.isEmpty()) {
+        ASSERT_NO_FATAL_FAILURE(
+            typeOverWordAndSave(person, program, path, x, y, edit.typed, 540, 830));
+    } else {
+        ASSERT_TRUE(person.Start({path}));
+        ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+        person.Settle();
+        ASSERT_TRUE(person.ClickPage(0, x, y));
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Key(Qt::Key_Delete);
+        ASSERT_TRUE(person.ClickPage(0, 540, 830));
+        person.Settle();
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    }
+
+    EXPECT_EQ(structureText(path).toStdString(), edit.expected(before).toStdString());
+    // Every MCID the page draws is reached through the tree, and no element names one the
+    // page no longer draws.
+    const auto [drawn, reached] = pageMcids(path);
+    EXPECT_EQ(drawn, reached);
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(qx::pdfcore::xmpMetadata(opened.document).contains("pdfuaid:part"));
+    EXPECT_TRUE(qx::pdfcore::catalog(opened.document).get("MarkInfo").get("Marked").toBool());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+QString replaced(QString text, const QString& from, const QString& to)
+{
+    return text.replace(from, to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTaggedJourney,
+    ::testing::Values(
+        TaggedEdit {"Heading", QStringLiteral("Operations"), QStringLiteral("Logistics"),
+            [](QString t) {
+                return replaced(t, QStringLiteral("\"Harbour Operations\""),
+                    QStringLiteral("\"Harbour Logistics\""));
+            }},
+        TaggedEdit {"ParagraphWithARaisedMark", QStringLiteral("morning"),
+            QStringLiteral("evening"),
+            [](QString t) {
+                return replaced(
+                    t, QStringLiteral("in the morning"), QStringLiteral("in the evening"));
+            }},
+        TaggedEdit {"Cell", QStringLiteral("124"), QStringLiteral("125"),
+            [](QString t) {
+                return replaced(t, QStringLiteral("\"124\""), QStringLiteral("\"125\""));
+            }},
+        TaggedEdit {"DeletedParagraph", QStringLiteral("Last"), QString(),
+            [](QString t) {
+                static const QRegularExpression last(
+                    QStringLiteral("  P \\(block\\):\\n    \"Last paragraph of the page.\"\\n"));
+                return t.remove(last);
+            }}),
+    [](const ::testing::TestParamInfo<TaggedEdit>& info) { return std::string(info.param.name); });
 
 }  // namespace
