@@ -2533,9 +2533,9 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordDrawnOverAPageSizedPicture)
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
-// A tagged (PDF/UA) page LibreOffice writes: a heading, a paragraph with a raised "1", a table
-// of two rows and a last paragraph.
-QString taggedOfficePage(const QString& folder)
+// A tagged (PDF/UA) page LibreOffice writes, or an untagged one: a heading, a paragraph with a
+// raised "1", a table of two rows and a last paragraph.
+QString taggedOfficePage(const QString& folder, bool tagged = true)
 {
     return officePdf(folder, QStringLiteral("tagged"),
         QStringLiteral("<html><body><h1>Harbour Operations</h1><p>The harbour handled cargo "
@@ -2543,8 +2543,9 @@ QString taggedOfficePage(const QString& folder)
                        "<table border=\"1\"><tr><td>North</td><td>124</td></tr><tr><td>South"
                        "</td><td>51200</td></tr></table><p>Last paragraph of the page.</p>"
                        "</body></html>"),
-        QStringLiteral("pdf:writer_pdf_Export:{\"PDFUACompliance\":{\"type\":\"boolean\","
-                       "\"value\":\"true\"}}"));
+        tagged ? QStringLiteral("pdf:writer_pdf_Export:{\"PDFUACompliance\":{\"type\":"
+                                "\"boolean\",\"value\":\"true\"}}")
+               : QStringLiteral("pdf:writer_pdf_Export"));
 }
 
 // What pdfinfo reads through the structure tree: the elements and the text under each (their
@@ -2602,7 +2603,8 @@ std::pair<std::set<long long>, std::set<long long>> pageMcids(const QString& pat
 
 // One edit of the tagged page: the word double-clicked and what is typed over it (empty: the
 // whole paragraph is selected and deleted), and the text pdfinfo reads through the tags after
-// it, from what it read before.
+// it, from what it read before. Every other word of the page (of the other lines, for a
+// deletion) keeps its height and baseline: a raised mark after the word keeps its size and rise.
 struct TaggedEdit {
     const char* name;
     QString word;
@@ -2653,6 +2655,18 @@ TEST_P(ContentEditTaggedJourney, AnEditKeepsEveryElementOfTheStructureTreeAndIts
     }
 
     EXPECT_EQ(structureText(path).toStdString(), edit.expected(before).toStdString());
+    const std::vector<BoxWord> after = boxWords(path);
+    for (const BoxWord& w : words) {
+        if (w.text == edit.word ||
+            (edit.typed.isEmpty() && std::fabs(w.y1 - word->y1) < 1 + 0.5 * (w.y1 - w.y0)))
+            continue;
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+            [&](const BoxWord& a) {
+                return a.text == w.text && std::fabs(a.y0 - w.y0) < 0.1 &&
+                    std::fabs(a.y1 - w.y1) < 0.1;
+            }))
+            << w.text.toStdString() << " at " << w.y0 << "-" << w.y1;
+    }
     // Every MCID the page draws is reached through the tree, and no element names one the
     // page no longer draws.
     const auto [drawn, reached] = pageMcids(path);
@@ -2682,6 +2696,10 @@ INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTaggedJourney,
                 return replaced(
                     t, QStringLiteral("in the morning"), QStringLiteral("in the evening"));
             }},
+        TaggedEdit {"WordBeforeARaisedMark", QStringLiteral("twice."), QStringLiteral("again"),
+            [](QString t) {
+                return replaced(t, QStringLiteral("cargo twice."), QStringLiteral("cargo again."));
+            }},
         TaggedEdit {"Cell", QStringLiteral("124"), QStringLiteral("125"),
             [](QString t) {
                 return replaced(t, QStringLiteral("\"124\""), QStringLiteral("\"125\""));
@@ -2693,5 +2711,33 @@ INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTaggedJourney,
                 return t.remove(last);
             }}),
     [](const ::testing::TestParamInfo<TaggedEdit>& info) { return std::string(info.param.name); });
+
+// On an untagged page the raised mark is told from the word by its size and baseline alone.
+TEST_F(ContentEditJourney, AWordTypedOverBeforeAnUntaggedRaisedMarkKeepsTheFullStopAndTheMark)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = taggedOfficePage(program.Folder(), false);
+    ASSERT_FALSE(path.isEmpty());
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto twice = std::find_if(words.begin(), words.end(),
+        [](const BoxWord& w) { return w.text == QStringLiteral("twice."); });
+    ASSERT_NE(twice, words.end());
+    ASSERT_NE(twice + 1, words.end());
+    const BoxWord mark = *(twice + 1);
+    ASSERT_EQ(mark.text, QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(
+        typeOverWordAndSave(person, program, path, float(twice->x0 + twice->x1) / 2,
+            841.89f - float(twice->y0 + twice->y1) / 2, QStringLiteral("again"), 540, 830));
+    const std::vector<BoxWord> after = boxWords(path);
+    const auto again = std::find_if(after.begin(), after.end(),
+        [](const BoxWord& w) { return w.text == QStringLiteral("again."); });
+    ASSERT_NE(again, after.end()) << textsOf(after).join(u' ').toStdString();
+    EXPECT_NEAR(again->y1 - again->y0, twice->y1 - twice->y0, 0.1);
+    ASSERT_NE(again + 1, after.end());
+    EXPECT_EQ((again + 1)->text, QStringLiteral("1"));
+    EXPECT_NEAR((again + 1)->y0, mark.y0, 0.1);
+    EXPECT_NEAR((again + 1)->y1, mark.y1, 0.1);
+}
 
 }  // namespace
