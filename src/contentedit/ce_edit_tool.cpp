@@ -656,8 +656,12 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
 
     const bool shift = shiftHeld();
     const bool ctrl = ctrlHeld();
+    // The object under the pointer wins: a picture beside the text takes the press even where
+    // a paragraph's box reaches over it (an open edit's box, a line's box run to the page's
+    // edge).
+    const bool picture = CPDE_CE_ImageEditToolHandler::PictureClearOfTextAt(pv, p);
     int found = -1;
-    if (m_richEdit && m_richEdit->GetCombination()) {
+    if (!picture && m_richEdit && m_richEdit->GetCombination()) {
         for (size_t i = 0; i < m_paragraphs.size(); ++i) {
             const CPDE_CE_ParaHit& hit = m_paragraphs[i];
             if (hit.page != pv->GetPage())
@@ -696,6 +700,8 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
     IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
     if (CPDE_CE_Module* module = Module(); module && module->m_paraStore && doc)
         module->m_paraStore->CollectParagraphsAtPoint(doc, page, true, p, hits);
+    if (picture)
+        hits.clear();
     if (!hits.empty()) {
         if (!BeginContentEdit(hits, pv, p, false)) {
             ResetCurrentParagraph();

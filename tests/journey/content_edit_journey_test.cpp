@@ -2504,23 +2504,31 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordOfAnOcrPagesInvisibleTextAndT
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
+// A 400 points wide page of the given height and content, with Helvetica as /F1 and a picture
+// of one pixel of the given colour (three bytes) as /Bg.
+QByteArray textAndPicturePage(const std::string& content, int height, const char* rgb)
+{
+    return qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 " + std::to_string(height) +
+            "] /Resources << /Font << /F1 4 0 R >> /XObject << /Bg 6 0 R >> >> /Contents 5 0 R "
+            ">>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+        "/BitsPerComponent 8 /Length 3 >>\nstream\n" +
+            std::string(rgb, 3) + "\nendstream",
+    });
+}
+
 // A page as HTML converters write it: a page-sized white picture drawn first, the text over it.
 TEST_F(ContentEditJourney, ADoubleClickSelectsAWordDrawnOverAPageSizedPicture)
 {
-    const std::string content = "q 400 0 0 200 0 0 cm /Bg Do Q\n"
-                                "BT /F1 20 Tf 40 120 Td (Hello brave world) Tj ET\n";
     const QString path = person.WriteFile(QStringLiteral("over.pdf"),
-        qx::test::pdfFromObjects({
-            "<< /Type /Catalog /Pages 2 0 R >>",
-            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 4 "
-            "0 R >> /XObject << /Bg 6 0 R >> >> /Contents 5 0 R >>",
-            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-            "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                "\nendstream",
-            "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
-            "/BitsPerComponent 8 /Length 3 >>\nstream\n\xff\xff\xff\nendstream",
-        }));
+        textAndPicturePage("q 400 0 0 200 0 0 cm /Bg Do Q\n"
+                           "BT /F1 20 Tf 40 120 Td (Hello brave world) Tj ET\n",
+            200, "\xff\xff\xff"));
     const std::vector<BoxWord> before = boxWords(path);
     ASSERT_EQ(textsOf(before).join(u' '), QStringLiteral("Hello brave world"));
     const BoxWord& word = before[1];
@@ -2738,6 +2746,37 @@ TEST_F(ContentEditJourney, AWordTypedOverBeforeAnUntaggedRaisedMarkKeepsTheFullS
     EXPECT_EQ((again + 1)->text, QStringLiteral("1"));
     EXPECT_NEAR((again + 1)->y0, mark.y0, 0.1);
     EXPECT_NEAR((again + 1)->y1, mark.y1, 0.1);
+}
+
+// After typing into a line, a press on a picture beside it and a drag move the picture, as
+// they do before any edit: the open edit's box does not take the press. (A 400 x 400 page: a
+// line of Helvetica 14 at (40, 300), a red picture 80 x 80 at (300, 270) beside it.)
+TEST_F(ContentEditJourney, APictureDraggedAfterTypingMovesAndTheTextKeepsTheTyping)
+{
+    const QString path = person.WriteFile(QStringLiteral("typed.pdf"),
+        textAndPicturePage("BT /F1 14 Tf 40 300 Td (Caption beside) Tj ET\n"
+                           "q 80 0 0 80 300 270 cm /Bg Do Q\n",
+            400, "\xff\x00\x00"));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 60, 304));
+    person.Key(Qt::Key_End);
+    person.Type(QStringLiteral(" it"));
+    ASSERT_TRUE(person.DragPage(0, 340, 310, 340, 250));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_EQ(pdfText(path).toStdString(), "Caption beside it");
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(opened.ok());
+    const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(opened.document, 0);
+    std::vector<std::pair<int, int>> places;
+    for (const auto& o : list.objects())
+        if (o->type() == qx::pdfcore::PageObjectType::Image)
+            places.emplace_back(int(std::lround(o->ctm.e)), int(std::lround(o->ctm.f)));
+    EXPECT_EQ(places, (std::vector<std::pair<int, int>> {{300, 210}}));
 }
 
 }  // namespace
