@@ -2567,8 +2567,8 @@ QString structureText(const QString& path)
     return lines.join(u'\n');
 }
 
-// The MCIDs the first page's content draws, and those the structure tree's elements reach
-// on that page.
+// The MCIDs the first page's content draws (-1 for text of none outside an artifact), and
+// those the structure tree's elements reach on that page.
 std::pair<std::set<long long>, std::set<long long>> pageMcids(const QString& path)
 {
     std::set<long long> drawn, reached;
@@ -2577,14 +2577,19 @@ std::pair<std::set<long long>, std::set<long long>> pageMcids(const QString& pat
         return {};
     const qx::pdfcore::Object page = qx::pdfcore::pageDictionary(opened.document, 0);
     const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(opened.document, 0);
-    for (const auto& object : list.objects())
+    for (const auto& object : list.objects()) {
+        bool tagged = false;
         for (const qx::pdfcore::ContentMark& mark : object->marks) {
             const qx::pdfcore::Object properties = mark.properties.isName()
                 ? page.get("Resources").get("Properties").get(mark.properties.toName())
                 : mark.properties;
             if (properties.get("MCID").isInteger())
                 drawn.insert(properties.get("MCID").toInt());
+            tagged = tagged || properties.get("MCID").isInteger() || mark.tag == "Artifact";
         }
+        if (!tagged && object->type() == qx::pdfcore::PageObjectType::Text)
+            drawn.insert(-1);
+    }
     auto onPage = [&](const qx::pdfcore::Object& pg) {
         return pg.isIndirect() && pg.objectNumber() == page.objectNumber();
     };
@@ -2618,6 +2623,7 @@ struct TaggedEdit {
     QString word;
     QString typed;
     std::function<QString(QString)> expected;
+    bool added = false;  // `typed` added with "Add Text" below the word instead
 };
 
 void PrintTo(const TaggedEdit& edit, std::ostream* out)
@@ -2645,7 +2651,20 @@ TEST_P(ContentEditTaggedJourney, AnEditKeepsEveryElementOfTheStructureTreeAndIts
     ASSERT_NE(word, words.end()) << edit.word.toStdString();
     const float x = float(word->x0 + word->x1) / 2;
     const float y = 841.89f - float(word->y0 + word->y1) / 2;
-    if (!edit.typed.isEmpty()) {
+    if (edit.added) {
+        ASSERT_TRUE(person.Start({path}));
+        ASSERT_TRUE(person.Click(QStringLiteral("Add Text")));
+        person.Settle();
+        ASSERT_TRUE(person.ClickPage(0, x, y - 60));
+        person.Settle();
+        person.Type(edit.typed);
+        ASSERT_TRUE(person.ClickPage(0, 540, 830));
+        person.Settle();
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+        EXPECT_TRUE(pdfText(path).contains(edit.typed)) << pdfText(path).toStdString();
+    } else if (!edit.typed.isEmpty()) {
         ASSERT_NO_FATAL_FAILURE(
             typeOverWordAndSave(person, program, path, x, y, edit.typed, 540, 830));
     } else {
@@ -2712,6 +2731,8 @@ INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTaggedJourney,
             [](QString t) {
                 return replaced(t, QStringLiteral("\"124\""), QStringLiteral("\"125\""));
             }},
+        TaggedEdit {"AddedText", QStringLiteral("Last"), QStringLiteral("Added note"),
+            [](QString t) { return t; }, true},
         TaggedEdit {"DeletedParagraph", QStringLiteral("Last"), QString(),
             [](QString t) {
                 static const QRegularExpression last(
