@@ -297,6 +297,7 @@ void CPDE_CE_ParaRichEdit::GetFormatInfo(FormatInfo& format, const CFVT_WordProp
     format.rise = p.fVertOffset;
     format.renderMode = p.nProperty14;
     format.wordValue = p.fExtraSpace;
+    format.markGroup = p.nMarkGroup;
 }
 
 void CPDE_CE_ParaRichEdit::MarkStandInMetrics(CFVT_WordProps& props, char16_t ch) const
@@ -520,6 +521,7 @@ void CPDE_CE_ParaRichEdit::InsertFormattedText(
         p.nCharCode = -1;
         p.nCarriedIndex = -1;
         p.wAlpha = 255;
+        p.nMarkGroup = format.markGroup;
         return p;
     };
     // Each character in the caret's font when that font shows it: a stand-in taken for one

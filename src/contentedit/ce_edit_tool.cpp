@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
+
 using qx::pdfcore::IntRect;
 using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
@@ -654,8 +656,12 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
 
     const bool shift = shiftHeld();
     const bool ctrl = ctrlHeld();
+    // The object under the pointer wins: a picture beside the text takes the press even where
+    // a paragraph's box reaches over it (an open edit's box, a line's box run to the page's
+    // edge).
+    const bool picture = CPDE_CE_ImageEditToolHandler::PictureClearOfTextAt(pv, p);
     int found = -1;
-    if (m_richEdit && m_richEdit->GetCombination()) {
+    if (!picture && m_richEdit && m_richEdit->GetCombination()) {
         for (size_t i = 0; i < m_paragraphs.size(); ++i) {
             const CPDE_CE_ParaHit& hit = m_paragraphs[i];
             if (hit.page != pv->GetPage())
@@ -694,6 +700,8 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
     IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
     if (CPDE_CE_Module* module = Module(); module && module->m_paraStore && doc)
         module->m_paraStore->CollectParagraphsAtPoint(doc, page, true, p, hits);
+    if (picture)
+        hits.clear();
     if (!hits.empty()) {
         if (!BeginContentEdit(hits, pv, p, false)) {
             ResetCurrentParagraph();
@@ -813,6 +821,54 @@ void TrimPunctuation(IFX_Edit* edit, CFVT_WordRange& range)
     it->SetAt(saved);
 }
 
+// The range kept to the run of the character at `place` (or the range's first one): characters
+// of another size or baseline (a footnote mark or a superscript after the word) are left out.
+void KeepToRun(IFX_Edit* edit, CFVT_WordRange& range, const CFVT_WordPlace& place)
+{
+    IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
+    if (!it || range.EndPos.WordCmp(range.BeginPos) <= 0)
+        return;
+    const CFVT_WordPlace saved = it->GetAt();
+    CFVT_WordPlace reference = place;
+    if (reference.WordCmp(range.BeginPos) <= 0 || reference.WordCmp(range.EndPos) > 0) {
+        it->SetAt(range.BeginPos);
+        it->NextWord();
+        reference = it->GetAt();
+    }
+    CFVT_WordData ref;
+    it->SetAt(reference);
+    if (!it->GetWord(ref)) {
+        it->SetAt(saved);
+        return;
+    }
+    auto differs = [&](const CFVT_WordData& w) {
+        return std::fabs(w.fFontSize - ref.fFontSize) > 0.01f ||
+            std::fabs(w.ptWord.y - ref.ptWord.y) > 0.5f ||
+            w.WordProps.nScriptType != ref.WordProps.nScriptType;
+    };
+    CFVT_WordRange run {range.BeginPos, reference};
+    while (it->NextWord()) {
+        const CFVT_WordPlace next = it->GetAt();
+        CFVT_WordData w;
+        if (next.WordCmp(range.EndPos) > 0 || !it->GetWord(w) || differs(w))
+            break;
+        run.EndPos = next;
+    }
+    it->SetAt(reference);
+    while (it->PrevWord()) {
+        const CFVT_WordPlace previous = it->GetAt();
+        CFVT_WordData w;
+        if (previous.WordCmp(range.BeginPos) <= 0 || !it->GetWord(w))
+            break;
+        if (differs(w)) {
+            run.BeginPos = previous;
+            break;
+        }
+    }
+    range = run;
+    it->SetAt(saved);
+}
+
 }  // namespace
 
 BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
@@ -836,6 +892,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
             before.nWordIndex -= 1;
             range = GetWordRangeAtPlace(edit, before, true, false);
         }
+        KeepToRun(edit, range, place);
         TrimPunctuation(edit, range);
         edit->SetSel(
             edit->WordPlaceToWordIndex(range.BeginPos), edit->WordPlaceToWordIndex(range.EndPos));

@@ -696,5 +696,6 @@ CFVT_WordProps CPDE_CE_EditToolHandler::TypingWordProps(bool sectionBreak) const
     p.nCarriedIndex = -1;
     p.nCharCode = -1;
     p.wAlpha = 255;
+    p.nMarkGroup = m_format.markGroup;
     return p;
 }

@@ -36,4 +36,5 @@ struct FormatInfo {
     std::uint32_t strokeColor = 0;
     QString chosenName = QStringLiteral("Helvetica");
     float strokeWidth = 0;
+    int markGroup = -1;  // the marked content the caret's text was read in (nMarkGroup)
 };

@@ -536,6 +536,23 @@ PageObject* CPDE_CE_ImageEditToolHandler::FindPageObjectAt(
     return nullptr;
 }
 
+bool CPDE_CE_ImageEditToolHandler::PictureClearOfTextAt(IPDE_PageView* pv, Point point)
+{
+    const PageObject* top = FindPageObjectAt(pv, point, -1);
+    const qx::pdfcore::PageObjectList* list = ObjectsOf(pv);
+    if (!top || !list || top->type() != PageObjectType::Image)
+        return false;
+    const Rect picture = Normalized(top->bounds());
+    for (const auto& object : list->objects()) {
+        if (object->type() != PageObjectType::Text)
+            continue;
+        const Rect b = Normalized(object->bounds());
+        if (b.x0 < picture.x1 && b.x1 > picture.x0 && b.y0 < picture.y1 && b.y1 > picture.y0)
+            return false;
+    }
+    return true;
+}
+
 bool CPDE_CE_ImageEditToolHandler::IsWhiteFill(
     const PageObject& object, const Rect& bounds, const Rect& page)
 {

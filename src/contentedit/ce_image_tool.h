@@ -134,6 +134,9 @@ public:
     // everything else are passed over.
     static qx::pdfcore::PageObject* FindPageObjectAt(
         IPDE_PageView* pv, qx::pdfcore::Point point, int filter);
+    // Whether the top-most object under the point is a picture no text of the page lies over
+    // or under (a picture beside the text, not a scan or background behind it).
+    static bool PictureClearOfTextAt(IPDE_PageView* pv, qx::pdfcore::Point point);
     // Whether the object can draw at the point: not clipped away there, not a clip-only path,
     // invisible text or fully transparent.
     static bool DrawsAt(const qx::pdfcore::PageObject& object, qx::pdfcore::Point point);

@@ -7,6 +7,7 @@
 #include "contentedit/ce_undo_items.h"
 #include "contentedit/ce_utils.h"
 #include "document/core_annot.h"
+#include "document/marked_content.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -26,6 +27,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 using qx::pdfcore::Matrix;
 using qx::pdfcore::Point;
@@ -404,18 +407,55 @@ void CPDE_CE_ParaRichEdit::WriteBackParagraph(const CPDE_CE_ParaEditSetup& setup
     result.removal = new CFX_TCUndoItem(this, CFX_TCUndoItem::kDelete, &removedAt, nullptr,
         &removed, nullptr, result.page, setup.document);
 
-    // The edit's words as page objects after the reference item; the old objects go.
+    // The structure the page's marked content meets, and the MCIDs of the old text.
+    std::optional<qx::document::PageMarkedContent> structure;
+    std::set<int> oldIds;
+    bool tagged = false;
+    if (qx::pdfcore::Document* pdf = setup.document->GetPDFDocument()) {
+        try {
+            structure.emplace(*pdf, qx::pdfcore::pageDictionary(*pdf, result.page->GetPageIndex()));
+            tagged = structure->tagged() ||
+                qx::pdfcore::catalog(*pdf).get("MarkInfo").get("Marked").toBool();
+        } catch (...) {
+            structure.reset();
+        }
+    }
+    if (structure)
+        for (TextObject* object : arrs.objects)
+            if (const int id = structure->mcidOf(object->marks); id >= 0)
+                oldIds.insert(id);
+
+    // The edit's words as page objects after the reference item, each in the marked content
+    // its words were read in (text of none on a tagged page is an artifact); the old objects go.
     std::vector<TextObject*> texts;
     std::vector<qx::pdfcore::PathObject*> paths;
+    std::vector<int> groups;
     int insertAfter = arrs.referenceItem;
     if (edit)
-        GenerateParagraphPageObjects(*list, edit, {0, 0}, nullptr, texts, insertAfter, paths);
+        GenerateParagraphPageObjects(
+            *list, edit, {0, 0}, nullptr, texts, insertAfter, paths, &groups);
+    for (size_t k = 0; k < texts.size() && k < groups.size(); ++k) {
+        if (groups[k] >= 0 && size_t(groups[k]) < arrs.markGroups.size())
+            texts[k]->marks = arrs.markGroups[size_t(groups[k])];
+        else if (tagged)
+            texts[k]->marks = {qx::document::PageMarkedContent::artifactMark()};
+    }
+    for (qx::pdfcore::PathObject* path : paths)
+        if (tagged)
+            path->marks = {qx::document::PageMarkedContent::artifactMark()};
     qx::contentedit::SpanLigatures(*list, texts);
     auto& objects = list->objects();
     for (TextObject* object : arrs.objects) {
         const int at = FindObjectPosition(object, *list);
         if (at >= 0)
             objects.erase(objects.begin() + at);
+    }
+    // The old text's MCIDs that no object of the page draws any more leave the structure.
+    if (structure && !oldIds.empty()) {
+        for (const auto& object : objects)
+            if (const int id = structure->mcidOf(object->marks); id >= 0)
+                oldIds.erase(id);
+        structure->forget(oldIds);
     }
     arrs.objects.clear();
     arrs.savedModes.clear();

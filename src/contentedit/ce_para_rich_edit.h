@@ -7,6 +7,7 @@
 #include "contentedit/ce_format_info.h"
 #include "contentedit/ce_utils.h"
 #include "pdfcore/object.h"
+#include "pdfcore/page_objects.h"
 #include "richtext/edit.h"
 #include "richtext/edit_combination.h"
 #include "widgets/wnd.h"
@@ -55,6 +56,8 @@ struct ParaRichEditArrs {
     qx::pdfcore::Rect paraRect;
     qx::pdfcore::Rect loadedRect;  // the edit's box as loaded
     qx::pdfcore::Rect plateRect;
+    // The distinct marked-content chains of the objects' text, by the words' nMarkGroup.
+    std::vector<std::vector<qx::pdfcore::ContentMark>> markGroups;
     CPWL_Caret* caret = nullptr;  // owned
 };
 
@@ -83,6 +86,7 @@ struct CPDE_CE_LineCursor {
     int prevColor = 0;
     int prevStyle = 0;
     bool markerInserted = false;
+    int markGroup = -1;  // of the last object loaded
     qx::pdfcore::Rect prevLineObjectsBox;
     // Set by the line loop.
     bool insertedOnLine = false;

@@ -2,12 +2,14 @@
 
 #include "contentedit/ce_para_streams.h"
 #include "contentedit/ce_text_analyzer.h"
+#include "document/marked_content.h"
 #include "host/pe_document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 using qx::contentedit::IntersectRect;
@@ -936,12 +938,22 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
         }
     }
     CPDE_CE_ParaList records;
-    auto addRecord = [&](const Rect& rect) {
+    // The structure element of each record's text where the analysis found it; text of one
+    // element goes to a record of that element only.
+    std::vector<std::optional<long long>> elements;
+    auto addRecord = [&](const Rect& rect, std::optional<long long> element = std::nullopt) {
         CPDE_CE_ParaRecord r;
         r.rect = rect;
         r.id = NewId();
         records.push_back(std::move(r));
+        elements.push_back(element);
     };
+    std::optional<qx::document::PageMarkedContent> structure;
+    if (ref.valid())
+        structure.emplace(*ref.pdf, ref.dict);
+    CPDE_CE_BlockKey blockKey;
+    if (structure && structure->tagged())
+        blockKey = [&](const qx::pdfcore::PageObject& o) { return structure->blockOf(o.marks); };
 
     // Stored rectangles, then two analysis passes (the second adds what overlaps nothing).
     if (ref.valid()) {
@@ -952,22 +964,26 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
     }
     std::unique_ptr<CPDE_CE_PageTextAnalyzer> analyzer;
     std::vector<Rect> blocks;
-    GetPageBlockRects(objects.get(), analyzer, blocks);
+    std::vector<long long> blockElements;
+    GetPageBlockRects(objects.get(), analyzer, blocks, blockKey, &blockElements);
     analyzer.reset();
-    for (const Rect& r : blocks)
-        addRecord(r);
-    GetPageBlockRects(objects.get(), analyzer, blocks);
+    for (size_t b = 0; b < blocks.size(); ++b)
+        addRecord(blocks[b],
+            blockKey ? std::optional<long long>(blockElements[b]) : std::optional<long long>());
+    GetPageBlockRects(objects.get(), analyzer, blocks, blockKey, &blockElements);
     analyzer.reset();
     const size_t beforeSecond = records.size();
     std::vector<Rect> first;
     for (const CPDE_CE_ParaRecord& r : records)
         first.push_back(r.rect);
     const RectGrid firstGrid(first);
-    for (const Rect& r : blocks) {
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const Rect& r = blocks[b];
         const bool any =
             firstGrid.first(r, 1, [&](int k) { return overlaps(r, first[size_t(k)]); }) >= 0;
         if (!any)
-            addRecord(r);
+            addRecord(r,
+                blockKey ? std::optional<long long>(blockElements[b]) : std::optional<long long>());
     }
 
     // Top-level text objects go to the first record they belong to, else to one of their own.
@@ -981,11 +997,14 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
             continue;
         auto* text = static_cast<TextObject*>(object);
         const Rect box = text->bounds();
-        const int k = candidateGrid.first(
-            box, 1, [&](int c) { return BoxBelongsToRect(box, candidateRects[size_t(c)]); });
+        const long long element = blockKey ? blockKey(*text) : 0;
+        const int k = candidateGrid.first(box, 1, [&](int c) {
+            const std::optional<long long>& e = elements[size_t(c)];
+            return (!e || *e == element) && BoxBelongsToRect(box, candidateRects[size_t(c)]);
+        });
         CPDE_CE_ParaRecord* target = k >= 0 ? &records[size_t(k)] : nullptr;
         if (!target) {
-            addRecord(box);
+            addRecord(box, blockKey ? std::optional<long long>(element) : std::nullopt);
             target = &records.back();
         }
         target->objects.push_back(text);

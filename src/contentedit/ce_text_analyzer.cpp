@@ -37,15 +37,17 @@ constexpr float kAlignTolerance = 4;
 constexpr float kFar = 10000000;
 }  // namespace
 
-void CPDE_CE_PageTextAnalyzer::Collect(
-    const PageObjectList& list, const Matrix& toPage, std::vector<int>& formPath)
+void CPDE_CE_PageTextAnalyzer::Collect(const PageObjectList& list, const Matrix& toPage,
+    std::vector<int>& formPath, const long long* element)
 {
     for (const auto& object : list.objects()) {
+        const long long key = element ? *element : (m_blockKey ? m_blockKey(*object) : 0);
         if (object->type() == qx::pdfcore::PageObjectType::Text) {
             auto* text = static_cast<const qx::pdfcore::TextObject*>(object.get());
             auto item = std::make_unique<CPDE_CE_TextItem>();
             item->object = text;
             item->id = ++m_lastItemId;
+            item->element = key;
             item->box = toPage.map(text->bounds());
             Matrix full = Matrix::concat(Matrix::concat(text->textMatrix, text->ctm), toPage);
             item->origin = full.map(qx::pdfcore::Point {0, 0});
@@ -73,7 +75,8 @@ void CPDE_CE_PageTextAnalyzer::Collect(
                 continue;
             formPath.push_back(number);
             Collect(form->content,
-                Matrix::concat(Matrix::concat(form->formMatrix, form->ctm), toPage), formPath);
+                Matrix::concat(Matrix::concat(form->formMatrix, form->ctm), toPage), formPath,
+                &key);
             formPath.pop_back();
         }
     }
@@ -94,6 +97,8 @@ bool CPDE_CE_PageTextAnalyzer::ItemMayJoinLine(
         return false;
     if (line.items.empty())
         return true;
+    if (item.element != line.element)
+        return false;
     const CPDE_CE_TextItem* last = line.items.back();
     if (item.id == last->id + 1 &&
         (item.origin.x == last->origin.x || item.origin.y == last->origin.y))
@@ -107,6 +112,7 @@ void CPDE_CE_PageTextAnalyzer::AddItemToLine(CPDE_CE_TextLine& line, CPDE_CE_Tex
     if (line.items.size() == 1) {
         line.vertical = item->vertical ? 1 : 0;
         line.rect = item->box;
+        line.element = item->element;
     } else {
         line.rect = UnionRect(line.rect, item->box);
     }
@@ -145,6 +151,8 @@ bool CPDE_CE_PageTextAnalyzer::LineMayJoinBlock(
         return false;
     if (block.lines.empty())
         return true;
+    if (line.element != block.element)
+        return false;
     const CPDE_CE_TextLine& last = *block.lines.back();
     const float hl = last.rect.height(), hn = line.rect.height();
     const float cl = last.rect.y0 + hl / 2, cn = line.rect.y0 + hn / 2;
@@ -298,6 +306,7 @@ void CPDE_CE_PageTextAnalyzer::SplitTableCells()
             auto run = std::make_unique<CPDE_CE_TextLine>();
             run->closed = 1;
             run->cell = 1;
+            run->element = line->element;
             for (size_t i = from; i < to; ++i) {
                 // The items keep their drawing order.
                 run->items.push_back(c->sorted[i]);
@@ -320,6 +329,7 @@ void CPDE_CE_PageTextAnalyzer::AddLineToBlock(CPDE_CE_TextBlock& block, CPDE_CE_
     if (!previous) {
         block.rect = line->rect;
         block.closed = line->cell;
+        block.element = line->element;
         return;
     }
     block.rect = UnionRect(block.rect, line->rect);
@@ -438,11 +448,17 @@ void CPDE_CE_PageTextAnalyzer::Analyze()
 }
 
 void GetPageBlockRects(const PageObjectList* page,
-    std::unique_ptr<CPDE_CE_PageTextAnalyzer>& analyzer, std::vector<Rect>& rects)
+    std::unique_ptr<CPDE_CE_PageTextAnalyzer>& analyzer, std::vector<Rect>& rects,
+    const CPDE_CE_BlockKey& blockKey, std::vector<long long>* elements)
 {
-    analyzer = std::make_unique<CPDE_CE_PageTextAnalyzer>(page);
+    analyzer = std::make_unique<CPDE_CE_PageTextAnalyzer>(page, blockKey);
     analyzer->Analyze();
     rects.clear();
-    for (const auto& block : analyzer->Blocks())
+    if (elements)
+        elements->clear();
+    for (const auto& block : analyzer->Blocks()) {
         rects.push_back(block->rect);
+        if (elements)
+            elements->push_back(block->element);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "pdfcore/geometry.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,9 +22,10 @@ struct CPDE_CE_TextItem {
     qx::pdfcore::Rect box;      // in page space
     qx::pdfcore::Point origin;  // in page space
     bool vertical = false;
-    bool rotated = false;  // the text matrix has b or c set
-    float em = 0;          // the font size in page space
-    float space = 0;       // the width of the font's space in page space
+    bool rotated = false;   // the text matrix has b or c set
+    float em = 0;           // the font size in page space
+    float space = 0;        // the width of the font's space in page space
+    long long element = 0;  // the structure element of its text (see BlockKey)
 };
 
 struct CPDE_CE_TextLine {
@@ -32,6 +34,7 @@ struct CPDE_CE_TextLine {
     int closed = 0;
     int vertical = 0;
     int cell = 0;  // a cell of a table row: a paragraph of its own
+    long long element = 0;
 };
 
 struct CPDE_CE_TextBlock {
@@ -39,12 +42,19 @@ struct CPDE_CE_TextBlock {
     int alignment = 0;  // 0 none, 1 left, 2 centre, 3 right, 4 both edges
     qx::pdfcore::Rect rect;
     int closed = 0;
+    long long element = 0;
 };
+
+// The structure element a text object's text belongs to (0 for none): objects of different
+// elements never share a line or a block.
+using CPDE_CE_BlockKey = std::function<long long(const qx::pdfcore::PageObject&)>;
 
 class CPDE_CE_PageTextAnalyzer {
 public:
-    explicit CPDE_CE_PageTextAnalyzer(const qx::pdfcore::PageObjectList* page)
+    explicit CPDE_CE_PageTextAnalyzer(
+        const qx::pdfcore::PageObjectList* page, CPDE_CE_BlockKey blockKey = {})
         : m_page(page)
+        , m_blockKey(std::move(blockKey))
     {}
 
     void Analyze();
@@ -57,8 +67,9 @@ public:
     static int LineRelation(const CPDE_CE_TextLine& a, const CPDE_CE_TextLine& b);
 
 private:
+    // Text in a form takes the element of the form drawn on the page (`element`).
     void Collect(const qx::pdfcore::PageObjectList& list, const qx::pdfcore::Matrix& toPage,
-        std::vector<int>& formPath);
+        std::vector<int>& formPath, const long long* element = nullptr);
     bool ItemMayJoinLine(const CPDE_CE_TextItem& item, const CPDE_CE_TextLine& line) const;
     static bool InLineBand(const CPDE_CE_TextItem& item, const CPDE_CE_TextLine& line);
     static void AddItemToLine(CPDE_CE_TextLine& line, CPDE_CE_TextItem* item);
@@ -71,6 +82,7 @@ private:
     static void AddLineToBlock(CPDE_CE_TextBlock& block, CPDE_CE_TextLine* line);
 
     const qx::pdfcore::PageObjectList* m_page;
+    CPDE_CE_BlockKey m_blockKey;
     std::vector<std::unique_ptr<CPDE_CE_TextItem>> m_items;
     std::vector<std::unique_ptr<CPDE_CE_TextLine>> m_lines;
     std::vector<std::unique_ptr<CPDE_CE_TextBlock>> m_blocks;
@@ -84,6 +96,8 @@ pdfcore::Rect UnionRect(const pdfcore::Rect& a, const pdfcore::Rect& b);
 pdfcore::Rect IntersectRect(const pdfcore::Rect& a, const pdfcore::Rect& b);
 }  // namespace qx::contentedit
 
-// Runs the analysis over the page's object list; the analyzer is handed to the caller.
+// Runs the analysis over the page's object list; the analyzer is handed to the caller. With a
+// block key, `elements` (when given) lists each rectangle's element.
 void GetPageBlockRects(const qx::pdfcore::PageObjectList* page,
-    std::unique_ptr<CPDE_CE_PageTextAnalyzer>& analyzer, std::vector<qx::pdfcore::Rect>& rects);
+    std::unique_ptr<CPDE_CE_PageTextAnalyzer>& analyzer, std::vector<qx::pdfcore::Rect>& rects,
+    const CPDE_CE_BlockKey& blockKey = {}, std::vector<long long>* elements = nullptr);

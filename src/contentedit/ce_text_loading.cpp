@@ -4,6 +4,7 @@
 #include "contentedit/ce_para_rich_edit.h"
 
 #include "contentedit/ce_para_store.h"
+#include "document/marked_content.h"
 #include "editing/format_tools.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -148,6 +149,19 @@ bool isInvisibleControlChar(char16_t c)
     }
     const QChar::Category cat = QChar(c).category();
     return cat == QChar::Other_Control || cat == QChar::Other_Format;
+}
+
+// The mark group of the object's text in the paragraph (its marks without the replacement-text
+// spans the writer makes anew), added on first sight.
+int markGroupOf(ParaRichEditArrs& arrs, const TextObject* object)
+{
+    std::vector<qx::pdfcore::ContentMark> marks =
+        qx::document::PageMarkedContent::structureMarks(object->marks);
+    const auto at = std::find(arrs.markGroups.begin(), arrs.markGroups.end(), marks);
+    if (at != arrs.markGroups.end())
+        return int(at - arrs.markGroups.begin());
+    arrs.markGroups.push_back(std::move(marks));
+    return int(arrs.markGroups.size()) - 1;
 }
 
 bool isAsciiLetter(char16_t c)
@@ -735,6 +749,7 @@ void CPDE_CE_ParaRichEdit::InsertSeparator(
     props.nCarriedIndex = -1;
     props.nCharCode = -1;
     props.wAlpha = 255;
+    props.nMarkGroup = cursor.markGroup;
     edit->InsertText(text, cs, nullptr, &props, false, 0, 0);
 }
 
@@ -752,6 +767,7 @@ void CPDE_CE_ParaRichEdit::InsertMarker(
     props.nCarriedIndex = -1;
     props.nCharCode = -1;
     props.wAlpha = 255;
+    props.nMarkGroup = cursor.markGroup;
     edit->InsertWord(kVT_MarkerWord, 1, &props, false, 0, 0);
 }
 
@@ -779,6 +795,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
     for (size_t k = 0; k < line.size(); ++k) {
         const int index = line[k];
         TextObject* object = arrs.objects[size_t(index)];
+        const int group = markGroupOf(arrs, object);
         std::pair<float, float> words {0, 0};
         if (!firstLine) {
             words = MeasureFirstWords(object);
@@ -916,6 +933,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
                     props.nCarriedIndex = -1;
                     props.nCharCode = -1;
                     props.wAlpha = 255;
+                    props.nMarkGroup = cursor.markGroup;
                     edit->InsertText(QStringLiteral("\n"), 1, nullptr, &props, false, 0, 0);
                     cursor.sectionBreak = true;
                 }
@@ -977,6 +995,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
                 props.nCarriedIndex = -1;
                 props.nCharCode = -1;
                 props.wAlpha = 255;
+                props.nMarkGroup = group;
                 edit->InsertText(QStringLiteral(" "), cs, nullptr, &props, false, 0, 0);
                 extra = 0;
             }
@@ -999,6 +1018,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
             props.fCarriedValue = lineWidth;
             props.nCharCode = int(object->chars[size_t(i)].code);
             props.wAlpha = std::uint16_t(std::clamp(alpha, 0, 255));
+            props.nMarkGroup = group;
             edit->InsertWord(c, charset, &props, false, 0, 0);
 
             cursor.prevFontSize = size;
@@ -1021,6 +1041,7 @@ void CPDE_CE_ParaRichEdit::LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_P
         cursor.prevType3OrEmbedded = use.embedded;
         cursor.prevColor = wordColor;
         cursor.prevStyle = style;
+        cursor.markGroup = group;
     }
     if (!cursor.insertedOnLine)
         cursor.lineBox = cursor.prevLineBox;

@@ -671,4 +671,21 @@ void forgetStructure(const Document& doc, const std::vector<ReplacedPage>& pages
     }
 }
 
+Object parentTreeEntry(const Document& doc, long long key)
+{
+    const Object tree = pdfcore::catalog(doc).get("StructTreeRoot").get("ParentTree");
+    if (!tree.isDictionary())
+        return {};
+    Object value = lookupNumber(tree, key);
+    if (value.isNull()) {
+        std::map<long long, Object> all;
+        std::unordered_set<int> seen;
+        collectNumbers(tree, all, seen);
+        const auto it = all.find(key);
+        if (it != all.end())
+            value = it->second;
+    }
+    return value;
+}
+
 }  // namespace qx::document

@@ -56,4 +56,8 @@ struct ReplacedPage {
 // by them.
 void forgetStructure(const pdfcore::Document& doc, const std::vector<ReplacedPage>& pages);
 
+// The value of `key` in the structure tree's ParentTree (for a page's /StructParents, the array
+// of the elements of its marked content by MCID); null when there is none.
+pdfcore::Object parentTreeEntry(const pdfcore::Document& doc, long long key);
+
 }  // namespace qx::document

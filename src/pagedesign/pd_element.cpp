@@ -10,6 +10,7 @@
 #include "pagedesign/pd_settings.h"
 #include "pagedesign/pd_undo.h"
 #include "pdfcore/font.h"
+#include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
 #include "platform/prompts.h"
 #include "ui/progress.h"
@@ -254,6 +255,16 @@ qx::pdfcore::Document* CPDE_PDArtElement::GetCoreDocument()
     if (m_document)
         return m_document->GetPDFDocument();
     return m_coreDocument ? &m_coreDocument->document : nullptr;
+}
+
+bool CPDE_PDArtElement::ClaimsPdfA()
+{
+    const qx::pdfcore::Document* doc = GetCoreDocument();
+    try {
+        return doc && qx::pdfcore::xmpMetadata(*doc).contains("pdfaid:part");
+    } catch (...) {
+        return false;
+    }
 }
 
 int CPDE_PDArtElement::GetPageCount()

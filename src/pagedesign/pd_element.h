@@ -100,6 +100,8 @@ public:
 
     // ---- services ----
     qx::pdfcore::Document* GetCoreDocument();
+    // Whether the document claims PDF/A: the text added to it is then in embedded fonts.
+    bool ClaimsPdfA();
     int GetPageCount();
     bool IsOpenDocument() const { return m_document != nullptr; }
     IPDE_PEDocument* GetDocument() const { return m_document; }

@@ -1,5 +1,6 @@
 #include "pagedesign/pd_hf_element.h"
 
+#include "contentedit/ce_utils.h"
 #include "document/annot.h"
 #include "document/core_annot.h"
 #include "host/app.h"
@@ -215,6 +216,10 @@ IFX_Edit* makeEdit(IFX_Edit_FontMap* fontMap, const _tagPDE_PD_HAFSETTINGS& s, c
             (helvetica >= 0 && (first == 0 || fontMap->CanShowChar(helvetica, first))))
             index = helvetica;
     }
+    // A standard font is written with a program where the text must be embedded (PDF/A).
+    if (embed)
+        index = qx::contentedit::EmbeddedFontIndex(
+            dynamic_cast<IPWL_FontMap*>(fontMap), index, char16_t(first));
     edit->SetFontMap(fontMap, index < 0 ? 0 : index);
     if (plate)
         edit->SetPlateRect(*plate);
@@ -235,7 +240,8 @@ IFX_Edit* CPDE_PDHeaderFooterElement::CreateBoxEdit(IFX_Edit_FontMap* fontMap,
 
 Rect CPDE_PDHeaderFooterElement::BuildBoxForm(const QString& text, qx::pdfcore::FormObject& form)
 {
-    IFX_Edit* edit = makeEdit(GetFontMap(), m_hfSettings, text, &form.bbox, m_hfSettings.embedFont);
+    IFX_Edit* edit = makeEdit(
+        GetFontMap(), m_hfSettings, text, &form.bbox, m_hfSettings.embedFont || ClaimsPdfA());
     if (!edit)
         return {};
     if (form.content.resources.isNull() && form.form.isStream())

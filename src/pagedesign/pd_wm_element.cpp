@@ -1,5 +1,6 @@
 #include "pagedesign/pd_wm_element.h"
 
+#include "contentedit/ce_utils.h"
 #include "document/annot.h"
 #include "document/core_annot.h"
 #include "host/app.h"
@@ -135,7 +136,7 @@ std::uint32_t ArgbOf(std::uint32_t bgr, int alpha)
 }
 
 IFX_Edit* CreateTextEdit(IFX_Edit_FontMap* fontMap, const QString& fontName, float fontSize,
-    const QString& text, const Rect& plate)
+    const QString& text, const Rect& plate, bool embed)
 {
     if (!fontMap)
         return nullptr;
@@ -147,23 +148,27 @@ IFX_Edit* CreateTextEdit(IFX_Edit_FontMap* fontMap, const QString& fontName, flo
     edit->SetFontSize(fontSize);
     const int first = text.isEmpty() ? 0 : int(text.at(0).unicode());
     const std::string face = fontName.toLocal8Bit().toStdString();
-    int index = fontMap->GetWordFontIndex(first, face, 0, 1, 0, 0);
+    int index = fontMap->GetWordFontIndex(first, face, 0, 1, embed ? 1 : 0, 0);
     // The map answers an unknown face with another one that shows the character: a face it
     // cannot give becomes Helvetica, unless Helvetica lacks the character.
     std::string given;
     if (index >= 0)
         fontMap->GetFontFaceName(given, index);
     if (index == -1 || bareFace(given) != bareFace(face)) {
-        const int helvetica = fontMap->GetFontIndex("Helvetica", 1, 0, 1, 0, 0);
+        const int helvetica = fontMap->GetFontIndex("Helvetica", 1, 0, 1, embed ? 1 : 0, 0);
         if (index == -1 ||
             (helvetica >= 0 && (first == 0 || fontMap->CanShowChar(helvetica, first))))
             index = helvetica;
     }
+    // A standard font is written with a program where the text must be embedded (PDF/A).
+    if (embed)
+        index = qx::contentedit::EmbeddedFontIndex(
+            dynamic_cast<IPWL_FontMap*>(fontMap), index, char16_t(first));
     edit->SetFontMap(fontMap, index < 0 ? 0 : index);
     edit->SetPlateRect(plate);
     edit->SetMultiLine(true);
     const int charset = fontMap->GetFontCharset(index < 0 ? 0 : index);
-    edit->SetText(text, charset < 0 ? 1 : charset, nullptr, nullptr, 0);
+    edit->SetText(text, charset < 0 ? 1 : charset, nullptr, nullptr, embed ? 1 : 0);
     return edit;
 }
 
@@ -242,7 +247,8 @@ bool CPDE_PDWatermarkElement::ContentChanged()
 Rect CPDE_PDWatermarkElement::BuildTextContent(FormObject& form)
 {
     const PDE_WARTEMARK_SETTINS& s = m_wmSettings;
-    IFX_Edit* edit = CreateTextEdit(fontMap(), s.fontName, s.fontSize, s.text, Rect {0, 0, 10, 10});
+    IFX_Edit* edit = CreateTextEdit(
+        fontMap(), s.fontName, s.fontSize, s.text, Rect {0, 0, 10, 10}, ClaimsPdfA());
     if (!edit)
         return {};
     if (form.content.resources.isNull() && form.form.isStream())

@@ -21,9 +21,10 @@ class IFX_Edit_FontMap;
 namespace qx::pagedesign {
 
 // An edit holding `text` in the named font (the map's "Helvetica" when it cannot give that face)
-// on a plate, multi-line without wrapping; null without a font map. The caller frees it.
+// on a plate, multi-line without wrapping, in an embedded font when `embed`; null without a
+// font map. The caller frees it.
 IFX_Edit* CreateTextEdit(IFX_Edit_FontMap* fontMap, const QString& fontName, float fontSize,
-    const QString& text, const qx::pdfcore::Rect& plate);
+    const QString& text, const qx::pdfcore::Rect& plate, bool embed = false);
 // 0xAARRGGBB of a Windows colour and an alpha.
 std::uint32_t ArgbOf(std::uint32_t bgr, int alpha = 255);
 

@@ -220,9 +220,11 @@ void GenerateEditPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
 void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
     const CFX_FloatPoint& offset, const CFVT_WordRange* range,
     std::vector<CPDF_TextObject*>& textObjects, int& insertPos,
-    std::vector<CPDF_PathObject*>& pathObjects)
+    std::vector<CPDF_PathObject*>& pathObjects, std::vector<int>* markGroups)
 {
     textObjects.clear();
+    if (markGroups)
+        markGroups->clear();
     IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
     IFX_Edit_FontMap* map = edit ? edit->GetFontMap() : nullptr;
     if (!it || !map)
@@ -264,6 +266,8 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
             if (turn)
                 t->transform(kQuarterTurn);
             textObjects.push_back(t);
+            if (markGroups)
+                markGroups->push_back(runProps.nMarkGroup);
         }
         run.clear();
     };
@@ -307,7 +311,8 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
             w.fHorzScale == runProps.fHorzScale &&
             std::fabs(w.fVertOffset - runProps.fVertOffset) <= 0.01f &&
             w.nProperty14 == runProps.nProperty14 && run.chars.size() < kMaxRunChars &&
-            w.fCarriedValue == runProps.fCarriedValue && color == runColor;
+            w.fCarriedValue == runProps.fCarriedValue && color == runColor &&
+            w.nMarkGroup == runProps.nMarkGroup;
         // The bands are judged against the run the word follows.
         decorate(underline, kVT_StyleUnderline, word, w, color);
         decorate(crossout, kVT_StyleStrikeOut, word, w, color);

@@ -24,11 +24,12 @@ void GenerateEditPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
     std::vector<CPDF_PageObject*>& out);
 // Text objects of a rich edit inserted after insertPos (which then names the last one; -1
 // inserts at the start), listed in textObjects; underline and strike-out bands as filled path
-// objects appended to the list, listed in pathObjects. Runs hold at most 512 characters.
+// objects appended to the list, listed in pathObjects. Runs hold at most 512 characters and
+// one mark group; markGroups (when given) lists each text object's group.
 void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
     const CFX_FloatPoint& offset, const CFVT_WordRange* range,
     std::vector<CPDF_TextObject*>& textObjects, int& insertPos,
-    std::vector<CPDF_PathObject*>& pathObjects);
+    std::vector<CPDF_PathObject*>& pathObjects, std::vector<int>* markGroups = nullptr);
 // One filled path object per word for its underline band.
 void AddEditWordRectObjects(CPDF_PageObjects& objects, IFX_Edit* edit, const CFX_FloatPoint& offset,
     const CFVT_WordRange* range, std::uint32_t color);

@@ -43,6 +43,7 @@ CFVT_WordProps::CFVT_WordProps()
     , fCarriedValue(0)
     , nCharCode(-1)
     , wAlpha(255)
+    , nMarkGroup(-1)
 {}
 
 CFVT_WordProps& CFVT_WordProps::operator=(const CFVT_WordProps& other)
@@ -63,6 +64,7 @@ CFVT_WordProps& CFVT_WordProps::operator=(const CFVT_WordProps& other)
     fCarriedValue = other.fCarriedValue;
     nCharCode = other.nCharCode;
     wAlpha = other.wAlpha;
+    nMarkGroup = other.nMarkGroup;
     sFontFamily = other.sFontFamily;
     return *this;
 }

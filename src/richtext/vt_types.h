@@ -119,6 +119,9 @@ struct CFVT_WordProps {
     float fCarriedValue;
     std::int32_t nCharCode;  // -1: the word is its character, else this code of its font
     std::uint16_t wAlpha;
+    // The group of marked content (structure) the word was read in, which the text objects
+    // written of it take; -1 for none. Runs never join two groups.
+    std::int32_t nMarkGroup;
     // The font family the rich text named (perhaps shown in a stand-in font), written back
     // while the word's font is not changed; empty when none was named.
     QString sFontFamily;

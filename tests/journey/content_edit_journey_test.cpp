@@ -14,6 +14,7 @@
 #include "interop.h"
 #include "journey.h"
 #include "office.h"
+#include "outside_tool.h"
 #include "pdf_objects.h"
 #include "undo_steps.h"
 
@@ -47,6 +48,8 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -2501,23 +2504,31 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordOfAnOcrPagesInvisibleTextAndT
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
+// A 400 points wide page of the given height and content, with Helvetica as /F1 and a picture
+// of one pixel of the given colour (three bytes) as /Bg.
+QByteArray textAndPicturePage(const std::string& content, int height, const char* rgb)
+{
+    return qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 " + std::to_string(height) +
+            "] /Resources << /Font << /F1 4 0 R >> /XObject << /Bg 6 0 R >> >> /Contents 5 0 R "
+            ">>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+        "/BitsPerComponent 8 /Length 3 >>\nstream\n" +
+            std::string(rgb, 3) + "\nendstream",
+    });
+}
+
 // A page as HTML converters write it: a page-sized white picture drawn first, the text over it.
 TEST_F(ContentEditJourney, ADoubleClickSelectsAWordDrawnOverAPageSizedPicture)
 {
-    const std::string content = "q 400 0 0 200 0 0 cm /Bg Do Q\n"
-                                "BT /F1 20 Tf 40 120 Td (Hello brave world) Tj ET\n";
     const QString path = person.WriteFile(QStringLiteral("over.pdf"),
-        qx::test::pdfFromObjects({
-            "<< /Type /Catalog /Pages 2 0 R >>",
-            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 4 "
-            "0 R >> /XObject << /Bg 6 0 R >> >> /Contents 5 0 R >>",
-            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-            "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                "\nendstream",
-            "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
-            "/BitsPerComponent 8 /Length 3 >>\nstream\n\xff\xff\xff\nendstream",
-        }));
+        textAndPicturePage("q 400 0 0 200 0 0 cm /Bg Do Q\n"
+                           "BT /F1 20 Tf 40 120 Td (Hello brave world) Tj ET\n",
+            200, "\xff\xff\xff"));
     const std::vector<BoxWord> before = boxWords(path);
     ASSERT_EQ(textsOf(before).join(u' '), QStringLiteral("Hello brave world"));
     const BoxWord& word = before[1];
@@ -2528,6 +2539,265 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordDrawnOverAPageSizedPicture)
     EXPECT_EQ(textsOf(boxWords(path)).join(u' ').toStdString(), "Hello quiet world");
     EXPECT_EQ(xobjectNames(path), std::vector<std::string> {"Bg"});
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+// A tagged (PDF/UA) page LibreOffice writes, or an untagged one: a heading, a paragraph with a
+// raised "1", a table of two rows and a last paragraph.
+QString taggedOfficePage(const QString& folder, bool tagged = true)
+{
+    return officePdf(folder, QStringLiteral("tagged"),
+        QStringLiteral("<html><body><h1>Harbour Operations</h1><p>The harbour handled cargo "
+                       "twice.<sup>1</sup> Ships came in the morning and left at night.</p>"
+                       "<table border=\"1\"><tr><td>North</td><td>124</td></tr><tr><td>South"
+                       "</td><td>51200</td></tr></table><p>Last paragraph of the page.</p>"
+                       "</body></html>"),
+        tagged ? QStringLiteral("pdf:writer_pdf_Export:{\"PDFUACompliance\":{\"type\":"
+                                "\"boolean\",\"value\":\"true\"}}")
+               : QStringLiteral("pdf:writer_pdf_Export"));
+}
+
+// What pdfinfo reads through the structure tree: the elements and the text under each (their
+// attributes left out: their order is the writer's).
+QString structureText(const QString& path)
+{
+    QStringList lines = QString::fromUtf8(
+        qx::test::toolOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-struct-text"), path}))
+                            .split(u'\n');
+    lines.removeIf([](const QString& line) { return line.trimmed().startsWith(u'/'); });
+    return lines.join(u'\n');
+}
+
+// The MCIDs the first page's content draws (-1 for text of none outside an artifact), and
+// those the structure tree's elements reach on that page.
+std::pair<std::set<long long>, std::set<long long>> pageMcids(const QString& path)
+{
+    std::set<long long> drawn, reached;
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.ok())
+        return {};
+    const qx::pdfcore::Object page = qx::pdfcore::pageDictionary(opened.document, 0);
+    const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(opened.document, 0);
+    for (const auto& object : list.objects()) {
+        bool tagged = false;
+        for (const qx::pdfcore::ContentMark& mark : object->marks) {
+            const qx::pdfcore::Object properties = mark.properties.isName()
+                ? page.get("Resources").get("Properties").get(mark.properties.toName())
+                : mark.properties;
+            if (properties.get("MCID").isInteger())
+                drawn.insert(properties.get("MCID").toInt());
+            tagged = tagged || properties.get("MCID").isInteger() || mark.tag == "Artifact";
+        }
+        if (!tagged && object->type() == qx::pdfcore::PageObjectType::Text)
+            drawn.insert(-1);
+    }
+    auto onPage = [&](const qx::pdfcore::Object& pg) {
+        return pg.isIndirect() && pg.objectNumber() == page.objectNumber();
+    };
+    std::function<void(const qx::pdfcore::Object&, bool, int)> walk;
+    walk = [&](const qx::pdfcore::Object& kid, bool own, int depth) {
+        if (depth > 64)
+            return;
+        if (kid.isInteger()) {
+            if (own)
+                reached.insert(kid.toInt());
+        } else if (kid.isArray()) {
+            for (int i = 0; i < kid.size(); ++i)
+                walk(kid.at(i), own, depth + 1);
+        } else if (kid.get("Type").isName("MCR")) {
+            if (kid.contains("Pg") ? onPage(kid.get("Pg")) : own)
+                reached.insert(kid.get("MCID").toInt());
+        } else if (kid.isDictionary() && !kid.get("Type").isName("OBJR")) {
+            walk(kid.get("K"), kid.contains("Pg") ? onPage(kid.get("Pg")) : own, depth + 1);
+        }
+    };
+    walk(qx::pdfcore::catalog(opened.document).get("StructTreeRoot").get("K"), false, 0);
+    return {drawn, reached};
+}
+
+// One edit of the tagged page: the word double-clicked and what is typed over it (empty: the
+// whole paragraph is selected and deleted), and the text pdfinfo reads through the tags after
+// it, from what it read before. Every other word of the page (of the other lines, for a
+// deletion) keeps its height and baseline: a raised mark after the word keeps its size and rise.
+struct TaggedEdit {
+    const char* name;
+    QString word;
+    QString typed;
+    std::function<QString(QString)> expected;
+    bool added = false;  // `typed` added with "Add Text" below the word instead
+};
+
+void PrintTo(const TaggedEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+class ContentEditTaggedJourney : public ContentEditJourney,
+                                 public ::testing::WithParamInterface<TaggedEdit> {};
+
+TEST_P(ContentEditTaggedJourney, AnEditKeepsEveryElementOfTheStructureTreeAndItsWords)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const TaggedEdit& edit = GetParam();
+    const QString path = taggedOfficePage(program.Folder());
+    ASSERT_FALSE(path.isEmpty());
+    const QString before = structureText(path);
+    ASSERT_TRUE(before.contains(QStringLiteral("H1 (block):"))) << before.toStdString();
+    const auto [drawnBefore, reachedBefore] = pageMcids(path);
+    ASSERT_EQ(drawnBefore, reachedBefore);
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto word = std::find_if(
+        words.begin(), words.end(), [&](const BoxWord& w) { return w.text == edit.word; });
+    ASSERT_NE(word, words.end()) << edit.word.toStdString();
+    const float x = float(word->x0 + word->x1) / 2;
+    const float y = 841.89f - float(word->y0 + word->y1) / 2;
+    if (edit.added) {
+        ASSERT_TRUE(person.Start({path}));
+        ASSERT_TRUE(person.Click(QStringLiteral("Add Text")));
+        person.Settle();
+        ASSERT_TRUE(person.ClickPage(0, x, y - 60));
+        person.Settle();
+        person.Type(edit.typed);
+        ASSERT_TRUE(person.ClickPage(0, 540, 830));
+        person.Settle();
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+        EXPECT_TRUE(pdfText(path).contains(edit.typed)) << pdfText(path).toStdString();
+    } else if (!edit.typed.isEmpty()) {
+        ASSERT_NO_FATAL_FAILURE(
+            typeOverWordAndSave(person, program, path, x, y, edit.typed, 540, 830));
+    } else {
+        ASSERT_TRUE(person.Start({path}));
+        ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+        person.Settle();
+        ASSERT_TRUE(person.ClickPage(0, x, y));
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Key(Qt::Key_Delete);
+        ASSERT_TRUE(person.ClickPage(0, 540, 830));
+        person.Settle();
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    }
+
+    EXPECT_EQ(structureText(path).toStdString(), edit.expected(before).toStdString());
+    const std::vector<BoxWord> after = boxWords(path);
+    for (const BoxWord& w : words) {
+        if (w.text == edit.word ||
+            (edit.typed.isEmpty() && std::fabs(w.y1 - word->y1) < 1 + 0.5 * (w.y1 - w.y0)))
+            continue;
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+            [&](const BoxWord& a) {
+                return a.text == w.text && std::fabs(a.y0 - w.y0) < 0.1 &&
+                    std::fabs(a.y1 - w.y1) < 0.1;
+            }))
+            << w.text.toStdString() << " at " << w.y0 << "-" << w.y1;
+    }
+    // Every MCID the page draws is reached through the tree, and no element names one the
+    // page no longer draws.
+    const auto [drawn, reached] = pageMcids(path);
+    EXPECT_EQ(drawn, reached);
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(qx::pdfcore::xmpMetadata(opened.document).contains("pdfuaid:part"));
+    EXPECT_TRUE(qx::pdfcore::catalog(opened.document).get("MarkInfo").get("Marked").toBool());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+QString replaced(QString text, const QString& from, const QString& to)
+{
+    return text.replace(from, to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTaggedJourney,
+    ::testing::Values(
+        TaggedEdit {"Heading", QStringLiteral("Operations"), QStringLiteral("Logistics"),
+            [](QString t) {
+                return replaced(t, QStringLiteral("\"Harbour Operations\""),
+                    QStringLiteral("\"Harbour Logistics\""));
+            }},
+        TaggedEdit {"ParagraphWithARaisedMark", QStringLiteral("morning"),
+            QStringLiteral("evening"),
+            [](QString t) {
+                return replaced(
+                    t, QStringLiteral("in the morning"), QStringLiteral("in the evening"));
+            }},
+        TaggedEdit {"WordBeforeARaisedMark", QStringLiteral("twice."), QStringLiteral("again"),
+            [](QString t) {
+                return replaced(t, QStringLiteral("cargo twice."), QStringLiteral("cargo again."));
+            }},
+        TaggedEdit {"Cell", QStringLiteral("124"), QStringLiteral("125"),
+            [](QString t) {
+                return replaced(t, QStringLiteral("\"124\""), QStringLiteral("\"125\""));
+            }},
+        TaggedEdit {"AddedText", QStringLiteral("Last"), QStringLiteral("Added note"),
+            [](QString t) { return t; }, true},
+        TaggedEdit {"DeletedParagraph", QStringLiteral("Last"), QString(),
+            [](QString t) {
+                static const QRegularExpression last(
+                    QStringLiteral("  P \\(block\\):\\n    \"Last paragraph of the page.\"\\n"));
+                return t.remove(last);
+            }}),
+    [](const ::testing::TestParamInfo<TaggedEdit>& info) { return std::string(info.param.name); });
+
+// On an untagged page the raised mark is told from the word by its size and baseline alone.
+TEST_F(ContentEditJourney, AWordTypedOverBeforeAnUntaggedRaisedMarkKeepsTheFullStopAndTheMark)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = taggedOfficePage(program.Folder(), false);
+    ASSERT_FALSE(path.isEmpty());
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto twice = std::find_if(words.begin(), words.end(),
+        [](const BoxWord& w) { return w.text == QStringLiteral("twice."); });
+    ASSERT_NE(twice, words.end());
+    ASSERT_NE(twice + 1, words.end());
+    const BoxWord mark = *(twice + 1);
+    ASSERT_EQ(mark.text, QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(
+        typeOverWordAndSave(person, program, path, float(twice->x0 + twice->x1) / 2,
+            841.89f - float(twice->y0 + twice->y1) / 2, QStringLiteral("again"), 540, 830));
+    const std::vector<BoxWord> after = boxWords(path);
+    const auto again = std::find_if(after.begin(), after.end(),
+        [](const BoxWord& w) { return w.text == QStringLiteral("again."); });
+    ASSERT_NE(again, after.end()) << textsOf(after).join(u' ').toStdString();
+    EXPECT_NEAR(again->y1 - again->y0, twice->y1 - twice->y0, 0.1);
+    ASSERT_NE(again + 1, after.end());
+    EXPECT_EQ((again + 1)->text, QStringLiteral("1"));
+    EXPECT_NEAR((again + 1)->y0, mark.y0, 0.1);
+    EXPECT_NEAR((again + 1)->y1, mark.y1, 0.1);
+}
+
+// After typing into a line, a press on a picture beside it and a drag move the picture, as
+// they do before any edit: the open edit's box does not take the press. (A 400 x 400 page: a
+// line of Helvetica 14 at (40, 300), a red picture 80 x 80 at (300, 270) beside it.)
+TEST_F(ContentEditJourney, APictureDraggedAfterTypingMovesAndTheTextKeepsTheTyping)
+{
+    const QString path = person.WriteFile(QStringLiteral("typed.pdf"),
+        textAndPicturePage("BT /F1 14 Tf 40 300 Td (Caption beside) Tj ET\n"
+                           "q 80 0 0 80 300 270 cm /Bg Do Q\n",
+            400, "\xff\x00\x00"));
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 60, 304));
+    person.Key(Qt::Key_End);
+    person.Type(QStringLiteral(" it"));
+    ASSERT_TRUE(person.DragPage(0, 340, 310, 340, 250));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_EQ(pdfText(path).toStdString(), "Caption beside it");
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(opened.ok());
+    const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(opened.document, 0);
+    std::vector<std::pair<int, int>> places;
+    for (const auto& o : list.objects())
+        if (o->type() == qx::pdfcore::PageObjectType::Image)
+            places.emplace_back(int(std::lround(o->ctm.e)), int(std::lround(o->ctm.f)));
+    EXPECT_EQ(places, (std::vector<std::pair<int, int>> {{300, 210}}));
 }
 
 }  // namespace

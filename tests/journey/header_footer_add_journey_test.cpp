@@ -2,13 +2,17 @@
 // settings dialog, a click into Center Footer Text and Insert Page Number put the page number
 // there, OK numbers every page at once; Edit > Undo and Redo take the numbers away and back; the
 // saved file, opened again, shows the same values in Header&Footer > Update..., and a bottom
-// margin of 1 inch moves every number in one step.
+// margin of 1 inch moves every number in one step. On a PDF/A file the numbers are written in an
+// embedded font and the saved file keeps its claim.
 #include "journey.h"
+#include "office.h"
+#include "outside_tool.h"
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "pagedesign/pd_element.h"
 #include "pdfcore/document.h"
+#include "pdfcore/metadata.h"
 #include "pdfcore/page_objects.h"
 #include "platform/prompts.h"
 
@@ -219,6 +223,58 @@ TEST_F(HeaderFooterAddJourney, PageNumbersAddedUndoneSavedAndMovedByTheBottomMar
         EXPECT_EQ(moved, QString::number(i + 1)) << i;
         EXPECT_EQ(FooterTextOf(saved, i, 25, 55), QString()) << i;
     }
+}
+
+TEST_F(HeaderFooterAddJourney, PageNumbersOnAPdfAFileAreInAnEmbeddedFontAndTheClaimStays)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    QFile html(program.Folder() + QStringLiteral("/archive.html"));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<html><body><p>An archived letter of one line.</p></body></html>");
+    html.close();
+    QString error;
+    const QString path = qx::test::officeConvert(html.fileName(), program.Folder(),
+        QStringLiteral("pdf:writer_pdf_Export:{\"SelectPdfVersion\":{\"type\":\"long\","
+                       "\"value\":\"2\"}}"),
+        {QStringLiteral("--infilter=HTML (StarWriter)")}, &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(person.Start({path}));
+    ShowEditRow();
+    person.Idle();
+    bool dialog = false;
+    ChooseFromButton(QStringLiteral("Header&Footer"), QStringLiteral("Add..."), [&](QWidget*) {
+        dialog = true;
+        auto* box = person.FindWidget<QPlainTextEdit>(QStringLiteral("Center Footer Text"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(person.ClickAt(box->viewport(), box->viewport()->rect().center()));
+        ASSERT_TRUE(person.Click(QStringLiteral("Insert Page Number")));
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(dialog);
+    person.Idle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+
+    // pdffonts' rows: name type encoding emb sub uni object ID.
+    const QStringList fonts =
+        QString::fromUtf8(qx::test::toolOutput(QStringLiteral("pdffonts"), {path}))
+            .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(fonts.size(), 3) << fonts.join(u'\n').toStdString();
+    for (qsizetype i = 2; i < fonts.size(); ++i) {
+        const QStringList cells = fonts[i].simplified().split(u' ');
+        ASSERT_GE(cells.size(), 7);
+        EXPECT_EQ(cells[cells.size() - 5], QStringLiteral("yes")) << fonts[i].toStdString();
+    }
+    const QString text = QString::fromUtf8(
+        qx::test::toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
+    EXPECT_TRUE(text.contains(QStringLiteral("archived letter"))) << text.toStdString();
+    EXPECT_TRUE(text.simplified().endsWith(QStringLiteral("1"))) << text.toStdString();
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(qx::pdfcore::xmpMetadata(opened.document).contains("pdfaid:part"));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
 }  // namespace

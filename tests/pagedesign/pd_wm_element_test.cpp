@@ -6,10 +6,13 @@
 #include "pd_test_support.h"
 
 #include "interop.h"
+#include "outside_tool.h"
 #include "program_fixture.h"
 
 #include "host/app_impl.h"
+#include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_wm_element.h"
+#include "pdfcore/metadata.h"
 #include "pdfcore/save.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -114,6 +118,66 @@ protected:
     CPDE_PageDesignModule* module = nullptr;
     IPDE_PEDocument* doc = nullptr;
 };
+
+// A file that claims PDF/A gets a header and footer, a Bates number and a watermark (each kind
+// asking for Helvetica): every font the saved file uses is embedded and the claim stays.
+TEST_F(WatermarkElement, OnAPdfAFileEveryKindOfStampEmbedsItsFont)
+{
+    qx::pdfcore::setXmpMetadata(pdf(),
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+        "xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" "
+        "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"><pdfaid:part>2</pdfaid:part>"
+        "<pdfaid:conformance>B</pdfaid:conformance></rdf:Description></rdf:RDF></x:xmpmeta>"
+        "<?xpacket end=\"w\"?>");
+    {
+        CPDE_PDHeaderFooterElement header(pdf(), module->GetUIMgr());
+        header.Settings().fontName = QStringLiteral("Helvetica");
+        header.Settings().headerCenter = QStringLiteral("Page <<1 of n>>");
+        ASSERT_EQ(header.Apply(true), kResultDone);
+    }
+    {
+        CPDE_PDBatesNumberingElement bates(pdf(), module->GetUIMgr());
+        bates.Settings().fontName = QStringLiteral("Helvetica");
+        bates.Settings().footerRight = QStringLiteral("<<Bates Number#6#1>>");
+        ASSERT_EQ(bates.Apply(true), kResultDone);
+    }
+    {
+        WM element(doc, module->GetUIMgr());
+        element.Settings().text = QStringLiteral("CONFIDENTIAL");
+        element.Settings().fontName = QStringLiteral("Helvetica");
+        ASSERT_EQ(element.Apply(true), kResultDone);
+    }
+    const QString path = save(QStringLiteral("pdfa.pdf"));
+    // pdffonts' rows: name type encoding emb sub uni object ID; the page's own font is not
+    // the stamps'.
+    const QStringList lines =
+        QString::fromUtf8(qx::test::toolOutput(QStringLiteral("pdffonts"), {path}))
+            .split(u'\n', Qt::SkipEmptyParts);
+    const Object own = qx::pdfcore::pageDictionary(pdf(), 0).get("Resources").get("Font");
+    std::set<int> ownFonts;
+    for (const std::string& key : own.keys())
+        ownFonts.insert(own.get(key).objectNumber());
+    int stampFonts = 0;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].simplified().split(u' ');
+        ASSERT_GE(cells.size(), 7);
+        if (ownFonts.count(cells[cells.size() - 2].toInt()))
+            continue;
+        ++stampFonts;
+        EXPECT_EQ(cells[cells.size() - 5], QStringLiteral("yes")) << lines[i].toStdString();
+    }
+    EXPECT_GT(stampFonts, 0) << lines.join(u'\n').toStdString();
+    const QString text = QString::fromUtf8(
+        qx::test::toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("000001"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("CONFIDENTIAL"))) << text.toStdString();
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(qx::pdfcore::xmpMetadata(opened.document).contains("pdfaid:part"));
+}
 
 TEST_F(WatermarkElement, OnTopAndBehindTheContentEveryPageSharesOneForm)
 {

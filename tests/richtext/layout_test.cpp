@@ -354,6 +354,12 @@ TEST(Alignment, ALineEndHyphenOfThePageIsABreakPlaceWithinItsWord)
     const HyphenBreakCase cases[] = {
         {"joined when it fits", u"aa unques", u"tionably bb", wide, 0, u"aa unques-#tionably bb",
             u"aa unquestionably bb"},
+        {"joined in its width and less than the hyphen", u"aa unques", u"tionably bb",
+            dejaVuWidth(u"aa unquestionably bb"_qs, 10) + dejaVuWidth(u"-"_qs, 10) / 2, 0,
+            u"aa unques-#tionably bb", u"aa unquestionably bb"},
+        {"joined in a plate exactly the text's width", u"aa unques", u"tionably bb",
+            dejaVuWidth(u"aa unquestionably bb"_qs, 10), 0, u"aa unques-#tionably bb",
+            u"aa unquestionably bb"},
         {"broken at the hyphen", u"aa unques", u"tionably bb",
             dejaVuWidth(u"aa unques-"_qs, 10) + 1, 0, u"aa unques-#|tionably bb",
             u"aa unques-tionably bb"},
