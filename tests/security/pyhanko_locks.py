@@ -8,18 +8,23 @@ field lock (Include [name], Exclude [city], All, or a /Lock on the field that th
 field, a /DSS (pyHanko's, or a catalog written by hand that adds only /DSS), or a document
 timestamp by a local TSA.
 
+A field "Approve" stays empty for a signature of another program; "form-p2" and "form-p3" are
+the certified forms without an update.
+
 Usage: pyhanko_locks.py PYHANKO_PYTHON FOLDER
+       pyhanko_locks.py PYHANKO_PYTHON --judge FILE ROOT.pem...
   (re-runs itself under PYHANKO_PYTHON, the virtual environment's interpreter)
 Writes FOLDER/root.pem and one FOLDER/<case>.pdf per case; prints one line per case:
   <case> <docmdp_ok 0|1> <bottom_line 0|1> <modification level>
-pyHanko's verdict on the signature in "Sig1"."""
+pyHanko's verdict on the signature in "Sig1". With --judge, the same verdict on each signature
+of FILE by the name of its field, trusting the roots given."""
 
 import datetime
 import io
 import os
 import sys
 
-if len(sys.argv) == 3 and os.environ.get("QX_PYHANKO_CHILD") != "1":
+if len(sys.argv) >= 3 and os.environ.get("QX_PYHANKO_CHILD") != "1":
     os.environ["QX_PYHANKO_CHILD"] = "1"
     os.execv(sys.argv[1], [sys.argv[1], __file__] + sys.argv[1:])
 
@@ -40,13 +45,14 @@ from pyhanko.sign import fields, signers
 from pyhanko.sign.fields import FieldMDPAction, FieldMDPSpec, MDPPerm
 from pyhanko.sign.signers import pdf_signer
 from pyhanko.sign.timestamps.dummy_client import DummyTimeStamper
-from pyhanko.sign.validation import validate_pdf_signature
+from pyhanko.sign.validation import validate_pdf_signature, validate_pdf_timestamp
 from pyhanko.sign.validation.dss import DocumentSecurityStore
 from pyhanko_certvalidator import ValidationContext
 from pyhanko_certvalidator.registry import SimpleCertificateStore
 
 logging.disable(logging.CRITICAL)
-FOLDER = sys.argv[2]
+JUDGE = sys.argv[2] == "--judge"
+FOLDER = os.path.dirname(sys.argv[3]) if JUDGE else sys.argv[2]
 NOW = datetime.datetime.now(datetime.timezone.utc)
 
 
@@ -85,8 +91,9 @@ def as_asn1(cert, key):
 root = make_cert("Lock Test Root", ca=True)
 signer_cert = make_cert("Lock Test Signer", issuer=root)
 tsa_cert = make_cert("Lock Test TSA", issuer=root, eku=ExtendedKeyUsageOID.TIME_STAMPING)
-with open(os.path.join(FOLDER, "root.pem"), "wb") as f:
-    f.write(root[0].public_bytes(serialization.Encoding.PEM))
+if not JUDGE:
+    with open(os.path.join(FOLDER, "root.pem"), "wb") as f:
+        f.write(root[0].public_bytes(serialization.Encoding.PEM))
 root_asn1 = as_asn1(*root)[0]
 signer_asn1, signer_key = as_asn1(*signer_cert)
 tsa_asn1, tsa_key = as_asn1(*tsa_cert)
@@ -117,8 +124,9 @@ def base_form(lock):
     objs[1] = b"<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>"
     objs[2] = b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"
     objs[3] = (b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R "
-               b"/Resources << /Font << /Helv 6 0 R >> >> /Annots [7 0 R 8 0 R 9 0 R 10 0 R] >>")
-    objs[4] = b"<< /Fields [7 0 R 8 0 R 9 0 R 10 0 R] /DR << /Font << /Helv 6 0 R >> >> " \
+               b"/Resources << /Font << /Helv 6 0 R >> >> "
+               b"/Annots [7 0 R 8 0 R 9 0 R 10 0 R 14 0 R] >>")
+    objs[4] = b"<< /Fields [7 0 R 8 0 R 9 0 R 10 0 R 14 0 R] /DR << /Font << /Helv 6 0 R >> >> " \
               b"/DA (/Helv 10 Tf 0 g) /NeedAppearances true >>"
     content = b"BT /Helv 14 Tf 20 260 Td (Order form) Tj ET"
     objs[5] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)
@@ -136,6 +144,8 @@ def base_form(lock):
                b"/F 132 %s>>" % lock_entry)
     objs[10] = (b"<< /FT /Sig /T (Stamp) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] "
                 b"/P 3 0 R /F 132 >>")
+    objs[14] = (b"<< /FT /Sig /T (Approve) /Type /Annot /Subtype /Widget /Rect [20 40 200 90] "
+                b"/P 3 0 R /F 4 >>")
     out = io.BytesIO()
     out.write(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
     offsets = {}
@@ -265,11 +275,15 @@ def timestamp(pdf):
     return out.getvalue()
 
 
-def verdict(pdf):
+def verdict(pdf, field="Sig1", roots=None):
     reader = PdfFileReader(io.BytesIO(pdf))
-    sig = [s for s in reader.embedded_signatures if s.field_name == "Sig1"][0]
-    vc = ValidationContext(trust_roots=[root_asn1], allow_fetching=False,
+    sig = [s for s in reader.embedded_signatures if s.field_name == field][0]
+    vc = ValidationContext(trust_roots=roots or [root_asn1], allow_fetching=False,
                            revocation_mode="soft-fail")
+    if sig.sig_object_type == "/DocTimeStamp":
+        status = validate_pdf_timestamp(sig, validation_context=vc)
+        good = status.intact and status.valid and status.trusted
+        return "%d %d TIMESTAMP" % (int(bool(status.docmdp_ok is not False)), int(bool(good)))
     status = validate_pdf_signature(sig, vc)
     level = status.modification_level.name if status.modification_level else "NONE"
     return "%d %d %s" % (int(bool(status.docmdp_ok)), int(bool(status.bottom_line)), level)
@@ -289,6 +303,19 @@ def cases():
         yield "ltv-timestamp-%s" % level, timestamp(signed)
         yield "ltv-both-%s" % level, timestamp(add_dss(signed))
         yield "fill-%s" % level, fill(signed, 8, "Rome")
+        if level != "p1":
+            yield "form-%s" % level, signed
+
+
+if JUDGE:
+    from asn1crypto import pem
+    roots = [asn1_x509.Certificate.load(pem.unarmor(open(path, "rb").read())[2])
+             for path in sys.argv[4:]]
+    with open(sys.argv[3], "rb") as f:
+        pdf = f.read()
+    for sig in PdfFileReader(io.BytesIO(pdf)).embedded_signatures:
+        print(sig.field_name, verdict(pdf, sig.field_name, roots), flush=True)
+    sys.exit(0)
 
 
 for name, pdf in cases():

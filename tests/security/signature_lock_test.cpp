@@ -1,13 +1,31 @@
 // Field locks and long-term validation updates judged by the change detector, on forms that
 // pyHanko signs and updates at test time, each verdict compared with pyHanko's own.
+#include "program_fixture.h"
 #include "pyhanko.h"
+#include "signed_pdf.h"
 
+#include "host/app_impl.h"
+#include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "platform/cert_keys.h"
+#include "platform/cert_store.h"
+#include "platform/prompts.h"
 #include "security/signature/sig_detector.h"
+#include "security/signature/sig_event_handler.h"
+#include "security/signature/sig_module.h"
+#include "security/signature/sig_sign_doc_dlg.h"
+#include "security/signature/sig_signatures.h"
+#include "security/signature/sig_signing.h"
+#include "security/signature/sig_ui_mgr.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +63,32 @@ Judged judgeField(const QString& path, const QString& name)
     return judged;
 }
 
+// The files of pyhanko_locks.py, made once, and pyHanko's verdicts on them by name; empty
+// without pyHanko.
+struct Corpus {
+    QTemporaryDir folder;
+    QString python;
+    std::map<QString, QString> verdicts;
+};
+
+const Corpus& corpus()
+{
+    static Corpus* made = [] {
+        auto* c = new Corpus;
+        c->python = pyhankoPython();
+        if (!c->python.isEmpty())
+            c->verdicts = runPyhankoScript(c->python,
+                QStringLiteral(QX_SECURITY_TESTS_DIR "/pyhanko_locks.py"), {c->folder.path()});
+        return c;
+    }();
+    return *made;
+}
+
+#define REQUIRE_PYHANKO()                                                                          \
+    if (corpus().python.isEmpty())                                                                 \
+    GTEST_SKIP() << "pyHanko is not installed (scripts/setup.sh installs it, or set "              \
+                    "QX_PYHANKO to its virtual environment)"
+
 // Every case of pyhanko_locks.py: a lock (Include, Exclude, All, a /Lock the signature does
 // not repeat) × the field filled (locked or not) × the level (approval, P 2, P 3), and the
 // long-term validation updates (pyHanko's /DSS, a catalog adding only /DSS, a document
@@ -67,6 +111,8 @@ TEST(SignatureLocks, FieldLocksAndValidationUpdatesAsPyhankoJudgesThem)
         SCOPED_TRACE(name.toStdString() + " (pyHanko: " + verdict.toStdString() + ")");
         const bool pyhankoPermits = verdict.startsWith(u'1');
         const bool lockAlone = name.startsWith(QLatin1String("lock-lockonly"));
+        if (name.startsWith(QLatin1String("form-")))
+            continue;
         const bool lockedFill = name.endsWith(QLatin1String("-locked"));
         const bool expected = lockAlone && lockedFill ? false : pyhankoPermits;
         const Judged ours = judgeField(folder.filePath(name + QStringLiteral(".pdf")), "Sig1");
@@ -85,6 +131,86 @@ TEST(SignatureLocks, FieldLocksAndValidationUpdatesAsPyhankoJudgesThem)
     }
     EXPECT_EQ(locked, 12);
     EXPECT_EQ(validation, 12);
+}
+
+// Our approval signature through Sign Document on pyHanko's certification at P 2 and P 3 of a
+// form whose text fields have no appearance (/NeedAppearances): the fields keep what they had,
+// and both signatures read valid in ours, in pyHanko and in pdfsig.
+TEST(SignatureLocks, OurSignatureOnAnotherProgramsCertifiedFormKeepsItsCertification)
+{
+    REQUIRE_PYHANKO();
+    qx::test::ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    CSG_Module* module = GetSignatureModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    const PrivateKey caKey = PrivateKey::generateRsa(2048);
+    const Certificate ca =
+        makeCertificate(caKey, CertRequest {}.name(QStringLiteral("Our Root")).ca());
+    const PrivateKey key = PrivateKey::generateRsa(2048);
+    const Certificate cert = makeCertificate(key,
+        CertRequest {}
+            .name(QStringLiteral("Ann Lee"))
+            .serialNo("\x03")
+            .usage("digitalSignature,nonRepudiation"),
+        ca, caKey);
+    {
+        QFile id(qx::platform::userStoreFolder(QStringLiteral("My")) + QStringLiteral("/id.p12"));
+        ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+        id.write(qx::platform::exportPkcs12(cert, key, QString()));
+        QFile pem(program.Folder() + QStringLiteral("/ours.pem"));
+        ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+        pem.write("-----BEGIN CERTIFICATE-----\n" + ca.der().toBase64() +
+            "\n-----END CERTIFICATE-----\n");
+    }
+    module->SetInstantlySign(0);
+    module->SetShowPESPDialog(0);
+    CSG_SignatureC::SetDialogRunner([](CSG_SignDocDlg& dialog) {
+        dialog.show();
+        dialog.GetSignButton()->click();
+        return dialog.result() == QDialog::Accepted;
+    });
+    for (const char* level : {"p2", "p3"}) {
+        SCOPED_TRACE(level);
+        const QString form = corpus().folder.filePath(QStringLiteral("form-%1.pdf").arg(level));
+        const QString target = program.Folder() + QStringLiteral("/signed-%1.pdf").arg(level);
+        ASSERT_TRUE(program.Open(form));
+        program.Prompter().clear();
+        program.Prompter().answerMessageBox(qx::platform::IDYES);
+        program.Prompter().answerSaveFile(target);
+        // Signing the empty field "Approve", as a click on it does.
+        IPDE_PEDocument* document = program.Host()->GetActiveDocument();
+        CSG_Signatures* collection = module->GetEventHandler()->GetSigsMgr()->Find(document);
+        ASSERT_NE(collection, nullptr);
+        CSG_SignatureF* approve = nullptr;
+        for (int i = 0; i < collection->CountUnsigned(); ++i)
+            if (collection->GetUnsigned(i)->GetFieldDict().get("T").toText() ==
+                QLatin1String("Approve"))
+                approve = collection->GetUnsigned(i);
+        ASSERT_NE(approve, nullptr);
+        CSG_SignatureC signing(module, 0);
+        ASSERT_TRUE(signing.SignField(approve, 0, 0));
+        ASSERT_TRUE(QFile::exists(target));
+        for (const char* field : {"Sig1", "Approve"}) {
+            const Judged ours = judgeField(target, QString::fromLatin1(field));
+            EXPECT_EQ(ours.answer, std::string(field) == "Sig1" ? 2 : 0)
+                << field << ": " << ours.reason.toStdString();
+        }
+        const std::map<QString, QString> pyhanko = runPyhankoScript(corpus().python,
+            QStringLiteral(QX_SECURITY_TESTS_DIR "/pyhanko_locks.py"),
+            {QStringLiteral("--judge"), target,
+                corpus().folder.filePath(QStringLiteral("root.pem")),
+                program.Folder() + QStringLiteral("/ours.pem")});
+        EXPECT_EQ(pyhanko.size(), 2u);
+        for (const auto& [field, verdict] : pyhanko)
+            EXPECT_TRUE(verdict.startsWith(QLatin1String("1 1")))
+                << field.toStdString() << " " << verdict.toStdString();
+        QProcess pdfsig;
+        pdfsig.start(QStringLiteral("pdfsig"), {target});
+        ASSERT_TRUE(pdfsig.waitForFinished(20000));
+        const QString out = QString::fromUtf8(pdfsig.readAllStandardOutput());
+        EXPECT_EQ(out.count(QStringLiteral("Signature is Valid.")), 2) << out.toStdString();
+    }
+    CSG_SignatureC::SetDialogRunner({});
 }
 
 }  // namespace

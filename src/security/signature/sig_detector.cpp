@@ -1184,6 +1184,19 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
     // permits filling in the widgets of the form's fields and new signature fields that are
     // signed or draw nothing, and at level 3 any change of the annotations that are no widgets.
     const bool otherAnnotations = level >= 3;
+    // An empty signature field signed in its own update: its value, appearance and the flags
+    // that lock it change.
+    auto signedNow = [&](const Object& field, const Object& before) {
+        const std::int64_t flags = field.get("F").toInt() ^ before.get("F").toInt();
+        return isSignatureField(field) && !before.get("V").isDictionary() &&
+            (flags & ~std::int64_t(128 | 512)) == 0 &&
+            reading.sameEntries(field, before, {"V", "AP", "AS", "M", "F"}) &&
+            signedInItsUpdate(m_document, file, field);
+    };
+    const bool formNeedsAppearances = then.get("AcroForm").get("NeedAppearances").toBool(false);
+    auto drawnByReader = [&](const Object& widget) {
+        return formNeedsAppearances || widget.get("AP").get("N").isNull();
+    };
     auto isWidget = [](const Object& annot) { return annot.get("Subtype").isName("Widget"); };
     for (const auto& [page, old] : pairs) {
         const Object annots = page.get("Annots");
@@ -1220,13 +1233,15 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
             const bool widget = isWidget(found->second);
             if (otherAnnotations && !widget && !isWidget(annot))
                 continue;
-            if (!reading.same(annot, found->second, widget ? Skip::FillIn : Skip::None))
+            if (!reading.same(annot, found->second, widget ? Skip::FillIn : Skip::None) &&
+                !(widget && signedNow(annot, found->second)))
                 return -1;
             if (widget && isSignatureField(annot) && !reading.same(annot, found->second) &&
                 !signedOrBlank(annot))
                 return -1;
-            // A field's appearance changes with its value or state only.
-            if (widget && !isSignatureField(annot) &&
+            // A field's appearance changes with its value or state only, unless the signed
+            // revision left it to the reader to draw (as filling in the form does).
+            if (widget && !isSignatureField(annot) && !drawnByReader(found->second) &&
                 reading.same(fieldValue(annot), fieldValue(found->second)) &&
                 reading.same(annot.get("AS"), found->second.get("AS")) &&
                 !reading.same(annot.get("AP"), found->second.get("AP")))
@@ -1262,7 +1277,9 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
             collectFields(formBefore.get("Fields"), fieldsBefore);
             for (const auto& [number, field] : fieldsBefore) {
                 const auto found = fields.find(number);
-                if (found == fields.end() || !reading.same(found->second, field, Skip::FillIn))
+                if (found == fields.end() ||
+                    !(reading.same(found->second, field, Skip::FillIn) ||
+                        signedNow(found->second, field)))
                     return -1;
             }
             // New fields: signature fields, or those of an instantiated template's page.
