@@ -408,6 +408,65 @@ TEST(SignatureVerifierTest, Sha1MessagesCarryTheDigestOfTheRanges)
     EXPECT_EQ(handler.GetSubFilter(), QByteArray("adbe.pkcs7.sha1"));
 }
 
+// A detached CMS message over `data` whose signer digests with `md`.
+QByteArray cmsSignWithDigest(
+    const Certificate& cert, const PrivateKey& key, const QByteArray& data, const EVP_MD* md)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(cert.der().constData());
+    X509* x = d2i_X509(nullptr, &p, cert.der().size());
+    BIO* in = BIO_new_mem_buf(data.constData(), int(data.size()));
+    const unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL;
+    CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, flags);
+    const bool ok = cms && CMS_add1_signer(cms, x, key.handle(), md, flags) &&
+        CMS_final(cms, in, nullptr, CMS_DETACHED | CMS_BINARY) == 1;
+    unsigned char* der = nullptr;
+    const int length = ok ? i2d_CMS_ContentInfo(cms, &der) : 0;
+    const QByteArray bytes(reinterpret_cast<const char*>(der), length > 0 ? length : 0);
+    OPENSSL_free(der);
+    CMS_ContentInfo_free(cms);
+    BIO_free(in);
+    X509_free(x);
+    return bytes;
+}
+
+// A SHA-1 (or MD5) digest is said to be weak in the result, whichever way the message carries
+// it; SHA-256 and SHA-384 are not.
+TEST(SignatureVerifierTest, AWeakDigestIsSaid)
+{
+    const Certificate cert = makeCertificate(testKey(), {});
+    const TwoRanges signedBytes(QByteArrayLiteral("%PDF-1.7 the bytes before and after /Contents"));
+    CSG_AdobePPKLiteHandler detached;
+    CSG_SHA1Handler sha1;
+    const struct {
+        const char* name;
+        ISG_SignatureHandler* handler;
+        QByteArray message;
+        const char* weak;  // the digest named, or null
+    } cases[] = {
+        {"detached, SHA-256", &detached, cmsSign(cert, testKey(), signedBytes.data), nullptr},
+        {"detached, SHA-384", &detached,
+            cmsSignWithDigest(cert, testKey(), signedBytes.data, EVP_sha384()), nullptr},
+        {"detached, SHA-1", &detached,
+            cmsSignWithDigest(cert, testKey(), signedBytes.data, EVP_sha1()), "SHA-1"},
+        {"the SHA-1 digest of the ranges", &sha1, cmsSignSha1(cert, testKey(), signedBytes.data),
+            "SHA-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.message.isEmpty());
+        CSG_PKIVerifyResult* raw = nullptr;
+        EXPECT_EQ(c.handler->Verify(reinterpret_cast<const std::uint8_t*>(c.message.constData()),
+                      int(c.message.size()), 2, signedBytes.ranges, signedBytes.lengths, &raw),
+            0);
+        std::unique_ptr<CSG_PKIVerifyResult> result(raw);
+        ASSERT_TRUE(result);
+        const QString text = result->WeakDigestText();
+        EXPECT_EQ(!text.isEmpty(), c.weak != nullptr) << text.toStdString();
+        if (c.weak)
+            EXPECT_TRUE(text.contains(QLatin1String(c.weak))) << text.toStdString();
+    }
+}
+
 // A handler that takes every dictionary, to tell registration from look-up.
 class AnyHandler : public CSG_DefaultHandler {
 public:

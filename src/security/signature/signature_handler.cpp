@@ -365,6 +365,43 @@ QString CSG_PKIVerifyResult::RevokedText() const
     return text;
 }
 
+QString CSG_PKIVerifyResult::RevocationUncheckedText() const
+{
+    if (m_revocation.revoked || !m_revocation.unchecked)
+        return {};
+    return qx::host::LoadResourceString(unsigned(kSigRevocationUncheckedTextId))
+        .replace(QStringLiteral("%s"), m_revocation.subject);
+}
+
+QString CSG_PKIVerifyResult::WeakDigestText() const
+{
+    // The first signer's digest; the SHA-1 handler's content is a SHA-1 digest of the ranges.
+    int nid = NID_undef;
+    if (m_pHandler && m_pHandler->GetSubFilter() == kSubFilterSha1) {
+        nid = NID_sha1;
+    } else if (!m_message.isEmpty()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_message.constData());
+        CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &p, m_message.size());
+        STACK_OF(CMS_SignerInfo)* infos = cms ? CMS_get0_SignerInfos(cms) : nullptr;
+        if (infos && sk_CMS_SignerInfo_num(infos) > 0) {
+            X509_ALGOR* digest = nullptr;
+            CMS_SignerInfo_get0_algs(
+                sk_CMS_SignerInfo_value(infos, 0), nullptr, nullptr, &digest, nullptr);
+            const ASN1_OBJECT* oid = nullptr;
+            if (digest)
+                X509_ALGOR_get0(&oid, nullptr, nullptr, digest);
+            nid = oid ? OBJ_obj2nid(oid) : NID_undef;
+        }
+        CMS_ContentInfo_free(cms);
+        ERR_clear_error();
+    }
+    if (nid != NID_sha1 && nid != NID_md5)
+        return {};
+    return qx::host::LoadResourceString(unsigned(kSigWeakDigestTextId))
+        .replace(QStringLiteral("%s"),
+            nid == NID_sha1 ? QStringLiteral("SHA-1") : QStringLiteral("MD5"));
+}
+
 BOOL CSG_PKIVerifyResult::IsAnyCertificateExpired() const
 {
     const QDateTime at = CheckTime();
