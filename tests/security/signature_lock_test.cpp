@@ -18,6 +18,8 @@
 #include "security/signature/sig_signatures.h"
 #include "security/signature/sig_signing.h"
 #include "security/signature/sig_ui_mgr.h"
+#include "security/signature/sig_value.h"
+#include "security/signature/signature_handler.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -131,6 +133,63 @@ TEST(SignatureLocks, FieldLocksAndValidationUpdatesAsPyhankoJudgesThem)
     }
     EXPECT_EQ(locked, 12);
     EXPECT_EQ(validation, 12);
+}
+
+// pyHanko's document timestamps (a local TSA) verified as signatures of their own: intact over
+// the signed ranges, the token's time as the signing time; a changed byte of the ranges makes
+// it invalid, as pyHanko finds it not intact.
+TEST(SignatureLocks, DocumentTimestampsAreVerified)
+{
+    REQUIRE_PYHANKO();
+    VerifyingModule module;
+    int judged = 0;
+    for (const auto& [name, verdict] : corpus().verdicts) {
+        if (!name.startsWith(QLatin1String("ltv-timestamp")))
+            continue;
+        for (const bool tampered : {false, true}) {
+            SCOPED_TRACE(name.toStdString() + (tampered ? " tampered" : ""));
+            QFile file(corpus().folder.filePath(name + QStringLiteral(".pdf")));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QByteArray bytes = file.readAll();
+            if (tampered) {
+                const qsizetype at = bytes.indexOf("Order form");
+                ASSERT_GT(at, 0);
+                bytes[at] = 'B';
+            }
+            const QString path = corpus().folder.filePath(QStringLiteral("judged.pdf"));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+            out.close();
+            qx::pdfcore::OpenResult opened = Document::openMemory(bytes);
+            ASSERT_TRUE(opened.ok());
+            Object stamp;
+            const Object fields =
+                qx::pdfcore::catalog(opened.document).get("AcroForm").get("Fields");
+            for (int i = 0; i < fields.size(); ++i)
+                if (fields.at(i).get("T").toText() == QLatin1String("Stamp"))
+                    stamp = fields.at(i);
+            ASSERT_TRUE(stamp.get("V").get("Type").isName("DocTimeStamp"));
+            CSG_SignatureV value(stamp, nullptr);
+            const int state = value.Verify(&module);
+            EXPECT_EQ(state, tampered ? kSigStateInvalid : kSigStateValid);
+            const CSG_PKIVerifyResult* result = value.GetVerifyResult();
+            ASSERT_NE(result, nullptr);
+            EXPECT_LT(std::abs(result->m_signingTime.secsTo(QDateTime::currentDateTimeUtc())), 600);
+            EXPECT_EQ(result->m_CertStore.Count(), 1);
+            const std::map<QString, QString> pyhanko = runPyhankoScript(corpus().python,
+                QStringLiteral(QX_SECURITY_TESTS_DIR "/pyhanko_locks.py"),
+                {QStringLiteral("--judge"), path,
+                    corpus().folder.filePath(QStringLiteral("root.pem"))});
+            const auto found = pyhanko.find(QStringLiteral("Stamp"));
+            ASSERT_NE(found, pyhanko.end());
+            EXPECT_EQ(found->second.section(u' ', 1, 1) == QLatin1String("1"), !tampered)
+                << found->second.toStdString();
+            ++judged;
+            opened.document.close();
+        }
+    }
+    EXPECT_EQ(judged, 6);
 }
 
 // Our approval signature through Sign Document on pyHanko's certification at P 2 and P 3 of a

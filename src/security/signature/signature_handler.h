@@ -168,6 +168,21 @@ public:
         CSG_PKIVerifyResult** result) override;
 };
 
+inline constexpr char kSubFilterTimestamp[] = "ETSI.RFC3161";
+
+// A document timestamp: the message is an RFC 3161 time-stamp token whose imprint is the digest
+// of the signed ranges; the authority's certificate stands for the signer and the token's time
+// for the signing time.
+class CSG_RFC3161Handler : public CSG_DefaultHandler {
+public:
+    BOOL CanHandle(const qx::pdfcore::Object& signature) override;
+    QByteArray GetSubFilter() override { return QByteArray(kSubFilterTimestamp); }
+    BOOL IsSubFilterSupported(const QByteArray& name) override;
+    BOOL Verify(const std::uint8_t* contents, int contentsLength, int rangeCount,
+        const std::uint8_t* const* ranges, const int* lengths,
+        CSG_PKIVerifyResult** result) override;
+};
+
 inline constexpr char kSubFilterSha1[] = "adbe.pkcs7.sha1";
 
 // The message's encapsulated content is the SHA-1 digest of the signed ranges joined in order.
