@@ -408,27 +408,6 @@ TEST(SignatureVerifierTest, Sha1MessagesCarryTheDigestOfTheRanges)
     EXPECT_EQ(handler.GetSubFilter(), QByteArray("adbe.pkcs7.sha1"));
 }
 
-// A detached CMS message over `data` whose signer digests with `md`.
-QByteArray cmsSignWithDigest(
-    const Certificate& cert, const PrivateKey& key, const QByteArray& data, const EVP_MD* md)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(cert.der().constData());
-    X509* x = d2i_X509(nullptr, &p, cert.der().size());
-    BIO* in = BIO_new_mem_buf(data.constData(), int(data.size()));
-    const unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL;
-    CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, flags);
-    const bool ok = cms && CMS_add1_signer(cms, x, key.handle(), md, flags) &&
-        CMS_final(cms, in, nullptr, CMS_DETACHED | CMS_BINARY) == 1;
-    unsigned char* der = nullptr;
-    const int length = ok ? i2d_CMS_ContentInfo(cms, &der) : 0;
-    const QByteArray bytes(reinterpret_cast<const char*>(der), length > 0 ? length : 0);
-    OPENSSL_free(der);
-    CMS_ContentInfo_free(cms);
-    BIO_free(in);
-    X509_free(x);
-    return bytes;
-}
-
 // A SHA-1 (or MD5) digest is said to be weak in the result, whichever way the message carries
 // it; SHA-256 and SHA-384 are not.
 TEST(SignatureVerifierTest, AWeakDigestIsSaid)
@@ -445,9 +424,9 @@ TEST(SignatureVerifierTest, AWeakDigestIsSaid)
     } cases[] = {
         {"detached, SHA-256", &detached, cmsSign(cert, testKey(), signedBytes.data), nullptr},
         {"detached, SHA-384", &detached,
-            cmsSignWithDigest(cert, testKey(), signedBytes.data, EVP_sha384()), nullptr},
+            cmsSign(cert, testKey(), signedBytes.data, false, EVP_sha384()), nullptr},
         {"detached, SHA-1", &detached,
-            cmsSignWithDigest(cert, testKey(), signedBytes.data, EVP_sha1()), "SHA-1"},
+            cmsSign(cert, testKey(), signedBytes.data, false, EVP_sha1()), "SHA-1"},
         {"the SHA-1 digest of the ranges", &sha1, cmsSignSha1(cert, testKey(), signedBytes.data),
             "SHA-1"},
     };
@@ -490,11 +469,13 @@ TEST(SignatureVerifierTest, HandlerManagerMapsNamesAndKeepsTheListInOrder)
         EXPECT_EQ(manager.FindHandler(detached), nullptr) << "empty list";
         manager.RegisterDefaultHandlers();
         ASSERT_NE(manager.GetDefaultHandler(), nullptr);
-        ASSERT_EQ(manager.CountHandlers(), 2);
+        ASSERT_EQ(manager.CountHandlers(), 3);
         EXPECT_EQ(manager.GetHandler(0)->GetSubFilter(), QByteArray(kSubFilterDetached));
         EXPECT_EQ(manager.GetHandler(1)->GetSubFilter(), QByteArray(kSubFilterSha1));
+        EXPECT_EQ(manager.GetHandler(2)->GetSubFilter(), QByteArray(kSubFilterTimestamp));
         EXPECT_EQ(manager.FindHandlerByName(kSubFilterDetached), manager.GetHandler(0));
         EXPECT_EQ(manager.FindHandlerByName(kSubFilterSha1), manager.GetHandler(1));
+        EXPECT_EQ(manager.FindHandlerByName(kSubFilterTimestamp), manager.GetHandler(2));
         EXPECT_EQ(manager.FindHandlerByName("ADBE.PKCS7.SHA1"), nullptr);
         EXPECT_EQ(manager.FindHandlerByName("Default Handler"), nullptr) << "kept apart";
         EXPECT_EQ(manager.FindHandler(detached), manager.GetHandler(0));
@@ -513,9 +494,9 @@ TEST(SignatureVerifierTest, HandlerManagerMapsNamesAndKeepsTheListInOrder)
         EXPECT_EQ(manager.FindHandlerByName(kSubFilterSha1), second);
         EXPECT_EQ(manager.RegisterHandler("mine", second), nullptr);
         manager.AddHandler(second);
-        ASSERT_EQ(manager.CountHandlers(), 3);
+        ASSERT_EQ(manager.CountHandlers(), 4);
         EXPECT_EQ(manager.GetHandler(1), first);
-        EXPECT_EQ(manager.GetHandler(2), second);
+        EXPECT_EQ(manager.GetHandler(3), second);
         // In list order: the detached handler still comes first for its own dictionaries.
         EXPECT_EQ(manager.FindHandler(detached), manager.GetHandler(0));
         EXPECT_EQ(manager.FindHandler(unknown), second);

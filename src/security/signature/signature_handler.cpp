@@ -268,6 +268,19 @@ bool verifyEdwards(CMS_ContentInfo* cms, const QByteArray& content)
     return ok;
 }
 
+// The digest by `md` of the ranges joined in order; false when it cannot be made.
+bool digestOfRanges(const EVP_MD* md, int rangeCount, const std::uint8_t* const* ranges,
+    const int* lengths, unsigned char* digest, unsigned int* digestLength)
+{
+    EVP_MD_CTX* ctx = md ? EVP_MD_CTX_new() : nullptr;
+    bool hashed = ctx && EVP_DigestInit_ex(ctx, md, nullptr) == 1;
+    for (int i = 0; hashed && i < rangeCount; ++i)
+        hashed = lengths[i] == 0 || EVP_DigestUpdate(ctx, ranges[i], size_t(lengths[i])) == 1;
+    hashed = hashed && EVP_DigestFinal_ex(ctx, digest, digestLength) == 1;
+    EVP_MD_CTX_free(ctx);
+    return hashed;
+}
+
 CSG_PKIVerifyResult* newResult(ISG_SignatureHandler* handler, CSG_PKIVerifyResult** result)
 {
     if (!result)
@@ -617,12 +630,8 @@ BOOL CSG_SHA1Handler::Verify(const std::uint8_t* contents, int contentsLength, i
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
-    bool hashed = md && EVP_DigestInit_ex(md, EVP_sha1(), nullptr) == 1;
-    for (int i = 0; hashed && i < rangeCount; ++i)
-        hashed = lengths[i] == 0 || EVP_DigestUpdate(md, ranges[i], size_t(lengths[i])) == 1;
-    hashed = hashed && EVP_DigestFinal_ex(md, digest, &digestLength) == 1;
-    EVP_MD_CTX_free(md);
+    const bool hashed =
+        digestOfRanges(EVP_sha1(), rangeCount, ranges, lengths, digest, &digestLength);
     if (!hashed || size != long(digestLength) ||
         !std::equal(digest, digest + digestLength, reinterpret_cast<const unsigned char*>(data)))
         return 1;
@@ -681,12 +690,7 @@ BOOL CSG_RFC3161Handler::Verify(const std::uint8_t* contents, int contentsLength
     const ASN1_OCTET_STRING* expected = TS_MSG_IMPRINT_get_msg(imprint);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool hashed = md && ctx && EVP_DigestInit_ex(ctx, md, nullptr) == 1;
-    for (int i = 0; hashed && i < rangeCount; ++i)
-        hashed = lengths[i] == 0 || EVP_DigestUpdate(ctx, ranges[i], size_t(lengths[i])) == 1;
-    hashed = hashed && EVP_DigestFinal_ex(ctx, digest, &digestLength) == 1;
-    EVP_MD_CTX_free(ctx);
+    const bool hashed = digestOfRanges(md, rangeCount, ranges, lengths, digest, &digestLength);
     const bool matches = hashed && expected && ASN1_STRING_length(expected) == int(digestLength) &&
         std::equal(digest, digest + digestLength, ASN1_STRING_get0_data(expected));
     struct tm time = {};
