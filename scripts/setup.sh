@@ -79,3 +79,16 @@ fi
 # The fonts a desktop installs, unpacked privately for the tests that run on them
 # (scripts/test-desktop-fonts.sh); never installed system-wide.
 bash "$(dirname "$0")/desktop-fonts.sh" >/dev/null
+
+# pyHanko, which the signature tests use to make signed files and as the judge of their verdicts,
+# in a private virtual environment (tests/security/pyhanko.h finds it, or $QX_PYHANKO), when its
+# offline installer lies beside the repository (shared/tools/pyhanko); the tests skip without it.
+repo=$(cd "$(dirname "$0")/.." && pwd)
+# The repository's parent, or that of the main checkout for a git worktree.
+main=$(dirname "$(cd "$repo" && git rev-parse --path-format=absolute --git-common-dir 2>/dev/null || echo "$repo/.git")")
+for pyhanko_installer in "$repo/../shared/tools/pyhanko/install.sh" "$main/../shared/tools/pyhanko/install.sh"; do
+  if [ -f "$pyhanko_installer" ]; then
+    bash "$pyhanko_installer" "${QX_PYHANKO:-${XDG_CACHE_HOME:-$HOME/.cache}/quorixpdf-pyhanko}"
+    break
+  fi
+done

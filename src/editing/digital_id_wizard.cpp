@@ -881,7 +881,7 @@ std::unique_ptr<CertStore> CPDE_CertCreator::CreateSelfSigned()
         return nullptr;
     const QString container = MakeContainerName();
     const qx::platform::PrivateKey key =
-        qx::platform::PrivateKey::generateRsa(m_state->keyAlgorithm == 1 ? 2048 : 1024);
+        qx::platform::PrivateKey::generateRsa(m_state->keyAlgorithm == 1 ? 3072 : 2048);
     if (key.isNull())
         return nullptr;
     qx::platform::SelfSignedRequest request;

@@ -30,7 +30,7 @@ struct DigitalIDWizardState {
     QString organization;
     QString email;
     QByteArray country;    // two letters, empty for none
-    int keyAlgorithm = 1;  // 0 "1024-bit RSA", 1 "2048-bit RSA" (preselected)
+    int keyAlgorithm = 0;  // 0 "2048-bit RSA" (preselected), 1 "3072-bit RSA"
     int use = 2;           // 0 digital signatures, 1 data encryption, 2 both
     QString newFilePath;
     QString newFilePassword;

@@ -406,6 +406,15 @@ void CBF_Module::OnWillSave(IPDE_PEDocument* doc)
         if (IPDE_PEPage* page = doc->GetPage(i))
             page->GetPDFPage();
     std::vector<CPDE_Annot*>* list = RegeneratedWidgets(doc, this, false);
+    // In a signed document a signature field's appearance is its signer's: none is written for
+    // another (the signature it holds, or the certification's rule on later signatures, would
+    // read a changed field).
+    bool signedDocument = false;
+    for (int i = 0; i < core->countFields() && !signedDocument; ++i) {
+        CPDF_FormField* field = core->field(i);
+        signedDocument = field && field->type() == qx::pdfcore::kFieldSignature &&
+            field->dictionary().get("V").get("ByteRange").isArray();
+    }
     bool complete = true;
     for (int i = 0; i < core->countFields(); ++i) {
         CPDF_FormField* field = core->field(i);
@@ -423,7 +432,8 @@ void CBF_Module::OnWillSave(IPDE_PEDocument* doc)
             }
             if (list && std::find(list->begin(), list->end(), widget) != list->end())
                 continue;
-            if (widget->GetTypeName() == "Signature" && widget->GetAnnotDict().contains("AP"))
+            if (widget->GetTypeName() == "Signature" &&
+                (signedDocument || widget->GetAnnotDict().contains("AP")))
                 continue;
             widget->ResetAppearanceWithValue();
             ++m_regenerated;

@@ -789,19 +789,19 @@ TEST_F(DigitalIDTest, CreatorMakesRealIDsIntoAFileOrThePersonalStore)
     EXPECT_TRUE(containerForm.match(n1).hasMatch()) << n1.toStdString();
     EXPECT_NE(n1, CPDE_CertCreator::MakeContainerName());
 
+    // The algorithm -1: as a new state preselects it. No key is below 2048 bits.
     const struct {
         int algorithm;
         int use;
         int bits;
         int usage;
-    } cases[] = {{0, 0, 1024, 0x80}, {1, 1, 2048, 0x10}, {0, 2, 1024, 0x90}};
-    // A new state preselects 2048-bit RSA.
-    EXPECT_EQ(DigitalIDWizardState().keyAlgorithm, 1);
+    } cases[] = {{-1, 0, 2048, 0x80}, {1, 1, 3072, 0x10}, {0, 2, 2048, 0x90}};
     for (const auto& c : cases) {
         DigitalIDWizardState state;
         state.name = QStringLiteral("Ann Lee");
         state.email = QStringLiteral("ann@example.com");
-        state.keyAlgorithm = c.algorithm;
+        if (c.algorithm >= 0)
+            state.keyAlgorithm = c.algorithm;
         state.use = c.use;
         state.newFilePath = dir.filePath(QStringLiteral("ann%1.pfx").arg(c.use));
         state.newFilePassword = QStringLiteral("secret1");

@@ -155,6 +155,9 @@ protected:
                 {"basicConstraints=CA:FALSE", "keyUsage=digitalSignature",
                     "extendedKeyUsage=OCSPSigning"}) ||
             !issue(d, "stranger", "Stranger Responder", "inter", "0x31", signer) ||
+            !issue(d, "mailer", "Mail Responder", "inter", "0x32",
+                {"basicConstraints=CA:FALSE", "keyUsage=digitalSignature",
+                    "extendedKeyUsage=emailProtection"}) ||
             !issue(d, "other", "Test Intermediate", {}, "0x40", authority))
             return false;
         // The CA's database: the revoked signer revoked a day ago, the late one in two hours
@@ -192,13 +195,17 @@ protected:
                 !openssl({"crl", "-in", d + ca + "-crl.pem", "-outform", "DER", "-out",
                     d + ca + "-crl.der"}))
                 return false;
-        // OCSP responses by the authorised responder for both signers, and one by a stranger.
+        // OCSP responses by the authorised responder for the signers (the stranger is not in
+        // the database: "unknown"), by the issuer itself, by a stranger and by a certificate
+        // of the issuer for another use than OCSP signing.
         const struct {
             const char* signer;
             const char* responder;
             const char* out;
         } responses[] = {{"revoked", "responder", "revoked-ocsp.der"},
-            {"good", "responder", "good-ocsp.der"}, {"revoked", "stranger", "stranger-ocsp.der"}};
+            {"good", "responder", "good-ocsp.der"}, {"late", "responder", "late-ocsp.der"},
+            {"stranger", "responder", "unknown-ocsp.der"}, {"revoked", "inter", "issuer-ocsp.der"},
+            {"revoked", "stranger", "stranger-ocsp.der"}, {"revoked", "mailer", "mailer-ocsp.der"}};
         for (const auto& r : responses)
             if (!openssl({"ocsp", "-issuer", d + "inter.pem", "-cert", d + r.signer + ".pem",
                     "-no_nonce", "-reqout", d + "req.der"}) ||
@@ -325,6 +332,10 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
     const QByteArray revokedOcsp = readAll(path("revoked-ocsp.der"));
     const QByteArray goodOcsp = readAll(path("good-ocsp.der"));
     const QByteArray strangerOcsp = readAll(path("stranger-ocsp.der"));
+    const QByteArray lateOcsp = readAll(path("late-ocsp.der"));
+    const QByteArray unknownOcsp = readAll(path("unknown-ocsp.der"));
+    const QByteArray issuerOcsp = readAll(path("issuer-ocsp.der"));
+    const QByteArray mailerOcsp = readAll(path("mailer-ocsp.der"));
     const QByteArray interDer = Certificate::fromPem(readAll(path("inter.pem"))).der();
     ASSERT_FALSE(crl.isEmpty());
     ASSERT_FALSE(revokedOcsp.isEmpty());
@@ -338,6 +349,7 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
         QByteArray ocsp;
         bool revoked;
         const char* tsa = nullptr;  // the signature's timestamp by this authority
+        bool unchecked = false;     // the revocation reads as not checked
     };
     const Case cases[] = {
         {"no revocation data", "revoked", Plain, {}, {}, false},
@@ -356,12 +368,28 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
         {"a CRL of the issuer's name by another key", "revoked", DssCrl, foreignCrl, {}, false},
         {"an OCSP response by an unauthorised responder", "revoked", DssOcsp, {}, strangerOcsp,
             false},
+        {"an OCSP response by a certificate of the issuer for e-mail", "revoked", DssOcsp, {},
+            mailerOcsp, false},
+        {"an OCSP response signed by the issuer itself", "revoked", DssOcsp, {}, issuerOcsp, true},
+        // An authorised response that does not know the signer: not checked, unless a CRL of
+        // the issuer speaks for it.
+        {"an OCSP response answering unknown", "stranger", DssOcsp, {}, unknownOcsp, false, nullptr,
+            true},
+        {"an OCSP response answering unknown beside the CRL", "stranger", Archival, crl,
+            unknownOcsp, false},
         // A trusted timestamp: a revocation after it does not count; without one, or with one
         // nobody trusts, any revocation does.
         {"revoked before the trusted timestamp", "revoked", DssCrl, crl, {}, true, "tsa"},
         {"revoked after the trusted timestamp", "late", DssCrl, crl, {}, false, "tsa"},
         {"revoked later, no timestamp", "late", DssCrl, crl, {}, true},
         {"revoked later, a timestamp nobody trusts", "late", DssCrl, crl, {}, true, "stranger-tsa"},
+        // The same rule on the OCSP route.
+        {"OCSP: revoked before the trusted timestamp", "revoked", DssOcsp, {}, revokedOcsp, true,
+            "tsa"},
+        {"OCSP: revoked after the trusted timestamp", "late", DssOcsp, {}, lateOcsp, false, "tsa"},
+        {"OCSP: revoked later, no timestamp", "late", DssOcsp, {}, lateOcsp, true},
+        {"OCSP: revoked later, a timestamp nobody trusts", "late", DssOcsp, {}, lateOcsp, true,
+            "stranger-tsa"},
     };
     VerifyingModule module;
     const QString file = dir + QStringLiteral("/revocation.pdf");
@@ -412,6 +440,10 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
             icon, c.revoked ? kSigIconInvalid : (later ? kSigIconValidChanged : kSigIconValid));
         const SG_ResultFacts facts = SG_ResultFacts::Of(&value, nullptr);
         EXPECT_EQ(facts.revoked, c.revoked);
+        EXPECT_EQ(result->m_revocation.unchecked, c.unchecked);
+        EXPECT_EQ(result->RevocationUncheckedText().contains(QStringLiteral("Stranger Responder")),
+            c.unchecked)
+            << result->RevocationUncheckedText().toStdString();
         EXPECT_EQ(result->m_timestampTime.isValid(), c.tsa && std::string(c.tsa) == "tsa");
         if (c.revoked) {
             // Revoked a day ago or in two hours, by the CA's database.

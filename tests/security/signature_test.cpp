@@ -408,6 +408,44 @@ TEST(SignatureVerifierTest, Sha1MessagesCarryTheDigestOfTheRanges)
     EXPECT_EQ(handler.GetSubFilter(), QByteArray("adbe.pkcs7.sha1"));
 }
 
+// A SHA-1 (or MD5) digest is said to be weak in the result, whichever way the message carries
+// it; SHA-256 and SHA-384 are not.
+TEST(SignatureVerifierTest, AWeakDigestIsSaid)
+{
+    const Certificate cert = makeCertificate(testKey(), {});
+    const TwoRanges signedBytes(QByteArrayLiteral("%PDF-1.7 the bytes before and after /Contents"));
+    CSG_AdobePPKLiteHandler detached;
+    CSG_SHA1Handler sha1;
+    const struct {
+        const char* name;
+        ISG_SignatureHandler* handler;
+        QByteArray message;
+        const char* weak;  // the digest named, or null
+    } cases[] = {
+        {"detached, SHA-256", &detached, cmsSign(cert, testKey(), signedBytes.data), nullptr},
+        {"detached, SHA-384", &detached,
+            cmsSign(cert, testKey(), signedBytes.data, false, EVP_sha384()), nullptr},
+        {"detached, SHA-1", &detached,
+            cmsSign(cert, testKey(), signedBytes.data, false, EVP_sha1()), "SHA-1"},
+        {"the SHA-1 digest of the ranges", &sha1, cmsSignSha1(cert, testKey(), signedBytes.data),
+            "SHA-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.message.isEmpty());
+        CSG_PKIVerifyResult* raw = nullptr;
+        EXPECT_EQ(c.handler->Verify(reinterpret_cast<const std::uint8_t*>(c.message.constData()),
+                      int(c.message.size()), 2, signedBytes.ranges, signedBytes.lengths, &raw),
+            0);
+        std::unique_ptr<CSG_PKIVerifyResult> result(raw);
+        ASSERT_TRUE(result);
+        const QString text = result->WeakDigestText();
+        EXPECT_EQ(!text.isEmpty(), c.weak != nullptr) << text.toStdString();
+        if (c.weak)
+            EXPECT_TRUE(text.contains(QLatin1String(c.weak))) << text.toStdString();
+    }
+}
+
 // A handler that takes every dictionary, to tell registration from look-up.
 class AnyHandler : public CSG_DefaultHandler {
 public:
@@ -431,11 +469,13 @@ TEST(SignatureVerifierTest, HandlerManagerMapsNamesAndKeepsTheListInOrder)
         EXPECT_EQ(manager.FindHandler(detached), nullptr) << "empty list";
         manager.RegisterDefaultHandlers();
         ASSERT_NE(manager.GetDefaultHandler(), nullptr);
-        ASSERT_EQ(manager.CountHandlers(), 2);
+        ASSERT_EQ(manager.CountHandlers(), 3);
         EXPECT_EQ(manager.GetHandler(0)->GetSubFilter(), QByteArray(kSubFilterDetached));
         EXPECT_EQ(manager.GetHandler(1)->GetSubFilter(), QByteArray(kSubFilterSha1));
+        EXPECT_EQ(manager.GetHandler(2)->GetSubFilter(), QByteArray(kSubFilterTimestamp));
         EXPECT_EQ(manager.FindHandlerByName(kSubFilterDetached), manager.GetHandler(0));
         EXPECT_EQ(manager.FindHandlerByName(kSubFilterSha1), manager.GetHandler(1));
+        EXPECT_EQ(manager.FindHandlerByName(kSubFilterTimestamp), manager.GetHandler(2));
         EXPECT_EQ(manager.FindHandlerByName("ADBE.PKCS7.SHA1"), nullptr);
         EXPECT_EQ(manager.FindHandlerByName("Default Handler"), nullptr) << "kept apart";
         EXPECT_EQ(manager.FindHandler(detached), manager.GetHandler(0));
@@ -454,9 +494,9 @@ TEST(SignatureVerifierTest, HandlerManagerMapsNamesAndKeepsTheListInOrder)
         EXPECT_EQ(manager.FindHandlerByName(kSubFilterSha1), second);
         EXPECT_EQ(manager.RegisterHandler("mine", second), nullptr);
         manager.AddHandler(second);
-        ASSERT_EQ(manager.CountHandlers(), 3);
+        ASSERT_EQ(manager.CountHandlers(), 4);
         EXPECT_EQ(manager.GetHandler(1), first);
-        EXPECT_EQ(manager.GetHandler(2), second);
+        EXPECT_EQ(manager.GetHandler(3), second);
         // In list order: the detached handler still comes first for its own dictionaries.
         EXPECT_EQ(manager.FindHandler(detached), manager.GetHandler(0));
         EXPECT_EQ(manager.FindHandler(unknown), second);

@@ -116,6 +116,21 @@ QByteArray withNewRootAndField(const QByteArray& pdf)
     return out;
 }
 
+// The same with a field that paints (a box filled by its appearance) and is not signed: at
+// level 2 a new signature field passes only signed or drawing nothing.
+QByteArray withNewRootAndPaintingField(const QByteArray& pdf)
+{
+    const std::string box = "0 0 1 rg 0 0 90 30 re f";
+    QByteArray out = appendRevision(pdf,
+        {{7, catalogText(pdf, "4 0 R 6 0 R 8 0 R", "").toStdString()},
+            {8, "<< /FT /Sig /T (later) /Rect [10 10 100 40] /AP << /N 9 0 R >> >>"},
+            {9,
+                "<< /Type /XObject /Subtype /Form /BBox [0 0 90 30] /Length " +
+                    std::to_string(box.size()) + " >>\nstream\n" + box + "\nendstream"}});
+    out.replace(out.lastIndexOf("/Root 1 0 R"), 11, "/Root 7 0 R");
+    return out;
+}
+
 struct VerifyCase {
     const char* name;
     int level;  // 0: no certification
@@ -141,6 +156,10 @@ TEST(SignatureValueVerify, StatesOfSignedAndUpdatedFiles)
         {"catalog gains /Extensions at level 1", 1, withExtensions, kSigStateInvalid},
         {"new root with a blank field at level 2", 2, withNewRootAndField, kSigStateValidChanged},
         {"new root with a blank field at level 1", 1, withNewRootAndField, kSigStateInvalid},
+        {"new root with a painting unsigned field at level 2", 2, withNewRootAndPaintingField,
+            kSigStateInvalid},
+        {"new root with a painting unsigned field at level 3", 3, withNewRootAndPaintingField,
+            kSigStateInvalid},
     };
     VerifyingModule module;
     for (const VerifyCase& c : cases) {

@@ -101,13 +101,26 @@ inline Certificate makeCertificate(const PrivateKey& key, const CertRequest& r,
 
 // A detached CMS signature (DER) of `data`; with `zeroTail` the message ends in an unsigned
 // attribute whose value is two zero bytes, so its own DER ends in zeros.
-inline QByteArray cmsSign(
-    const Certificate& cert, const PrivateKey& key, const QByteArray& data, bool zeroTail = false)
+inline QByteArray cmsSign(const Certificate& cert, const PrivateKey& key, const QByteArray& data,
+    bool zeroTail = false, const EVP_MD* digest = nullptr)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(cert.der().constData());
     X509* x = d2i_X509(nullptr, &p, cert.der().size());
     BIO* in = BIO_new_mem_buf(data.constData(), int(data.size()));
-    CMS_ContentInfo* cms = CMS_sign(x, key.handle(), nullptr, in, CMS_DETACHED | CMS_BINARY);
+    const unsigned flags = CMS_DETACHED | CMS_BINARY;
+    CMS_ContentInfo* cms = nullptr;
+    if (!digest) {
+        cms = CMS_sign(x, key.handle(), nullptr, in, flags);
+    } else {
+        // The signer's digest chosen: the message is finished after the signer is added.
+        cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL);
+        if (cms &&
+            (!CMS_add1_signer(cms, x, key.handle(), digest, flags | CMS_PARTIAL) ||
+                CMS_final(cms, in, nullptr, flags) != 1)) {
+            CMS_ContentInfo_free(cms);
+            cms = nullptr;
+        }
+    }
     if (cms && zeroTail) {
         CMS_SignerInfo* si = sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms), 0);
         static const unsigned char zeros[2] = {0, 0};

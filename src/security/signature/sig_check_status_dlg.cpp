@@ -142,6 +142,8 @@ QString CSG_SigCheckStatusDlg::ReportText(IPDE_App* app, const SG_ResultFacts& f
             text += load(app, 20031);
         if (f.expired)
             text += gap + d + load(app, 20046);
+        for (const QString& note : f.notes)
+            text += gap + d + note;
     } else {
         text += gap + d + load(app, 20043);
     }

@@ -150,7 +150,8 @@ private:
 
     bool entryEqual(const std::string& key, const Object& a, const Object& b, Skip skip, int depth)
     {
-        if (key == "P" || key == "Parent") {
+        // Back links, and a signature reference's /Data (the document it covers).
+        if (key == "P" || key == "Parent" || key == "Data") {
             const int na = a.isIndirect() ? a.objectNumber() : 0;
             const int nb = b.isIndirect() ? b.objectNumber() : 0;
             if (na || nb)
@@ -406,6 +407,53 @@ bool signedInItsUpdate(const Document& document, const QByteArray& file, const O
     }
     return false;
 }
+
+// A document timestamp in a signature field added or filled in its own update, drawing nothing:
+// long-term validation data, as a /DSS is.
+bool isDocumentTimestamp(const Document& document, const QByteArray& file, const Object& field)
+{
+    Object node = field;
+    for (int i = 0; i < 32 && node.isDictionary() && !node.contains("FT"); ++i)
+        node = node.get("Parent");
+    return isSignatureField(field) && node.get("V").get("Type").isName("DocTimeStamp") &&
+        fieldDrawsNothing(field) && signedInItsUpdate(document, file, field);
+}
+
+// The fields a field lock (a FieldMDP transform's parameters or a signature field's /Lock)
+// names, and whether it locks them (/Include), all others (/Exclude) or every field (/All).
+struct FieldLock {
+    enum Kind { Include, Exclude, All } kind = Include;
+    QStringList fields;
+
+    static bool read(const Object& params, FieldLock& out)
+    {
+        const Object action = params.get("Action");
+        if (action.isName("All"))
+            out.kind = All;
+        else if (action.isName("Include"))
+            out.kind = Include;
+        else if (action.isName("Exclude"))
+            out.kind = Exclude;
+        else
+            return false;
+        const Object fields = params.get("Fields");
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields.at(i).isString())
+                out.fields << fields.at(i).toText();
+        return true;
+    }
+
+    // A name locks the field of that name and the fields beneath it.
+    bool locks(const QString& name) const
+    {
+        if (kind == All)
+            return true;
+        bool named = false;
+        for (const QString& f : fields)
+            named = named || name == f || name.startsWith(f + QLatin1Char('.'));
+        return kind == Include ? named : !named;
+    }
+};
 
 // A small reader of one object's text, enough to find where the values of its dictionaries lie.
 class ObjectText {
@@ -811,6 +859,13 @@ int CSG_DMDetector::Detect(const Object& signature)
     std::set<int> rewritten;
     for (const auto& entry : m_changed)
         rewritten.insert(entry.first);
+    if (const QString locked = lockedFieldChanged(revision, rewritten); !locked.isEmpty()) {
+        m_reason = QStringLiteral("The field “%1”, locked by this signature, was changed "
+                                  "after it was signed.")
+                       .arg(locked);
+        revision.close();
+        return 3;
+    }
     const int reading = compareReading(revision, rewritten);
     if (reading == -1) {
         revision.close();
@@ -836,7 +891,10 @@ int CSG_DMDetector::Detect(const Object& signature)
         revision.close();
         return 2;
     }
-    const int answer = CheckChanges(m_level, revision);
+    // At level 1 the reading found long-term validation data only: the objects it rewrote are
+    // judged as a form's would be.
+    const int answer =
+        CheckChanges(m_level == 1 && !m_plain && reading == 1 ? 2 : m_level, revision);
     revision.close();
     return answer == -1 ? 3 : 2;
 }
@@ -938,6 +996,67 @@ bool CSG_DMDetector::judge(
     return false;
 }
 
+QString CSG_DMDetector::lockedFieldChanged(const Document& s, const std::set<int>& rewritten)
+{
+    // The locks as the signed revision holds them: the signature's FieldMDP transforms and the
+    // /Lock of its field.
+    std::vector<FieldLock> locks;
+    const Object signature = qx::pdfcore::objectByNumber(s, m_signatureNumber);
+    const Object references = signature.get("Reference");
+    for (int i = 0; i < references.size(); ++i) {
+        FieldLock lock;
+        if (references.at(i).get("TransformMethod").isName("FieldMDP") &&
+            FieldLock::read(references.at(i).get("TransformParams"), lock))
+            locks.push_back(lock);
+    }
+    std::map<int, Object> then;
+    collectFields(qx::pdfcore::catalog(s).get("AcroForm").get("Fields"), then);
+    int own = 0;
+    for (const auto& [number, field] : then) {
+        if (number == m_signatureNumber ||
+            qx::pdfcore::indirectNumberOf(field.get("V")) == m_signatureNumber) {
+            own = number;
+            FieldLock lock;
+            if (FieldLock::read(field.get("Lock"), lock))
+                locks.push_back(lock);
+        }
+    }
+    if (locks.empty())
+        return QString();
+    std::map<int, Object> now;
+    collectFields(qx::pdfcore::catalog(m_document).get("AcroForm").get("Fields"), now);
+    const QByteArray file = qx::pdfcore::loadedFileBytes(m_document);
+    Reading reading(rewritten);
+    auto kids = [](const Object& field) {
+        std::vector<int> numbers;
+        const Object k = field.get("Kids");
+        for (int i = 0; i < k.size(); ++i)
+            numbers.push_back(qx::pdfcore::indirectNumberOf(k.at(i)));
+        return numbers;
+    };
+    for (const auto& [number, old] : then) {
+        if (number == own)
+            continue;
+        const QString name = CSG_SignatureV::FullFieldName(old);
+        if (std::none_of(locks.begin(), locks.end(),
+                [&](const FieldLock& lock) { return lock.locks(name); }))
+            continue;
+        const auto found = now.find(number);
+        if (found == now.end())
+            return name;
+        const Object& field = found->second;
+        // Each kid is judged as a field of its own.
+        if (reading.sameEntries(field, old, {"Kids"}) && kids(field) == kids(old))
+            continue;
+        // An empty signature field signed in its own update is no change of a locked field.
+        if (isSignatureField(old) && !old.get("V").isDictionary() && kids(field) == kids(old) &&
+            reading.same(field, old, Skip::FillIn) && signedInItsUpdate(m_document, file, field))
+            continue;
+        return name;
+    }
+    return QString();
+}
+
 int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewritten)
 {
     Reading reading(rewritten);
@@ -955,6 +1074,43 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
         return -1;
     changed = !reading.same(now.get("Metadata"), then.get("Metadata")) ||
         !reading.same(now.get("Version"), then.get("Version"));
+    // Long-term validation data (a /DSS, document timestamps) is permitted at every level.
+    bool validation = !reading.same(now.get("DSS"), then.get("DSS"));
+    // The extensions the catalog names change with long-term validation data only.
+    const bool extensions = !reading.same(now.get("Extensions"), then.get("Extensions"));
+    const QByteArray file = qx::pdfcore::loadedFileBytes(m_document);
+    auto timestamp = [&](const Object& field) {
+        return isDocumentTimestamp(m_document, file, field);
+    };
+    // An unsigned signature field that now holds a document timestamp, nothing else changed.
+    auto stamped = [&](const Object& field, const Object& before) {
+        return !before.get("V").isDictionary() && timestamp(field) &&
+            reading.same(field, before, Skip::FillIn);
+    };
+    // The annotations or fields of the signed revision are kept as they were (or stamped), and
+    // those added are document timestamps.
+    auto onlyTimestamps = [&](const Object& list, const Object& before) {
+        std::map<int, Object> previous;
+        for (int i = 0; i < before.size(); ++i)
+            previous.emplace(qx::pdfcore::indirectNumberOf(before.at(i)), before.at(i));
+        if (previous.count(0))
+            return false;
+        std::set<int> kept;
+        for (int i = 0; i < list.size(); ++i) {
+            const Object item = list.at(i);
+            const int number = qx::pdfcore::indirectNumberOf(item);
+            const auto found = number ? previous.find(number) : previous.end();
+            if (found == previous.end()) {
+                if (!timestamp(item))
+                    return false;
+                continue;
+            }
+            kept.insert(number);
+            if (!reading.same(item, found->second) && !stamped(item, found->second))
+                return false;
+        }
+        return kept.size() == previous.size();
+    };
     // Instantiating a page template (levels 2 and 3) moves it between the name trees of
     // templates and named pages.
     const bool templates = !m_plain && level >= 2;
@@ -1021,7 +1177,6 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
         return -1;
 
     // A signature field that paints is permitted at level 2 only with its signature.
-    const QByteArray file = qx::pdfcore::loadedFileBytes(m_document);
     auto signedOrBlank = [&](const Object& field) {
         return fieldDrawsNothing(field) || signedInItsUpdate(m_document, file, field);
     };
@@ -1029,12 +1184,29 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
     // permits filling in the widgets of the form's fields and new signature fields that are
     // signed or draw nothing, and at level 3 any change of the annotations that are no widgets.
     const bool otherAnnotations = level >= 3;
+    // An empty signature field signed in its own update: its value, appearance and the flags
+    // that lock it change.
+    auto signedNow = [&](const Object& field, const Object& before) {
+        const std::int64_t flags = field.get("F").toInt() ^ before.get("F").toInt();
+        return isSignatureField(field) && !before.get("V").isDictionary() &&
+            (flags & ~std::int64_t(128 | 512)) == 0 &&
+            reading.sameEntries(field, before, {"V", "AP", "AS", "M", "F"}) &&
+            signedInItsUpdate(m_document, file, field);
+    };
+    const bool formNeedsAppearances = then.get("AcroForm").get("NeedAppearances").toBool(false);
+    auto drawnByReader = [&](const Object& widget) {
+        return formNeedsAppearances || widget.get("AP").get("N").isNull();
+    };
     auto isWidget = [](const Object& annot) { return annot.get("Subtype").isName("Widget"); };
     for (const auto& [page, old] : pairs) {
         const Object annots = page.get("Annots");
         const Object before = old.get("Annots");
         if (reading.same(annots, before))
             continue;
+        if (onlyTimestamps(annots, before)) {
+            validation = true;
+            continue;
+        }
         changed = true;
         if (m_plain)
             continue;
@@ -1061,13 +1233,15 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
             const bool widget = isWidget(found->second);
             if (otherAnnotations && !widget && !isWidget(annot))
                 continue;
-            if (!reading.same(annot, found->second, widget ? Skip::FillIn : Skip::None))
+            if (!reading.same(annot, found->second, widget ? Skip::FillIn : Skip::None) &&
+                !(widget && signedNow(annot, found->second)))
                 return -1;
             if (widget && isSignatureField(annot) && !reading.same(annot, found->second) &&
                 !signedOrBlank(annot))
                 return -1;
-            // A field's appearance changes with its value or state only.
-            if (widget && !isSignatureField(annot) &&
+            // A field's appearance changes with its value or state only, unless the signed
+            // revision left it to the reader to draw (as filling in the form does).
+            if (widget && !isSignatureField(annot) && !drawnByReader(found->second) &&
                 reading.same(fieldValue(annot), fieldValue(found->second)) &&
                 reading.same(annot.get("AS"), found->second.get("AS")) &&
                 !reading.same(annot.get("AP"), found->second.get("AP")))
@@ -1083,8 +1257,14 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
     const Object form = now.get("AcroForm");
     const Object formBefore = then.get("AcroForm");
     if (!reading.same(form, formBefore)) {
-        changed = true;
-        if (!m_plain) {
+        if (form.isDictionary() && formBefore.isDictionary() &&
+            reading.sameEntries(form, formBefore, {"Fields", "SigFlags"}) &&
+            onlyTimestamps(form.get("Fields"), formBefore.get("Fields"))) {
+            validation = true;
+        } else {
+            changed = true;
+        }
+        if (changed && !m_plain) {
             if (!form.isDictionary())
                 return -1;
             if (formBefore.isDictionary() &&
@@ -1097,7 +1277,9 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
             collectFields(formBefore.get("Fields"), fieldsBefore);
             for (const auto& [number, field] : fieldsBefore) {
                 const auto found = fields.find(number);
-                if (found == fields.end() || !reading.same(found->second, field, Skip::FillIn))
+                if (found == fields.end() ||
+                    !(reading.same(found->second, field, Skip::FillIn) ||
+                        signedNow(found->second, field)))
                     return -1;
             }
             // New fields: signature fields, or those of an instantiated template's page.
@@ -1108,9 +1290,10 @@ int CSG_DMDetector::compareReading(const Document& s, const std::set<int>& rewri
                     return -1;
         }
     }
+    changed = changed || (extensions && !validation);
     if (changed && !m_plain && m_level <= 1)
         return -1;
-    return changed ? 1 : 0;
+    return changed || validation ? 1 : 0;
 }
 
 void CSG_DMDetector::readLevel(const Object& signature)

@@ -34,7 +34,7 @@ public:
     // signed revision does not parse; 5 bytes after the signed revision that are no well-formed
     // update (or an update defining objects outside itself) but change nothing it shows.
     int Detect(const qx::pdfcore::Object& signature);
-    // Why the last Detect answered 4 or 5; empty otherwise.
+    // Why the last Detect answered 4 or 5, or 3 for a locked field changed; empty otherwise.
     const QString& GetReason() const { return m_reason; }
 
     // The byte range of `signature` (the dictionary of indirect object `number` or inside it) in
@@ -75,6 +75,10 @@ private:
     // 0 none, 1 permitted changes only. `rewritten`: the numbers defined after the signature.
     int compareReading(const qx::pdfcore::Document& signedRevision, const std::set<int>& rewritten);
     void readLevel(const qx::pdfcore::Object& signature);
+    // The full name of a field that a lock of the signature (its FieldMDP transforms, its
+    // field's /Lock) holds and a later revision changed; empty when none.
+    QString lockedFieldChanged(
+        const qx::pdfcore::Document& signedRevision, const std::set<int>& rewritten);
 
     qx::pdfcore::Document m_document;
     IPDE_PEDocument* m_facade;

@@ -76,6 +76,9 @@ SG_ResultFacts SG_ResultFacts::Of(CSG_SignatureV* value, IPDE_App* app)
         f.maySign = CSG_CertStore::MaySignDocuments(*r->m_CertStore.First()) != 0;
         f.revoked = r->m_revocation.revoked;
         f.revokedText = r->RevokedText();
+        for (const QString& note : {r->RevocationUncheckedText(), r->WeakDigestText()})
+            if (!note.isEmpty())
+                f.notes << note;
     }
     return f;
 }
@@ -362,6 +365,10 @@ void CSG_SigPropDlg::FillValiditySummary(const SG_ResultFacts& f)
             m_rows[1] = {text(20031), 1};
         if (f.expired)
             m_rows[2] = {text(20046), 5};
+        for (const QString& note : f.notes) {
+            m_rows[2].text += (m_rows[2].text.isEmpty() ? QString() : QStringLiteral("\n")) + note;
+            m_rows[2].icon = 5;
+        }
     }
     updateRows();
 }

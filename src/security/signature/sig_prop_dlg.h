@@ -7,6 +7,7 @@
 #include "security/signature/sig_value.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -47,6 +48,8 @@ struct SG_ResultFacts {
     QString reason;        // why the signature is broken, or that unsigned data follows
     bool revoked = false;  // revocation data names a certificate of the signer revoked
     QString revokedText;   // which and when, the sentence that says it
+    // What weakens the verdict without breaking it: a revocation not checked, a weak digest.
+    QStringList notes;
 
     static SG_ResultFacts Of(CSG_SignatureV* value, IPDE_App* app);
 };

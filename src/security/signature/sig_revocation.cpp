@@ -130,6 +130,8 @@ bool selfSigned(X509* cert)
 struct Finding {
     bool revoked = false;
     QDateTime when;
+    bool covered = false;  // a CRL of the issuer speaks for the certificate
+    bool unknown = false;  // an authorised OCSP response does not know the certificate
 };
 
 Finding fromCrl(const QByteArray& der, X509* cert, X509* issuer, const QDateTime& at)
@@ -143,10 +145,12 @@ Finding fromCrl(const QByteArray& der, X509* cert, X509* issuer, const QDateTime
     const QDateTime issued = toDateTime(X509_CRL_get0_lastUpdate(crl));
     X509_REVOKED* entry = nullptr;
     // The CRL of the certificate's issuer, signed by its key, issued by now.
-    if (key && X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(cert)) == 0 &&
+    const bool issuers = key &&
+        X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_issuer_name(cert)) == 0 &&
         X509_CRL_verify(crl, key) == 1 && issued.isValid() &&
-        issued <= QDateTime::currentDateTimeUtc() &&
-        X509_CRL_get0_by_cert(crl, &entry, cert) == 1 && entry) {
+        issued <= QDateTime::currentDateTimeUtc();
+    found.covered = issuers;
+    if (issuers && X509_CRL_get0_by_cert(crl, &entry, cert) == 1 && entry) {
         found.when = toDateTime(X509_REVOKED_get0_revocationDate(entry));
         found.revoked = !at.isValid() || !found.when.isValid() || found.when <= at;
     }
@@ -207,6 +211,8 @@ Finding fromOcsp(
         ASN1_GENERALIZEDTIME* thisUpdate = nullptr;
         const int status = OCSP_single_get0_status(single, &reason, &revoked, &thisUpdate, nullptr);
         const QDateTime produced = toDateTime(thisUpdate);
+        if (status == V_OCSP_CERTSTATUS_UNKNOWN)
+            found.unknown = true;
         if (status != V_OCSP_CERTSTATUS_REVOKED || !produced.isValid() ||
             produced > QDateTime::currentDateTimeUtc())
             continue;
@@ -357,14 +363,24 @@ SG_RevocationStatus CheckRevocation(const CSG_Certificate& signer,
         if (!issuer)
             break;
         Finding found;
+        bool covered = false;
+        bool unknown = false;
         for (const QByteArray& crl : data.crls) {
             found = fromCrl(crl, cert.get(), issuer, at);
+            covered = covered || found.covered;
             if (found.revoked)
                 break;
         }
-        for (size_t i = 0; !found.revoked && i < data.ocsps.size(); ++i)
+        for (size_t i = 0; !found.revoked && i < data.ocsps.size(); ++i) {
             found = fromOcsp(data.ocsps[i], cert.get(), issuer, known, at);
+            unknown = unknown || found.unknown;
+        }
+        if (unknown && !covered && !found.revoked && !status.unchecked) {
+            status.unchecked = true;
+            status.subject = GetCertificateDisplayName(current, 0);
+        }
         if (found.revoked) {
+            status.unchecked = false;
             status.revoked = true;
             status.when = found.when;
             status.subject = GetCertificateDisplayName(current, 0);

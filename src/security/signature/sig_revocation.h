@@ -26,7 +26,10 @@ struct SG_RevocationData {
 struct SG_RevocationStatus {
     bool revoked = false;
     QDateTime when;   // the revocation time (UTC)
-    QString subject;  // the revoked certificate's display name
+    QString subject;  // the revoked certificate's display name, or the one not checked
+    // An authorised OCSP response answers "unknown" for a certificate of the chain and no CRL
+    // of its issuer speaks for it: its revocation was not checked.
+    bool unchecked = false;
 };
 
 // Adds the CRLs and OCSP responses of the CMS signature message `cms` (DER): its first signer's

@@ -6,6 +6,7 @@
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
@@ -267,6 +268,19 @@ bool verifyEdwards(CMS_ContentInfo* cms, const QByteArray& content)
     return ok;
 }
 
+// The digest by `md` of the ranges joined in order; false when it cannot be made.
+bool digestOfRanges(const EVP_MD* md, int rangeCount, const std::uint8_t* const* ranges,
+    const int* lengths, unsigned char* digest, unsigned int* digestLength)
+{
+    EVP_MD_CTX* ctx = md ? EVP_MD_CTX_new() : nullptr;
+    bool hashed = ctx && EVP_DigestInit_ex(ctx, md, nullptr) == 1;
+    for (int i = 0; hashed && i < rangeCount; ++i)
+        hashed = lengths[i] == 0 || EVP_DigestUpdate(ctx, ranges[i], size_t(lengths[i])) == 1;
+    hashed = hashed && EVP_DigestFinal_ex(ctx, digest, digestLength) == 1;
+    EVP_MD_CTX_free(ctx);
+    return hashed;
+}
+
 CSG_PKIVerifyResult* newResult(ISG_SignatureHandler* handler, CSG_PKIVerifyResult** result)
 {
     if (!result)
@@ -363,6 +377,43 @@ QString CSG_PKIVerifyResult::RevokedText() const
             text.replace(at, 2, part);
     }
     return text;
+}
+
+QString CSG_PKIVerifyResult::RevocationUncheckedText() const
+{
+    if (m_revocation.revoked || !m_revocation.unchecked)
+        return {};
+    return qx::host::LoadResourceString(unsigned(kSigRevocationUncheckedTextId))
+        .replace(QStringLiteral("%s"), m_revocation.subject);
+}
+
+QString CSG_PKIVerifyResult::WeakDigestText() const
+{
+    // The first signer's digest; the SHA-1 handler's content is a SHA-1 digest of the ranges.
+    int nid = NID_undef;
+    if (m_pHandler && m_pHandler->GetSubFilter() == kSubFilterSha1) {
+        nid = NID_sha1;
+    } else if (!m_message.isEmpty()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_message.constData());
+        CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &p, m_message.size());
+        STACK_OF(CMS_SignerInfo)* infos = cms ? CMS_get0_SignerInfos(cms) : nullptr;
+        if (infos && sk_CMS_SignerInfo_num(infos) > 0) {
+            X509_ALGOR* digest = nullptr;
+            CMS_SignerInfo_get0_algs(
+                sk_CMS_SignerInfo_value(infos, 0), nullptr, nullptr, &digest, nullptr);
+            const ASN1_OBJECT* oid = nullptr;
+            if (digest)
+                X509_ALGOR_get0(&oid, nullptr, nullptr, digest);
+            nid = oid ? OBJ_obj2nid(oid) : NID_undef;
+        }
+        CMS_ContentInfo_free(cms);
+        ERR_clear_error();
+    }
+    if (nid != NID_sha1 && nid != NID_md5)
+        return {};
+    return qx::host::LoadResourceString(unsigned(kSigWeakDigestTextId))
+        .replace(QStringLiteral("%s"),
+            nid == NID_sha1 ? QStringLiteral("SHA-1") : QStringLiteral("MD5"));
 }
 
 BOOL CSG_PKIVerifyResult::IsAnyCertificateExpired() const
@@ -579,14 +630,76 @@ BOOL CSG_SHA1Handler::Verify(const std::uint8_t* contents, int contentsLength, i
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
-    bool hashed = md && EVP_DigestInit_ex(md, EVP_sha1(), nullptr) == 1;
-    for (int i = 0; hashed && i < rangeCount; ++i)
-        hashed = lengths[i] == 0 || EVP_DigestUpdate(md, ranges[i], size_t(lengths[i])) == 1;
-    hashed = hashed && EVP_DigestFinal_ex(md, digest, &digestLength) == 1;
-    EVP_MD_CTX_free(md);
+    const bool hashed =
+        digestOfRanges(EVP_sha1(), rangeCount, ranges, lengths, digest, &digestLength);
     if (!hashed || size != long(digestLength) ||
         !std::equal(digest, digest + digestLength, reinterpret_cast<const unsigned char*>(data)))
+        return 1;
+    if (out)
+        out->m_nState = kSigStateValid;
+    return 0;
+}
+
+BOOL CSG_RFC3161Handler::CanHandle(const qx::pdfcore::Object& signature)
+{
+    return signature.get("SubFilter").isName(kSubFilterTimestamp) ? 1 : 0;
+}
+
+BOOL CSG_RFC3161Handler::IsSubFilterSupported(const QByteArray& name)
+{
+    return name == kSubFilterTimestamp ? 1 : 0;
+}
+
+BOOL CSG_RFC3161Handler::Verify(const std::uint8_t* contents, int contentsLength, int rangeCount,
+    const std::uint8_t* const* ranges, const int* lengths, CSG_PKIVerifyResult** result)
+{
+    CSG_PKIVerifyResult* out = newResult(this, result);
+    if (!contents || contentsLength <= 0 || !rangesReadable(rangeCount, ranges, lengths))
+        return 1;
+    const int size = SignatureMessageLength(contents, contentsLength);
+    const unsigned char* p = contents;
+    std::unique_ptr<CMS_ContentInfo, CmsFree> cms(d2i_CMS_ContentInfo(nullptr, &p, size));
+    if (!cms) {
+        ERR_clear_error();
+        return 1;
+    }
+    addSignerCertificate(cms.get(), out);
+    if (out)
+        out->m_message = QByteArray(reinterpret_cast<const char*>(contents), size);
+    // The token's signature over its TSTInfo.
+    std::unique_ptr<BIO, BioFree> decoded(BIO_new(BIO_s_mem()));
+    const bool intact = OBJ_obj2nid(CMS_get0_eContentType(cms.get())) == NID_id_smime_ct_TSTInfo &&
+        CMS_verify(cms.get(), nullptr, nullptr, nullptr, decoded.get(),
+            CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) == 1;
+    ERR_clear_error();
+    if (!intact)
+        return 1;
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(decoded.get(), &data);
+    const auto* q = reinterpret_cast<const unsigned char*>(data);
+    TS_TST_INFO* tst = d2i_TS_TST_INFO(nullptr, &q, length);
+    if (!tst) {
+        ERR_clear_error();
+        return 1;
+    }
+    // The imprint is the digest of the signed ranges by the token's algorithm.
+    TS_MSG_IMPRINT* imprint = TS_TST_INFO_get_msg_imprint(tst);
+    const ASN1_OBJECT* oid = nullptr;
+    X509_ALGOR_get0(&oid, nullptr, nullptr, TS_MSG_IMPRINT_get_algo(imprint));
+    const EVP_MD* md = oid ? EVP_get_digestbyobj(oid) : nullptr;
+    const ASN1_OCTET_STRING* expected = TS_MSG_IMPRINT_get_msg(imprint);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    const bool hashed = digestOfRanges(md, rangeCount, ranges, lengths, digest, &digestLength);
+    const bool matches = hashed && expected && ASN1_STRING_length(expected) == int(digestLength) &&
+        std::equal(digest, digest + digestLength, ASN1_STRING_get0_data(expected));
+    struct tm time = {};
+    if (out && ASN1_TIME_to_tm(TS_TST_INFO_get_time(tst), &time) == 1)
+        out->m_signingTime = QDateTime(QDate(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday),
+            QTime(time.tm_hour, time.tm_min, time.tm_sec), Qt::UTC);
+    TS_TST_INFO_free(tst);
+    ERR_clear_error();
+    if (!matches)
         return 1;
     if (out)
         out->m_nState = kSigStateValid;
@@ -613,8 +726,11 @@ void CSG_SigHandlersMgr::RegisterDefaultHandlers()
     RegisterHandler(detached->GetSubFilter(), detached);
     ISG_SignatureHandler* sha1 = new CSG_SHA1Handler();
     RegisterHandler(sha1->GetSubFilter(), sha1);
+    ISG_SignatureHandler* timestamp = new CSG_RFC3161Handler();
+    RegisterHandler(timestamp->GetSubFilter(), timestamp);
     AddHandler(detached);
     AddHandler(sha1);
+    AddHandler(timestamp);
 }
 
 ISG_SignatureHandler* CSG_SigHandlersMgr::FindHandler(const qx::pdfcore::Object& signature)

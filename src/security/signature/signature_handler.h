@@ -80,6 +80,8 @@ inline constexpr int kSigAlgorithmUncheckableTextId = 20390;
 // A revoked signer: the status line, and the sentence naming the certificate and the time.
 inline constexpr int kSigRevokedStatusTextId = 20391;
 inline constexpr int kSigRevokedTextId = 20392;
+inline constexpr int kSigRevocationUncheckedTextId = 20393;
+inline constexpr int kSigWeakDigestTextId = 20394;
 
 // Result states.
 inline constexpr int kSigStateValid = 0;
@@ -130,6 +132,10 @@ public:
     void CheckRevocationData();
     // The sentence naming the revoked certificate and when it was revoked; empty when none is.
     QString RevokedText() const;
+    // The sentences that the revocation of a certificate was not checked, and that the
+    // signature's digest (SHA-1, MD5) is weak; empty when it does not apply.
+    QString RevocationUncheckedText() const;
+    QString WeakDigestText() const;
 
     // Every certificate may sign documents (CSG_CertStore::MaySignDocuments), none is revoked,
     // and each leads to one the user trusts (a system store, a trusted root or the digital-ID store), through the
@@ -156,6 +162,21 @@ class CSG_AdobePPKLiteHandler : public CSG_DefaultHandler {
 public:
     BOOL CanHandle(const qx::pdfcore::Object& signature) override;
     QByteArray GetSubFilter() override { return QByteArray(kSubFilterDetached); }
+    BOOL IsSubFilterSupported(const QByteArray& name) override;
+    BOOL Verify(const std::uint8_t* contents, int contentsLength, int rangeCount,
+        const std::uint8_t* const* ranges, const int* lengths,
+        CSG_PKIVerifyResult** result) override;
+};
+
+inline constexpr char kSubFilterTimestamp[] = "ETSI.RFC3161";
+
+// A document timestamp: the message is an RFC 3161 time-stamp token whose imprint is the digest
+// of the signed ranges; the authority's certificate stands for the signer and the token's time
+// for the signing time.
+class CSG_RFC3161Handler : public CSG_DefaultHandler {
+public:
+    BOOL CanHandle(const qx::pdfcore::Object& signature) override;
+    QByteArray GetSubFilter() override { return QByteArray(kSubFilterTimestamp); }
     BOOL IsSubFilterSupported(const QByteArray& name) override;
     BOOL Verify(const std::uint8_t* contents, int contentsLength, int rangeCount,
         const std::uint8_t* const* ranges, const int* lengths,
