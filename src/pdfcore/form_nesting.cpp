@@ -33,8 +33,8 @@ std::unordered_map<pdf_processor*, fz_cookie*> g_cookies;
 // The forms being run by this thread, one inside the other.
 thread_local int t_formDepth = 0;
 
-void boundedDoForm(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form,
-    pdf_obj* resources)
+void boundedDoForm(
+    fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form, pdf_obj* resources)
 {
     const DoForm run = g_runDoForm.load();
     if (!run)
@@ -80,9 +80,9 @@ bool overprints(fz_context* ctx, pdf_obj* gs)
 struct ResourceNode {
     bool blends = false;
     bool overprints = false;
-    std::vector<pdf_obj*> below;  // resolved
+    std::vector<pdf_obj*> below;     // resolved
     std::vector<pdf_obj*> asStored;  // every entry that names this one, as MuPDF reads it
-    int state = 0;  // 0 not reached, 1 on the walk, 2 answered
+    int state = 0;                   // 0 not reached, 1 on the walk, 2 answered
 };
 
 void readNode(fz_context* ctx, pdf_obj* rdb, ResourceNode& node,

@@ -63,8 +63,8 @@ QByteArray deepFile(Deep kind)
             chain.push_back(last ? "<< /T (leaf) /FT /Tx /V (deep) /Type /Annot /Subtype /Widget "
                                    "/Rect [40 200 200 230] /P 3 0 R /Parent " +
                         ref(self - 1) + " >>"
-                                 : "<< /T (f" + std::to_string(i) + ") /Kids [" +
-                        ref(self + 1) + "]" + (i ? " /Parent " + ref(self - 1) : "") + " >>");
+                                 : "<< /T (f" + std::to_string(i) + ") /Kids [" + ref(self + 1) +
+                        "]" + (i ? " /Parent " + ref(self - 1) : "") + " >>");
             break;
         case Deep::Replies:
             chain.push_back("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (A) /Contents "
@@ -132,26 +132,17 @@ QByteArray deepFile(Deep kind)
         break;
     }
     std::vector<std::string> objects {"<< " + catalog + " >>", pages,
-        "<< /Type /Page /Parent " + parent + " /MediaBox [0 0 300 400] /Resources << " +
-            resources + " >> /Contents 4 0 R" + page + " >>",
+        "<< /Type /Page /Parent " + parent + " /MediaBox [0 0 300 400] /Resources << " + resources +
+            " >> /Contents 4 0 R" + page + " >>",
         streamOf("", content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", aux};
     objects.insert(objects.end(), chain.begin(), chain.end());
     return qx::test::pdfFromObjects(objects);
 }
 
-int darkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            dark += qGray(image.pixel(x, y)) < 80;
-    return dark;
-}
-
 struct Row {
     const char* name;
     Deep kind;
-    const char* told;  // what the one message says; none is shown without it
+    const char* told;   // what the one message says; none is shown without it
     bool drawn = true;  // false: MuPDF refuses the page, as mutool does; it stays blank
 };
 
@@ -164,13 +155,13 @@ protected:
 TEST_P(DeepTreesJourney, AFileNestedAHundredThousandLevelsDeepOpensAndSaysWhatIsLeftOut)
 {
     const Row& row = GetParam();
-    const QString path =
-        person.WriteFile(QStringLiteral("deep %1.pdf").arg(QLatin1String(row.name)),
-            deepFile(row.kind));
+    const QString path = person.WriteFile(
+        QStringLiteral("deep %1.pdf").arg(QLatin1String(row.name)), deepFile(row.kind));
     ASSERT_TRUE(person.Start({path}));
     EXPECT_EQ(person.PageBox(), QStringLiteral("1 / 1"));
     person.Settle();
-    EXPECT_EQ(darkPixels(person.GrabPage()) > 20, row.drawn) << "the page's text is drawn";
+    EXPECT_EQ(qx::test::SampledDarkPixels(person.GrabPage()) > 20, row.drawn)
+        << "the page's text is drawn";
     // The document stays the person's: it scrolls and closes.
     person.Key(Qt::Key_End);
     person.Settle();
@@ -194,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(EachTree, DeepTreesJourney,
     ::testing::Values(Row {"bookmarks", Deep::Bookmarks, "bookmarks nest deeper than 256 levels"},
         Row {"structure", Deep::Structure, ""}, Row {"fields", Deep::Fields, ""},
         Row {"replies", Deep::Replies, ""}, Row {"names", Deep::Names, ""},
-        Row {"numbers", Deep::Numbers, ""}, Row {"pages", Deep::Pages, "could not be repaired", false},
+        Row {"numbers", Deep::Numbers, ""},
+        Row {"pages", Deep::Pages, "could not be repaired", false},
         Row {"forms", Deep::Forms, "Forms nest deeper than 32 levels"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
