@@ -32,6 +32,8 @@ foreach(lib mujs gumbo jbig2dec jpeg)
 endforeach()
 target_link_libraries(qx_mupdf INTERFACE
   mupdf mupdf-third ${QX_MUPDF_THIRD_PARTY} openjp2 z freetype harfbuzz m)
+# Every run processor MuPDF makes gets a bounded form operator (src/pdfcore/form_nesting.cpp).
+target_link_options(qx_mupdf INTERFACE "LINKER:--wrap=pdf_new_run_processor")
 
 # Unity builds: a target's sources are compiled in batches, which keeps a cold build short on few
 # cores. cmake/unity_batches.py keeps sources that define the same file-local names apart and

@@ -63,8 +63,8 @@ Index& index()
 std::vector<CPDE_Annot*> inPageOrder(IPDE_PEPage* page, const std::vector<CPDE_Annot*>& found)
 {
     std::vector<CPDE_Annot*> out;
-    if (found.empty())
-        return out;
+    if (found.size() < 2)
+        return found;
     std::vector<CReader_Annot*> wanted(found.begin(), found.end());
     const auto take = [&](CReader_Annot* a) {
         const auto at = std::find(wanted.begin(), wanted.end(), a);

@@ -1,5 +1,7 @@
 #include "pdfcore/page_tree.h"
 
+#include "pdfcore/form_nesting.h"
+
 #include <climits>
 #include <cstring>
 
@@ -253,6 +255,19 @@ int lookupPageNumber(fz_context* ctx, PageTree& tree, pdf_document* doc, pdf_obj
     return total;
 }
 
+namespace {
+
+// MuPDF's page loading, its questions of deeply nested resources answered first.
+pdf_page* loadWithResources(fz_context* ctx, pdf_document* doc, int index, pdf_obj* page)
+{
+    if (!page)
+        page = pdf_lookup_page_obj(ctx, doc, index);
+    answerResourceQuestions(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)));
+    return pdf_load_page(ctx, doc, index);
+}
+
+}  // namespace
+
 pdf_page* loadPage(fz_context* ctx, PageTree& tree, pdf_document* doc, int index)
 {
     // A page still open comes from MuPDF's list without a look-up (the list changes under
@@ -265,11 +280,11 @@ pdf_page* loadPage(fz_context* ctx, PageTree& tree, pdf_document* doc, int index
     if (open)
         return pdf_load_page(ctx, doc, index);
     if (doc->fwd_page_map)
-        return pdf_load_page(ctx, doc, index);
+        return loadWithResources(ctx, doc, index, nullptr);
     pdf_obj* ref = lookupPageObject(ctx, tree, doc, index);
     PageTree& t = tree;
     if (t.unusable)
-        return pdf_load_page(ctx, doc, index);
+        return loadWithResources(ctx, doc, index, nullptr);
     if (!t.numbers)
         t.numbers = static_cast<int*>(fz_calloc(ctx, static_cast<size_t>(t.count), sizeof(int)));
     t.numbers[index] = pdf_to_num(ctx, ref);
@@ -283,7 +298,7 @@ pdf_page* loadPage(fz_context* ctx, PageTree& tree, pdf_document* doc, int index
     fz_var(page);
     fz_try(ctx)
     {
-        page = pdf_load_page(ctx, doc, index);
+        page = loadWithResources(ctx, doc, index, dict);
     }
     fz_always(ctx)
     {

@@ -1246,7 +1246,7 @@ int CMainFrame::OpenFdfData(const QString& path, IPE_ShellDocument** out)
         !pdf.isEmpty() && QFileInfo(pdf).isFile() ? OpenOrActivate(pdf) : nullptr;
     // Data that does not name its form goes to the open document whose form has its fields.
     if (!document)
-        document = openFormWithFieldsOf(path);
+        document = openFormWithFields(qx::shell::ReadFdfFieldNames(path));
     if (!document) {
         const QString title =
             ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));
@@ -1263,10 +1263,9 @@ int CMainFrame::OpenFdfData(const QString& path, IPE_ShellDocument** out)
     return 1;
 }
 
-IPE_ShellDocument* CMainFrame::openFormWithFieldsOf(const QString& fdfPath)
+IPE_ShellDocument* CMainFrame::openFormWithFields(const QStringList& names)
 {
     CPE_MultiDocTemplate* t = pdfTemplate();
-    const QStringList names = qx::shell::ReadFdfFieldNames(fdfPath);
     if (!t || names.isEmpty())
         return nullptr;
     auto matches = [&names](CPE_ChildFrame* frame) {
@@ -1297,6 +1296,9 @@ int CMainFrame::OpenXfdfData(const QString& path, IPE_ShellDocument** out)
     QString pdf = target.isEmpty() ? QString() : qx::shell::ResolveFormDataTarget(target, path);
     IPE_ShellDocument* document =
         !pdf.isEmpty() && QFileInfo(pdf).isFile() ? OpenOrActivate(pdf) : nullptr;
+    // Data that does not name its form goes to the open document whose form has its fields.
+    if (!document)
+        document = openFormWithFields(qx::shell::ReadXfdfFieldNames(path));
     if (!document) {
         const QString title =
             ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));

@@ -133,9 +133,9 @@ public:
     // Form data: opens the PDF the data names (asking for it when missing); 1 when opened.
     int OpenFdfData(const QString& path, IPE_ShellDocument** out);
     int OpenXfdfData(const QString& path, IPE_ShellDocument** out);
-    // The open document whose form has every field an FDF file gives a value to (the active
-    // one first), activated; null when none.
-    IPE_ShellDocument* openFormWithFieldsOf(const QString& fdfPath);
+    // The open document whose form has every one of these fields (the names a form data file
+    // gives values to; the active one first), activated; null when none.
+    IPE_ShellDocument* openFormWithFields(const QStringList& names);
     // Activates (or, without activate, closes) the document window of the path.
     bool ActivateOpenDocument(const QString& path, BOOL activate, BOOL redraw);
     // Command 57601.

@@ -196,15 +196,12 @@ qx::platform::LResult CMainFrame::OnCopyDataText(const QString& text)
 
     const QString fileSwitch = QStringLiteral("file");
     if (line->HasSwitch(fileSwitch)) {
-        // Only the first file is taken, and only while no modal dialog is open.
+        // Every file opens, in order; while a modal dialog is open they wait for it to close.
         for (int i = 0, n = line->CountSwitchValues(fileSwitch); i < n; ++i) {
             QString path;
             line->GetSwitchValue(path, fileSwitch, i, {});
-            if (path.isEmpty())
-                continue;
-            if (IsFrameEnabled())
+            if (!path.isEmpty())
                 queueDeferredPath(path);
-            break;
         }
         return 0;
     }

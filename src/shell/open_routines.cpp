@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace qx::shell {
 
 namespace {
@@ -214,6 +216,52 @@ bool FormHasFields(const pdfcore::Document& document, const QStringList& names)
         if (!own.contains(name))
             return false;
     return true;
+}
+
+QStringList ReadXfdfFieldNames(const QString& xfdfPath)
+{
+    QFile file;
+    if (!qx::platform::isRegularFilePath(xfdfPath) || !qx::platform::openForReading(file, xfdfPath))
+        return {};
+    // As the import reads them: the full names of the fields that hold a value, "field" elements
+    // nested in a "fields" list below the "xfdf" root, no deeper than the import goes.
+    constexpr int kMaxFieldDepth = 64;
+    enum Kind { kOther, kList, kField };
+    struct Open {
+        Kind kind;
+        int depth;
+        QString name;
+    };
+    std::vector<Open> open;
+    QStringList names;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && !open.empty()) {
+            open.pop_back();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView tag = xml.name();
+        if (open.empty() && tag != u"xfdf")
+            return {};
+        const Open* parent = open.empty() ? nullptr : &open.back();
+        Open element {kOther, 0, {}};
+        if (open.size() == 1 && tag == u"fields") {
+            element.kind = kList;
+        } else if (parent && tag == u"field" &&
+            (parent->kind == kList || (parent->kind == kField && parent->depth < kMaxFieldDepth))) {
+            const QString own = xml.attributes().value(QLatin1String("name")).toString();
+            element = {kField, parent->kind == kField ? parent->depth + 1 : 0,
+                parent->kind == kField ? parent->name + u'.' + own : own};
+        } else if (parent && tag == u"value" && parent->kind == kField &&
+            !names.contains(parent->name)) {
+            names.append(parent->name);
+        }
+        open.push_back(std::move(element));
+    }
+    return xml.hasError() ? QStringList() : names;
 }
 
 QString ReadXfdfTarget(const QString& xfdfPath, bool* readable)

@@ -43,6 +43,8 @@ QString ReadXfdfTarget(const QString& xfdfPath, bool* readable);
 // The full names of the fields an FDF file gives values to (nested /Kids joined with "."),
 // empty when it has none or cannot be read.
 QStringList ReadFdfFieldNames(const QString& fdfPath);
+// The same for an XFDF file: its "field" elements that hold a "value".
+QStringList ReadXfdfFieldNames(const QString& xfdfPath);
 // Whether the document's form has a field of every one of these full names (false for none).
 bool FormHasFields(const pdfcore::Document& document, const QStringList& names);
 // A PDF file specification path as a local path: "/c/dir/name" keeps its form on this system,

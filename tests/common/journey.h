@@ -221,4 +221,15 @@ private:
     std::unique_ptr<QObject> m_windowWatch;
 };
 
+// How many sampled pixels (every second one each way) of a grabbed page are dark: text drawn on
+// the white page.
+inline int SampledDarkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            dark += qGray(image.pixel(x, y)) < 80;
+    return dark;
+}
+
 }  // namespace qx::test

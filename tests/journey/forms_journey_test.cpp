@@ -134,6 +134,59 @@ TEST_F(FormsJourney, AnFdfWithoutItsFormsNameFillsTheOpenFormItBelongsTo)
     EXPECT_EQ(qx::test::FormFieldValue(saved.document, "third"), QStringLiteral("Too"));
 }
 
+// XFDF data that does not name its form, chosen in File > Open while the form is open: it fills
+// the open form when that form has every field given a value (nested names joined with "."), as
+// FDF data does; otherwise the person is asked for the form (here: cancelled, nothing changes).
+TEST_F(FormsJourney, AnXfdfWithoutItsFormsNameFillsTheOpenFormItBelongsTo)
+{
+    const QString form = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                            "<xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>";
+    struct Row {
+        const char* name;
+        QByteArray xfdf;
+        bool fills;
+    };
+    const Row rows[] = {
+        {"own fields and comments",
+            QByteArray(qx::test::FormFilesXfdf()).replace("<f href=\"form.pdf\"/>", ""), true},
+        {"a field of no open form",
+            head +
+                "<field name=\"first\"><value>Changed</value></field><field name=\"nowhere\">"
+                "<value>x</value></field></fields></xfdf>",
+            false},
+        {"a nested name the form lacks",
+            head +
+                "<field name=\"first\"><field name=\"inner\"><value>Changed</value></field>"
+                "</field></fields></xfdf>",
+            false},
+        {"a list without values", head + "<field name=\"first\"/></fields></xfdf>", false},
+    };
+    ASSERT_TRUE(person.Start({form}));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString xfdf =
+            person.WriteFile(QStringLiteral("data %1.xfdf").arg(QLatin1String(row.name)), row.xfdf);
+        program.Prompter().clear();
+        program.Prompter().answerOpenFile({xfdf});
+        program.Prompter().answerMessageBox(qx::platform::IDCANCEL);
+        ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+        person.Settle();
+        // The first row fills the form; what the others hold reaches it nowhere.
+        EXPECT_EQ(qx::test::FormFieldValue(*ActiveDocument()->GetPDFDocument(), "first"),
+            QStringLiteral("Grace"));
+        EXPECT_EQ(person.TabTitles().size(), 1) << person.TabTitles().join(u',').toStdString();
+        const auto asked = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+        ASSERT_EQ(asked.size(), row.fills ? 0 : 1);
+        if (!row.fills) {
+            EXPECT_TRUE(asked[0].text.contains(QStringLiteral("does not say which PDF form")));
+        }
+    }
+    EXPECT_EQ(qx::test::FormFieldValue(*ActiveDocument()->GetPDFDocument(), "third"),
+        QStringLiteral("Hopper"));
+    EXPECT_EQ(qx::test::PageAnnotsOf(*ActiveDocument()->GetPDFDocument(), 0, "Ink").size(), 1u);
+}
+
 TEST_F(FormsJourney, AnXfdfOnTheCommandLineOpensItsPdfWithItsValuesAndComments)
 {
     const QString form = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());

@@ -61,15 +61,6 @@ QByteArray patternPage(const QByteArray& step, bool type3 = false)
     });
 }
 
-int darkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            dark += qGray(image.pixel(x, y)) < 80;
-    return dark;
-}
-
 class HostilePageJourney : public ::testing::Test {
 protected:
     ProgramFixture program;
@@ -98,7 +89,7 @@ TEST_P(HostilePageJourneys, ATinyStepPatternPageIsShownInPartAndClosesWhileItDra
         << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("too long"))) << boxes[0].text.toStdString();
     // What can be drawn is: the text over the pattern left out.
-    EXPECT_GT(darkPixels(person.GrabPage()), 20);
+    EXPECT_GT(qx::test::SampledDarkPixels(person.GrabPage()), 20);
 
     // Zoomed in again and closed with Ctrl+W at once, while the page is drawn anew.
     person.Key(Qt::Key_Equal, Qt::ControlModifier);

@@ -22,16 +22,6 @@ namespace {
 using qx::test::Journey;
 using qx::test::ProgramFixture;
 
-// How many sampled pixels of the image are dark (text on the white page).
-int darkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            dark += qGray(image.pixel(x, y)) < 80;
-    return dark;
-}
-
 class OpenJourney : public ::testing::Test {
 protected:
     ProgramFixture program;
@@ -43,7 +33,7 @@ TEST_F(OpenJourney, CommandLineShowsTheFirstPageAndItsNumber)
     const QString path = person.WriteFile(QStringLiteral("three.pdf"), ProgramFixture::PdfBytes(3));
     ASSERT_TRUE(person.Start({path}));
     EXPECT_EQ(person.PageBox(), QStringLiteral("1 / 3"));
-    EXPECT_GT(darkPixels(person.GrabPage()), 20);
+    EXPECT_GT(qx::test::SampledDarkPixels(person.GrabPage()), 20);
 }
 
 TEST_F(OpenJourney, APageReadOnlyInPartIsToldOnceAndTheDocumentGoesOn)
@@ -64,7 +54,7 @@ TEST_F(OpenJourney, APageReadOnlyInPartIsToldOnceAndTheDocumentGoesOn)
         QStringLiteral("Page 1 could be read only in part; it shows what could be read.\n\n")))
         << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Missing"))) << boxes[0].text.toStdString();
-    EXPECT_GT(darkPixels(person.GrabPage()), 20);
+    EXPECT_GT(qx::test::SampledDarkPixels(person.GrabPage()), 20);
     // The person goes on through the document.
     person.Key(Qt::Key_End);
     EXPECT_TRUE(person.WaitUntil([&] { return person.PageBox() == QStringLiteral("2 / 2"); }));

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -120,7 +121,53 @@ TEST(ProgramOtherProcesses, ASecondStartHandsItsFileToTheRunningProgram)
     ::unlink(latin1.constData());
 }
 
-TEST(ProgramOtherProcesses, ACommandLineOpensItsFirstFileOnTheTimer)
+// What a file manager does: a second start with two files while the running program shows a
+// modal dialog; both open, in order, once the dialog closes.
+TEST(ProgramOtherProcesses, FilesHandedOverDuringAModalDialogOpenInOrderOnceItCloses)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame* frame = program.MainFrame();
+    const QString b = program.MakePdf(2, QStringLiteral("b.pdf"));
+    const QString c = program.MakePdf(1, QStringLiteral("c.pdf"));
+
+    QDialog dialog(frame);
+    QProcess second;
+    second.setWorkingDirectory(program.Folder());
+    bool started = false;
+    bool closedBeforeOpening = false;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QElapsedTimer deadline;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &dialog)
+            return;
+        if (!started) {
+            started = true;
+            deadline.start();
+            second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/QuorixPDF"),
+                {QStringLiteral("b.pdf"), QStringLiteral("c.pdf")});
+            return;
+        }
+        // The second start ends at once; nothing opens while the dialog is open.
+        if (second.state() == QProcess::NotRunning || deadline.elapsed() > 60000) {
+            const QStringList queued = frame->DeferredPaths();
+            closedBeforeOpening = frame->CountTabs() == 0 && queued.size() == 2 &&
+                QFileInfo(queued.value(0)) == QFileInfo(b) &&
+                QFileInfo(queued.value(1)) == QFileInfo(c) && second.exitCode() == 0;
+            dialog.accept();
+        }
+    });
+    watcher.start();
+    dialog.exec();
+    watcher.stop();
+    EXPECT_TRUE(closedBeforeOpening) << second.readAllStandardError().constData();
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return frame->CountTabs() == 2; }, 30000));
+    EXPECT_EQ(tabTitles(frame), (QStringList {QStringLiteral("b.pdf"), QStringLiteral("c.pdf")}));
+    EXPECT_EQ(activeTitle(program), QStringLiteral("c.pdf"));
+}
+
+TEST(ProgramOtherProcesses, ACommandLineOpensEachOfItsFilesOnTheTimer)
 {
     ProgramFixture program;
     ASSERT_TRUE(program.Start());
@@ -133,7 +180,8 @@ TEST(ProgramOtherProcesses, ACommandLineOpensItsFirstFileOnTheTimer)
     };
     const Case cases[] = {
         {QStringLiteral("QuorixPDF|") + a + QStringLiteral("|"), {a}},
-        {QStringLiteral("QuorixPDF|") + a + QStringLiteral("|") + b + QStringLiteral("|"), {a}},
+        {QStringLiteral("QuorixPDF|") + a + QStringLiteral("|") + b + QStringLiteral("|"), {a, b}},
+        {QStringLiteral("QuorixPDF|") + b + QStringLiteral("|") + a + QStringLiteral("|"), {b, a}},
         // The last argument needs its "|"; a leading "|" leaves no arguments at all.
         {QStringLiteral("QuorixPDF|") + a, {}},
         {QStringLiteral("|QuorixPDF|") + a + QStringLiteral("|"), {}},
@@ -148,10 +196,15 @@ TEST(ProgramOtherProcesses, ACommandLineOpensItsFirstFileOnTheTimer)
         if (c.queued.isEmpty())
             continue;
         ASSERT_TRUE(ProgramFixture::WaitFor([&] { return !frame->IsDeferredWorkPending(); }));
-        EXPECT_EQ(tabTitles(frame), QStringList {QStringLiteral("a.pdf")});
+        QStringList names;
+        for (const QString& path : c.queued)
+            names.append(QFileInfo(path).fileName());
+        EXPECT_EQ(tabTitles(frame), names);
         EXPECT_TRUE(frame->DeferredPaths().isEmpty());
-        frame->TabFrame(0)->CloseFrame();
-        ProgramFixture::ProcessEvents();
+        for (qsizetype i = c.queued.size(); i > 0 && frame->CountTabs() > 0; --i) {
+            frame->TabFrame(0)->CloseFrame();
+            ProgramFixture::ProcessEvents();
+        }
         ASSERT_EQ(frame->CountTabs(), 0);
     }
 
@@ -193,7 +246,7 @@ TEST(ProgramOtherProcesses, APrintRequestDuringAModalDialogRunsOnceItCloses)
 
     QDialog dialog(frame);
     bool queuedWhileOpen = false;
-    bool fileDropped = false;
+    bool fileQueued = false;
     int step = 0;
     QTimer watcher;
     watcher.setInterval(0);
@@ -203,7 +256,7 @@ TEST(ProgramOtherProcesses, APrintRequestDuringAModalDialogRunsOnceItCloses)
         if (step++ == 0) {
             EXPECT_FALSE(frame->IsFrameEnabled());
             frame->OnCopyDataText(QStringLiteral("QuorixPDF|") + other + QStringLiteral("|"));
-            fileDropped = frame->DeferredPaths().isEmpty();
+            fileQueued = frame->DeferredPaths() == QStringList {other};
             frame->OnCopyDataText(QStringLiteral("QuorixPDF|/p|/h|") + pdf + QStringLiteral("|"));
             queuedWhileOpen = frame->CountDeferredCommandLines() == 1;
             return;
@@ -216,14 +269,15 @@ TEST(ProgramOtherProcesses, APrintRequestDuringAModalDialogRunsOnceItCloses)
     watcher.start();
     dialog.exec();
     watcher.stop();
-    EXPECT_TRUE(fileDropped);
+    EXPECT_TRUE(fileQueued);
     EXPECT_TRUE(queuedWhileOpen);
     EXPECT_TRUE(frame->IsDeferredWorkPending());
     EXPECT_EQ(frame->CountTabs(), 0);
 
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return !frame->IsDeferredWorkPending(); }));
     EXPECT_EQ(frame->CountDeferredCommandLines(), 0);
-    EXPECT_EQ(tabTitles(frame), QStringList {QStringLiteral("print me.pdf")});
+    EXPECT_EQ(tabTitles(frame),
+        (QStringList {QStringLiteral("other.pdf"), QStringLiteral("print me.pdf")}));
     // The one job reached the private queue.
     ASSERT_TRUE(ProgramFixture::WaitFor(
         [&] { return server.printedJobs().size() == jobsBefore.size() + 1; }, 30000))

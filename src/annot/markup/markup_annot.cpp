@@ -28,6 +28,7 @@
 #include <ctime>
 #include <deque>
 #include <sstream>
+#include <unordered_set>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -240,8 +241,23 @@ void RebuildAnnotRelations(CPDE_MarkupAnnot* annot)
 {
     if (!annot)
         return;
-    std::vector<CPDE_MarkupAnnot*> visited;
-    annot->RebuildRelations(visited);
+    // The annotation and its replies below it, depth first in page order, with a stack of our
+    // own; replies nested deeper than the bound keep the relations they have.
+    constexpr int kMaxReplyDepth = 64;
+    std::unordered_set<CPDE_MarkupAnnot*> visited {annot};
+    std::vector<std::pair<CPDE_MarkupAnnot*, int>> pending {{annot, 0}};
+    std::vector<CPDE_MarkupAnnot*> children;
+    while (!pending.empty()) {
+        const auto [next, depth] = pending.back();
+        pending.pop_back();
+        children.clear();
+        next->RebuildRelations(children);
+        if (depth >= kMaxReplyDepth)
+            continue;
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            if (visited.insert(*child).second)
+                pending.emplace_back(*child, depth + 1);
+    }
 }
 
 // ---- Construction ----
@@ -1549,11 +1565,8 @@ void CPDE_MarkupAnnot::RemoveReply(CPDE_Annot* reply)
     unlink(m_pReplyList, reply);
 }
 
-void CPDE_MarkupAnnot::RebuildRelations(std::vector<CPDE_MarkupAnnot*>& visited)
+void CPDE_MarkupAnnot::RebuildRelations(std::vector<CPDE_MarkupAnnot*>& children)
 {
-    if (std::find(visited.begin(), visited.end(), this) != visited.end())
-        return;
-    visited.push_back(this);
     ClearGroupList();
     ClearReplyList();
     ClearStateList();
@@ -1578,7 +1591,7 @@ void CPDE_MarkupAnnot::RebuildRelations(std::vector<CPDE_MarkupAnnot*>& visited)
                 InsertAnnotNode(&m_pReplyList, nullptr, 4, child);
             }
         }
-        child->RebuildRelations(visited);
+        children.push_back(child);
     }
 }
 

@@ -193,7 +193,9 @@ public:
     void RemoveStateAnnot(CPDE_Annot* annot);
     void SetInReplyTo(CPDE_Annot* target);
     void AddStateAnnot(CPDE_Annot* annot);
-    void RebuildRelations(std::vector<CPDE_MarkupAnnot*>& visited);
+    // Rebuilds this annotation's own lists from the page; `children` gets its markup replies
+    // (RebuildAnnotRelations walks them).
+    void RebuildRelations(std::vector<CPDE_MarkupAnnot*>& children);
     void ClearGroupList() { clearList(m_pGroupList); }
     void ClearReplyList() { clearList(m_pReplyList); }
     void ClearStateList() { clearList(m_pStateList); }

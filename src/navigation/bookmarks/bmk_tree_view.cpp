@@ -4,6 +4,7 @@
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "navigation/bookmarks/bmk_panel_handler.h"
+#include "platform/prompts.h"
 #include "view/doc_view.h"
 
 #include <QApplication>
@@ -13,8 +14,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 using qx::pdfcore::Destination;
 using qx::pdfcore::Object;
@@ -28,6 +31,9 @@ constexpr int kImageSpace = 20;  // the image (16 pixels) with its margins, left
 constexpr int kTextMargin = 2;
 constexpr int kMaxEditedTitle = 1022;
 constexpr int kMaxTitle = 1023;
+// Bookmarks below this many levels are left out: the tree's items and its layout recurse once
+// per level.
+constexpr int kMaxBookmarkDepth = 256;
 const QColor kUnfocusedSelectionBack(223, 223, 223);
 
 // The two images of the items: a bookmark ribbon, filled for the item last activated.
@@ -266,7 +272,10 @@ void CPDE_BmkTreeCtrl::onItemExpanded(QTreeWidgetItem* item)
     ColorFont_BMDict* record = FindRecord(item);
     if (record && item->childCount() == 0 && record->bookmark.contains("First")) {
         try {
-            m_view->InsertLevel(item, record->bookmark, false);
+            int depth = 0;
+            for (QTreeWidgetItem* up = item; up; up = up->parent())
+                ++depth;
+            m_view->InsertLevel(item, record->bookmark, false, depth);
         } catch (const PdfError&) {
             // A closed document shows no more bookmarks.
         }
@@ -526,7 +535,7 @@ void CPDE_BmkPanelTreeView::Rebuild()
     m_loaded.clear();
     m_loadedNumbers.clear();
     try {
-        InsertLevel(m_tree->invisibleRootItem(), Object(), true);
+        InsertLevel(m_tree->invisibleRootItem(), Object(), true, 0);
     } catch (const PdfError&) {
         // A damaged or closed document keeps what was inserted.
     }
@@ -534,7 +543,7 @@ void CPDE_BmkPanelTreeView::Rebuild()
 }
 
 void CPDE_BmkPanelTreeView::InsertLevel(
-    QTreeWidgetItem* parentItem, const Object& parentBookmark, bool applyOpenState)
+    QTreeWidgetItem* parentItem, const Object& parentBookmark, bool applyOpenState, int depth)
 {
     CBmkPanelHandler* handler = m_owner ? m_owner->GetHandler() : nullptr;
     if (!handler)
@@ -550,7 +559,10 @@ void CPDE_BmkPanelTreeView::InsertLevel(
         auto* item = new QTreeWidgetItem(parentItem);
         item->setText(0, qx::navigation::bookmarkTitle(child));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        item->setChildIndicatorPolicy(child.contains("First")
+        const bool deepest = depth + 1 >= kMaxBookmarkDepth;
+        if (deepest && child.contains("First"))
+            tellTooDeep();
+        item->setChildIndicatorPolicy(child.contains("First") && !deepest
                 ? QTreeWidgetItem::ShowIndicator
                 : QTreeWidgetItem::DontShowIndicatorWhenChildless);
         m_loaded.insert(m_loaded.begin() + std::ptrdiff_t(at), child);
@@ -566,8 +578,8 @@ void CPDE_BmkPanelTreeView::InsertLevel(
         record.hasFont = true;
         m_tree->AddRecord(item, record);
         CPDE_BmkTreeCtrl::SetItemBold(item, style & 2);
-        if (child.get("Count").toInt() >= 1)
-            InsertLevel(item, child, true);
+        if (!deepest && child.get("Count").toInt() >= 1)
+            InsertLevel(item, child, true, depth + 1);
     }
     if (!applyOpenState || parentBookmark.isNull())
         return;
@@ -576,6 +588,21 @@ void CPDE_BmkPanelTreeView::InsertLevel(
         m_tree->ExpandQuietly(parentItem, true);
     else if (count < 0)
         m_tree->ExpandQuietly(parentItem, false);
+}
+
+void CPDE_BmkPanelTreeView::tellTooDeep()
+{
+    if (m_toldTooDeep)
+        return;
+    m_toldTooDeep = true;
+    // After the insertion, so that no dialog runs inside it.
+    QTimer::singleShot(0, this, [view = QPointer<CPDE_BmkPanelTreeView>(this)] {
+        if (view)
+            qx::platform::messageBox(QStringLiteral("The bookmarks nest deeper than %1 levels; "
+                                                    "the deeper ones are not shown.")
+                                         .arg(kMaxBookmarkDepth),
+                QString(), qx::platform::MB_OK | qx::platform::MB_ICONWARNING, view.data());
+    });
 }
 
 void CPDE_BmkPanelTreeView::Activate(QTreeWidgetItem* item)

@@ -133,8 +133,9 @@ public:
     void Rebuild();
     // Inserts the children of `parentBookmark` (null: the top level) under `parentItem`; with
     // `applyOpenState` the parent item is then expanded or collapsed as its /Count says.
+    // `depth` is the parent item's level (0: the top); too deep levels are left out and told.
     void InsertLevel(QTreeWidgetItem* parentItem, const qx::pdfcore::Object& parentBookmark,
-        bool applyOpenState);
+        bool applyOpenState, int depth);
     // Goes to the item's destination or runs its action.
     void Activate(QTreeWidgetItem* item);
     // The document of the panel; null when there is none.
@@ -151,9 +152,11 @@ private:
     bool isLoaded(const qx::pdfcore::Object& bookmark) const;
     int loadedIndex(const qx::pdfcore::Object& bookmark) const;
     void placeTree();
+    void tellTooDeep();
 
     CPDE_BmkTreeCtrl* m_tree;
     CPDE_BmkPanelWnd* m_owner;
     std::vector<qx::pdfcore::Object> m_loaded;
     std::set<int> m_loadedNumbers;
+    bool m_toldTooDeep = false;
 };
