@@ -19,6 +19,7 @@
 #include "pdfcore/object.h"
 #include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
+#include "pdfcore/words.h"
 
 namespace qx::pdfcore {
 
@@ -33,11 +34,6 @@ bool isSpace(char32_t c)
 bool isHyphen(char32_t c)
 {
     return c == '-' || c == 0xAD || c == 0x2010 || c == 0x2011;
-}
-
-bool isWordChar(char32_t c)
-{
-    return QChar::isLetterOrNumber(c);
 }
 
 char32_t fold(char32_t c, bool matchCase)
@@ -1120,11 +1116,9 @@ std::optional<TextMatch> TextPage::matchAt(const std::vector<Unit>& hay, std::si
         if (hay[pos + k].c != needle[k])
             return std::nullopt;
     if (options.wholeWord) {
-        // Units are folded, but folding keeps letters letters.
-        if (pos > 0 && isWordChar(hay[pos - 1].c) && isWordChar(needle.front()))
-            return std::nullopt;
-        const std::size_t after = pos + needle.size();
-        if (after < hay.size() && isWordChar(hay[after].c) && isWordChar(needle.back()))
+        // Units are folded and decomposed, but neither moves a word boundary.
+        const std::vector<bool>& edges = wordEdges(options.matchCase);
+        if (!edges[pos] || !edges[pos + needle.size()])
             return std::nullopt;
     }
     int first = -1;
@@ -1154,7 +1148,44 @@ std::optional<TextMatch> TextPage::matchAt(const std::vector<Unit>& hay, std::si
 struct TextPage::UnitCache {
     std::once_flag built[2];
     std::vector<Unit> units[2];
+    std::once_flag edgesBuilt[2];
+    std::vector<bool> edges[2];
 };
+
+const std::vector<bool>& TextPage::wordEdges(bool matchCase) const
+{
+    static const std::vector<bool> none(1, true);
+    if (!m_unitCache)
+        return none;
+    const int mode = matchCase ? 1 : 0;
+    std::call_once(m_unitCache->edgesBuilt[mode], [&] {
+        const std::vector<Unit>& hay = searchUnits(matchCase);
+        // The units as UTF-16, and where each unit starts in it.
+        QString text;
+        text.reserve(qsizetype(hay.size()));
+        std::vector<int> offset;
+        offset.reserve(hay.size() + 1);
+        for (const Unit& u : hay) {
+            offset.push_back(int(text.size()));
+            const char32_t c = u.c;
+            if (QChar::requiresSurrogates(c)) {
+                text += QChar(QChar::highSurrogate(c));
+                text += QChar(QChar::lowSurrogate(c));
+            } else {
+                text += QChar(char16_t(c));
+            }
+        }
+        offset.push_back(int(text.size()));
+        std::vector<bool> boundary(std::size_t(text.size()) + 1, false);
+        for (int b : wordBoundaries(text))
+            boundary[std::size_t(b)] = true;
+        std::vector<bool>& edges = m_unitCache->edges[mode];
+        edges.assign(hay.size() + 1, true);
+        for (std::size_t k = 0; k < offset.size(); ++k)
+            edges[k] = boundary[std::size_t(offset[k])];
+    });
+    return m_unitCache->edges[mode];
+}
 
 const std::vector<TextPage::Unit>& TextPage::searchUnits(bool matchCase) const
 {

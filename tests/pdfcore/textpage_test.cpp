@@ -287,6 +287,53 @@ TEST(TextPage, FindAllWithCaseAndWholeWordOptions)
     }
 }
 
+// A whole word starts and ends where the Unicode word rules put a boundary, in every script;
+// a number stays whole across its "," and ".".
+TEST(TextPage, WholeWordsEndOnWordBoundariesInEveryScript)
+{
+    const std::u32string text =
+        U"\u0141\u00f3d\u017a re\u0301sume\u0301 \u0130stanbul "
+        U"\u0939\u093f\u0928\u094d\u0926\u0940 \u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22 "
+        U"1,250.75 \U0001F44D\U0001F3FD \u05e9\u05dc\u05d5\u05dd";
+    std::vector<TextChar> chars;
+    float x = 10;
+    for (char32_t c : text) {
+        TextChar ch;
+        ch.unicode = c;
+        ch.box = {x, 100, x + 8, 112};
+        ch.origin = {x, 102};
+        chars.push_back(ch);
+        x += 8;
+    }
+    const TextPage page = TextPage::fromChars(std::move(chars));
+    const struct {
+        const char* needle;
+        std::vector<int> whole;  // starts with whole words only
+        std::vector<int> any;
+    } cases[] = {
+        {"\u0141\u00f3d\u017a", {0}, {0}},
+        {"\u00f3d", {}, {1}},
+        {"r\u00e9sum\u00e9", {5}, {5}},  // composed needle, decomposed text
+        {"r\u00e9sum", {}, {5}},
+        {"i\u0307stanbul", {14}, {14}},  // the dotted capital I folds to i and a dot above
+        {"stanbul", {}, {15}},
+        {"\u0939\u093f\u0928\u094d\u0926\u0940", {23}, {23}},
+        {"\u0939\u093f", {}, {23}},                // a vowel sign and a virama are inside the word
+        {"\u0e20\u0e32\u0e29\u0e32", {30}, {30}},  // Thai words by the dictionary
+        {"\u0e20\u0e32", {}, {30}},
+        {"1,250.75", {38}, {38}},
+        {"250", {}, {40}},
+        {"\U0001F44D\U0001F3FD", {47}, {47}},  // the whole emoji with its modifier
+        {"\U0001F44D", {}, {47}},
+        {"\u05e9\u05dc\u05d5\u05dd", {50}, {50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.needle);
+        EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), {false, true, false})), c.whole);
+        EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), {})), c.any);
+    }
+}
+
 // Text and needle are compared in their compatibility forms: a ligature, Thai SARA AM written
 // as NIKHAHIT and SARA AA, composed and decomposed accents and full-width letters match as typed.
 TEST(TextPage, FindComparesTheCompatibilityFormsOfTextAndNeedle)
