@@ -544,6 +544,7 @@ void columnsFirst(std::vector<TextChar>& chars)
 struct ActualText {
     std::size_t first = 0, end = 0;
     std::u32string text;
+    int depth = 0;  // how many spans with /ActualText hold it
 };
 
 int countStextChars(fz_stext_page* stext)
@@ -569,9 +570,12 @@ struct ActualTextSpans {
 // reading order; an outer span's text stands for all it holds, the inner spans' among it.
 void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans)
 {
-    // Outermost first: a span is taken unless it lies in one taken before.
+    // Outermost first: a span is taken unless it lies in one taken before (of spans over the
+    // same characters, the one holding the others).
     std::stable_sort(spans.begin(), spans.end(), [](const ActualText& a, const ActualText& b) {
-        return a.first != b.first ? a.first < b.first : a.end > b.end;
+        if (a.first != b.first)
+            return a.first < b.first;
+        return a.end != b.end ? a.end > b.end : a.depth < b.depth;
     });
     std::vector<ActualText> taken;
     std::size_t reached = 0;
@@ -580,6 +584,17 @@ void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans
             chars[a.first].line != chars[a.end - 1].line)
             continue;
         reached = a.end;
+        // The spaces at either end of the span's characters (the gap before its first glyph,
+        // a space drawn last) stay the page's, unless its text has them itself; a span read as
+        // nothing keeps one space where the page has none beside it.
+        const bool spaceBeside = (a.first > 0 && isSpace(chars[a.first - 1].unicode)) ||
+            (a.end < chars.size() && isSpace(chars[a.end].unicode));
+        if (a.text.empty() ? !spaceBeside : !isSpace(a.text.front()))
+            while (a.first + 1 < a.end && isSpace(chars[a.first].unicode))
+                ++a.first;
+        if (!a.text.empty() && !isSpace(a.text.back()))
+            while (a.end - 1 > a.first && isSpace(chars[a.end - 1].unicode))
+                --a.end;
         taken.push_back(std::move(a));
     }
     // Replaced from the last, so that the earlier ones' places hold.
@@ -852,7 +867,8 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
             actual.open.pop_back();
             const int end = countStextChars(actual.stext);
             if (end > first)
-                actual.spans.push_back({std::size_t(first), std::size_t(end), std::move(text)});
+                actual.spans.push_back({std::size_t(first), std::size_t(end), std::move(text),
+                    int(actual.open.size())});
         });
     fz_matrix pageToUser = fz_identity;
     fz_cookie* cookie = &cancel.m_cookie->cookie;

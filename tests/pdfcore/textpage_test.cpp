@@ -139,6 +139,10 @@ TEST(TextPage, RightToLeftLinesReadInLogicalOrderWithTheirSpaces)
         {"Hello EDCBA world", QStringLiteral("Hello ") + word + QStringLiteral(" world")},
         {"(EDCBA)", QLatin1Char('(') + word + QLatin1Char(')')},
         {"Plain text", QStringLiteral("Plain text")},
+        // As many right-to-left letters as left-to-right ones: a right-to-left line; one more
+        // left-to-right letter: a left-to-right line.
+        {"EDCBA Hello", QStringLiteral("Hello ") + word},
+        {"EDCBA Hellos", word + QStringLiteral(" Hellos")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -383,6 +387,45 @@ TEST(TextPage, ActualTextReplacesTheCharactersItSpans)
     ASSERT_EQ(match->rects.size(), 1u);
     EXPECT_GT(match->rects[0].x0, 55);
     EXPECT_LT(match->rects[0].x1, 100);
+}
+
+// The space or gap before and after a span with /ActualText is the page's as between any two
+// glyphs; adjacent spans each read as their text; of spans over the same glyphs the outer one
+// stands for all.
+TEST(TextPage, ActualTextKeepsThePageSpacingAroundIt)
+{
+    const struct {
+        const char* content;
+        const char* text;
+    } cases[] = {
+        {"BT /F1 12 Tf 20 150 Td (Gap) Tj 27 0 Td /Span << /ActualText (SPAN) >> BDC (xy) Tj "
+         "EMC ET",
+            "Gap SPAN"},
+        {"BT /F1 12 Tf 20 150 Td (Alpha ) Tj /Span << /ActualText (REPLACED) >> BDC (a) Tj EMC "
+         "( omega.) Tj ET",
+            "Alpha REPLACED omega."},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (IN) >> BDC (xy ) Tj EMC (next) Tj ET",
+            "IN next"},
+        {"BT /F1 12 Tf 20 150 Td (one) Tj 25 0 Td /Span << /ActualText () >> BDC (zz) Tj EMC "
+         "17 0 Td (two) Tj ET",
+            "one two"},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (A) >> BDC (x) Tj EMC "
+         "/Span << /ActualText (B) >> BDC (y) Tj EMC ET",
+            "AB"},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (A) >> BDC (x) Tj EMC 10 0 Td "
+         "/Span << /ActualText (B) >> BDC (y) Tj EMC ET",
+            "A B"},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (Outer) >> BDC "
+         "/Span << /ActualText (inner) >> BDC (W) Tj EMC EMC ET",
+            "Outer"},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (Outer) >> BDC "
+         "/Span << /ActualText (inner) >> BDC (W) Tj EMC (v) Tj EMC ET",
+            "Outer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        EXPECT_EQ(TextPage::load(onePage(c.content), 0).text().toStdString(), c.text);
+    }
 }
 
 TEST(TextPage, AWordHyphenatedAtALineEndIsFoundAsMuPdfFindsIt)
