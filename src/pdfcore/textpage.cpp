@@ -695,6 +695,32 @@ void dropLetterSpacing(
     }
 }
 
+// A character outside the BMP that a ToUnicode map gives within a glyph's sequence comes as its
+// two surrogates: one character, with the box of both; a surrogate without its pair stands for
+// no character.
+void joinSurrogates(std::vector<TextChar>& chars)
+{
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        TextChar& c = chars[k];
+        if (U16_IS_TRAIL(c.unicode) && n > 0 && U16_IS_LEAD(chars[n - 1].unicode) &&
+            chars[n - 1].line == c.line) {
+            TextChar& lead = chars[n - 1];
+            lead.unicode = char32_t(U16_GET_SUPPLEMENTARY(lead.unicode, c.unicode));
+            lead.box = lead.box.united(c.box);
+            continue;
+        }
+        if (n > 0 && U16_IS_SURROGATE(chars[n - 1].unicode))
+            chars[n - 1].unicode = 0xFFFD;
+        if (n != k)
+            chars[n] = std::move(c);
+        ++n;
+    }
+    if (n > 0 && U16_IS_SURROGATE(chars[n - 1].unicode))
+        chars[n - 1].unicode = 0xFFFD;
+    chars.resize(n);
+}
+
 // Characters of structured text, their boxes mapped by `toUser`, marked content with
 // /ActualText read as that text.
 TextPage fromStext(fz_stext_page* stext, fz_matrix toUser, std::vector<ActualText> actual = {})
@@ -798,6 +824,7 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser, std::vector<ActualTex
         dropLetterSpacing(chars, loose, actual);
     if (!actual.empty())
         applyActualText(chars, std::move(actual));
+    joinSurrogates(chars);
     arrangeLines(chars);
     if (!chars.empty())
         columnsFirst(chars);

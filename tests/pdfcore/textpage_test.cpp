@@ -428,6 +428,43 @@ TEST(TextPage, ActualTextKeepsThePageSpacingAroundIt)
     }
 }
 
+// Characters outside the BMP read whole, however a producer writes them: a glyph whose
+// ToUnicode gives an emoji with its modifier (two surrogate pairs), a ZWJ sequence, a flag in
+// /ActualText after them (its span where it stands), and a lone surrogate as U+FFFD.
+TEST(TextPage, CharactersOutsideTheBmpReadWholeAndAreFound)
+{
+    test::MiniPdf pdf;
+    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
+            " /Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.addStream("BT /F1 12 Tf 20 150 Td (ab \001 \002 ) Tj "
+                  "/Span << /ActualText <FEFFD83CDDEBD83CDDF7> >> BDC (\003) Tj EMC "
+                  "( fa \004) Tj ET");
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>");
+    pdf.addStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                  "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                  "4 beginbfchar\n<01> <D83DDC4DD83CDFFD>\n"
+                  "<02> <D83DDC68200DD83DDC69200DD83DDC67>\n<03> <E000>\n<04> <D83D>\n"
+                  "endbfchar\n1 beginbfrange <20> <7E> <0020> endbfrange\n"
+                  "endcmap CMapName currentdict /CMap defineresource pop end end");
+    OpenResult r = Document::openMemory(pdf.bytes());
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const TextPage page = TextPage::load(r.document, 0);
+    const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
+    EXPECT_EQ(page.text().toStdString(),
+        (QStringLiteral("ab ") + thumb + QLatin1Char(' ') + family + QLatin1Char(' ') + flag +
+            QStringLiteral(" fa \uFFFD"))
+            .toStdString());
+    for (const QString& needle : {thumb, family, flag, thumb.left(2)}) {
+        SCOPED_TRACE(needle.toStdString());
+        EXPECT_EQ(page.findAll(needle, {}).size(), 1u);
+    }
+    EXPECT_EQ(page.findAll(thumb.left(2), {false, true, false}).size(), 0u);  // its modifier
+    EXPECT_EQ(page.findAll(thumb, {false, true, false}).size(), 1u);
+}
+
 TEST(TextPage, AWordHyphenatedAtALineEndIsFoundAsMuPdfFindsIt)
 {
     struct Case {
