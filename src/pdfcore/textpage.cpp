@@ -539,6 +539,145 @@ void columnsFirst(std::vector<TextChar>& chars)
     chars.swap(out);
 }
 
+bool isWide(char32_t c)
+{
+    const int w = u_getIntPropertyValue(UChar32(c), UCHAR_EAST_ASIAN_WIDTH);
+    return w == U_EA_WIDE || w == U_EA_FULLWIDTH;
+}
+
+// Vertical writing set with upright glyphs one under the other (each glyph a line of its own to
+// MuPDF, or two side by side from neighbouring columns) reads top to bottom, its columns right
+// to left: a run of three or more lines of at most two glyphs each, two thirds of them wide
+// (CJK), becomes one line per column. Lines written vertically (writing mode 1) that follow one
+// another in a paragraph read right to left.
+void uprightColumns(std::vector<TextChar>& chars)
+{
+    struct Line {
+        std::size_t first, end;
+    };
+    std::vector<Line> lines;
+    bool anyWide = false;
+    bool anyVertical = false;
+    for (std::size_t i = 0; i < chars.size();) {
+        std::size_t e = i;
+        while (e < chars.size() && chars[e].line == chars[i].line) {
+            anyWide = anyWide || isWide(chars[e].unicode);
+            anyVertical = anyVertical || chars[e].writingMode == 1;
+            ++e;
+        }
+        lines.push_back({i, e});
+        i = e;
+    }
+    if (!anyWide && !anyVertical)
+        return;
+    auto glyphs = [&](const Line& l) {
+        int n = 0;
+        for (std::size_t k = l.first; k < l.end; ++k)
+            n += isSpace(chars[k].unicode) ? 0 : 1;
+        return n;
+    };
+    auto upright = [&](const Line& l) {
+        const TextChar& c = chars[l.first];
+        const int n = glyphs(l);
+        return c.writingMode == 0 && std::abs(c.direction.x - 1) < 0.001f && n >= 1 && n <= 2;
+    };
+    auto vertical = [&](const Line& l) { return chars[l.first].writingMode == 1; };
+    auto centreX = [](const TextChar& c) { return (c.box.x0 + c.box.x1) / 2; };
+    std::vector<TextChar> out;
+    out.reserve(chars.size());
+    int line = 0;
+    bool moved = false;
+    auto putLine = [&](std::vector<TextChar> column) {
+        for (TextChar& c : column) {
+            c.line = line;
+            out.push_back(std::move(c));
+        }
+        ++line;
+    };
+    for (std::size_t l = 0; l < lines.size();) {
+        std::size_t e = l;
+        if (vertical(lines[l])) {
+            while (e < lines.size() && vertical(lines[e]) &&
+                chars[lines[e].first].block == chars[lines[l].first].block)
+                ++e;
+            std::vector<std::size_t> order;
+            for (std::size_t k = l; k < e; ++k)
+                order.push_back(k);
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return centreX(chars[lines[a].first]) > centreX(chars[lines[b].first]);
+            });
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                moved = moved || order[k] != l + k;
+                putLine({chars.begin() + std::ptrdiff_t(lines[order[k]].first),
+                    chars.begin() + std::ptrdiff_t(lines[order[k]].end)});
+            }
+            l = e;
+            continue;
+        }
+        int wide = 0, all = 0;
+        while (e < lines.size() && upright(lines[e])) {
+            for (std::size_t k = lines[e].first; k < lines[e].end; ++k) {
+                if (isSpace(chars[k].unicode))
+                    continue;
+                ++all;
+                wide += isWide(chars[k].unicode) ? 1 : 0;
+            }
+            ++e;
+        }
+        if (e - l < 3 || 3 * wide < 2 * all) {
+            putLine({chars.begin() + std::ptrdiff_t(lines[l].first),
+                chars.begin() + std::ptrdiff_t(lines[l].end)});
+            ++l;
+            continue;
+        }
+        // The glyphs by columns, right to left: a glyph joins the column its box overlaps.
+        // Each keeps where it was written.
+        using Cell = std::pair<TextChar, std::size_t>;
+        std::vector<Cell> region;
+        for (std::size_t k = lines[l].first; k < lines[e - 1].end; ++k)
+            if (!isSpace(chars[k].unicode))
+                region.emplace_back(chars[k], k);
+        std::stable_sort(region.begin(), region.end(),
+            [&](const Cell& a, const Cell& b) { return centreX(a.first) > centreX(b.first); });
+        std::vector<std::vector<Cell>> columns;
+        float x0 = 0;
+        for (Cell& c : region) {
+            if (columns.empty() || centreX(c.first) < x0) {
+                columns.emplace_back();
+                x0 = c.first.box.x0;
+            }
+            x0 = std::min(x0, c.first.box.x0);
+            columns.back().push_back(std::move(c));
+        }
+        for (auto& cells : columns) {
+            // Top to bottom; of two glyphs mostly level with each other (a full stop a
+            // producer moved up into its cell), the one written first.
+            std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+                return a.first.box.y0 + a.first.box.y1 > b.first.box.y0 + b.first.box.y1;
+            });
+            for (std::size_t k = 1; k < cells.size(); ++k) {
+                const Rect& a = cells[k - 1].first.box;
+                const Rect& b = cells[k].first.box;
+                const float overlap = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+                if (overlap > 0.5f * std::min(a.y1 - a.y0, b.y1 - b.y0) &&
+                    cells[k].second < cells[k - 1].second)
+                    std::swap(cells[k - 1], cells[k]);
+            }
+            std::vector<TextChar> column;
+            const int block = cells.front().first.block;
+            for (Cell& c : cells) {
+                column.push_back(std::move(c.first));
+                column.back().block = block;
+            }
+            putLine(std::move(column));
+        }
+        moved = true;
+        l = e;
+    }
+    if (moved)
+        chars.swap(out);
+}
+
 // Marked content with /ActualText: the structured-text characters [first, end) it spans (in
 // the order the page gives them) and the text that stands for them.
 struct ActualText {
@@ -828,6 +967,7 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser, std::vector<ActualTex
     arrangeLines(chars);
     if (!chars.empty())
         columnsFirst(chars);
+    uprightColumns(chars);
     return TextPage::fromChars(std::move(chars));
 }
 

@@ -465,6 +465,49 @@ TEST(TextPage, CharactersOutsideTheBmpReadWholeAndAreFound)
     EXPECT_EQ(page.findAll(thumb, {false, true, false}).size(), 1u);
 }
 
+// Vertical writing set with upright glyphs one under the other (as a browser prints it) reads
+// top to bottom, the columns right to left; a horizontal line of the same glyphs, and a list of
+// one digit a line, read as rows. Letters a-g stand for 日本語の縦書き through a ToUnicode map.
+TEST(TextPage, UprightGlyphsInColumnsReadTopToBottomRightToLeft)
+{
+    const struct {
+        const char* content;
+        const char* read;
+    } cases[] = {
+        {"BT /F1 20 Tf 200 160 Td (a) Tj 0 -20 Td (b) Tj 0 -20 Td (c) Tj 0 -20 Td (d) Tj ET "
+         "BT /F1 20 Tf 176 160 Td (e) Tj 0 -20 Td (f) Tj 0 -20 Td (g) Tj ET",
+            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d"},
+        // The columns written left one first, glyph by glyph across them.
+        {"BT /F1 20 Tf 176 160 Td (e) Tj 24 0 Td (a) Tj -24 -20 Td (f) Tj 24 0 Td (b) Tj "
+         "-24 -20 Td (g) Tj 24 0 Td (c) Tj 0 -20 Td (d) Tj ET",
+            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d"},
+        {"BT /F1 20 Tf 20 160 Td (abcd) Tj 0 -24 Td (efg) Tj ET",
+            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d"},
+        {"BT /F1 20 Tf 20 160 Td (1) Tj 0 -20 Td (2) Tj 0 -20 Td (3) Tj ET", "1\n2\n3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        test::MiniPdf pdf;
+        pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
+                " /Resources << /Font << /F1 5 0 R >> >> >>");
+        pdf.addStream(c.content);
+        pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>");
+        pdf.addStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                      "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                      "7 beginbfchar\n<61> <65E5>\n<62> <672C>\n<63> <8A9E>\n<64> <306E>\n"
+                      "<65> <7E26>\n<66> <66F8>\n<67> <304D>\nendbfchar\n"
+                      "1 beginbfrange <30> <39> <0030> endbfrange\n"
+                      "endcmap CMapName currentdict /CMap defineresource pop end end");
+        OpenResult r = Document::openMemory(pdf.bytes());
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const TextPage page = TextPage::load(r.document, 0);
+        EXPECT_EQ(page.text().toStdString(), c.read);
+        const QString firstColumn = QString::fromUtf8(c.read).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(page.findAll(firstColumn, {}).size(), 1u);
+    }
+}
+
 TEST(TextPage, AWordHyphenatedAtALineEndIsFoundAsMuPdfFindsIt)
 {
     struct Case {
