@@ -209,6 +209,28 @@ TEST(TextPage, SpacingAndColumnsReadAsThePageShowsThem)
     }
 }
 
+// A space set in another font, drawn after the line, between two words that touch: it reads
+// where it stands, not at the line's end.
+TEST(TextPage, ASpaceInAnotherFontStandsBetweenItsWords)
+{
+    test::MiniPdf pdf;
+    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
+            " /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>");
+    // "Hello" is 45.56 units wide at 20.
+    pdf.addStream("BT /F1 20 Tf 20 150 Td [(Hello) -100 (World)] TJ ET "
+                  "BT /F2 20 Tf 65.56 150 Td ( ) Tj ET");
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    OpenResult r = Document::openMemory(pdf.bytes());
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const TextPage page = TextPage::load(r.document, 0);
+    EXPECT_EQ(page.text().toStdString(), "Hello World");
+    SearchOptions whole;
+    whole.wholeWord = true;
+    EXPECT_EQ(page.findAll(QStringLiteral("World"), whole).size(), 1u);
+}
+
 TEST(TextPage, PagesReadOneAfterAnotherKeepTheirOwnCharacters)
 {
     // 40 lines of 60 characters, then a page of two: the second load takes the first page's
