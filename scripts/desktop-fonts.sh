@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks the fonts an ordinary desktop installs (Noto, Noto CJK and colour emoji, Liberation,
-# Lohit) into a private folder and writes a fontconfig file that adds them to the system's fonts, so that "Noto Sans"
-# answers sans-serif as on a desktop; prints that file's path. Nothing is installed
+# Lohit) into a private folder and writes a fontconfig file that adds them to the system's
+# fonts, so that "Noto Sans" answers sans-serif as on a desktop; prints that file's path. Nothing is installed
 # system-wide. Idempotent: the packages are fetched once.
 set -euo pipefail
 dir=${QX_DESKTOP_FONTS:-${XDG_CACHE_HOME:-$HOME/.cache}/quorixpdf-test-fonts}

@@ -231,6 +231,29 @@ TEST(TextPage, ASpaceInAnotherFontStandsBetweenItsWords)
     EXPECT_EQ(page.findAll(QStringLiteral("World"), whole).size(), 1u);
 }
 
+// A glyph whose font gives it no Unicode value (a name no one knows), drawn by another font
+// over the end of a word, reads as U+FFFD where it stands, its line one line.
+TEST(TextPage, AGlyphWithoutUnicodeStaysWhereItIsDrawn)
+{
+    test::MiniPdf pdf;
+    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
+            " /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>");
+    pdf.addStream("BT /F1 20 Tf 20 150 Td (ab) Tj ET BT /F2 20 Tf 38 150 Td (\\001) Tj ET "
+                  "BT /F1 20 Tf 42 150 Td ( cd) Tj ET");
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [1 "
+            "/g1234] >> >>");
+    OpenResult r = Document::openMemory(pdf.bytes());
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const TextPage page = TextPage::load(r.document, 0);
+    EXPECT_EQ(page.text().toStdString(), "ab\uFFFD cd");
+    EXPECT_EQ(page.lines().size(), 1u);
+    SearchOptions whole;
+    whole.wholeWord = true;
+    EXPECT_EQ(page.findAll(QStringLiteral("cd"), whole).size(), 1u);
+}
+
 TEST(TextPage, PagesReadOneAfterAnotherKeepTheirOwnCharacters)
 {
     // 40 lines of 60 characters, then a page of two: the second load takes the first page's
