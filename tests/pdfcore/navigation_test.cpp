@@ -73,8 +73,7 @@ TEST(PageLabels, ReadFormatAndWrite)
 TEST(PageLabels, PagesBeforeTheFirstRangeGoByTheirNumbers)
 {
     MiniPdf pdf = MiniPdf::withPages(5);
-    pdf.setObject(1,
-        "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [2 << /S /r >>] >> >>");
+    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [2 << /S /r >>] >> >>");
     const Document d = Document::openMemory(pdf.bytes()).document;
     const struct {
         const char* label;
