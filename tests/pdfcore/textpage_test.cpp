@@ -33,6 +33,29 @@ Document onePage(const std::string& content, const std::string& pageExtra = {},
     return r.document;
 }
 
+// One 300 x 200 page showing `content` with the fonts /F1, /F2... given (objects 5 on), then
+// `streams` (the objects after the fonts).
+Document pageWithFonts(const std::string& content, const std::vector<std::string>& fonts,
+    const std::vector<std::string>& streams = {})
+{
+    test::MiniPdf pdf;
+    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    std::string names;
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        names += " /F" + std::to_string(i + 1) + " " + std::to_string(5 + i) + " 0 R";
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
+            " /Resources << /Font <<" +
+        names + " >> >> >>");
+    pdf.addStream(content);
+    for (const std::string& font : fonts)
+        pdf.add(font);
+    for (const std::string& stream : streams)
+        pdf.addStream(stream);
+    OpenResult r = Document::openMemory(pdf.bytes());
+    EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    return r.document;
+}
+
 // Two lines of 20-unit Helvetica: baselines at y 150 and 100, starting at x 72.
 const std::string kTwoLines = "BT /F1 20 Tf 72 150 Td (Hello World hello) Tj ET\n"
                               "BT /F1 20 Tf 72 100 Td (Othello says hello) Tj ET";
@@ -213,18 +236,13 @@ TEST(TextPage, SpacingAndColumnsReadAsThePageShowsThem)
 // where it stands, not at the line's end.
 TEST(TextPage, ASpaceInAnotherFontStandsBetweenItsWords)
 {
-    test::MiniPdf pdf;
-    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
-            " /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>");
     // "Hello" is 45.56 units wide at 20.
-    pdf.addStream("BT /F1 20 Tf 20 150 Td [(Hello) -100 (World)] TJ ET "
-                  "BT /F2 20 Tf 65.56 150 Td ( ) Tj ET");
-    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
-    OpenResult r = Document::openMemory(pdf.bytes());
-    ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    const TextPage page = TextPage::load(r.document, 0);
+    const TextPage page =
+        TextPage::load(pageWithFonts("BT /F1 20 Tf 20 150 Td [(Hello) -100 (World)] TJ ET "
+                                     "BT /F2 20 Tf 65.56 150 Td ( ) Tj ET",
+                           {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                               "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"}),
+            0);
     EXPECT_EQ(page.text().toStdString(), "Hello World");
     SearchOptions whole;
     whole.wholeWord = true;
@@ -235,18 +253,13 @@ TEST(TextPage, ASpaceInAnotherFontStandsBetweenItsWords)
 // over the end of a word, reads as U+FFFD where it stands, its line one line.
 TEST(TextPage, AGlyphWithoutUnicodeStaysWhereItIsDrawn)
 {
-    test::MiniPdf pdf;
-    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
-            " /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>");
-    pdf.addStream("BT /F1 20 Tf 20 150 Td (ab) Tj ET BT /F2 20 Tf 38 150 Td (\\001) Tj ET "
-                  "BT /F1 20 Tf 42 150 Td ( cd) Tj ET");
-    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [1 "
-            "/g1234] >> >>");
-    OpenResult r = Document::openMemory(pdf.bytes());
-    ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    const TextPage page = TextPage::load(r.document, 0);
+    const TextPage page = TextPage::load(
+        pageWithFonts("BT /F1 20 Tf 20 150 Td (ab) Tj ET BT /F2 20 Tf 38 150 Td (\\001) Tj ET "
+                      "BT /F1 20 Tf 42 150 Td ( cd) Tj ET",
+            {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences "
+                "[1 /g1234] >> >>"}),
+        0);
     EXPECT_EQ(page.text().toStdString(), "ab\uFFFD cd");
     EXPECT_EQ(page.lines().size(), 1u);
     SearchOptions whole;
@@ -478,23 +491,18 @@ TEST(TextPage, ActualTextKeepsThePageSpacingAroundIt)
 // /ActualText after them (its span where it stands), and a lone surrogate as U+FFFD.
 TEST(TextPage, CharactersOutsideTheBmpReadWholeAndAreFound)
 {
-    test::MiniPdf pdf;
-    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
-            " /Resources << /Font << /F1 5 0 R >> >> >>");
-    pdf.addStream("BT /F1 12 Tf 20 150 Td (ab \001 \002 ) Tj "
-                  "/Span << /ActualText <FEFFD83CDDEBD83CDDF7> >> BDC (\003) Tj EMC "
-                  "( fa \004) Tj ET");
-    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>");
-    pdf.addStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                  "1 begincodespacerange <00> <FF> endcodespacerange\n"
-                  "4 beginbfchar\n<01> <D83DDC4DD83CDFFD>\n"
-                  "<02> <D83DDC68200DD83DDC69200DD83DDC67>\n<03> <E000>\n<04> <D83D>\n"
-                  "endbfchar\n1 beginbfrange <20> <7E> <0020> endbfrange\n"
-                  "endcmap CMapName currentdict /CMap defineresource pop end end");
-    OpenResult r = Document::openMemory(pdf.bytes());
-    ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    const TextPage page = TextPage::load(r.document, 0);
+    const TextPage page = TextPage::load(
+        pageWithFonts("BT /F1 12 Tf 20 150 Td (ab \\001 \\002 ) Tj "
+                      "/Span << /ActualText <FEFFD83CDDEBD83CDDF7> >> BDC (\\003) Tj EMC "
+                      "( fa \\004) Tj ET",
+            {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>"},
+            {"/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+             "1 begincodespacerange <00> <FF> endcodespacerange\n"
+             "4 beginbfchar\n<01> <D83DDC4DD83CDFFD>\n"
+             "<02> <D83DDC68200DD83DDC69200DD83DDC67>\n<03> <E000>\n<04> <D83D>\n"
+             "endbfchar\n1 beginbfrange <20> <7E> <0020> endbfrange\n"
+             "endcmap CMapName currentdict /CMap defineresource pop end end"}),
+        0);
     const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
     const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
@@ -532,21 +540,16 @@ TEST(TextPage, UprightGlyphsInColumnsReadTopToBottomRightToLeft)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
-        test::MiniPdf pdf;
-        pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
-                " /Resources << /Font << /F1 5 0 R >> >> >>");
-        pdf.addStream(c.content);
-        pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>");
-        pdf.addStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                      "1 begincodespacerange <00> <FF> endcodespacerange\n"
-                      "7 beginbfchar\n<61> <65E5>\n<62> <672C>\n<63> <8A9E>\n<64> <306E>\n"
-                      "<65> <7E26>\n<66> <66F8>\n<67> <304D>\nendbfchar\n"
-                      "1 beginbfrange <30> <39> <0030> endbfrange\n"
-                      "endcmap CMapName currentdict /CMap defineresource pop end end");
-        OpenResult r = Document::openMemory(pdf.bytes());
-        ASSERT_TRUE(r.ok()) << r.message.toStdString();
-        const TextPage page = TextPage::load(r.document, 0);
+        const TextPage page = TextPage::load(
+            pageWithFonts(c.content,
+                {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>"},
+                {"/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                 "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                 "7 beginbfchar\n<61> <65E5>\n<62> <672C>\n<63> <8A9E>\n<64> <306E>\n"
+                 "<65> <7E26>\n<66> <66F8>\n<67> <304D>\nendbfchar\n"
+                 "1 beginbfrange <30> <39> <0030> endbfrange\n"
+                 "endcmap CMapName currentdict /CMap defineresource pop end end"}),
+            0);
         EXPECT_EQ(page.text().toStdString(), c.read);
         const QString firstColumn = QString::fromUtf8(c.read).section(QLatin1Char('\n'), 0, 0);
         EXPECT_EQ(page.findAll(firstColumn, {}).size(), 1u);
