@@ -379,8 +379,11 @@ void CPDE_TextPageImpl::buildWords()
         m_wordFirst[i] = m_wordLast[i] = int(i);
     std::vector<int> owner;
     const QString text = textWithOffsets(owner);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        m_clusterFirst = m_wordFirst;
+        m_clusterLast = m_wordLast;
         return;
+    }
     // Outside words, a grapheme cluster stands together (an emoji sequence, a base with its
     // marks); then each word, which may run over a line-end hyphen.
     auto span = [&](int from, int to) {
@@ -394,6 +397,8 @@ void CPDE_TextPageImpl::buildWords()
     const std::vector<int> clusters = qx::pdfcore::graphemeBoundaries(text);
     for (std::size_t k = 0; k + 1 < clusters.size(); ++k)
         span(clusters[k], clusters[k + 1]);
+    m_clusterFirst = m_wordFirst;
+    m_clusterLast = m_wordLast;
     for (const TextRange& w : qx::pdfcore::wordSegments(text))
         span(w.first, w.end());
 }
@@ -684,6 +689,9 @@ int CPDE_TextPageImpl::GetNextCharCaret(const CPDE_TextCaret& caret, CPDE_TextCa
     int candidate = caret.leading ? index : index + 1;
     while (candidate < count - 1 && !isVisible(candidate))
         ++candidate;
+    // Over the whole grapheme cluster (an emoji with its modifier, a letter with its marks).
+    buildWords();
+    candidate = m_clusterLast[std::size_t(std::min(candidate, count - 1))];
     return trailingCaret(candidate, out);
 }
 
@@ -702,6 +710,8 @@ int CPDE_TextPageImpl::GetPrevCharCaret(const CPDE_TextCaret& caret, CPDE_TextCa
         --candidate;
     if (candidate < 0)
         return 0;
+    buildWords();
+    candidate = m_clusterFirst[std::size_t(candidate)];
     return leadingCaret(candidate, out);
 }
 

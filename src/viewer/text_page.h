@@ -195,7 +195,7 @@ private:
     int coreIndexAtOrAfter(int index) const;
     // The page text with, per code unit, the character it comes from.
     QString textWithOffsets(std::vector<int>& owner) const;
-    // Fills m_wordFirst and m_wordLast on first use.
+    // Fills the word and cluster spans on first use.
     void buildWords();
 
     qx::pdfcore::Document m_document;
@@ -213,6 +213,8 @@ private:
     bool m_wordsBuilt = false;
     std::vector<int> m_wordFirst;
     std::vector<int> m_wordLast;
+    std::vector<int> m_clusterFirst;  // the first and last character of its grapheme cluster
+    std::vector<int> m_clusterLast;
 
     // Search state.
     QString m_pattern;

@@ -227,6 +227,35 @@ TEST(TextPageTest, PlainSearchHonoursCaseWholeWordsAndDirection)
     EXPECT_EQ(page->GetMatchStart(), -1);
 }
 
+// Left and Right step over whole grapheme clusters: an emoji with its modifier, a ZWJ
+// sequence, a letter with its combining mark.
+TEST(TextPageTest, CaretsStepOverWholeGraphemeClusters)
+{
+    const struct {
+        std::u32string text;
+        int from;   // the caret before this character
+        int after;  // Right: the caret after this character
+    } cases[] = {
+        {U"a\U0001F44D\U0001F3FDb", 1, 2},
+        {U"a\U0001F468\u200d\U0001F469\u200d\U0001F467b", 1, 5},
+        {U"ae\u0301b", 1, 2},
+        {U"ab", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        auto page = handMadePage({c.text});
+        CPDE_TextCaret caret;
+        ASSERT_EQ(page->GetCaretAtIndex(c.from, caret, 1, -1, -1), 1);
+        CPDE_TextCaret moved;
+        ASSERT_EQ(page->GetNextCharCaret(caret, moved), 1);
+        EXPECT_EQ(std::pair(moved.index, moved.leading), std::pair(c.after, 0));
+        // And Left from after the cluster comes back before its first character.
+        CPDE_TextCaret back;
+        ASSERT_EQ(page->GetPrevCharCaret(moved, back), 1);
+        EXPECT_EQ(std::pair(back.index, back.leading), std::pair(c.from, 1));
+    }
+}
+
 TEST(TextPageTest, CaretsAtTheEdges)
 {
     auto page = handMadePage({U"ab"});
