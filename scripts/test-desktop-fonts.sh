@@ -14,5 +14,6 @@ ctest --output-on-failure -j"${QX_TEST_JOBS:-$(nproc)}" --timeout 600 \
 # The widget parts and note windows drawn in the running program.
 ctest --output-on-failure -j"${QX_TEST_JOBS:-$(nproc)}" --timeout 600 -R '^(ProgramWidgets|ProgramNoteWindow)\.' "$@"
 # Right-to-left text other programs wrote with the desktop's fallback fonts (LibreOffice sets
-# Arabic spaces in Lohit Devanagari where it is installed), copied and found.
-ctest --output-on-failure -j"${QX_TEST_JOBS:-$(nproc)}" --timeout 600 -R '^(ArabicJourney|ProducerText)\.' "$@"
+# Arabic spaces in Lohit Devanagari where it is installed), copied and found; the words of
+# every script (Indic, Thai, emoji need these fonts) double-clicked, copied and found.
+ctest --output-on-failure -j"${QX_TEST_JOBS:-$(nproc)}" --timeout 600 -R '^(ArabicJourney|ProducerText|Producers/WordsJourney)\.' "$@"

@@ -19,6 +19,7 @@
 #include "pdfcore/object.h"
 #include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
+#include "pdfcore/words.h"
 
 namespace qx::pdfcore {
 
@@ -33,11 +34,6 @@ bool isSpace(char32_t c)
 bool isHyphen(char32_t c)
 {
     return c == '-' || c == 0xAD || c == 0x2010 || c == 0x2011;
-}
-
-bool isWordChar(char32_t c)
-{
-    return QChar::isLetterOrNumber(c);
 }
 
 char32_t fold(char32_t c, bool matchCase)
@@ -543,11 +539,151 @@ void columnsFirst(std::vector<TextChar>& chars)
     chars.swap(out);
 }
 
+bool isWide(char32_t c)
+{
+    const int w = u_getIntPropertyValue(UChar32(c), UCHAR_EAST_ASIAN_WIDTH);
+    return w == U_EA_WIDE || w == U_EA_FULLWIDTH;
+}
+
+// Vertical writing set with upright glyphs one under the other (each glyph a line of its own to
+// MuPDF, or two side by side from neighbouring columns) reads top to bottom, its columns right
+// to left: a run of three or more lines of at most two glyphs each, two thirds of them wide
+// (CJK), becomes one line per column. Lines written vertically (writing mode 1) that follow one
+// another in a paragraph read right to left.
+void uprightColumns(std::vector<TextChar>& chars)
+{
+    struct Line {
+        std::size_t first, end;
+    };
+    std::vector<Line> lines;
+    bool anyWide = false;
+    bool anyVertical = false;
+    for (std::size_t i = 0; i < chars.size();) {
+        std::size_t e = i;
+        while (e < chars.size() && chars[e].line == chars[i].line) {
+            anyWide = anyWide || isWide(chars[e].unicode);
+            anyVertical = anyVertical || chars[e].writingMode == 1;
+            ++e;
+        }
+        lines.push_back({i, e});
+        i = e;
+    }
+    if (!anyWide && !anyVertical)
+        return;
+    auto glyphs = [&](const Line& l) {
+        int n = 0;
+        for (std::size_t k = l.first; k < l.end; ++k)
+            n += isSpace(chars[k].unicode) ? 0 : 1;
+        return n;
+    };
+    auto upright = [&](const Line& l) {
+        const TextChar& c = chars[l.first];
+        const int n = glyphs(l);
+        return c.writingMode == 0 && std::abs(c.direction.x - 1) < 0.001f && n >= 1 && n <= 2;
+    };
+    auto vertical = [&](const Line& l) { return chars[l.first].writingMode == 1; };
+    auto centreX = [](const TextChar& c) { return (c.box.x0 + c.box.x1) / 2; };
+    std::vector<TextChar> out;
+    out.reserve(chars.size());
+    int line = 0;
+    bool moved = false;
+    auto putLine = [&](std::vector<TextChar> column) {
+        for (TextChar& c : column) {
+            c.line = line;
+            out.push_back(std::move(c));
+        }
+        ++line;
+    };
+    for (std::size_t l = 0; l < lines.size();) {
+        std::size_t e = l;
+        if (vertical(lines[l])) {
+            while (e < lines.size() && vertical(lines[e]) &&
+                chars[lines[e].first].block == chars[lines[l].first].block)
+                ++e;
+            std::vector<std::size_t> order;
+            for (std::size_t k = l; k < e; ++k)
+                order.push_back(k);
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return centreX(chars[lines[a].first]) > centreX(chars[lines[b].first]);
+            });
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                moved = moved || order[k] != l + k;
+                putLine({chars.begin() + std::ptrdiff_t(lines[order[k]].first),
+                    chars.begin() + std::ptrdiff_t(lines[order[k]].end)});
+            }
+            l = e;
+            continue;
+        }
+        int wide = 0, all = 0;
+        while (e < lines.size() && upright(lines[e])) {
+            for (std::size_t k = lines[e].first; k < lines[e].end; ++k) {
+                if (isSpace(chars[k].unicode))
+                    continue;
+                ++all;
+                wide += isWide(chars[k].unicode) ? 1 : 0;
+            }
+            ++e;
+        }
+        if (e - l < 3 || 3 * wide < 2 * all) {
+            putLine({chars.begin() + std::ptrdiff_t(lines[l].first),
+                chars.begin() + std::ptrdiff_t(lines[l].end)});
+            ++l;
+            continue;
+        }
+        // The glyphs by columns, right to left: a glyph joins the column its box overlaps.
+        // Each keeps where it was written.
+        using Cell = std::pair<TextChar, std::size_t>;
+        std::vector<Cell> region;
+        for (std::size_t k = lines[l].first; k < lines[e - 1].end; ++k)
+            if (!isSpace(chars[k].unicode))
+                region.emplace_back(chars[k], k);
+        std::stable_sort(region.begin(), region.end(),
+            [&](const Cell& a, const Cell& b) { return centreX(a.first) > centreX(b.first); });
+        std::vector<std::vector<Cell>> columns;
+        float x0 = 0;
+        for (Cell& c : region) {
+            if (columns.empty() || centreX(c.first) < x0) {
+                columns.emplace_back();
+                x0 = c.first.box.x0;
+            }
+            x0 = std::min(x0, c.first.box.x0);
+            columns.back().push_back(std::move(c));
+        }
+        for (auto& cells : columns) {
+            // Top to bottom; of two glyphs mostly level with each other (a full stop a
+            // producer moved up into its cell), the one written first.
+            std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+                return a.first.box.y0 + a.first.box.y1 > b.first.box.y0 + b.first.box.y1;
+            });
+            for (std::size_t k = 1; k < cells.size(); ++k) {
+                const Rect& a = cells[k - 1].first.box;
+                const Rect& b = cells[k].first.box;
+                const float overlap = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+                if (overlap > 0.5f * std::min(a.y1 - a.y0, b.y1 - b.y0) &&
+                    cells[k].second < cells[k - 1].second)
+                    std::swap(cells[k - 1], cells[k]);
+            }
+            std::vector<TextChar> column;
+            const int block = cells.front().first.block;
+            for (Cell& c : cells) {
+                column.push_back(std::move(c.first));
+                column.back().block = block;
+            }
+            putLine(std::move(column));
+        }
+        moved = true;
+        l = e;
+    }
+    if (moved)
+        chars.swap(out);
+}
+
 // Marked content with /ActualText: the structured-text characters [first, end) it spans (in
 // the order the page gives them) and the text that stands for them.
 struct ActualText {
     std::size_t first = 0, end = 0;
     std::u32string text;
+    int depth = 0;  // how many spans with /ActualText hold it
 };
 
 int countStextChars(fz_stext_page* stext)
@@ -573,9 +709,12 @@ struct ActualTextSpans {
 // reading order; an outer span's text stands for all it holds, the inner spans' among it.
 void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans)
 {
-    // Outermost first: a span is taken unless it lies in one taken before.
+    // Outermost first: a span is taken unless it lies in one taken before (of spans over the
+    // same characters, the one holding the others).
     std::stable_sort(spans.begin(), spans.end(), [](const ActualText& a, const ActualText& b) {
-        return a.first != b.first ? a.first < b.first : a.end > b.end;
+        if (a.first != b.first)
+            return a.first < b.first;
+        return a.end != b.end ? a.end > b.end : a.depth < b.depth;
     });
     std::vector<ActualText> taken;
     std::size_t reached = 0;
@@ -584,6 +723,17 @@ void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans
             chars[a.first].line != chars[a.end - 1].line)
             continue;
         reached = a.end;
+        // The spaces at either end of the span's characters (the gap before its first glyph,
+        // a space drawn last) stay the page's, unless its text has them itself; a span read as
+        // nothing keeps one space where the page has none beside it.
+        const bool spaceBeside = (a.first > 0 && isSpace(chars[a.first - 1].unicode)) ||
+            (a.end < chars.size() && isSpace(chars[a.end].unicode));
+        if (a.text.empty() ? !spaceBeside : !isSpace(a.text.front()))
+            while (a.first + 1 < a.end && isSpace(chars[a.first].unicode))
+                ++a.first;
+        if (!a.text.empty() && !isSpace(a.text.back()))
+            while (a.end - 1 > a.first && isSpace(chars[a.end - 1].unicode))
+                --a.end;
         taken.push_back(std::move(a));
     }
     // Replaced from the last, so that the earlier ones' places hold.
@@ -682,6 +832,32 @@ void dropLetterSpacing(
         a.first = kept[std::min(a.first, kept.size() - 1)];
         a.end = kept[std::min(a.end, kept.size() - 1)];
     }
+}
+
+// A character outside the BMP that a ToUnicode map gives within a glyph's sequence comes as its
+// two surrogates: one character, with the box of both; a surrogate without its pair stands for
+// no character.
+void joinSurrogates(std::vector<TextChar>& chars)
+{
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        TextChar& c = chars[k];
+        if (U16_IS_TRAIL(c.unicode) && n > 0 && U16_IS_LEAD(chars[n - 1].unicode) &&
+            chars[n - 1].line == c.line) {
+            TextChar& lead = chars[n - 1];
+            lead.unicode = char32_t(U16_GET_SUPPLEMENTARY(lead.unicode, c.unicode));
+            lead.box = lead.box.united(c.box);
+            continue;
+        }
+        if (n > 0 && U16_IS_SURROGATE(chars[n - 1].unicode))
+            chars[n - 1].unicode = 0xFFFD;
+        if (n != k)
+            chars[n] = std::move(c);
+        ++n;
+    }
+    if (n > 0 && U16_IS_SURROGATE(chars[n - 1].unicode))
+        chars[n - 1].unicode = 0xFFFD;
+    chars.resize(n);
 }
 
 // Characters of structured text, their boxes mapped by `toUser`, marked content with
@@ -787,9 +963,11 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser, std::vector<ActualTex
         dropLetterSpacing(chars, loose, actual);
     if (!actual.empty())
         applyActualText(chars, std::move(actual));
+    joinSurrogates(chars);
     arrangeLines(chars);
     if (!chars.empty())
         columnsFirst(chars);
+    uprightColumns(chars);
     return TextPage::fromChars(std::move(chars));
 }
 
@@ -856,7 +1034,8 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
             actual.open.pop_back();
             const int end = countStextChars(actual.stext);
             if (end > first)
-                actual.spans.push_back({std::size_t(first), std::size_t(end), std::move(text)});
+                actual.spans.push_back({std::size_t(first), std::size_t(end), std::move(text),
+                    int(actual.open.size())});
         });
     fz_matrix pageToUser = fz_identity;
     fz_cookie* cookie = &cancel.m_cookie->cookie;
@@ -1120,11 +1299,9 @@ std::optional<TextMatch> TextPage::matchAt(const std::vector<Unit>& hay, std::si
         if (hay[pos + k].c != needle[k])
             return std::nullopt;
     if (options.wholeWord) {
-        // Units are folded, but folding keeps letters letters.
-        if (pos > 0 && isWordChar(hay[pos - 1].c) && isWordChar(needle.front()))
-            return std::nullopt;
-        const std::size_t after = pos + needle.size();
-        if (after < hay.size() && isWordChar(hay[after].c) && isWordChar(needle.back()))
+        // Units are folded and decomposed, but neither moves a word boundary.
+        const std::vector<bool>& edges = wordEdges(options.matchCase);
+        if (!edges[pos] || !edges[pos + needle.size()])
             return std::nullopt;
     }
     int first = -1;
@@ -1154,7 +1331,44 @@ std::optional<TextMatch> TextPage::matchAt(const std::vector<Unit>& hay, std::si
 struct TextPage::UnitCache {
     std::once_flag built[2];
     std::vector<Unit> units[2];
+    std::once_flag edgesBuilt[2];
+    std::vector<bool> edges[2];
 };
+
+const std::vector<bool>& TextPage::wordEdges(bool matchCase) const
+{
+    static const std::vector<bool> none(1, true);
+    if (!m_unitCache)
+        return none;
+    const int mode = matchCase ? 1 : 0;
+    std::call_once(m_unitCache->edgesBuilt[mode], [&] {
+        const std::vector<Unit>& hay = searchUnits(matchCase);
+        // The units as UTF-16, and where each unit starts in it.
+        QString text;
+        text.reserve(qsizetype(hay.size()));
+        std::vector<int> offset;
+        offset.reserve(hay.size() + 1);
+        for (const Unit& u : hay) {
+            offset.push_back(int(text.size()));
+            const char32_t c = u.c;
+            if (QChar::requiresSurrogates(c)) {
+                text += QChar(QChar::highSurrogate(c));
+                text += QChar(QChar::lowSurrogate(c));
+            } else {
+                text += QChar(char16_t(c));
+            }
+        }
+        offset.push_back(int(text.size()));
+        std::vector<bool> boundary(std::size_t(text.size()) + 1, false);
+        for (int b : wordBoundaries(text))
+            boundary[std::size_t(b)] = true;
+        std::vector<bool>& edges = m_unitCache->edges[mode];
+        edges.assign(hay.size() + 1, true);
+        for (std::size_t k = 0; k < offset.size(); ++k)
+            edges[k] = boundary[std::size_t(offset[k])];
+    });
+    return m_unitCache->edges[mode];
+}
 
 const std::vector<TextPage::Unit>& TextPage::searchUnits(bool matchCase) const
 {

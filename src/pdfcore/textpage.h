@@ -72,7 +72,7 @@ struct TextRange {
 
 struct SearchOptions {
     bool matchCase = false;
-    bool wholeWord = false;  // no letter or digit right before or after the match
+    bool wholeWord = false;  // the match starts and ends on word boundaries (pdfcore/words.h)
     bool backward = false;
 };
 
@@ -154,6 +154,8 @@ private:
     // through a page's matches one find() at a time); shared by copies, the characters being
     // the same.
     const std::vector<Unit>& searchUnits(bool matchCase) const;
+    // Per unit position (and the end): whether a word boundary lies there.
+    const std::vector<bool>& wordEdges(bool matchCase) const;
     struct UnitCache;
     std::shared_ptr<UnitCache> m_unitCache;
     std::optional<TextMatch> matchAt(const std::vector<Unit>& hay, std::size_t pos,

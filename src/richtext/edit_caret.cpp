@@ -2,6 +2,8 @@
 #include "richtext/edit.h"
 #include "richtext/unicode_props.h"
 
+#include "pdfcore/words.h"
+
 #include <vector>
 
 namespace {
@@ -11,10 +13,10 @@ bool inRange(char16_t c, char16_t lo, char16_t hi)
     return c >= lo && c <= hi;
 }
 
+// The program's word characters, with the apostrophe and hyphen a typed word keeps.
 bool isWordChar(char16_t c)
 {
-    return c == 0x27 || c == 0x2D || inRange(c, 0x30, 0x39) || inRange(c, 0x41, 0x5A) ||
-        inRange(c, 0x61, 0x7A) || inRange(c, 0xC0, 0x2AF);
+    return c == 0x27 || c == 0x2D || qx::pdfcore::isWordCharacter(c);
 }
 
 bool isBreakSpace(char16_t c)

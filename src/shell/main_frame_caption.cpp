@@ -8,6 +8,7 @@
 #include "shell/pdf_document.h"
 #include "view/view.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -232,6 +233,14 @@ void CMainFrame::changeEvent(QEvent* event)
         layoutCaption();
         update();
     }
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event)
+{
+    QMainWindow::focusInEvent(event);
+    if (CPE_ChildFrame* frame = ActiveChildFrame())
+        if (QWidget* view = frame->GetView(); view && view->isVisible() && view->isEnabled())
+            view->setFocus(event->reason());
 }
 
 QRect CMainFrame::CaptionButtonRect(int button) const

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "pdfcore/page.h"
+#include "pdfcore/words.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -67,14 +68,12 @@ bool digitAtEnd(const QString& s)
 
 bool IsWordChar(char32_t c, IReader_TextPage* page, int index)
 {
-    if (inRange(c, 0x0590, 0x07BF) || inRange(c, 0x0370, 0x03FF) || inRange(c, 0x0400, 0x04FF))
-        return true;
     if ((c == ',' || c == '.') && page && index >= 0) {
         if (index >= 1 && index + 1 < page->CountChars() &&
             digitAtEnd(page->GetText(index - 1, 1)) && digitAtEnd(page->GetText(index + 1, 1)))
             return true;
     }
-    return c <= 0xFF && QChar::isLetterOrNumber(c);
+    return qx::pdfcore::isWordCharacter(c);
 }
 
 struct CPDE_TextPageImpl::Compiled {
@@ -143,6 +142,7 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
     EndFind();
     m_core = text;
     m_chars.clear();
+    m_wordsBuilt = false;
     m_objects.clear();
     const auto& core = m_core.chars();
     // Each line but the last ends in a carriage return and a line feed.
@@ -367,47 +367,50 @@ int CPDE_TextPageImpl::GetIndexAtPos(float x, float y, float xTolerance, float y
     return best;
 }
 
+void CPDE_TextPageImpl::buildWords()
+{
+    if (m_wordsBuilt)
+        return;
+    m_wordsBuilt = true;
+    const std::size_t count = m_chars.size();
+    m_wordFirst.resize(count);
+    m_wordLast.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_wordFirst[i] = m_wordLast[i] = int(i);
+    std::vector<int> owner;
+    const QString text = textWithOffsets(owner);
+    if (text.isEmpty()) {
+        m_clusterFirst = m_wordFirst;
+        m_clusterLast = m_wordLast;
+        return;
+    }
+    // Outside words, a grapheme cluster stands together (an emoji sequence, a base with its
+    // marks); then each word, which may run over a line-end hyphen.
+    auto span = [&](int from, int to) {
+        const int first = owner[std::size_t(from)];
+        const int last = owner[std::size_t(to - 1)];
+        for (int i = first; i <= last; ++i) {
+            m_wordFirst[std::size_t(i)] = first;
+            m_wordLast[std::size_t(i)] = last;
+        }
+    };
+    const std::vector<int> clusters = qx::pdfcore::graphemeBoundaries(text);
+    for (std::size_t k = 0; k + 1 < clusters.size(); ++k)
+        span(clusters[k], clusters[k + 1]);
+    m_clusterFirst = m_wordFirst;
+    m_clusterLast = m_wordLast;
+    for (const TextRange& w : qx::pdfcore::wordSegments(text))
+        span(w.first, w.end());
+}
+
 int CPDE_TextPageImpl::GetWordRange(int index, int& start, int& end)
 {
     const int count = CountChars();
     if (index < 0 || index >= count)
         return 0;
-    start = index;
-    for (int i = index; i >= 0; --i) {
-        const QString t = charText(i);
-        if (t.isEmpty()) {
-            if (isHyphenOrDash(i))
-                continue;
-            start = i;
-            break;
-        }
-        bool word = true;
-        for (char32_t c : t.toUcs4())
-            word = word && IsWordChar(c, this, i);
-        if (!word) {
-            start = i == index ? index : i + 1;
-            break;
-        }
-        start = i;
-    }
-    end = index;
-    for (int i = index; i < count; ++i) {
-        const QString t = charText(i);
-        if (t.isEmpty()) {
-            if (isHyphenOrDash(i))
-                continue;
-            end = i;
-            break;
-        }
-        bool word = true;
-        for (char32_t c : t.toUcs4())
-            word = word && IsWordChar(c, this, i);
-        if (!word) {
-            end = i == index ? index : i - 1;
-            break;
-        }
-        end = i;
-    }
+    buildWords();
+    start = m_wordFirst[std::size_t(index)];
+    end = m_wordLast[std::size_t(index)];
     return 1;
 }
 
@@ -418,30 +421,12 @@ QString CPDE_TextPageImpl::GetWordAtPos(float x, float y, int& offset)
     int s = 0, e = 0;
     if (hit < 0 || !GetWordRange(hit, s, e))
         return {};
-    if (s == e) {
-        offset = 0;
-        return charText(s);
-    }
     QString word;
-    const QString first = charText(s);
-    int k = int(first.size());
-    while (k > 0 && first[k - 1].isLetterOrNumber())
-        --k;
-    word += first.mid(k);
-    for (int i = s + 1; i < e; ++i) {
+    for (int i = s; i <= e; ++i) {
         if (i == hit)
             offset = int(word.size());
         word += charText(i);
     }
-    if (e == hit)
-        offset = int(word.size());
-    const QString last = charText(e);
-    int n = 0;
-    while (n < last.size() && last[n].isLetterOrNumber())
-        ++n;
-    word += last.left(n);
-    if (hit == s)
-        offset = 0;
     return word;
 }
 
@@ -704,6 +689,9 @@ int CPDE_TextPageImpl::GetNextCharCaret(const CPDE_TextCaret& caret, CPDE_TextCa
     int candidate = caret.leading ? index : index + 1;
     while (candidate < count - 1 && !isVisible(candidate))
         ++candidate;
+    // Over the whole grapheme cluster (an emoji with its modifier, a letter with its marks).
+    buildWords();
+    candidate = m_clusterLast[std::size_t(std::min(candidate, count - 1))];
     return trailingCaret(candidate, out);
 }
 
@@ -722,6 +710,8 @@ int CPDE_TextPageImpl::GetPrevCharCaret(const CPDE_TextCaret& caret, CPDE_TextCa
         --candidate;
     if (candidate < 0)
         return 0;
+    buildWords();
+    candidate = m_clusterFirst[std::size_t(candidate)];
     return leadingCaret(candidate, out);
 }
 
@@ -1082,13 +1072,16 @@ QString CPDE_TextPageImpl::GetContextText(int start, int end)
         return {};
     const qsizetype from = qsizetype(it - owner.begin());
     text.replace(QLatin1String("\r\n"), QLatin1String("  "));
+    auto wordUnit = [&](qsizetype i) {
+        return text[i].isSurrogate() || IsWordChar(text[i].unicode());
+    };
     qsizetype s = from;
-    while (s > 0 && IsWordChar(text[s].unicode()))
+    while (s > 0 && wordUnit(s))
         --s;
     qsizetype e = text.size() - 1;
     int separators = 0;
     for (qsizetype i = from; i < text.size(); ++i) {
-        if (!IsWordChar(text[i].unicode()) && ++separators == 12) {
+        if (!wordUnit(i) && ++separators == 12) {
             e = i;
             break;
         }

@@ -118,8 +118,9 @@ public:
 // A new text page of page `pageIndex`, parsed; null when the page cannot be read.
 IReader_TextPage* CreateTextPage(const qx::pdfcore::Document& document, int pageIndex);
 
-// Word characters: Hebrew and Arabic, Greek, Cyrillic, and letters and digits up to U+00FF.
-// With a text page and index, a comma or full stop between two digits joins them.
+// Characters that can be part of a word (qx::pdfcore::isWordCharacter); with a text page and
+// index, a comma or full stop between two digits joins them. Words themselves are found by
+// qx::pdfcore::wordSegments.
 bool IsWordChar(char32_t c, IReader_TextPage* page = nullptr, int index = -1);
 
 class CPDE_TextPageImpl : public IReader_TextPage {
@@ -194,6 +195,8 @@ private:
     int coreIndexAtOrAfter(int index) const;
     // The page text with, per code unit, the character it comes from.
     QString textWithOffsets(std::vector<int>& owner) const;
+    // Fills the word and cluster spans on first use.
+    void buildWords();
 
     qx::pdfcore::Document m_document;
     int m_pageIndex = -1;
@@ -205,6 +208,13 @@ private:
     std::vector<int> m_coreToIndex;  // core character index -> list index
     unsigned m_parseTick = 0;
     int m_userValue = 0;
+    // Per character: the first and last character of its word, or of its grapheme cluster
+    // outside words.
+    bool m_wordsBuilt = false;
+    std::vector<int> m_wordFirst;
+    std::vector<int> m_wordLast;
+    std::vector<int> m_clusterFirst;  // the first and last character of its grapheme cluster
+    std::vector<int> m_clusterLast;
 
     // Search state.
     QString m_pattern;

@@ -866,7 +866,8 @@ void Journey::KeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 void Journey::Type(const QString& text)
 {
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         QWindow* w = keyWindow(*this);
         if (!w) {
             ADD_FAILURE() << "no window takes keys";
@@ -876,7 +877,11 @@ void Journey::Type(const QString& text)
             const char ch = static_cast<char>(c.unicode());
             QTest::keyClick(w, ch, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
         } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            // A character outside the BMP is one key: both its surrogates.
+            const qsizetype n =
+                c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+            i += n - 1;
         }
     }
     ProgramFixture::ProcessEvents();

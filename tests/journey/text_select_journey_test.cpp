@@ -186,6 +186,24 @@ TEST_F(TextSelectJourney, ADragEndingInBlankSpaceCopiesUpToTheNearestTextWhateve
     }
 }
 
+// A click on a toolbar button leaves the keyboard with the document: Select All and Copy by
+// their keys right after it, with no click on the page.
+TEST_F(TextSelectJourney, TheKeysActOnTheDocumentRightAfterAToolbarClick)
+{
+    for (int round = 0; round < 2; ++round) {  // the second after keys had acted once
+        SCOPED_TRACE(round);
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(person.Click(QStringLiteral("Hand tool")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Select text")));
+        person.Settle();
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Key(Qt::Key_C, Qt::ControlModifier);
+        person.Settle();
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied.startsWith(QStringLiteral("alpha beta"))) << copied.toStdString();
+    }
+}
+
 TEST_F(TextSelectJourney, ADragFromInsideTheSelectionSelectsAnew)
 {
     QWidget* window = person.PageWindow();

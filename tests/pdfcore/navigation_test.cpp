@@ -71,6 +71,25 @@ TEST(PageLabels, ReadFormatAndWrite)
     EXPECT_EQ(pageOfLabel(d, QStringLiteral("5")), -1);
 }
 
+// Pages before the first labelled range have their numbers, and are found by them; the
+// range's own labels find its pages.
+TEST(PageLabels, PagesBeforeTheFirstRangeGoByTheirNumbers)
+{
+    MiniPdf pdf = MiniPdf::withPages(5);
+    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [2 << /S /r >>] >> >>");
+    const Document d = Document::openMemory(pdf.bytes()).document;
+    const struct {
+        const char* label;
+        int page;
+    } cases[] = {{"1", 0}, {"2", 1}, {"i", 2}, {"ii", 3}, {"iii", 4}, {"3", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(pageOfLabel(d, QString::fromLatin1(c.label)), c.page);
+        if (c.page >= 0)
+            EXPECT_EQ(pageLabel(d, c.page), QString::fromLatin1(c.label));
+    }
+}
+
 TEST(Outlines, ReadWriteAndCutLoops)
 {
     MiniPdf pdf = MiniPdf::withPages(3);

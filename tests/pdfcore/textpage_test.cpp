@@ -33,6 +33,29 @@ Document onePage(const std::string& content, const std::string& pageExtra = {},
     return r.document;
 }
 
+// One 300 x 200 page showing `content` with the fonts /F1, /F2... given (objects 5 on), then
+// `streams` (the objects after the fonts).
+Document pageWithFonts(const std::string& content, const std::vector<std::string>& fonts,
+    const std::vector<std::string>& streams = {})
+{
+    test::MiniPdf pdf;
+    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    std::string names;
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        names += " /F" + std::to_string(i + 1) + " " + std::to_string(5 + i) + " 0 R";
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
+            " /Resources << /Font <<" +
+        names + " >> >> >>");
+    pdf.addStream(content);
+    for (const std::string& font : fonts)
+        pdf.add(font);
+    for (const std::string& stream : streams)
+        pdf.addStream(stream);
+    OpenResult r = Document::openMemory(pdf.bytes());
+    EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    return r.document;
+}
+
 // Two lines of 20-unit Helvetica: baselines at y 150 and 100, starting at x 72.
 const std::string kTwoLines = "BT /F1 20 Tf 72 150 Td (Hello World hello) Tj ET\n"
                               "BT /F1 20 Tf 72 100 Td (Othello says hello) Tj ET";
@@ -139,6 +162,10 @@ TEST(TextPage, RightToLeftLinesReadInLogicalOrderWithTheirSpaces)
         {"Hello EDCBA world", QStringLiteral("Hello ") + word + QStringLiteral(" world")},
         {"(EDCBA)", QLatin1Char('(') + word + QLatin1Char(')')},
         {"Plain text", QStringLiteral("Plain text")},
+        // As many right-to-left letters as left-to-right ones: a right-to-left line; one more
+        // left-to-right letter: a left-to-right line.
+        {"EDCBA Hello", QStringLiteral("Hello ") + word},
+        {"EDCBA Hellos", word + QStringLiteral(" Hellos")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -203,6 +230,41 @@ TEST(TextPage, SpacingAndColumnsReadAsThePageShowsThem)
             EXPECT_EQ(page.findAll(word, whole).size(), std::size_t(words.count(word)))
                 << word.toStdString();
     }
+}
+
+// A space set in another font, drawn after the line, between two words that touch: it reads
+// where it stands, not at the line's end.
+TEST(TextPage, ASpaceInAnotherFontStandsBetweenItsWords)
+{
+    // "Hello" is 45.56 units wide at 20.
+    const TextPage page =
+        TextPage::load(pageWithFonts("BT /F1 20 Tf 20 150 Td [(Hello) -100 (World)] TJ ET "
+                                     "BT /F2 20 Tf 65.56 150 Td ( ) Tj ET",
+                           {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                               "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"}),
+            0);
+    EXPECT_EQ(page.text().toStdString(), "Hello World");
+    SearchOptions whole;
+    whole.wholeWord = true;
+    EXPECT_EQ(page.findAll(QStringLiteral("World"), whole).size(), 1u);
+}
+
+// A glyph whose font gives it no Unicode value (a name no one knows), drawn by another font
+// over the end of a word, reads as U+FFFD where it stands, its line one line.
+TEST(TextPage, AGlyphWithoutUnicodeStaysWhereItIsDrawn)
+{
+    const TextPage page = TextPage::load(
+        pageWithFonts("BT /F1 20 Tf 20 150 Td (ab) Tj ET BT /F2 20 Tf 38 150 Td (\\001) Tj ET "
+                      "BT /F1 20 Tf 42 150 Td ( cd) Tj ET",
+            {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences "
+                "[1 /g1234] >> >>"}),
+        0);
+    EXPECT_EQ(page.text().toStdString(), "ab\uFFFD cd");
+    EXPECT_EQ(page.lines().size(), 1u);
+    SearchOptions whole;
+    whole.wholeWord = true;
+    EXPECT_EQ(page.findAll(QStringLiteral("cd"), whole).size(), 1u);
 }
 
 TEST(TextPage, PagesReadOneAfterAnotherKeepTheirOwnCharacters)
@@ -287,6 +349,53 @@ TEST(TextPage, FindAllWithCaseAndWholeWordOptions)
     }
 }
 
+// A whole word starts and ends where the Unicode word rules put a boundary, in every script;
+// a number stays whole across its "," and ".".
+TEST(TextPage, WholeWordsEndOnWordBoundariesInEveryScript)
+{
+    const std::u32string text =
+        U"\u0141\u00f3d\u017a re\u0301sume\u0301 \u0130stanbul "
+        U"\u0939\u093f\u0928\u094d\u0926\u0940 \u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22 "
+        U"1,250.75 \U0001F44D\U0001F3FD \u05e9\u05dc\u05d5\u05dd";
+    std::vector<TextChar> chars;
+    float x = 10;
+    for (char32_t c : text) {
+        TextChar ch;
+        ch.unicode = c;
+        ch.box = {x, 100, x + 8, 112};
+        ch.origin = {x, 102};
+        chars.push_back(ch);
+        x += 8;
+    }
+    const TextPage page = TextPage::fromChars(std::move(chars));
+    const struct {
+        const char* needle;
+        std::vector<int> whole;  // starts with whole words only
+        std::vector<int> any;
+    } cases[] = {
+        {"\u0141\u00f3d\u017a", {0}, {0}},
+        {"\u00f3d", {}, {1}},
+        {"r\u00e9sum\u00e9", {5}, {5}},  // composed needle, decomposed text
+        {"r\u00e9sum", {}, {5}},
+        {"i\u0307stanbul", {14}, {14}},  // the dotted capital I folds to i and a dot above
+        {"stanbul", {}, {15}},
+        {"\u0939\u093f\u0928\u094d\u0926\u0940", {23}, {23}},
+        {"\u0939\u093f", {}, {23}},                // a vowel sign and a virama are inside the word
+        {"\u0e20\u0e32\u0e29\u0e32", {30}, {30}},  // Thai words by the dictionary
+        {"\u0e20\u0e32", {}, {30}},
+        {"1,250.75", {38}, {38}},
+        {"250", {}, {40}},
+        {"\U0001F44D\U0001F3FD", {47}, {47}},  // the whole emoji with its modifier
+        {"\U0001F44D", {}, {47}},
+        {"\u05e9\u05dc\u05d5\u05dd", {50}, {50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.needle);
+        EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), {false, true, false})), c.whole);
+        EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), {})), c.any);
+    }
+}
+
 // Text and needle are compared in their compatibility forms: a ligature, Thai SARA AM written
 // as NIKHAHIT and SARA AA, composed and decomposed accents and full-width letters match as typed.
 TEST(TextPage, FindComparesTheCompatibilityFormsOfTextAndNeedle)
@@ -336,6 +445,115 @@ TEST(TextPage, ActualTextReplacesTheCharactersItSpans)
     ASSERT_EQ(match->rects.size(), 1u);
     EXPECT_GT(match->rects[0].x0, 55);
     EXPECT_LT(match->rects[0].x1, 100);
+}
+
+// The space or gap before and after a span with /ActualText is the page's as between any two
+// glyphs; adjacent spans each read as their text; of spans over the same glyphs the outer one
+// stands for all.
+TEST(TextPage, ActualTextKeepsThePageSpacingAroundIt)
+{
+    const struct {
+        const char* content;
+        const char* text;
+    } cases[] = {
+        {"BT /F1 12 Tf 20 150 Td (Gap) Tj 27 0 Td /Span << /ActualText (SPAN) >> BDC (xy) Tj "
+         "EMC ET",
+            "Gap SPAN"},
+        {"BT /F1 12 Tf 20 150 Td (Alpha ) Tj /Span << /ActualText (REPLACED) >> BDC (a) Tj EMC "
+         "( omega.) Tj ET",
+            "Alpha REPLACED omega."},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (IN) >> BDC (xy ) Tj EMC (next) Tj ET",
+            "IN next"},
+        {"BT /F1 12 Tf 20 150 Td (one) Tj 25 0 Td /Span << /ActualText () >> BDC (zz) Tj EMC "
+         "17 0 Td (two) Tj ET",
+            "one two"},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (A) >> BDC (x) Tj EMC "
+         "/Span << /ActualText (B) >> BDC (y) Tj EMC ET",
+            "AB"},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (A) >> BDC (x) Tj EMC 10 0 Td "
+         "/Span << /ActualText (B) >> BDC (y) Tj EMC ET",
+            "A B"},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (Outer) >> BDC "
+         "/Span << /ActualText (inner) >> BDC (W) Tj EMC EMC ET",
+            "Outer"},
+        {"BT /F1 12 Tf 20 150 Td /Span << /ActualText (Outer) >> BDC "
+         "/Span << /ActualText (inner) >> BDC (W) Tj EMC (v) Tj EMC ET",
+            "Outer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        EXPECT_EQ(TextPage::load(onePage(c.content), 0).text().toStdString(), c.text);
+    }
+}
+
+// Characters outside the BMP read whole, however a producer writes them: a glyph whose
+// ToUnicode gives an emoji with its modifier (two surrogate pairs), a ZWJ sequence, a flag in
+// /ActualText after them (its span where it stands), and a lone surrogate as U+FFFD.
+TEST(TextPage, CharactersOutsideTheBmpReadWholeAndAreFound)
+{
+    const TextPage page = TextPage::load(
+        pageWithFonts("BT /F1 12 Tf 20 150 Td (ab \\001 \\002 ) Tj "
+                      "/Span << /ActualText <FEFFD83CDDEBD83CDDF7> >> BDC (\\003) Tj EMC "
+                      "( fa \\004) Tj ET",
+            {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>"},
+            {"/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+             "1 begincodespacerange <00> <FF> endcodespacerange\n"
+             "4 beginbfchar\n<01> <D83DDC4DD83CDFFD>\n"
+             "<02> <D83DDC68200DD83DDC69200DD83DDC67>\n<03> <E000>\n<04> <D83D>\n"
+             "endbfchar\n1 beginbfrange <20> <7E> <0020> endbfrange\n"
+             "endcmap CMapName currentdict /CMap defineresource pop end end"}),
+        0);
+    const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
+    EXPECT_EQ(page.text().toStdString(),
+        (QStringLiteral("ab ") + thumb + QLatin1Char(' ') + family + QLatin1Char(' ') + flag +
+            QStringLiteral(" fa \uFFFD"))
+            .toStdString());
+    for (const QString& needle : {thumb, family, flag, thumb.left(2)}) {
+        SCOPED_TRACE(needle.toStdString());
+        EXPECT_EQ(page.findAll(needle, {}).size(), 1u);
+    }
+    EXPECT_EQ(page.findAll(thumb.left(2), {false, true, false}).size(), 0u);  // its modifier
+    EXPECT_EQ(page.findAll(thumb, {false, true, false}).size(), 1u);
+}
+
+// Vertical writing set with upright glyphs one under the other (as a browser prints it) reads
+// top to bottom, the columns right to left; a horizontal line of the same glyphs, and a list of
+// one digit a line, read as rows. Letters a-g stand for 日本語の縦書き through a ToUnicode map.
+TEST(TextPage, UprightGlyphsInColumnsReadTopToBottomRightToLeft)
+{
+    const struct {
+        const char* content;
+        const char* read;
+    } cases[] = {
+        {"BT /F1 20 Tf 200 160 Td (a) Tj 0 -20 Td (b) Tj 0 -20 Td (c) Tj 0 -20 Td (d) Tj ET "
+         "BT /F1 20 Tf 176 160 Td (e) Tj 0 -20 Td (f) Tj 0 -20 Td (g) Tj ET",
+            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d"},
+        // The columns written left one first, glyph by glyph across them.
+        {"BT /F1 20 Tf 176 160 Td (e) Tj 24 0 Td (a) Tj -24 -20 Td (f) Tj 24 0 Td (b) Tj "
+         "-24 -20 Td (g) Tj 24 0 Td (c) Tj 0 -20 Td (d) Tj ET",
+            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d"},
+        {"BT /F1 20 Tf 20 160 Td (abcd) Tj 0 -24 Td (efg) Tj ET",
+            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d"},
+        {"BT /F1 20 Tf 20 160 Td (1) Tj 0 -20 Td (2) Tj 0 -20 Td (3) Tj ET", "1\n2\n3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const TextPage page = TextPage::load(
+            pageWithFonts(c.content,
+                {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>"},
+                {"/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                 "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                 "7 beginbfchar\n<61> <65E5>\n<62> <672C>\n<63> <8A9E>\n<64> <306E>\n"
+                 "<65> <7E26>\n<66> <66F8>\n<67> <304D>\nendbfchar\n"
+                 "1 beginbfrange <30> <39> <0030> endbfrange\n"
+                 "endcmap CMapName currentdict /CMap defineresource pop end end"}),
+            0);
+        EXPECT_EQ(page.text().toStdString(), c.read);
+        const QString firstColumn = QString::fromUtf8(c.read).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(page.findAll(firstColumn, {}).size(), 1u);
+    }
 }
 
 TEST(TextPage, AWordHyphenatedAtALineEndIsFoundAsMuPdfFindsIt)

@@ -300,6 +300,11 @@ TEST_F(Editing, CtrlMovesByWords)
         {u"ab\ncd", 2, true, 3},     // ... or to the next section's start
         {u"ab\ncd", 3, false, 0},    // from a section's start back into the previous one
         {u"ab cd", 5, true, 5},      // at the text's end
+        // Letters and marks of every script are word characters.
+        {u"\u0141\u00f3d\u017a, x", 0, true, 4},                  // Łódź
+        {u"\u0939\u093f\u0928\u094d\u0926\u0940 x", 0, true, 7},  // हिन्दी and the space
+        {u"x \u0e20\u0e32\u0e29\u0e32", 6, false, 2},             // Thai
+        {u"re\u0301sume\u0301, x", 0, true, 8},                   // decomposed marks
     };
     for (const WordMove& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString() + " @" + std::to_string(c.caret));

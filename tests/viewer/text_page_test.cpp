@@ -34,7 +34,23 @@ INSTANTIATE_TEST_SUITE_P(Words, WordRangeTest,
         WordCase {U"\u4e2d\u6587", 0, 0, 0},  // each CJK character alone
         WordCase {U"\u4e2d\u6587", 1, 1, 1}, WordCase {U"\u03b1\u03b2\u03b3 \u0434\u0430", 1, 0, 2},
         WordCase {U"\u0434\u0430", 0, 0, 1},
-        WordCase {U"ab cd", 2, 2, 2}));  // a blank is its own word
+        WordCase {U"ab cd", 2, 2, 2},  // a blank is its own word
+        // Letters of every script make words with their marks, by the Unicode word rules.
+        WordCase {U"\u0141\u00f3d\u017a x", 1, 0, 3},                   // Łódź
+        WordCase {U"x Ti\u1ebfng", 3, 2, 6},                            // Tiếng
+        WordCase {U"\u0130stanbul", 5, 0, 7},                           // İstanbul
+        WordCase {U"re\u0301sume\u0301 x", 0, 0, 7},                    // decomposed résumé
+        WordCase {U"\u0939\u093f\u0928\u094d\u0926\u0940 x", 2, 0, 5},  // हिन्दी
+        WordCase {U"x \u0ba4\u0bae\u0bbf\u0bb4\u0bcd", 2, 2, 6},        // தமிழ்
+        WordCase {U"\u09ac\u09be\u0982\u09b2\u09be", 1, 0, 4},          // বাংলা
+        WordCase {U"\u0e20\u0e32\u0e29\u0e32 x", 1, 0, 3},              // ภาษา
+        WordCase {U"can't x", 2, 0, 4},                                 // an apostrophe inside
+        WordCase {U"a.b", 1, 0, 2},  // a full stop between letters joins them, as between digits
+        // Outside words, a grapheme cluster stands together: an emoji with its modifier, a
+        // flag's pair, a ZWJ sequence.
+        WordCase {U"x \U0001F44D\U0001F3FD y", 3, 2, 3},
+        WordCase {U"\U0001F1EB\U0001F1F7", 0, 0, 1},
+        WordCase {U"\U0001F468\u200d\U0001F469\u200d\U0001F467 x", 2, 0, 4}));
 
 TEST(TextPageTest, OutOfRangeIndexesGiveNoRange)
 {
@@ -209,6 +225,35 @@ TEST(TextPageTest, PlainSearchHonoursCaseWholeWordsAndDirection)
     EXPECT_EQ(page->GetMatchStart(), 7);
     page->EndFind();
     EXPECT_EQ(page->GetMatchStart(), -1);
+}
+
+// Left and Right step over whole grapheme clusters: an emoji with its modifier, a ZWJ
+// sequence, a letter with its combining mark.
+TEST(TextPageTest, CaretsStepOverWholeGraphemeClusters)
+{
+    const struct {
+        std::u32string text;
+        int from;   // the caret before this character
+        int after;  // Right: the caret after this character
+    } cases[] = {
+        {U"a\U0001F44D\U0001F3FDb", 1, 2},
+        {U"a\U0001F468\u200d\U0001F469\u200d\U0001F467b", 1, 5},
+        {U"ae\u0301b", 1, 2},
+        {U"ab", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        auto page = handMadePage({c.text});
+        CPDE_TextCaret caret;
+        ASSERT_EQ(page->GetCaretAtIndex(c.from, caret, 1, -1, -1), 1);
+        CPDE_TextCaret moved;
+        ASSERT_EQ(page->GetNextCharCaret(caret, moved), 1);
+        EXPECT_EQ(std::pair(moved.index, moved.leading), std::pair(c.after, 0));
+        // And Left from after the cluster comes back before its first character.
+        CPDE_TextCaret back;
+        ASSERT_EQ(page->GetPrevCharCaret(moved, back), 1);
+        EXPECT_EQ(std::pair(back.index, back.leading), std::pair(c.from, 1));
+    }
 }
 
 TEST(TextPageTest, CaretsAtTheEdges)

@@ -343,10 +343,17 @@ TEST(TextSelectTest, SelectAllHoldsTheDocumentAndPaintsOnlyWhatIsShown)
     EXPECT_EQ(e.tool.GetSelectedPageRange(first, last), 4);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 4);
-    // The window's paint reads a page's rectangles; drawing asks for no repaint.
+    // The window's paint reads a page's rectangles; drawing asks for no repaint, touches no
+    // page's highlight and leaves the selection as it was.
     EXPECT_EQ(e.ranges(2).size(), 2u);
+    const int repaintsBefore = e.doc.repaints;
+    const int requestsBefore = e.doc.textPageRequests;
     for (int round = 0; round < 3; ++round)
         e.tool.OnDraw();
+    EXPECT_EQ(e.doc.repaints, repaintsBefore);
+    EXPECT_EQ(e.doc.textPageRequests, requestsBefore);
+    EXPECT_EQ(e.ranges(2).size(), 2u);
+    EXPECT_TRUE(e.tool.IsSelectingAll());
     for (int p = 0; p < 5; ++p)
         EXPECT_EQ(e.view(p)->highlightCalls, 0) << p;
     EXPECT_TRUE(e.tool.IsPointInSelection(float(xOf(0)), float(kLineY), 1));
