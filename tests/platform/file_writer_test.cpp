@@ -113,7 +113,8 @@ TEST_F(FileWriterTest, StepsInOrderIntermediatePrivateThenTargetsModeOwnerAndGro
     });
     ASSERT_TRUE(replaceFileAtomically(target, QByteArray("new")));
     EXPECT_EQ(trace.steps,
-        (QStringList {"create", "fill", "owner", "mode", "fsync", "rename", "fsync-folder"}));
+        (QStringList {
+            "identity", "create", "fill", "owner", "mode", "fsync", "rename", "fsync-folder"}));
     // Nobody reads the contents while written; the file keeps its owner, group and mode.
     EXPECT_EQ(intermediateMode, 0600u);
     EXPECT_TRUE(intermediate.startsWith(at(".shared.pdf."))) << intermediate.toStdString();
@@ -168,7 +169,7 @@ TEST_F(FileWriterTest, PlantedGuessAtTheIntermediateNameIsNeitherOpenedNorReplac
 TEST_F(FileWriterTest, EveryFailingStepLeavesTheTargetAndNoLeftovers)
 {
     const QString target = at("kept.pdf");
-    for (const char* step : {"create", "fill", "fsync", "rename"}) {
+    for (const char* step : {"identity", "create", "fill", "fsync", "rename"}) {
         ASSERT_TRUE(writeFile(target, "old"));
         Trace trace(step);
         QString error;

@@ -16,6 +16,17 @@
 
 namespace qx::platform {
 
+// Which file (and which folder holding it) a name reached when it was noted: device and inode.
+struct FileIdentity {
+    unsigned long long device = 0, inode = 0;
+    unsigned long long folderDevice = 0, folderInode = 0;
+    bool known() const { return inode != 0; }
+};
+
+// The identity of the file `path` reaches now (a link is followed) and of its folder; unknown
+// when there is none.
+FileIdentity fileIdentityOf(const QString& path);
+
 struct FileWriteOptions {
     // The mode a new target gets; negative: 0666 less the umask. A default ACL of the folder
     // decides as it does for any creation: its entries masked by this mode (0666 when negative).
@@ -32,6 +43,14 @@ struct FileWriteOptions {
     // An existing target whose owner or group this process cannot give a new file is written
     // in place (it keeps them) rather than replaced.
     bool keepOwnerInPlace = false;
+    // The file the person opened: when known, a target that is no longer it is never written
+    // through. A link that leads elsewhere now, a replaced folder, or another file with more
+    // than one name (or one to write in place) is refused (errno ESTALE, the error says what
+    // was found); another plain file at the name is replaced by name only with `replaceOther`
+    // (the person said so). Checked again before the rename, which is made only while the name
+    // still holds what was checked.
+    FileIdentity opened;
+    bool replaceOther = false;
 };
 
 // Writes `target` with `fill` (which writes the whole contents to the descriptor it is given,
@@ -85,7 +104,8 @@ bool writeAllTo(int fd, const char* p, qsizetype n);
 // The mode a file created with 0666 gets under the process's umask.
 unsigned defaultFileMode();
 
-// Tests: each step of the writer ("create" of the intermediate, "fill", "owner", "mode",
+// Tests: each step of the writer ("identity", between the first look at the target and its
+// opening for attributes, "create" of the intermediate, "fill", "owner", "mode",
 // "fsync", "old-copy", "rename", "in-place", "fsync-folder", "remove") is reported with the file it
 // concerns; answering false makes that step fail with ENOSPC. Empty: no tracing.
 void setFileWriterTraceForTests(std::function<bool(const char* step, const QString& path)> trace);

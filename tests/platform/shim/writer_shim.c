@@ -1,6 +1,6 @@
-// Preloaded into a process that saves: records the real fsync, fdatasync and rename calls (with
-// the files they concern) in $QX_SHIM_LOG; $QX_SHIM_NO_ROOM=1 makes posix_fallocate answer
-// ENOSPC; $QX_SHIM_STOP_AFTER_WRITE names a file: after the first write to it the process stops
+// Preloaded into a process that saves: records the real fsync, fdatasync and rename calls (the
+// renameat forms too, with the files they concern) in $QX_SHIM_LOG; $QX_SHIM_NO_ROOM=1 makes
+// posix_fallocate answer ENOSPC; $QX_SHIM_STOP_AFTER_WRITE names a file: after the first write to it the process stops
 // itself (SIGSTOP) so that a test acts at that moment; $QX_SHIM_STOP_AFTER_FSYNC does the same
 // after the first fsync of a file whose name ends so.
 #define _GNU_SOURCE
@@ -83,6 +83,45 @@ int rename(const char* from, const char* to)
     snprintf(line, sizeof line, "rename %s %s\n", from, to);
     note(line);
     return real(from, to);
+}
+
+// `name` in the folder open at `dir` (or the current one), as a path.
+static void pathAt(int dir, const char* name, char* out, size_t n)
+{
+    if (name[0] == '/' || dir == AT_FDCWD) {
+        snprintf(out, n, "%s", name);
+        return;
+    }
+    char folder[4096];
+    pathOf(dir, folder, sizeof folder);
+    snprintf(out, n, "%s/%s", folder, name);
+}
+
+static void noteRenameAt(int fromDir, const char* from, int toDir, const char* to)
+{
+    char a[4096], b[4096], line[8300];
+    pathAt(fromDir, from, a, sizeof a);
+    pathAt(toDir, to, b, sizeof b);
+    snprintf(line, sizeof line, "rename %s %s\n", a, b);
+    note(line);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    static int (*real)(int, const char*, int, const char*);
+    if (!real)
+        real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+    noteRenameAt(fromDir, from, toDir, to);
+    return real(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+{
+    static int (*real)(int, const char*, int, const char*, unsigned);
+    if (!real)
+        real = (int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2");
+    noteRenameAt(fromDir, from, toDir, to);
+    return real(fromDir, from, toDir, to, flags);
 }
 
 int posix_fallocate(int fd, off_t offset, off_t len)
