@@ -552,6 +552,10 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
     // goes over it only while the name still holds it.
     const bool hadEntry = exists;
     const struct stat seen = old;
+    if (options.mustBeNew && (exists || errno != ENOENT)) {
+        const int err = exists ? EEXIST : errno;
+        return fail(QStringLiteral("cannot write %1: %2").arg(target, errText(err)), err);
+    }
     if (exists && S_ISLNK(old.st_mode)) {
         if (options.followLink)
             return fail(QStringLiteral("%1 changed while it was written").arg(target), ELOOP);
@@ -802,6 +806,9 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
             return changed();
         int err = 0;
         if (!renameOverSeen(dir, iname, tname, hadEntry ? &seen : nullptr, &err)) {
+            if (err == EAGAIN && options.mustBeNew)
+                return abandon(
+                    QStringLiteral("cannot write %1: %2").arg(target, errText(EEXIST)), EEXIST);
             if (err == EAGAIN)
                 return changed();
             errno = err;

@@ -51,6 +51,9 @@ struct FileWriteOptions {
     // still holds what was checked.
     FileIdentity opened;
     bool replaceOther = false;
+    // A target that must not exist yet (errno EEXIST when it does, or when it comes to exist
+    // before the new file takes its name).
+    bool mustBeNew = false;
 };
 
 // Writes `target` with `fill` (which writes the whole contents to the descriptor it is given,
