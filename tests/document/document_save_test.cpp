@@ -36,6 +36,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1125,6 +1126,38 @@ TEST_F(SaveTest, InterruptedWriteInPlaceIsSaidAtTheNextOpen)
     const qsizetype before = messages().size();
     ASSERT_TRUE(open(path));
     EXPECT_EQ(messages().size(), before);
+}
+
+// What killed saves left beside the file goes when it is opened again: the save's private
+// "~$" files and the writer's intermediates, unless a running save holds them (locked); a file of
+// that kind that others may read, or another document's, stays.
+TEST_F(SaveTest, LeftoversOfKilledSavesGoWhenTheFileIsOpenedAgain)
+{
+    const QString path = write(QStringLiteral("b.pdf"), MiniPdf::withPages(1).bytes());
+    const struct {
+        const char* name;
+        int mode;
+        bool held;
+        bool stays;
+    } lefts[] = {{"~$b.pdf", 0600, false, false}, {"~$b.x1.pdf", 0600, false, false},
+        {".b.pdf.q7.tmp", 0644, false, false}, {".b.pdf.r8.cpy", 0600, false, false},
+        {".b.pdf.h1.tmp", 0600, true, true}, {"~$b.z2.pdf", 0644, false, true},
+        {".c.pdf.q7.tmp", 0600, false, true}};
+    std::vector<int> held;
+    for (const auto& l : lefts) {
+        const QString made = write(QString::fromLatin1(l.name), "left");
+        ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), mode_t(l.mode)), 0);
+        if (l.held) {
+            held.push_back(::open(QFile::encodeName(made).constData(), O_RDONLY));
+            ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+        }
+    }
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    for (const auto& l : lefts)
+        EXPECT_EQ(QFile::exists(dir.filePath(QString::fromLatin1(l.name))), l.stays) << l.name;
+    for (int fd : held)
+        ::close(fd);
 }
 
 TEST_F(SaveTest, FailedCopyOverTheFileKeepsItAndTheEditsAndSaysSo)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -763,4 +765,93 @@ TEST_F(TeamFolderTest, SwapsAtEachStepNeverWriteThroughWhatWasPutThere)
                     name == QStringLiteral("doc.pdf") || name == QStringLiteral("doc.pdf.orig"))
                     << (where + u'/' + name).toStdString();
     }
+}
+
+// A save killed (SIGKILL) at a random one of its calls, 100 times, half of them replacing the
+// file and half writing a hard-linked one in place: once the next open cleared what the killed
+// save left, nothing is left but the file (and, for a write in place killed before the file held
+// its new contents whole, the two whole versions it offers back). What a running save holds and
+// what another user left stay.
+TEST_F(TeamFolderTest, KilledSavesLeaveNothingOnceTheFileIsOpenedAgain)
+{
+    constexpr qsizetype kSize = 600000;
+    const QByteArray older(kSize, 'o');
+    const QByteArray newer(kSize, 'n');
+    std::srand(196);  // the same instants each run
+    int killed = 0, offered = 0;
+    for (int run = 0; run < 100; ++run) {
+        const bool inPlace = run % 2 == 1;
+        SCOPED_TRACE(run);
+        const QString path = ownersDocument(QStringLiteral("k%1.pdf").arg(run), older);
+        if (inPlace)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                          QFile::encodeName(path + QStringLiteral(".2")).constData()),
+                0);
+        const int at = 1 + std::rand() % 40;
+        const pid_t pid =
+            tfStartSave(owner, path, kSize, 'n', {QStringLiteral("QX_SHIM_KILL_AT=%1").arg(at)});
+        const int code = tfFinished(pid);
+        killed += code == 200 + SIGKILL;
+        ASSERT_TRUE(code == 0 || code == 200 + SIGKILL) << code;
+        const QByteArray now = tfRead(path);
+        // The next open of the file, by its owner.
+        ASSERT_EQ(tfActAs(owner, [&] { return removeLeftoversOf(path) >= 0 ? 0 : 1; }), 0);
+        QStringList expected {QFileInfo(path).fileName()};
+        if (inPlace)
+            expected << QFileInfo(path).fileName() + QStringLiteral(".2");
+        QStringList found;
+        for (const QString& name : tfEntries(folder))
+            if (name.startsWith(QStringLiteral("k%1.").arg(run)) ||
+                name.startsWith(QStringLiteral(".k%1.").arg(run)) ||
+                name.startsWith(QStringLiteral("~$k%1.").arg(run)))
+                found << name;
+        // A write in place killed before the file held its new contents whole leaves both
+        // versions, offered back; a file cut short is never anything else's.
+        const bool offeredBack = found.size() == expected.size() + 2 &&
+            found.filter(QStringLiteral(".old")).size() == 1 &&
+            found.filter(QStringLiteral(".tmp")).size() == 1;
+        if (now != older && now != newer) {
+            EXPECT_TRUE(inPlace);
+            EXPECT_TRUE(offeredBack) << found.join(u' ').toStdString();
+        }
+        if (offeredBack) {
+            EXPECT_TRUE(inPlace);
+            EXPECT_NE(now, newer);
+            ++offered;
+        } else {
+            EXPECT_EQ(found, expected) << found.join(u' ').toStdString();
+        }
+    }
+    // The kills came at every stage: before, during and after the write.
+    EXPECT_GT(killed, 30);
+    std::printf("%d of 100 saves killed, %d writes in place offered back\n", killed, offered);
+
+    // What a running save holds (locked), and what another user left, stay.
+    const QString path = at(QStringLiteral("k0.pdf"));
+    struct Left {
+        const char* name;
+        const TeamUser* by;
+        bool held;
+        bool stays;
+    };
+    const Left lefts[] = {Left {".k0.pdf.held1.tmp", &owner, true, true},
+        Left {"~$k0.pdf", &owner, true, true}, Left {".k0.pdf.gone1.tmp", &owner, false, false},
+        Left {"~$k0.zz1.pdf", &owner, false, false},
+        Left {".k0.pdf.theirs1.cpy", &member, false, true},
+        Left {".k0.pdf.Not-Ours.tmp", &owner, false, true}};
+    std::vector<int> locks;
+    for (const Left& l : lefts) {
+        const QByteArray name = QFile::encodeName(at(QString::fromLatin1(l.name)));
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << l.name;
+        ASSERT_EQ(::fchown(fd, l.by->uid, l.by->gid), 0);
+        if (l.held)
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        locks.push_back(fd);
+    }
+    EXPECT_EQ(tfActAs(owner, [&] { return removeLeftoversOf(path); }), 2);
+    for (const Left& l : lefts)
+        EXPECT_EQ(QFile::exists(at(QString::fromLatin1(l.name))), l.stays) << l.name;
+    for (int fd : locks)
+        ::close(fd);
 }

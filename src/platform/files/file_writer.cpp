@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -226,6 +227,16 @@ bool ownerWouldChange(const struct stat& st)
 
 constexpr int kPrivateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
+// A new private file `name` in the folder open at `dir`, locked while it is open (what a killed
+// process left is then told from what a running one writes).
+int createPrivateAt(int dir, const char* name)
+{
+    const int fd = ::openat(dir, name, kPrivateFlags, 0600);
+    if (fd >= 0)
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
 // Copies the whole of `from` (read from 0) into `to` (written from 0), then cuts `to` there.
 // `began` (if given) is set once the first byte of `to` may have changed.
 bool copyInto(int from, int to, off_t size, bool* began = nullptr)
@@ -394,7 +405,7 @@ QString freeNameBeside(const QString& wanted)
 
 int createPrivateFile(const QString& path)
 {
-    return ::open(qx::platform::nativePath(path).constData(), kPrivateFlags, 0600);
+    return createPrivateAt(AT_FDCWD, qx::platform::nativePath(path).constData());
 }
 
 int createPrivateFileBeside(const QString& wanted, QString* made)
@@ -483,6 +494,131 @@ InterruptedWrite interruptedWriteOf(const QString& target)
     }
     ::closedir(dir);
     return found;
+}
+
+namespace {
+
+// True for the random part of a name made beside a file (randomText's digits and letters).
+bool isRandomPart(const QString& part)
+{
+    if (part.isEmpty() || part.size() > 13)
+        return false;
+    for (QChar c : part)
+        if (!(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'z'))
+            return false;
+    return true;
+}
+
+// True when `entry` of the folder open at `dir` is a regular file of this user that no process
+// holds (locked): what a killed save left. With `privateOnly`, only a file nobody else may read
+// (as the program makes them).
+bool abandonedAt(int dir, const char* entry, bool privateOnly = false)
+{
+    const int fd = ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {
+    }, named {};
+    const bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() && st.st_nlink == 1 && (!privateOnly || !(st.st_mode & 077)) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(named, st);
+    ::close(fd);
+    return abandoned;
+}
+
+// True when the files `a` and `b` of the folder open at `dir` hold the same bytes.
+bool sameContentsAt(int dir, const char* a, const char* b)
+{
+    const int fa = ::openat(dir, a, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fb = ::openat(dir, b, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat sa {
+    }, sb {};
+    bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 &&
+        S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size;
+    std::vector<char> x(1 << 16), y(1 << 16);
+    for (off_t at = 0; same && at < sa.st_size;) {
+        const ssize_t n = ::pread(fa, x.data(), x.size(), at);
+        same = n > 0 && ::pread(fb, y.data(), size_t(n), at) == n &&
+            std::memcmp(x.data(), y.data(), size_t(n)) == 0;
+        at += n > 0 ? n : 0;
+    }
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return same;
+}
+
+}  // namespace
+
+int removeLeftoversOf(const QString& target)
+{
+    const QString folder = folderOf(target);
+    const QString wanted = nameOf(target);
+    if (wanted.isEmpty())
+        return 0;
+    const long limit = nameLimit(folder);
+    const int dir =
+        ::open(qx::platform::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* list = ::fdopendir(::dup(dir));
+    if (!list) {
+        ::close(dir);
+        return 0;
+    }
+    // "<stem>" and "<suffix>" of the save's own temporary "~$<name>" (see createPrivateFileBeside).
+    const QString temporary = QStringLiteral("~$") + wanted;
+    const qsizetype dot = temporary.lastIndexOf(u'.');
+    const QString stem = dot > 2 ? temporary.left(dot) : temporary;
+    const QString suffix = dot > 2 ? temporary.mid(dot) : QString();
+    auto shortened = [&](const QString& base, const QByteArray& raw) {
+        return wanted.startsWith(base) && raw.size() >= limit - 1;
+    };
+    std::vector<QByteArray> candidates;
+    QStringList names;
+    while (const dirent* entry = ::readdir(list)) {
+        const QByteArray raw(entry->d_name);
+        const QString name = qx::platform::pathFromNative(raw);
+        names << name;
+        bool ours = name == temporary;
+        if (!ours && name.startsWith(stem + u'.') && name.endsWith(suffix))
+            ours = isRandomPart(
+                name.mid(stem.size() + 1, name.size() - stem.size() - 1 - suffix.size()));
+        if (!ours && name.startsWith(u'.') &&
+            (name.endsWith(QStringLiteral(".tmp")) || name.endsWith(QStringLiteral(".cpy")))) {
+            // ".<name>.<random>.tmp", the name perhaps shortened to fit.
+            const QString inner = name.mid(1, name.size() - 5);
+            const qsizetype last = inner.lastIndexOf(u'.');
+            const QString base = last > 0 ? inner.left(last) : QString();
+            ours = last > 0 && isRandomPart(inner.mid(last + 1)) &&
+                (base == wanted || shortened(base, raw));
+        }
+        if (ours)
+            candidates.push_back(raw);
+    }
+    ::closedir(list);
+    int removed = 0;
+    const QByteArray targetName = qx::platform::nativePath(wanted);
+    for (const QByteArray& raw : candidates) {
+        const QString name = qx::platform::pathFromNative(raw);
+        // The new contents of an interrupted write in place go with the copy of the earlier ones
+        // (offered back), unless the file came to hold them whole: then both go.
+        const QString older = name.left(name.size() - 4) + QStringLiteral(".old");
+        if (name.endsWith(QStringLiteral(".tmp")) && names.contains(older)) {
+            const QByteArray olderName = qx::platform::nativePath(older);
+            if (!abandonedAt(dir, raw.constData()) || !abandonedAt(dir, olderName.constData()) ||
+                !sameContentsAt(dir, raw.constData(), targetName.constData()))
+                continue;
+            removed += ::unlinkat(dir, olderName.constData(), 0) == 0;
+        } else if (!abandonedAt(dir, raw.constData(), name.startsWith(QStringLiteral("~$")))) {
+            continue;
+        }
+        removed += ::unlinkat(dir, raw.constData(), 0) == 0;
+    }
+    ::close(dir);
+    return removed;
 }
 
 bool writeFileFrom(
@@ -631,7 +767,7 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         tmpName = qx::platform::nativePath(nameOf(tmp));
         if (!traced("create", tmp))
             break;
-        fd = ::openat(dir, tmpName.constData(), kPrivateFlags, 0600);
+        fd = createPrivateAt(dir, tmpName.constData());
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -726,9 +862,7 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
             // Made under another name and given its own once whole: a copy named ".old" is whole.
             const QString copying = older.left(older.size() - 4) + QStringLiteral(".cpy");
             const QByteArray copyingName = qx::platform::nativePath(nameOf(copying));
-            keep = traced("old-copy", older)
-                ? ::openat(dir, copyingName.constData(), kPrivateFlags, 0600)
-                : -1;
+            keep = traced("old-copy", older) ? createPrivateAt(dir, copyingName.constData()) : -1;
             struct stat made {
             }, named {};
             const bool whole = keep >= 0 && copyInto(out, keep, now.st_size) &&

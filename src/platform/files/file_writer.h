@@ -70,7 +70,8 @@ bool writeFileFrom(int source, const QString& target, const FileWriteOptions& op
     QString* error = nullptr);
 
 // Creates `path` for this process alone: O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600, never blocking
-// (no pipe, socket or device is opened). The descriptor (read and write), or -1 with errno.
+// (no pipe, socket or device is opened), locked (flock) while open so that it is known to be in
+// use. The descriptor (read and write), or -1 with errno.
 int createPrivateFile(const QString& path);
 
 // Creates `wanted` as createPrivateFile does; when that name is taken (by anything), a new
@@ -93,6 +94,14 @@ struct InterruptedWrite {
     QString older;
 };
 InterruptedWrite interruptedWriteOf(const QString& target);
+
+// Removes what saves of `target` that were killed left beside it: "~$<name>" and the names
+// made beside it when that was taken (private ones only: mode 0600), the writer's
+// ".<name>.<random>.tmp" and ".cpy" files;
+// only regular files of this user that no running process holds (every such file is locked
+// while it is written). The files of an interrupted write in place (interruptedWriteOf) stay to
+// be offered, unless the file holds the new contents whole. The number of files removed.
+int removeLeftoversOf(const QString& target);
 
 // `wanted` when no entry of that name exists (not even a link) and its name fits the file
 // system; else a new unpredictable name beside it that begins like it. Nothing is created.
