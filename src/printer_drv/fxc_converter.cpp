@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <lcms2.h>
+#include <mutex>
 #include <new>
 #include <openssl/rand.h>
 #include <string_view>
@@ -326,6 +327,9 @@ bool CFXC_Converter::openOutput(const QString& path, bool exclusive)
 bool CFXC_Converter::openJobFile()
 {
     removeJobFolder();
+    // The folders of jobs whose processes ended without removing them (a stopped server) go.
+    static std::once_flag cleared;
+    std::call_once(cleared, [] { qx::platform::removeLeftPrivateResults(); });
     m_jobFolder = makeJobFolder();
     if (m_jobFolder.isEmpty())
         return false;
