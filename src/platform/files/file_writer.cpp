@@ -274,8 +274,12 @@ bool sameEntry(const struct stat& a, const struct stat& b)
 // Moves `from` to `to` (names in the folder open at `dir`) only while `to` holds `seen`
 // (nullptr: while no entry has that name): the two are exchanged and what came out is checked
 // (and put back when it was not `seen`). A file system without exchange gets a look just before
-// a plain rename. `err`: EAGAIN when the name held something else.
-bool renameOverSeen(int dir, const char* from, const char* to, const struct stat* seen, int* err)
+// a plain rename; one that refuses a rename over a name (some network and FUSE file systems)
+// gets the old file renamed aside to `aside` first, the new one renamed in, and the old one
+// removed (put back when the new one cannot go in). `err`: EAGAIN when the name held something
+// else.
+bool renameOverSeen(
+    int dir, const char* from, const char* to, const struct stat* seen, const char* aside, int* err)
 {
     *err = 0;
     struct stat now {};
@@ -304,10 +308,29 @@ bool renameOverSeen(int dir, const char* from, const char* to, const struct stat
         *err = EAGAIN;
         return false;
     }
-    if (::renameat(dir, from, dir, to) != 0) {
+    if (::renameat(dir, from, dir, to) == 0)
+        return true;
+    *err = errno;
+    if (!seen || (*err != EEXIST && *err != ENOTEMPTY && *err != EPERM && *err != ENOTSUP) ||
+        !aside)
+        return false;
+    // The old file aside (only while it is what was looked at), the new one in, the old one gone.
+    if (::renameat(dir, to, dir, aside) != 0) {
         *err = errno;
         return false;
     }
+    if (::fstatat(dir, aside, &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(now, *seen)) {
+        ::renameat(dir, aside, dir, to);
+        *err = EAGAIN;
+        return false;
+    }
+    if (::renameat(dir, from, dir, to) != 0) {
+        *err = errno;
+        ::renameat(dir, aside, dir, to);
+        return false;
+    }
+    ::unlinkat(dir, aside, 0);
+    *err = 0;
     return true;
 }
 
@@ -939,7 +962,9 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         if (!folderStillAt(dir, folder))
             return changed();
         int err = 0;
-        if (!renameOverSeen(dir, iname, tname, hadEntry ? &seen : nullptr, &err)) {
+        const QByteArray asideName = qx::platform::nativePath(nameOf(olderCopyName(tmp)));
+        if (!renameOverSeen(
+                dir, iname, tname, hadEntry ? &seen : nullptr, asideName.constData(), &err)) {
             if (err == EAGAIN && options.mustBeNew)
                 return abandon(
                     QStringLiteral("cannot write %1: %2").arg(target, errText(EEXIST)), EEXIST);
