@@ -51,6 +51,16 @@ protected:
     QTemporaryDir tmp;
 };
 
+// The number of a process that ran and ended (reaped); -1 when none could be started.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child ? child : -1;
+}
+
 }  // namespace
 
 TEST_F(PathsTest, ProgramFolderIsTheExecutablesFolder)
@@ -275,12 +285,8 @@ TEST_F(PathsTest, PrivateResultsFolderIsTheUsersOwn)
 
     // A crashed run's folder (its process is gone) and a running one's.
     const QString prefix = QStringLiteral("QuorixPDF-%1-").arg(::geteuid());
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
+    const pid_t child = endedProcess();
     ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
     const QString left = runtime + u'/' + prefix + QString::number(child) + QStringLiteral("-abc");
     const QString running =
         runtime + u'/' + prefix + QString::number(::getppid()) + QStringLiteral("-abc");
@@ -366,12 +372,8 @@ TEST_F(PathsTest, JobFoldersAndIncrementalTemporariesOfEndedProcessesGo)
     ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
     ScopedEnv tempEnv("TMPDIR", temp);
     ScopedEnv cacheEnv("XDG_CACHE_HOME", cache);
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
+    const pid_t child = endedProcess();
     ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
     const QString ended = QString::number(child), running = QString::number(::getppid());
     const QString prefix = QStringLiteral("QuorixPDF-%1-").arg(::geteuid());
     const struct {
