@@ -26,6 +26,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev qpdf poppler-utils libnss3-tools openssl
   # folder ACLs (setfacl, getfacl) for the team-folder saving tests
   acl
+  # a FUSE pass-through the writer's tests start, refusing rename over a name, chmod, chown, xattrs
+  python3-fusepy fuse3
   # a private print server and its queue tools for the printing tests
   cups-daemon cups-client cups-filters
   # other renderers the interoperability checks compare with

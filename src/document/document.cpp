@@ -236,6 +236,9 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
                 qx::platform::MB_ICONEXCLAMATION, owner);
             return 0;
         }
+        // What saves of the file that were killed left beside it goes (never what a running
+        // save holds, nor an interrupted write in place, said next).
+        qx::platform::removeLeftoversOf(target);
         // A write in place that was cut short may have left the file damaged: where both of
         // its whole versions are is said.
         const qx::platform::InterruptedWrite interrupted = qx::platform::interruptedWriteOf(target);

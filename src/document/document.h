@@ -239,7 +239,7 @@ private:
     // last saved, asks whether to overwrite it, save elsewhere or not save.
     OutsideAnswer askIfChangedOutside();
     // Text 5040, followed by the cause when one is known.
-    void showCouldNotSave(const QString& path, int err);
+    void showCouldNotSave(const QString& path, int err, const QString& found = {});
     void failedSave(WriteResult result);
     BOOL finishSaveInPlace(const QString& tempName);
     void reopenFileLock(const QString& path);
@@ -272,6 +272,8 @@ private:
     // was asked whether the file may change hands.
     bool m_keepOwnerInPlace = false;
     bool m_ownerAsked = false;
+    // The person said another program's version of the file may be overwritten.
+    bool m_overwriteAnswered = false;
     // Asks, when writing over `path` would change its owner or group, whether to write it in
     // place; false when the person cancels. Sets the two flags above.
     bool askOwnerChange(const QString& path);

@@ -140,9 +140,17 @@ bool writeWholeTo(int fd, const QByteArray& bytes, QString* error)
     return false;
 }
 
+// The file a save over the document's own file may write: the one opened (see
+// FileWriteOptions::opened), another program's version only when the person said so.
+struct OwnFile {
+    qx::platform::FileIdentity opened;
+    bool replaceOther = false;
+};
+
 // Copies the file open at `from` over `to` as a whole (the bytes come from that descriptor,
 // never from a name); as copyOver below.
-bool copyOverFrom(int from, const QString& to, int* err, bool* ownerNotKept, bool keepOwnerInPlace)
+bool copyOverFrom(int from, const QString& to, int* err, bool* ownerNotKept, bool keepOwnerInPlace,
+    const OwnFile& own = {}, QString* found = nullptr)
 {
     *err = 0;
     if (to.isEmpty()) {
@@ -150,42 +158,42 @@ bool copyOverFrom(int from, const QString& to, int* err, bool* ownerNotKept, boo
         return false;
     }
     const int problem = targetProblem(to);
-    if (problem != 0) {
+    if (problem != 0 && !(own.opened.known() && problem == EINVAL)) {
         *err = problem;
         return false;
     }
     qx::platform::FileWriteOptions options;
     options.ownerNotKept = ownerNotKept;
     options.keepOwnerInPlace = keepOwnerInPlace;
-    if (qx::platform::writeFileFrom(from, to, options))
+    options.opened = own.opened;
+    options.replaceOther = own.replaceOther;
+    QString error;
+    if (qx::platform::writeFileFrom(from, to, options, &error))
         return true;
     *err = errno;
+    if (found && *err == ESTALE)
+        *found = error;
     return false;
 }
 
 // Copies `from` over `to` as a whole; `err` gets the cause of a failure; `ownerNotKept` (if
 // given) is set when the replaced file's owner or group could not be kept; `keepOwnerInPlace`
-// writes such a file in place instead.
+// writes such a file in place instead; `own` and `found` as for copyOverFrom.
 bool copyOver(const QString& from, const QString& to, int* err, bool* ownerNotKept = nullptr,
-    bool keepOwnerInPlace = false)
+    bool keepOwnerInPlace = false, const OwnFile& own = {}, QString* found = nullptr)
 {
-    *err = 0;
-    if (to.isEmpty()) {
-        *err = ENOENT;
+    const int in =
+        ::open(qx::platform::nativePath(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *err = in < 0 ? errno : EINVAL;
+        if (in >= 0)
+            ::close(in);
         return false;
     }
-    const int problem = targetProblem(to);
-    if (problem != 0) {
-        *err = problem;
-        return false;
-    }
-    qx::platform::FileWriteOptions options;
-    options.ownerNotKept = ownerNotKept;
-    options.keepOwnerInPlace = keepOwnerInPlace;
-    if (qx::platform::replaceFileAtomically(to, from, options))
-        return true;
-    *err = errno;
-    return false;
+    const bool ok = copyOverFrom(in, to, err, ownerNotKept, keepOwnerInPlace, own, found);
+    ::close(in);
+    return ok;
 }
 
 QString withPdfSuffix(const QString& path)
@@ -909,10 +917,12 @@ CPE_Document::OutsideAnswer CPE_Document::askIfChangedOutside()
     return OutsideAnswer::Cancel;
 }
 
-void CPE_Document::showCouldNotSave(const QString& path, int err)
+void CPE_Document::showCouldNotSave(const QString& path, int err, const QString& found)
 {
     QString text = ProgramText(kTextCouldNotSave);
-    if (err != 0)
+    if (!found.isEmpty())
+        text += QStringLiteral("\n\n") + found;
+    else if (err != 0)
         text += QStringLiteral("\n\n") + cannotWriteText(path, err);
     showText(GetApp(), text, qx::platform::MB_ICONINFORMATION);
 }
@@ -945,6 +955,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
     if (!m_contentHandler && !askOwnerChange(m_path))
         return 0;
     const bool keepOwner = std::exchange(m_keepOwnerInPlace, false);
+    m_overwriteAnswered = outside == OutsideAnswer::Overwrite;
     const bool ownerAsked = std::exchange(m_ownerAsked, false);
     // The document's bytes stay beside it, in a file the save makes itself: a folder that
     // takes no new file is not saved in, and another name is asked for.
@@ -998,14 +1009,21 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
             syncPermissions(facade);
             return 0;
         }
-        // The temporary file replaces the document's file as a whole.
-        if (m_fileLock)
+        // The temporary file replaces the document's file as a whole: the file opened, never
+        // what was put at its name since (unless the person said to overwrite a new version).
+        OwnFile own;
+        own.replaceOther = late == OutsideAnswer::Overwrite;
+        if (m_fileLock) {
+            own.opened = m_fileLock->Opened();
             m_fileLock->Close();
+        }
         int err = 0;
+        QString found;
         const bool toOwnFile = late != OutsideAnswer::SaveElsewhere;
-        if (!toOwnFile || !copyOverFrom(tempFd, m_path, &err, &ownerNotKept, keepOwner)) {
+        if (!toOwnFile ||
+            !copyOverFrom(tempFd, m_path, &err, &ownerNotKept, keepOwner, own, &found)) {
             if (toOwnFile)
-                showCouldNotSave(shown, err);
+                showCouldNotSave(shown, err, found);
             const QString chosen = AskPdfSavePath();
             if (chosen.isEmpty() || !copyOverFrom(tempFd, chosen, &err, &ownerNotKept, false)) {
                 if (!chosen.isEmpty())
@@ -1069,8 +1087,12 @@ BOOL CPE_Document::finishSaveInPlace(const QString& tempName)
     if (m_noLock) {
         QString copiedTo = m_userPath;
         int err = 0;
-        if (!copyOver(m_path, m_userPath, &err)) {
-            showCouldNotSave(m_userPath, err);
+        QString found;
+        OwnFile own;
+        own.opened = m_userStamp.Identity();
+        own.replaceOther = std::exchange(m_overwriteAnswered, false);
+        if (!copyOver(m_path, m_userPath, &err, nullptr, false, own, &found)) {
+            showCouldNotSave(m_userPath, err, found);
             copiedTo = AskPdfSavePath();
             if (copiedTo.isEmpty() || !copyOver(m_path, copiedTo, &err)) {
                 if (!copiedTo.isEmpty())

@@ -18,8 +18,9 @@ void CPE_FileStamp::Note(const QString& path)
     }
     m_size = st.st_size;
     m_mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
+    m_identity = qx::platform::fileIdentityOf(path);
+    m_identity.device = st.st_dev;
+    m_identity.inode = st.st_ino;
 }
 
 bool CPE_FileStamp::ChangedSince(const QString& path) const
@@ -28,8 +29,8 @@ bool CPE_FileStamp::ChangedSince(const QString& path) const
     now.Note(path);
     if (!now.IsNoted())
         return true;
-    return now.m_size != m_size || now.m_mtimeNs != m_mtimeNs || now.m_device != m_device ||
-        now.m_inode != m_inode;
+    return now.m_size != m_size || now.m_mtimeNs != m_mtimeNs ||
+        now.m_identity.device != m_identity.device || now.m_identity.inode != m_identity.inode;
 }
 
 CPE_FileLock::~CPE_FileLock()

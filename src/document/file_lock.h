@@ -3,6 +3,8 @@
 // inode so that a change made from outside can be detected before a save replaces the file.
 #pragma once
 
+#include "platform/files/file_writer.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -16,12 +18,13 @@ public:
     // True when the file at `path` no longer matches the noted state, or is gone.
     bool ChangedSince(const QString& path) const;
     bool IsNoted() const { return m_size >= 0; }
+    // The file (and its folder) the path reached when noted: a save writes only that one.
+    const qx::platform::FileIdentity& Identity() const { return m_identity; }
 
 private:
     std::int64_t m_size = -1;
     std::int64_t m_mtimeNs = -1;
-    std::uint64_t m_device = 0;
-    std::uint64_t m_inode = 0;
+    qx::platform::FileIdentity m_identity;
 };
 
 class CPE_FileLock {
@@ -46,6 +49,8 @@ public:
     bool ChangedOutside() const;
     // Notes the current state (after our own save replaced the file).
     void NoteCurrentState();
+    // The file as opened (or noted last).
+    const qx::platform::FileIdentity& Opened() const { return m_stamp.Identity(); }
 
 private:
     QString m_path;

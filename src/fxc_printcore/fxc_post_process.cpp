@@ -247,8 +247,8 @@ bool PostProcessingRewrites(IFXC_CoreModule* core)
     return asked == 1 || asked == 2 || anyPluginEnabled(core);
 }
 
-PostProcessResult RunPostProcessing(
-    IFXC_CoreModule* core, const QString& output, const QString& proxy, const QString& written)
+PostProcessResult RunPostProcessing(IFXC_CoreModule* core, const QString& output,
+    const QString& proxy, const QString& written, const qx::platform::FileWriteOptions& replace)
 {
     namespace pdf = qx::pdfcore;
     const QString source = written.isEmpty() ? output : written;
@@ -258,7 +258,7 @@ PostProcessResult RunPostProcessing(
     auto keepAsWritten = [&] {
         if (!apart)
             return true;
-        const bool moved = qx::platform::replaceFileAtomically(output, source);
+        const bool moved = qx::platform::replaceFileAtomically(output, source, replace);
         removeUnprotected(source);
         return moved;
     };
@@ -360,7 +360,7 @@ PostProcessResult RunPostProcessing(
         error = QString::fromUtf8(e.what());
     }
     opened.document.close();
-    if (bytes.isEmpty() || !qx::platform::replaceFileAtomically(output, bytes, &error)) {
+    if (bytes.isEmpty() || !qx::platform::replaceFileAtomically(output, bytes, replace, &error)) {
         eraseSecrets(store);
         // A file that was to be protected never stays readable; a stamp that failed leaves
         // the file as the driver wrote it.

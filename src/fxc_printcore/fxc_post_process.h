@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fxc_printcore/fxc_core_module.h"
+#include "platform/files/file_writer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,9 +47,11 @@ bool PostProcessingRewrites(IFXC_CoreModule* core);
 // folder, while `output` held an empty file): it is read instead, the result replaces `output`
 // atomically with the mode `output` has, and `written` is removed whatever happens. A file left
 // as written (nothing to rewrite, a stamp that failed) is moved to `output` the same way; a
-// protected file that fails leaves neither file readable.
+// protected file that fails leaves neither file readable. `outputOptions` go to each write of
+// `output` (mustBeNew: a name someone else took meanwhile is left to them).
 PostProcessResult RunPostProcessing(IFXC_CoreModule* core, const QString& output,
-    const QString& proxy, const QString& written = {});
+    const QString& proxy, const QString& written = {},
+    const qx::platform::FileWriteOptions& outputOptions = {});
 
 // A job's certificate encryption as read from its settings. It is written as /Filter
 // /Adobe.PubSec, /SubFilter /adbe.pkcs7.s5, /V 4, /R 131102, the default crypt filter (/AESV2 or

@@ -496,7 +496,9 @@ void capFreeGenerations(QByteArray& pdf)
 QByteArray appendIncrementally(pdf_document* doc, const pdf_write_options& opts)
 {
     const QByteArray original = originalBytes(doc);
-    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/qx-incremental-XXXXXX.pdf"));
+    // The process's number in the name: what a crash leaves is removed at the next start.
+    QTemporaryFile tmp(
+        QDir::tempPath() + QStringLiteral("/qx-incremental-%1-XXXXXX.pdf").arg(::getpid()));
     if (!tmp.open() || tmp.write(original) != original.size() || !tmp.flush())
         throw PdfError(Status::FileError, std::string("cannot write a temporary file"));
     const QByteArray path = qx::platform::nativePath(tmp.fileName());

@@ -168,6 +168,36 @@ void removeTree(const QByteArray& path)
     ::rmdir(path.constData());
 }
 
+// The temporary files "qx-incremental-<pid>-XXXXXX.pdf" of this user's processes that no longer
+// run, in the temporary folder.
+void removeLeftIncrementalFiles()
+{
+    const QByteArray base = toLocal(tempFolder());
+    const int dir = ::open(base.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* list = dir >= 0 ? ::fdopendir(::dup(dir)) : nullptr;
+    std::vector<QByteArray> gone;
+    while (const dirent* entry = list ? ::readdir(list) : nullptr) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith("qx-incremental-") || !name.endsWith(".pdf"))
+            continue;
+        const QByteArray rest = name.mid(15);
+        const qsizetype dash = rest.indexOf('-');
+        bool ok = false;
+        const long pid = dash > 0 ? rest.left(dash).toLong(&ok) : 0;
+        struct stat st {};
+        if (ok && pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 &&
+            errno == ESRCH && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            gone.push_back(name);
+    }
+    if (list)
+        ::closedir(list);
+    for (const QByteArray& name : gone)
+        ::unlinkat(dir, name.constData(), 0);
+    if (dir >= 0)
+        ::close(dir);
+}
+
 // The folders a crashed process of this user left in `parent`.
 void removeLeftResults(const QString& parent)
 {
@@ -258,6 +288,15 @@ void removeLeftPrivateResults()
     if (runtime.startsWith(u'/') && isPrivateFolder(toLocal(runtime)))
         removeLeftResults(runtime);
     removeLeftResults(tempFolder());
+    removeLeftIncrementalFiles();
+    // The printer's jobs fall back to the user's cache folder.
+    QString cache = envPath("XDG_CACHE_HOME");
+    if (!cache.startsWith(u'/') && homeFolder().startsWith(u'/'))
+        cache = homeFolder() + QStringLiteral("/.cache");
+    struct stat st {};
+    if (cache.startsWith(u'/') && ::lstat(toLocal(cache).constData(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+        removeLeftResults(cache);
 }
 
 void removePrivateResultsFolder()

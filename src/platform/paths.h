@@ -53,7 +53,9 @@ QString privateResultName(const QString& suffix);
 bool isInPrivateResultsFolder(const QString& path);
 // Removes this process's results folder with everything in it (at the program's end).
 void removePrivateResultsFolder();
-// Removes the results folders of this user's processes that no longer run (at the start).
+// Removes the results folders of this user's processes that no longer run (at the start), in
+// the runtime, temporary and (for the printer's jobs) cache folders, and the temporary files
+// their incremental saves left ("qx-incremental-<pid>-*.pdf").
 void removeLeftPrivateResults();
 
 // Replaces `target` with `data` atomically through writeFileWhole: the data goes to a new file

@@ -5,6 +5,7 @@
 #include "fxc_printcore/fxc_language.h"
 #include "fxc_printcore/fxc_post_process.h"
 #include "fxc_printcore/fxc_printer.h"
+#include "platform/files/file_writer.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "printer_drv/fxc_job_log.h"
@@ -21,9 +22,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <lcms2.h>
+#include <mutex>
 #include <new>
 #include <openssl/rand.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,6 +153,7 @@ CFXC_Converter::~CFXC_Converter()
         // A job that never ended leaves no partial file.
         fail();
     }
+    releaseClaim();
 }
 
 void CFXC_Converter::TakeSettings(const CFXC_PDevice& device)
@@ -220,6 +224,59 @@ QString CFXC_Converter::FreeUntitledName(const QString& folder)
     return {};
 }
 
+QString CFXC_Converter::claimUntitled(const QString& folder)
+{
+    releaseClaim();
+    QString base = folder;
+    if (!base.isEmpty() && !base.endsWith(u'/'))
+        base += u'/';
+    for (int i = 1; i <= 65536; ++i) {
+        const QString name = QStringLiteral("Untitled%1.pdf").arg(i);
+        const QByteArray output = QFile::encodeName(base + name);
+        struct stat st {};
+        if (::lstat(output.constData(), &st) == 0)
+            continue;
+        if (errno != ENOENT)
+            return {};
+        const QString claim = base + u'.' + name + QStringLiteral(".qx-claim");
+        const QByteArray claimName = QFile::encodeName(claim);
+        int fd = ::open(claimName.constData(),
+            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return {};
+        if (fd < 0) {
+            // Another job's claim, or one left by a job that ended without removing it.
+            fd = ::open(claimName.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+        }
+        // Held while locked and still at its name (a claim removed meanwhile is no claim).
+        struct stat mine {
+        }, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 ||
+            !S_ISREG(mine.st_mode) || mine.st_uid != ::geteuid() ||
+            ::lstat(claimName.constData(), &named) != 0 || named.st_ino != mine.st_ino ||
+            named.st_dev != mine.st_dev || ::lstat(output.constData(), &st) == 0) {
+            ::close(fd);
+            continue;
+        }
+        m_claimFd = fd;
+        m_claimPath = claim;
+        return base + name;
+    }
+    return {};
+}
+
+void CFXC_Converter::releaseClaim()
+{
+    if (m_claimFd < 0)
+        return;
+    qx::platform::removeIfSame(m_claimPath, m_claimFd);
+    ::close(m_claimFd);
+    m_claimFd = -1;
+    m_claimPath.clear();
+}
+
 QString CFXC_Converter::DocumentsOutputFolder()
 {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -270,6 +327,9 @@ bool CFXC_Converter::openOutput(const QString& path, bool exclusive)
 bool CFXC_Converter::openJobFile()
 {
     removeJobFolder();
+    // The folders of jobs whose processes ended without removing them (a stopped server) go.
+    static std::once_flag cleared;
+    std::call_once(cleared, [] { qx::platform::removeLeftPrivateResults(); });
     m_jobFolder = makeJobFolder();
     if (m_jobFolder.isEmpty())
         return false;
@@ -350,22 +410,14 @@ bool CFXC_Converter::chooseOutput()
         if (!openOutput(handed, false))
             return false;
     } else {
-        QString name;
-        // A name taken between the look and the creation is looked for again.
-        for (int attempt = 0; attempt < 8 && m_fd < 0; ++attempt) {
-            name.clear();
-            m_privateOutput = false;
-            if (!m_folder.isEmpty())
-                name = FreeUntitledName(m_folder);
-            if (name.isEmpty()) {
-                name = FreeUntitledName(DocumentsOutputFolder());
-                m_privateOutput = true;
-            }
-            if (name.isEmpty() || (!openOutput(name, true) && errno != EEXIST))
-                return false;
-        }
-        if (m_fd < 0)
+        // The chosen folder, else (none chosen) the program's own in the user's documents; the
+        // name is the job's alone until its file is there.
+        m_privateOutput = m_folder.isEmpty();
+        const QString name = claimUntitled(m_privateOutput ? DocumentsOutputFolder() : m_folder);
+        if (name.isEmpty() || !openOutput(name, true)) {
+            releaseClaim();
             return false;
+        }
         m_untitledOutput = true;
     }
     store.createKey(qx::platform::HKEY_CURRENT_USER, kCallerKey);
@@ -407,6 +459,7 @@ void CFXC_Converter::closeFile()
 void CFXC_Converter::fail()
 {
     m_failed = true;
+    releaseClaim();
     // A job that ends without its file (cancelled, failed) leaves no password behind.
     EraseJobSecrets(GetCoreModule());
     if (m_fd >= 0) {
@@ -1187,10 +1240,13 @@ int CFXC_Converter::EndDocument(const std::function<bool()>& stopped)
     const QString written = std::exchange(m_writtenPath, QString());
     if (!written.isEmpty() && m_outputMade)
         restoreOutputMode();
-    // A free name taken by someone else while the job ran is left to them.
+    // A free name taken by someone else while the job ran is left to them; the file goes to
+    // its name only while no entry has it.
     struct stat taken {};
+    qx::platform::FileWriteOptions outputOptions;
+    outputOptions.mustBeNew = m_untitledOutput;
     if (m_untitledOutput && ::lstat(QFile::encodeName(m_outputPath).constData(), &taken) == 0) {
-        const QString other = FreeUntitledName(QFileInfo(m_outputPath).absolutePath());
+        const QString other = claimUntitled(QFileInfo(m_outputPath).absolutePath());
         if (!other.isEmpty()) {
             m_outputPath = other;
             settings.createKey(qx::platform::HKEY_CURRENT_USER, kCallerKey);
@@ -1205,7 +1261,8 @@ int CFXC_Converter::EndDocument(const std::function<bool()>& stopped)
     // A job without settings of its own is only moved to the output, never rewritten.
     const bool rewriteFailed = (store->FileExists() || !written.isEmpty()) &&
         RunPostProcessing(store->FileExists() ? core : nullptr, m_outputPath, ProxyProgramPath(),
-            written) == PostProcessResult::OutputFailed;
+            written, outputOptions) == PostProcessResult::OutputFailed;
+    releaseClaim();
     if (m_privateOutput)
         ::umask(mask);
     removeJobFolder();

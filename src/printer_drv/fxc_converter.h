@@ -232,6 +232,12 @@ private:
     // anything but a regular file at its name is refused (with `exclusive`, any entry), and the
     // job writes apart (openJobFile) until its end, when the whole file replaces the output.
     bool openOutput(const QString& path, bool exclusive);
+    // Claims the first "UntitledN.pdf" of `folder` that no entry has and no running job holds:
+    // a hidden ".UntitledN.pdf.qx-claim" beside it made exclusively (or left by a job that
+    // ended without removing it) and locked for the job's life. The name, empty when none.
+    QString claimUntitled(const QString& folder);
+    // Gives the claim up (its file goes).
+    void releaseClaim();
     // The job's own file in a private folder of its own (mode 0600, made exclusively).
     bool openJobFile();
     // A job written in place whose file is rewritten at its end (stamped, protected) goes on in
@@ -303,6 +309,9 @@ private:
     bool m_privateOutput = false;
     // An "UntitledN.pdf" name: another free one is taken when the name was taken meanwhile.
     bool m_untitledOutput = false;
+    // The claim of that name (see claimUntitled): its file and its locked descriptor.
+    QString m_claimPath;
+    int m_claimFd = -1;
     bool m_failed = false;
     std::uint32_t m_counter = 0;
     std::uint64_t m_offset = 0;

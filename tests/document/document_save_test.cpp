@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QWidget>
@@ -29,11 +30,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -912,6 +915,110 @@ TEST_F(SaveTest, OwnerAndGroupThatCannotBeKeptAreAskedBeforeTheSave)
     }
 }
 
+// In a setgid team folder with a default ACL, a member (uid 4321) saves the owner's 0660 file;
+// while the owner question is open the owner puts, at the document's name, a link to the
+// member's private file or a hard link to a file of the member's. The member keeps the owner
+// (Yes) and says to overwrite the changed file (Yes): neither of the member's files is written,
+// the message says what is at the name now, and Save As is offered and saves the edits there.
+TEST_F(SaveTest, SwapDuringTheOwnerQuestionNeverWritesThroughWhatWasPutThere)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user and another owner need root";
+    constexpr uid_t kOwner = 4320, kMember = 4321;
+    constexpr gid_t kTeam = 5432;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString home = dir.filePath(QStringLiteral("member"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), kMember, kMember), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    struct Case {
+        const char* name;
+        bool hardLink;
+    };
+    for (const Case& c : {Case {"link to the member's private file", false},
+             Case {"hard link to a file of the member's", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString team = dir.filePath(QStringLiteral("team%1").arg(int(c.hardLink)));
+        ASSERT_TRUE(QDir().mkpath(team));
+        ASSERT_EQ(::chown(QFile::encodeName(team).constData(), kOwner, kTeam), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 02775), 0);
+        QProcess acl;
+        acl.start(QStringLiteral("setfacl"),
+            {QStringLiteral("-d"), QStringLiteral("-m"),
+                QStringLiteral("u::rwx,g::rwx,o::r-x,g:%1:rwx,m::rwx").arg(kTeam), team});
+        if (!acl.waitForFinished() || acl.exitCode() != 0)
+            GTEST_SKIP() << "setfacl is not installed or the file system keeps no ACL";
+        const QString path = write(
+            QStringLiteral("team%1/doc.pdf").arg(int(c.hardLink)), MiniPdf::withPages(1).bytes());
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOwner, kTeam), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        // The member's file: private in the member's folder, or one the owner may link to.
+        const QString victim = c.hardLink ? team + QStringLiteral("/notes.txt")
+                                          : home + QStringLiteral("/private.txt");
+        write(victim.mid(dir.path().size() + 1), "the member's");
+        ASSERT_EQ(::chown(QFile::encodeName(victim).constData(), kMember, kTeam), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), c.hardLink ? 0666 : 0600), 0);
+        const QString elsewhere = team + QStringLiteral("/doc-mine.pdf");
+        CPE_Document* doc = open(path);
+        ASSERT_TRUE(doc);
+        mark(doc, "edited");
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const gid_t groups[] = {kTeam};
+            if (::setgroups(1, groups) != 0 || ::setgid(kMember) != 0 || ::setuid(kMember) != 0)
+                ::_exit(2);
+            const QString ownerQuestion =
+                ProgramText(62440).replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
+            prompter.setMessageBoxResponder([&](const qx::platform::PromptRecord& r) {
+                // The owner acts while the question is open.
+                if (r.text == ownerQuestion)
+                    ::raise(SIGSTOP);
+                return qx::platform::IDYES;
+            });
+            prompter.answerSaveFile(elsewhere);
+            if (!doc->SaveInPlace(nullptr, 0, 1))
+                ::_exit(3);
+            const QStringList said = messages();
+            if (said.size() != 3 || said[0] != ownerQuestion)
+                ::_exit(4);
+            if (!said[1].contains(QDir::toNativeSeparators(path)))
+                ::_exit(5);
+            const QString found = c.hardLink ? QStringLiteral("another file than the one opened")
+                                             : QStringLiteral("is now a link to ") + victim;
+            if (!said[2].contains(found)) {
+                std::fprintf(stderr, "%s\n", said.join(u'|').toLocal8Bit().constData());
+                ::_exit(6);
+            }
+            if (prompter.count(PromptKind::SaveFile) != 1)
+                ::_exit(7);
+            ::_exit(doc->GetDisplayPath(1, 1) == elsewhere ? 0 : 8);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << status;
+        // The owner's swap: a new link moved over the document's name.
+        const QByteArray put = QFile::encodeName(team + QStringLiteral("/.l"));
+        ASSERT_EQ(c.hardLink ? ::link(QFile::encodeName(victim).constData(), put.constData())
+                             : ::symlink(QFile::encodeName(victim).constData(), put.constData()),
+            0);
+        ASSERT_EQ(::lchown(put.constData(), kOwner, kTeam), 0);
+        ASSERT_EQ(::rename(put.constData(), QFile::encodeName(path).constData()), 0);
+        ::kill(pid, SIGCONT);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(readAll(victim), QByteArray("the member's"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), !c.hardLink);
+        EXPECT_EQ(markOf(readAll(elsewhere)), QByteArray("edited"));
+        EXPECT_EQ(QDir(team).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList {QStringLiteral("doc-mine.pdf"), QStringLiteral("doc.pdf")} +
+                (c.hardLink ? QStringList {QStringLiteral("notes.txt")} : QStringList {})));
+        docs.clear();
+    }
+}
+
 // Whatever another member of the folder puts at "~$a.pdf", before the save or between its two
 // steps (the name moved aside and something else put there), never reaches the document: a link
 // to a private file, a pipe (the save does not wait on it), a file of theirs readable by all.
@@ -1019,6 +1126,38 @@ TEST_F(SaveTest, InterruptedWriteInPlaceIsSaidAtTheNextOpen)
     const qsizetype before = messages().size();
     ASSERT_TRUE(open(path));
     EXPECT_EQ(messages().size(), before);
+}
+
+// What killed saves left beside the file goes when it is opened again: the save's private
+// "~$" files and the writer's intermediates, unless a running save holds them (locked); a file of
+// that kind that others may read, or another document's, stays.
+TEST_F(SaveTest, LeftoversOfKilledSavesGoWhenTheFileIsOpenedAgain)
+{
+    const QString path = write(QStringLiteral("b.pdf"), MiniPdf::withPages(1).bytes());
+    const struct {
+        const char* name;
+        int mode;
+        bool held;
+        bool stays;
+    } lefts[] = {{"~$b.pdf", 0600, false, false}, {"~$b.x1.pdf", 0600, false, false},
+        {".b.pdf.q7.tmp", 0644, false, false}, {".b.pdf.r8.cpy", 0600, false, false},
+        {".b.pdf.h1.tmp", 0600, true, true}, {"~$b.z2.pdf", 0644, false, true},
+        {".c.pdf.q7.tmp", 0600, false, true}};
+    std::vector<int> held;
+    for (const auto& l : lefts) {
+        const QString made = write(QString::fromLatin1(l.name), "left");
+        ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), mode_t(l.mode)), 0);
+        if (l.held) {
+            held.push_back(::open(QFile::encodeName(made).constData(), O_RDONLY));
+            ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+        }
+    }
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    for (const auto& l : lefts)
+        EXPECT_EQ(QFile::exists(dir.filePath(QString::fromLatin1(l.name))), l.stays) << l.name;
+    for (int fd : held)
+        ::close(fd);
 }
 
 TEST_F(SaveTest, FailedCopyOverTheFileKeepsItAndTheEditsAndSaysSo)

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -113,7 +115,8 @@ TEST_F(FileWriterTest, StepsInOrderIntermediatePrivateThenTargetsModeOwnerAndGro
     });
     ASSERT_TRUE(replaceFileAtomically(target, QByteArray("new")));
     EXPECT_EQ(trace.steps,
-        (QStringList {"create", "fill", "owner", "mode", "fsync", "rename", "fsync-folder"}));
+        (QStringList {
+            "identity", "create", "fill", "owner", "mode", "fsync", "rename", "fsync-folder"}));
     // Nobody reads the contents while written; the file keeps its owner, group and mode.
     EXPECT_EQ(intermediateMode, 0600u);
     EXPECT_TRUE(intermediate.startsWith(at(".shared.pdf."))) << intermediate.toStdString();
@@ -168,7 +171,7 @@ TEST_F(FileWriterTest, PlantedGuessAtTheIntermediateNameIsNeitherOpenedNorReplac
 TEST_F(FileWriterTest, EveryFailingStepLeavesTheTargetAndNoLeftovers)
 {
     const QString target = at("kept.pdf");
-    for (const char* step : {"create", "fill", "fsync", "rename"}) {
+    for (const char* step : {"identity", "create", "fill", "fsync", "rename"}) {
         ASSERT_TRUE(writeFile(target, "old"));
         Trace trace(step);
         QString error;
@@ -383,4 +386,69 @@ TEST_F(FileWriterTest, PrivateFileBesideNeverOpensWhatIsAtItsName)
     EXPECT_TRUE(S_ISFIFO(statOf(pipe).st_mode));
     EXPECT_EQ(readAll(file), "planted");
     EXPECT_EQ(statOf(file).st_mode & 07777, 0666u);
+}
+
+// On a file system that refuses a rename over an existing name, chmod, chown and extended
+// attributes (a FUSE pass-through started here), a file is still replaced whole and a new one
+// made, and nothing is left beside them.
+TEST_F(FileWriterTest, FileSystemThatRefusesRenameOverStillGetsWholeSaves)
+{
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse here";
+    const QString backing = at("backing");
+    const QString mount = at("mount");
+    ASSERT_TRUE(QDir().mkpath(backing));
+    ASSERT_TRUE(QDir().mkpath(mount));
+    QProcess fs;
+    fs.setProcessChannelMode(QProcess::MergedChannels);
+    fs.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QX_REFUSING_FS), backing, mount});
+    const dev_t unmounted = statOf(mount).st_dev;
+    QDeadlineTimer deadline(20000);
+    while (statOf(mount).st_dev == unmounted && fs.state() != QProcess::NotRunning &&
+        !deadline.hasExpired())
+        fs.waitForFinished(20);
+    if (statOf(mount).st_dev == unmounted) {
+        fs.kill();
+        fs.waitForFinished();
+        GTEST_SKIP() << "the FUSE pass-through did not start (python3-fusepy): "
+                     << fs.readAll().toStdString();
+    }
+    struct Unmount {
+        QProcess& fs;
+        QString mount;
+        ~Unmount()
+        {
+            QProcess::execute(QStringLiteral("umount"), {mount});
+            fs.waitForFinished(20000);
+        }
+    } unmount {fs, mount};
+    // What the file system refuses, as a person's tools see it.
+    ASSERT_TRUE(writeFile(mount + "/probe", "p"));
+    ASSERT_TRUE(writeFile(mount + "/probe2", "q"));
+    EXPECT_NE(::rename(QFile::encodeName(mount + "/probe2").constData(),
+                  QFile::encodeName(mount + "/probe").constData()),
+        0);
+    EXPECT_NE(::chmod(QFile::encodeName(mount + "/probe").constData(), 0600), 0);
+    QFile::remove(mount + "/probe");
+    QFile::remove(mount + "/probe2");
+
+    const struct {
+        const char* name;
+        bool existing;
+    } cases[] = {{"old.pdf", true}, {"new.pdf", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = mount + u'/' + QString::fromLatin1(c.name);
+        if (c.existing)
+            ASSERT_TRUE(writeFile(target, "earlier contents"));
+        QString error;
+        EXPECT_TRUE(replaceFileAtomically(target, QByteArray("the whole new contents"), &error))
+            << error.toStdString();
+        EXPECT_EQ(readAll(target), "the whole new contents");
+        // Written again over the file it just made.
+        EXPECT_TRUE(replaceFileAtomically(target, QByteArray("again"), &error))
+            << error.toStdString();
+        EXPECT_EQ(readAll(target), "again");
+    }
+    EXPECT_EQ(entries(backing), (QStringList {"new.pdf", "old.pdf"}));
 }

@@ -51,6 +51,16 @@ protected:
     QTemporaryDir tmp;
 };
 
+// The number of a process that ran and ended (reaped); -1 when none could be started.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child ? child : -1;
+}
+
 }  // namespace
 
 TEST_F(PathsTest, ProgramFolderIsTheExecutablesFolder)
@@ -275,12 +285,8 @@ TEST_F(PathsTest, PrivateResultsFolderIsTheUsersOwn)
 
     // A crashed run's folder (its process is gone) and a running one's.
     const QString prefix = QStringLiteral("QuorixPDF-%1-").arg(::geteuid());
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
+    const pid_t child = endedProcess();
     ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
     const QString left = runtime + u'/' + prefix + QString::number(child) + QStringLiteral("-abc");
     const QString running =
         runtime + u'/' + prefix + QString::number(::getppid()) + QStringLiteral("-abc");
@@ -349,4 +355,48 @@ TEST_F(PathsTest, PrivateResultsFolderIsTheUsersOwn)
     EXPECT_TRUE(fallback.startsWith(temp + u'/' + prefix)) << fallback.toStdString();
     removePrivateResultsFolder();
     EXPECT_FALSE(QFileInfo::exists(fallback));
+}
+
+// The printer's job folders left in the user's cache folder and the temporaries of incremental
+// saves left in the temporary folder by processes that no longer run go at the next start; a
+// running process's stay, as do another kind's.
+TEST_F(PathsTest, JobFoldersAndIncrementalTemporariesOfEndedProcessesGo)
+{
+    const QString runtime = dir() + QStringLiteral("/runtime2");
+    const QString temp = dir() + QStringLiteral("/temp2");
+    const QString cache = dir() + QStringLiteral("/cache");
+    for (const QString& folder : {runtime, temp, cache}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    }
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
+    ScopedEnv tempEnv("TMPDIR", temp);
+    ScopedEnv cacheEnv("XDG_CACHE_HOME", cache);
+    const pid_t child = endedProcess();
+    ASSERT_GT(child, 0);
+    const QString ended = QString::number(child), running = QString::number(::getppid());
+    const QString prefix = QStringLiteral("QuorixPDF-%1-").arg(::geteuid());
+    const struct {
+        QString path;
+        bool folder;
+        bool stays;
+    } left[] = {{cache + u'/' + prefix + ended + QStringLiteral("-a1"), true, false},
+        {cache + u'/' + prefix + running + QStringLiteral("-a2"), true, true},
+        {temp + QStringLiteral("/qx-incremental-") + ended + QStringLiteral("-x1.pdf"), false,
+            false},
+        {temp + QStringLiteral("/qx-incremental-") + running + QStringLiteral("-x2.pdf"), false,
+            true},
+        {temp + QStringLiteral("/qx-other-") + ended + QStringLiteral("-x3.pdf"), false, true}};
+    for (const auto& l : left) {
+        if (l.folder) {
+            ASSERT_TRUE(QDir().mkpath(l.path));
+            ASSERT_EQ(::chmod(QFile::encodeName(l.path).constData(), 0700), 0);
+            ASSERT_TRUE(writeFile(l.path + QStringLiteral("/job.pdf"), "%PDF"));
+        } else {
+            ASSERT_TRUE(writeFile(l.path, "%PDF"));
+        }
+    }
+    removeLeftPrivateResults();
+    for (const auto& l : left)
+        EXPECT_EQ(QFileInfo::exists(l.path), l.stays) << l.path.toStdString();
 }

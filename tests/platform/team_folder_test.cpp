@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,11 +21,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <vector>
 
 using namespace qx::platform;
 
@@ -632,4 +636,222 @@ TEST_F(TeamFolderTest, TargetSwappedBeforeTheWriteInPlaceIsRefused)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(tfRead(path), QByteArray("put there"));
     EXPECT_EQ(tfEntries(folder), QStringList {QStringLiteral("a.pdf")});
+}
+
+// While a member saves the owner's document (having said "overwrite" whatever was put there), the
+// owner swaps what the name reaches at one step of the save: a link to the member's private
+// file, a link to a file of the owner's, a hard link to a file of the member's, or the folder
+// replaced by another holding another file. Whether the save replaces the file or writes it in
+// place, it is refused and no file it was never given is written. Last, a file carrying another
+// ACL put at the name while its attributes are read, and the document put back before the rename:
+// refused (the new contents never get that ACL).
+TEST_F(TeamFolderTest, SwapsAtEachStepNeverWriteThroughWhatWasPutThere)
+{
+    const QString memberHome = folder + QStringLiteral("/../member");
+    ASSERT_TRUE(QDir().mkpath(memberHome));
+    ASSERT_EQ(::chown(QFile::encodeName(memberHome).constData(), member.uid, member.gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(memberHome).constData(), 0700), 0);
+    const QString memberPrivate = memberHome + QStringLiteral("/private.txt");
+    const QString ownersNotes = plain + QStringLiteral("/notes");
+    const QString membersShared = plain + QStringLiteral("/shared");
+    ASSERT_EQ(
+        tfRunAs(member, QStringLiteral("umask 077; printf mine > \"$1\""), {memberPrivate}), 0);
+    ASSERT_EQ(tfRunAs(owner, QStringLiteral("umask 0; printf notes > \"$1\""), {ownersNotes}), 0);
+    ASSERT_EQ(
+        tfRunAs(member, QStringLiteral("umask 0; printf shared > \"$1\""), {membersShared}), 0);
+    const QString toFile = QStringLiteral("ln -s \"$2\" \"$1.l\" && mv -T \"$1.l\" \"$1\"");
+    struct Kind {
+        const char* name;
+        QString command;
+        QString with;
+    };
+    const Kind kinds[] = {{"link to the saver's file", toFile, memberPrivate},
+        {"link to the swapper's file", toFile, ownersNotes},
+        {"hard link", QStringLiteral("ln \"$2\" \"$1.l\" && mv -T \"$1.l\" \"$1\""), membersShared},
+        {"replaced folder",
+            QStringLiteral("d=$(dirname \"$1\"); mv \"$d\" \"$d.aside\" && mkdir \"$d\" && "
+                           "printf theirs > \"$1\""),
+            QString()}};
+    struct Run {
+        QString kind;
+        struct Swap {
+            std::string step;
+            QString command, with;  // run by the owner with the document as $1, `with` as $2
+        };
+        std::vector<Swap> swaps;  // in the order of the steps
+        bool inPlace;
+    };
+    std::vector<Run> runs;
+    for (const bool inPlace : {false, true})
+        for (const Kind& k : kinds)
+            for (const char* step : {"identity", "create", "fill", "fsync", "rename", "in-place"})
+                if (std::strcmp(step, inPlace ? "rename" : "in-place") != 0)
+                    runs.push_back({QString::fromLatin1(k.name) + u' ' + QString::fromLatin1(step),
+                        {{step, k.command, k.with}}, inPlace});
+    const QString aclled = plain + QStringLiteral("/aclled");
+    ASSERT_EQ(tfRunAs(owner, QStringLiteral("printf other > \"$1\""), {aclled}), 0);
+    ASSERT_EQ(tfRun(QStringLiteral("setfacl"),
+                  {QStringLiteral("-m"), QStringLiteral("u:%1:rw-").arg(outsider.name), aclled}),
+        0);
+    runs.push_back({QStringLiteral("swapped back"),
+        {{"identity", QStringLiteral("mv \"$1\" \"$1.orig\" && cp -p \"$2\" \"$1\""), aclled},
+            {"rename", QStringLiteral("mv -f \"$1.orig\" \"$1\""), QString()}},
+        false});
+
+    int number = 0;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.kind.toStdString() + (run.inPlace ? " in place" : " replaced"));
+        const QString room = at(QStringLiteral("r%1").arg(number++));
+        ASSERT_EQ(tfRunAs(owner, QStringLiteral("mkdir \"$1\""), {room}), 0);
+        const QString doc = ownersDocument(
+            room.mid(folder.size() + 1) + QStringLiteral("/doc.pdf"), "the owner's contents");
+        const QByteArray aclBefore = tfAcl(doc);
+        int toParent[2], toChild[2];
+        ASSERT_EQ(::pipe(toParent), 0);
+        ASSERT_EQ(::pipe(toChild), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(toParent[0]);
+            ::close(toChild[1]);
+            if (!tfBecome(member, 022))
+                ::_exit(100);
+            FileWriteOptions options;
+            options.opened = fileIdentityOf(doc);
+            options.replaceOther = true;
+            options.keepOwnerInPlace = run.inPlace;
+            setFileWriterTraceForTests([&](const char* step, const QString&) {
+                const QByteArray line = QByteArray(step) + '\n';
+                char reply = 0;
+                return ::write(toParent[1], line.constData(), line.size()) == line.size() &&
+                    ::read(toChild[0], &reply, 1) == 1;
+            });
+            QString error;
+            const bool ok = replaceFileAtomically(doc, QByteArray("new contents"), options, &error);
+            ::close(toParent[1]);
+            ::_exit(ok ? 1 : error.isEmpty() ? 2 : 0);
+        }
+        ::close(toParent[1]);
+        ::close(toChild[0]);
+        QStringList steps;
+        QByteArray pending;
+        char buf[256];
+        for (ssize_t n; (n = ::read(toParent[0], buf, sizeof buf)) > 0;) {
+            pending.append(buf, n);
+            for (qsizetype eol; (eol = pending.indexOf('\n')) >= 0;) {
+                const std::string step = pending.left(eol).toStdString();
+                pending.remove(0, eol + 1);
+                steps << QString::fromStdString(step);
+                for (const auto& swap : run.swaps)
+                    if (swap.step == step)
+                        EXPECT_EQ(tfRunAs(owner, swap.command, {doc, swap.with}), 0);
+                ASSERT_EQ(::write(toChild[1], "k", 1), 1);
+            }
+        }
+        ::close(toParent[0]);
+        ::close(toChild[1]);
+        EXPECT_EQ(tfFinished(pid), 0) << steps.join(u' ').toStdString();
+        // The first swap was made (a refusal there makes the later ones moot).
+        EXPECT_TRUE(steps.contains(QString::fromStdString(run.swaps.front().step)))
+            << steps.join(u' ').toStdString();
+        EXPECT_NE(tfRead(doc), QByteArray("new contents"));
+        EXPECT_EQ(tfRead(memberPrivate), QByteArray("mine"));
+        EXPECT_EQ(tfRead(ownersNotes), QByteArray("notes"));
+        EXPECT_EQ(tfRead(membersShared), QByteArray("shared"));
+        EXPECT_EQ(tfRead(aclled), QByteArray("other"));
+        for (const QString& where : {room, room + QStringLiteral(".aside")})
+            for (const QString& name : tfEntries(where))
+                EXPECT_TRUE(
+                    name == QStringLiteral("doc.pdf") || name == QStringLiteral("doc.pdf.orig"))
+                    << (where + u'/' + name).toStdString();
+    }
+}
+
+// A save killed (SIGKILL) at a random one of its calls, 100 times, half of them replacing the
+// file and half writing a hard-linked one in place: once the next open cleared what the killed
+// save left, nothing is left but the file (and, for a write in place killed before the file held
+// its new contents whole, the two whole versions it offers back). What a running save holds and
+// what another user left stay.
+TEST_F(TeamFolderTest, KilledSavesLeaveNothingOnceTheFileIsOpenedAgain)
+{
+    constexpr qsizetype kSize = 600000;
+    const QByteArray older(kSize, 'o');
+    const QByteArray newer(kSize, 'n');
+    std::srand(196);  // the same instants each run
+    int killed = 0, offered = 0;
+    for (int run = 0; run < 100; ++run) {
+        const bool inPlace = run % 2 == 1;
+        SCOPED_TRACE(run);
+        const QString path = ownersDocument(QStringLiteral("k%1.pdf").arg(run), older);
+        if (inPlace)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                          QFile::encodeName(path + QStringLiteral(".2")).constData()),
+                0);
+        const int at = 1 + std::rand() % 40;
+        const pid_t pid =
+            tfStartSave(owner, path, kSize, 'n', {QStringLiteral("QX_SHIM_KILL_AT=%1").arg(at)});
+        const int code = tfFinished(pid);
+        killed += code == 200 + SIGKILL;
+        ASSERT_TRUE(code == 0 || code == 200 + SIGKILL) << code;
+        const QByteArray now = tfRead(path);
+        // The next open of the file, by its owner.
+        ASSERT_EQ(tfActAs(owner, [&] { return removeLeftoversOf(path) >= 0 ? 0 : 1; }), 0);
+        QStringList expected {QFileInfo(path).fileName()};
+        if (inPlace)
+            expected << QFileInfo(path).fileName() + QStringLiteral(".2");
+        QStringList found;
+        for (const QString& name : tfEntries(folder))
+            if (name.startsWith(QStringLiteral("k%1.").arg(run)) ||
+                name.startsWith(QStringLiteral(".k%1.").arg(run)) ||
+                name.startsWith(QStringLiteral("~$k%1.").arg(run)))
+                found << name;
+        // A write in place killed before the file held its new contents whole leaves both
+        // versions, offered back; a file cut short is never anything else's.
+        const bool offeredBack = found.size() == expected.size() + 2 &&
+            found.filter(QStringLiteral(".old")).size() == 1 &&
+            found.filter(QStringLiteral(".tmp")).size() == 1;
+        if (now != older && now != newer) {
+            EXPECT_TRUE(inPlace);
+            EXPECT_TRUE(offeredBack) << found.join(u' ').toStdString();
+        }
+        if (offeredBack) {
+            EXPECT_TRUE(inPlace);
+            EXPECT_NE(now, newer);
+            ++offered;
+        } else {
+            EXPECT_EQ(found, expected) << found.join(u' ').toStdString();
+        }
+    }
+    // The kills came at every stage: before, during and after the write.
+    EXPECT_GT(killed, 30);
+    std::printf("%d of 100 saves killed, %d writes in place offered back\n", killed, offered);
+
+    // What a running save holds (locked), and what another user left, stay.
+    const QString path = at(QStringLiteral("k0.pdf"));
+    struct Left {
+        const char* name;
+        const TeamUser* by;
+        bool held;
+        bool stays;
+    };
+    const Left lefts[] = {Left {".k0.pdf.held1.tmp", &owner, true, true},
+        Left {"~$k0.pdf", &owner, true, true}, Left {".k0.pdf.gone1.tmp", &owner, false, false},
+        Left {"~$k0.zz1.pdf", &owner, false, false},
+        Left {".k0.pdf.theirs1.cpy", &member, false, true},
+        Left {".k0.pdf.Not-Ours.tmp", &owner, false, true}};
+    std::vector<int> locks;
+    for (const Left& l : lefts) {
+        const QByteArray name = QFile::encodeName(at(QString::fromLatin1(l.name)));
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << l.name;
+        ASSERT_EQ(::fchown(fd, l.by->uid, l.by->gid), 0);
+        if (l.held)
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        locks.push_back(fd);
+    }
+    EXPECT_EQ(tfActAs(owner, [&] { return removeLeftoversOf(path); }), 2);
+    for (const Left& l : lefts)
+        EXPECT_EQ(QFile::exists(at(QString::fromLatin1(l.name))), l.stays) << l.name;
+    for (int fd : locks)
+        ::close(fd);
 }

@@ -1556,3 +1556,96 @@ TEST_F(PdfPrinterQueue, JpegFilterHandsOverWhatImagetopdfPlaces)
 
 }  // namespace
 }  // namespace qx::fxc::test
+
+namespace qx::fxc::test {
+
+// Jobs of one user at once each claim a name of their own: ten runs of the backend together,
+// then ten jobs to each of two queues of the server. Every job gets its own whole file (told
+// apart by its page's width), the log names each file once, and nothing else is left.
+TEST_F(PdfPrinterQueue, JobsAtOnceEachGetAFileOfTheirOwn)
+{
+    constexpr int kJobs = 20;
+    auto widthOf = [](int k) { return 200 + 7 * k; };
+    QStringList inputs;
+    for (int k = 0; k < kJobs; ++k) {
+        const std::string box = "[0 0 " + std::to_string(widthOf(k)) + " 300]";
+        const std::string draw = "0 0 1 rg 10 10 100 100 re f";
+        inputs << m_dir.filePath(QStringLiteral("job%1.pdf").arg(k));
+        writeFile(inputs.last(),
+            qx::test::pdfFromObjects(
+                {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Contents 4 0 R >>",
+                    "<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw +
+                        "\nendstream"}));
+    }
+    // The widths of the files in `out`, each file whole; every name an "UntitledN.pdf".
+    auto widthsInOut = [&] {
+        QList<int> widths;
+        for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
+            EXPECT_TRUE(name.startsWith(QStringLiteral("Untitled"))) << name.toStdString();
+            int code = 0;
+            runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), out + u'/' + name}, &code);
+            EXPECT_EQ(code, 0) << name.toStdString();
+            const QList<QSizeF> sizes = pageSizes(out + u'/' + name);
+            widths << (sizes.size() == 1 ? qRound(sizes[0].width()) : -1);
+        }
+        std::sort(widths.begin(), widths.end());
+        return widths;
+    };
+    auto expected = [&](int from, int to) {
+        QList<int> widths;
+        for (int k = from; k < to; ++k)
+            widths << widthOf(k);
+        return widths;
+    };
+
+    // Ten backends at once, as this user.
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int k = 0; k < 10; ++k) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessChannelMode(QProcess::MergedChannels);
+        runs.back()->start(QStringLiteral(QX_BACKEND),
+            {QString::number(100 + k), QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name),
+                QStringLiteral("job.pdf"), QStringLiteral("1"), QString(), inputs[k]});
+    }
+    for (auto& run : runs) {
+        ASSERT_TRUE(run->waitForFinished(120000));
+        EXPECT_EQ(run->exitCode(), 0) << run->readAll().toStdString();
+    }
+    EXPECT_EQ(widthsInOut(), expected(0, 10));
+
+    // Ten jobs to each of two queues at once.
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    const QString second = kQueue + QStringLiteral("_2");
+    int code = 0;
+    const QString ppd = runTool(QStringLiteral("bash"),
+        {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+        &code);
+    const QString filter = runTool(QStringLiteral("bash"),
+        {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--filter")},
+        &code);
+    ASSERT_TRUE(server().addPdfPrinterQueue(second, QStringLiteral(QX_BACKEND),
+        QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8(), filter.toUtf8()))
+        << server().error().toStdString();
+    QList<int> jobs;
+    for (int k = 0; k < kJobs; ++k) {
+        QString text;
+        server().runClient(QStringLiteral("lp"),
+            {QStringLiteral("-d"), k % 2 ? second : kQueue, inputs[k]}, &text);
+        jobs << CupsServer::jobIdOf(text);
+        ASSERT_GT(jobs.last(), 0) << text.toStdString();
+    }
+    for (int job : jobs)
+        EXPECT_FALSE(server().waitForJobEnd(job, 120000).isEmpty()) << job;
+    server().removeQueue(second);
+    EXPECT_EQ(widthsInOut(), expected(0, kJobs)) << server().errorLog().toStdString();
+    QFile log(qx::fxc::JobLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    for (int n = 1; n <= kJobs; ++n)
+        EXPECT_EQ(lines.count(QStringLiteral(" printed to %1, ").arg(outFile(n))), 2 - (n > 10))
+            << n;
+}
+
+}  // namespace qx::fxc::test

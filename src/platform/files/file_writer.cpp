@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -226,6 +227,16 @@ bool ownerWouldChange(const struct stat& st)
 
 constexpr int kPrivateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
+// A new private file `name` in the folder open at `dir`, locked while it is open (what a killed
+// process left is then told from what a running one writes).
+int createPrivateAt(int dir, const char* name)
+{
+    const int fd = ::openat(dir, name, kPrivateFlags, 0600);
+    if (fd >= 0)
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
 // Copies the whole of `from` (read from 0) into `to` (written from 0), then cuts `to` there.
 // `began` (if given) is set once the first byte of `to` may have changed.
 bool copyInto(int from, int to, off_t size, bool* began = nullptr)
@@ -255,7 +266,111 @@ bool copyInto(int from, int to, off_t size, bool* began = nullptr)
     return ::ftruncate(to, size) == 0;
 }
 
+bool sameEntry(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Moves `from` to `to` (names in the folder open at `dir`) only while `to` holds `seen`
+// (nullptr: while no entry has that name): the two are exchanged and what came out is checked
+// (and put back when it was not `seen`). A file system without exchange gets a look just before
+// a plain rename; one that refuses a rename over a name (some network and FUSE file systems)
+// gets the old file renamed aside to `aside` first, the new one renamed in, and the old one
+// removed (put back when the new one cannot go in). `err`: EAGAIN when the name held something
+// else.
+bool renameOverSeen(
+    int dir, const char* from, const char* to, const struct stat* seen, const char* aside, int* err)
+{
+    *err = 0;
+    struct stat now {};
+    const unsigned flags = seen ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    if (::renameat2(dir, from, dir, to, flags) == 0) {
+        if (!seen)
+            return true;
+        if (::fstatat(dir, from, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(now, *seen)) {
+            ::unlinkat(dir, from, 0);
+            return true;
+        }
+        ::renameat2(dir, from, dir, to, RENAME_EXCHANGE);
+        *err = EAGAIN;
+        return false;
+    }
+    if (errno == EEXIST && !seen) {
+        *err = EAGAIN;
+        return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        *err = errno;
+        return false;
+    }
+    const bool holds = ::fstatat(dir, to, &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (seen ? !holds || !sameEntry(now, *seen) : holds) {
+        *err = EAGAIN;
+        return false;
+    }
+    if (::renameat(dir, from, dir, to) == 0)
+        return true;
+    *err = errno;
+    if (!seen || (*err != EEXIST && *err != ENOTEMPTY && *err != EPERM && *err != ENOTSUP) ||
+        !aside)
+        return false;
+    // The old file aside (only while it is what was looked at), the new one in, the old one gone.
+    if (::renameat(dir, to, dir, aside) != 0) {
+        *err = errno;
+        return false;
+    }
+    if (::fstatat(dir, aside, &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(now, *seen)) {
+        ::renameat(dir, aside, dir, to);
+        *err = EAGAIN;
+        return false;
+    }
+    if (::renameat(dir, from, dir, to) != 0) {
+        *err = errno;
+        ::renameat(dir, aside, dir, to);
+        return false;
+    }
+    ::unlinkat(dir, aside, 0);
+    *err = 0;
+    return true;
+}
+
+// Removes `name` (in the folder open at `dir`) when it still names the file open at `fd`.
+void removeIfSameAt(int dir, const char* name, int fd)
+{
+    struct stat mine {
+    }, now {};
+    if (fd >= 0 && ::fstat(fd, &mine) == 0 &&
+        ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(now, mine))
+        ::unlinkat(dir, name, 0);
+}
+
+// True while `folder` (a path) still reaches the folder open at `dir`.
+bool folderStillAt(int dir, const QString& folder)
+{
+    struct stat a {
+    }, b {};
+    return ::fstat(dir, &a) == 0 && ::stat(qx::platform::nativePath(folder).constData(), &b) == 0 &&
+        sameEntry(a, b);
+}
+
 }  // namespace
+
+FileIdentity fileIdentityOf(const QString& path)
+{
+    FileIdentity id;
+    const QString file = resolvedTarget(path, true);
+    struct stat st {
+    }, dir {};
+    if (path.isEmpty() || ::stat(qx::platform::nativePath(file).constData(), &st) != 0)
+        return id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    if (::stat(qx::platform::nativePath(folderOf(file)).constData(), &dir) == 0) {
+        id.folderDevice = dir.st_dev;
+        id.folderInode = dir.st_ino;
+    }
+    return id;
+}
 
 QString systemErrorText(int err)
 {
@@ -313,7 +428,7 @@ QString freeNameBeside(const QString& wanted)
 
 int createPrivateFile(const QString& path)
 {
-    return ::open(qx::platform::nativePath(path).constData(), kPrivateFlags, 0600);
+    return createPrivateAt(AT_FDCWD, qx::platform::nativePath(path).constData());
 }
 
 int createPrivateFileBeside(const QString& wanted, QString* made)
@@ -404,6 +519,131 @@ InterruptedWrite interruptedWriteOf(const QString& target)
     return found;
 }
 
+namespace {
+
+// True for the random part of a name made beside a file (randomText's digits and letters).
+bool isRandomPart(const QString& part)
+{
+    if (part.isEmpty() || part.size() > 13)
+        return false;
+    for (QChar c : part)
+        if (!(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'z'))
+            return false;
+    return true;
+}
+
+// True when `entry` of the folder open at `dir` is a regular file of this user that no process
+// holds (locked): what a killed save left. With `privateOnly`, only a file nobody else may read
+// (as the program makes them).
+bool abandonedAt(int dir, const char* entry, bool privateOnly = false)
+{
+    const int fd = ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {
+    }, named {};
+    const bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() && st.st_nlink == 1 && (!privateOnly || !(st.st_mode & 077)) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(named, st);
+    ::close(fd);
+    return abandoned;
+}
+
+// True when the files `a` and `b` of the folder open at `dir` hold the same bytes.
+bool sameContentsAt(int dir, const char* a, const char* b)
+{
+    const int fa = ::openat(dir, a, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fb = ::openat(dir, b, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat sa {
+    }, sb {};
+    bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 &&
+        S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size;
+    std::vector<char> x(1 << 16), y(1 << 16);
+    for (off_t at = 0; same && at < sa.st_size;) {
+        const ssize_t n = ::pread(fa, x.data(), x.size(), at);
+        same = n > 0 && ::pread(fb, y.data(), size_t(n), at) == n &&
+            std::memcmp(x.data(), y.data(), size_t(n)) == 0;
+        at += n > 0 ? n : 0;
+    }
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return same;
+}
+
+}  // namespace
+
+int removeLeftoversOf(const QString& target)
+{
+    const QString folder = folderOf(target);
+    const QString wanted = nameOf(target);
+    if (wanted.isEmpty())
+        return 0;
+    const long limit = nameLimit(folder);
+    const int dir =
+        ::open(qx::platform::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* list = ::fdopendir(::dup(dir));
+    if (!list) {
+        ::close(dir);
+        return 0;
+    }
+    // "<stem>" and "<suffix>" of the save's own temporary "~$<name>" (see createPrivateFileBeside).
+    const QString temporary = QStringLiteral("~$") + wanted;
+    const qsizetype dot = temporary.lastIndexOf(u'.');
+    const QString stem = dot > 2 ? temporary.left(dot) : temporary;
+    const QString suffix = dot > 2 ? temporary.mid(dot) : QString();
+    auto shortened = [&](const QString& base, const QByteArray& raw) {
+        return wanted.startsWith(base) && raw.size() >= limit - 1;
+    };
+    std::vector<QByteArray> candidates;
+    QStringList names;
+    while (const dirent* entry = ::readdir(list)) {
+        const QByteArray raw(entry->d_name);
+        const QString name = qx::platform::pathFromNative(raw);
+        names << name;
+        bool ours = name == temporary;
+        if (!ours && name.startsWith(stem + u'.') && name.endsWith(suffix))
+            ours = isRandomPart(
+                name.mid(stem.size() + 1, name.size() - stem.size() - 1 - suffix.size()));
+        if (!ours && name.startsWith(u'.') &&
+            (name.endsWith(QStringLiteral(".tmp")) || name.endsWith(QStringLiteral(".cpy")))) {
+            // ".<name>.<random>.tmp", the name perhaps shortened to fit.
+            const QString inner = name.mid(1, name.size() - 5);
+            const qsizetype last = inner.lastIndexOf(u'.');
+            const QString base = last > 0 ? inner.left(last) : QString();
+            ours = last > 0 && isRandomPart(inner.mid(last + 1)) &&
+                (base == wanted || shortened(base, raw));
+        }
+        if (ours)
+            candidates.push_back(raw);
+    }
+    ::closedir(list);
+    int removed = 0;
+    const QByteArray targetName = qx::platform::nativePath(wanted);
+    for (const QByteArray& raw : candidates) {
+        const QString name = qx::platform::pathFromNative(raw);
+        // The new contents of an interrupted write in place go with the copy of the earlier ones
+        // (offered back), unless the file came to hold them whole: then both go.
+        const QString older = name.left(name.size() - 4) + QStringLiteral(".old");
+        if (name.endsWith(QStringLiteral(".tmp")) && names.contains(older)) {
+            const QByteArray olderName = qx::platform::nativePath(older);
+            if (!abandonedAt(dir, raw.constData()) || !abandonedAt(dir, olderName.constData()) ||
+                !sameContentsAt(dir, raw.constData(), targetName.constData()))
+                continue;
+            removed += ::unlinkat(dir, olderName.constData(), 0) == 0;
+        } else if (!abandonedAt(dir, raw.constData(), name.startsWith(QStringLiteral("~$")))) {
+            continue;
+        }
+        removed += ::unlinkat(dir, raw.constData(), 0) == 0;
+    }
+    ::close(dir);
+    return removed;
+}
+
 bool writeFileFrom(
     int source, const QString& target, const FileWriteOptions& options, QString* error)
 {
@@ -442,12 +682,39 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
     };
     if (targetIn.isEmpty())
         return fail(QStringLiteral("empty target path"), ENOENT);
+    // A link at the name as given now (the person may have opened the file through it).
+    struct stat given {};
+    const bool givenIsLink = options.followLink &&
+        ::lstat(qx::platform::nativePath(targetIn).constData(), &given) == 0 &&
+        S_ISLNK(given.st_mode);
     const QString target = resolvedTarget(targetIn, options.followLink);
-    const QByteArray targetBytes = qx::platform::nativePath(target);
     const QString folder = folderOf(target);
+    const QByteArray targetName = qx::platform::nativePath(nameOf(target));
+    const char* const tname = targetName.constData();
+
+    // Everything beside the target is made, looked at, renamed and removed through the folder's
+    // descriptor: a folder moved away meanwhile takes our files with it, none lands elsewhere.
+    const int dir =
+        ::open(qx::platform::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        const int err = errno;
+        return fail(QStringLiteral("cannot write %1: %2").arg(target, errText(err)), err);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } dirCloser {dir};
 
     struct stat old {};
-    bool exists = ::lstat(targetBytes.constData(), &old) == 0;
+    bool exists = ::fstatat(dir, tname, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    // What the name held when first looked at (the link itself when it is replaced): the rename
+    // goes over it only while the name still holds it.
+    const bool hadEntry = exists;
+    const struct stat seen = old;
+    if (options.mustBeNew && (exists || errno != ENOENT)) {
+        const int err = exists ? EEXIST : errno;
+        return fail(QStringLiteral("cannot write %1: %2").arg(target, errText(err)), err);
+    }
     if (exists && S_ISLNK(old.st_mode)) {
         if (options.followLink)
             return fail(QStringLiteral("%1 changed while it was written").arg(target), ELOOP);
@@ -456,22 +723,50 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         return fail(QStringLiteral("%1: %2").arg(target, errText(EISDIR)), EISDIR);
     } else if (exists && !S_ISREG(old.st_mode)) {
         return fail(QStringLiteral("%1 is not a regular file").arg(target), EINVAL);
-    } else if (exists && ::faccessat(AT_FDCWD, targetBytes.constData(), W_OK, AT_EACCESS) != 0) {
+    } else if (exists && ::faccessat(dir, tname, W_OK, AT_EACCESS) != 0) {
         const int err = errno;
         return fail(QStringLiteral("cannot write %1: %2").arg(target, errText(err)), err);
     } else if (!exists && errno != ENOENT) {
         const int err = errno;
         return fail(QStringLiteral("cannot write %1: %2").arg(target, errText(err)), err);
     }
+    if (options.opened.known()) {
+        // Never written through what was put at the name since the person opened it.
+        const FileIdentity& was = options.opened;
+        const bool same = exists && old.st_dev == was.device && old.st_ino == was.inode;
+        if (!same && givenIsLink)
+            return fail(QStringLiteral("%1 is now a link to %2").arg(targetIn, target), ESTALE);
+        struct stat here {};
+        if (was.folderInode != 0 &&
+            (::fstat(dir, &here) != 0 || here.st_dev != was.folderDevice ||
+                here.st_ino != was.folderInode))
+            return fail(QStringLiteral("%1 is now in another folder than the one opened: %2 was "
+                                       "replaced")
+                            .arg(targetIn, folder),
+                ESTALE);
+        if (!same && exists &&
+            (!options.replaceOther || old.st_nlink > 1 ||
+                (options.keepOwnerInPlace && ownerWouldChange(old))))
+            return fail(QStringLiteral("%1 is now another file than the one opened%2")
+                            .arg(targetIn,
+                                old.st_nlink > 1 ? QStringLiteral(" (a file with %1 names)")
+                                                       .arg(qulonglong(old.st_nlink))
+                                                 : QString()),
+                ESTALE);
+    }
     // The attributes come from the file itself, opened once (never a pipe, never through a
-    // link); a file this process may not read is asked by name.
+    // link, and only while it is the file looked at); a file this process may not read is
+    // asked by name.
     int oldFd = -1;
+    if (exists && !traced("identity", target))
+        return fail(QStringLiteral("cannot open %1: %2").arg(target, errText(ENOSPC)), ENOSPC);
     if (exists) {
-        oldFd = ::open(targetBytes.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        oldFd = ::openat(dir, tname, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat now {};
-        if (oldFd >= 0 &&
-            (::fstat(oldFd, &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino)) {
-            ::close(oldFd);
+        if ((oldFd < 0 && errno != EACCES) ||
+            (oldFd >= 0 && (::fstat(oldFd, &now) != 0 || !sameEntry(now, old)))) {
+            if (oldFd >= 0)
+                ::close(oldFd);
             return fail(QStringLiteral("%1 changed while it was written").arg(target), EAGAIN);
         }
     }
@@ -484,6 +779,7 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         (old.st_nlink > 1 || (options.keepOwnerInPlace && ownerWouldChange(old)));
 
     QString tmp;
+    QByteArray tmpName;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmp = intermediateName(target);
@@ -491,9 +787,10 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
             closeOld();
             return fail(QStringLiteral("no random name"), EIO);
         }
+        tmpName = qx::platform::nativePath(nameOf(tmp));
         if (!traced("create", tmp))
             break;
-        fd = createPrivateFile(tmp);
+        fd = createPrivateAt(dir, tmpName.constData());
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -504,10 +801,10 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
             QStringLiteral("cannot create a temporary file in %1: %2").arg(folder, errText(err)),
             err);
     }
-    const QByteArray tmpBytes = qx::platform::nativePath(tmp);
+    const char* const iname = tmpName.constData();
     auto abandon = [&](const QString& what, int cause) {
+        removeIfSameAt(dir, iname, fd);
         ::close(fd);
-        ::unlink(tmpBytes.constData());
         traced("remove", tmp);
         closeOld();
         return fail(what, cause);
@@ -517,6 +814,9 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         return abandon(
             QStringLiteral("cannot %1 %2: %3").arg(QString::fromLatin1(what), target, errText(err)),
             err);
+    };
+    auto changed = [&] {
+        return abandon(QStringLiteral("%1 changed while it was written").arg(target), EAGAIN);
     };
     QString fillError;
     if (!fill(fd, &fillError)) {
@@ -542,7 +842,7 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
             *options.ownerNotKept = true;
         traced("mode", tmp);
         ::fchmod(fd, old.st_mode & 07777);
-        copyAttributes(oldFd, targetBytes, fd);
+        copyAttributes(oldFd, qx::platform::nativePath(target), fd);
     } else {
         traced("mode", tmp);
         applyCreationMode(fd, folder, options.newMode >= 0 ? mode_t(options.newMode) : mode_t(0666),
@@ -558,17 +858,20 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         // an interruption leaves one of them whole. (A file of the program's own is replaced under
         // its name only: a hard link put there names someone else's file.)
         traced("in-place", target);
-        int out = ::open(targetBytes.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (!folderStillAt(dir, folder))
+            return changed();
+        int out = ::openat(dir, tname, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         const bool readable = out >= 0;
         if (out < 0 && errno == EACCES)
-            out = ::open(targetBytes.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            out = ::openat(dir, tname, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat now {};
+        if (out < 0 && errno == ELOOP)
+            return changed();
         if (out < 0)
             return stepFailed("write");
-        if (::fstat(out, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != old.st_dev ||
-            now.st_ino != old.st_ino) {
+        if (::fstat(out, &now) != 0 || !S_ISREG(now.st_mode) || !sameEntry(now, old)) {
             ::close(out);
-            return abandon(QStringLiteral("%1 changed while it was written").arg(target), EAGAIN);
+            return changed();
         }
         // One writer in place at a time (another saver of the same file waits for this one).
         struct flock lock {};
@@ -576,24 +879,24 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         lock.l_whence = SEEK_SET;
         while (::fcntl(out, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {}
         const QString older = olderCopyName(tmp);
-        const QByteArray olderBytes = qx::platform::nativePath(older);
+        const QByteArray olderName = qx::platform::nativePath(nameOf(older));
         int keep = -1;
         if (readable) {
             // Made under another name and given its own once whole: a copy named ".old" is whole.
             const QString copying = older.left(older.size() - 4) + QStringLiteral(".cpy");
-            const QByteArray copyingBytes = qx::platform::nativePath(copying);
-            keep = traced("old-copy", older) ? createPrivateFile(copying) : -1;
+            const QByteArray copyingName = qx::platform::nativePath(nameOf(copying));
+            keep = traced("old-copy", older) ? createPrivateAt(dir, copyingName.constData()) : -1;
             struct stat made {
             }, named {};
             const bool whole = keep >= 0 && copyInto(out, keep, now.st_size) &&
                 (!options.flush || ::fsync(keep) == 0) && ::fstat(keep, &made) == 0 &&
-                ::lstat(copyingBytes.constData(), &named) == 0 && named.st_ino == made.st_ino &&
-                named.st_dev == made.st_dev &&
-                ::rename(copyingBytes.constData(), olderBytes.constData()) == 0;
+                ::fstatat(dir, copyingName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sameEntry(named, made) &&
+                ::renameat(dir, copyingName.constData(), dir, olderName.constData()) == 0;
             if (!whole) {
                 const int err = errno;
                 if (keep >= 0) {
-                    removeIfSame(copying, keep);
+                    removeIfSameAt(dir, copyingName.constData(), keep);
                     ::close(keep);
                 }
                 ::close(out);
@@ -603,7 +906,7 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         }
         auto dropOlder = [&] {
             if (keep >= 0) {
-                removeIfSame(older, keep);
+                removeIfSameAt(dir, olderName.constData(), keep);
                 ::close(keep);
                 keep = -1;
             }
@@ -630,25 +933,25 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
         }
         ::close(out);
         dropOlder();
-        removeIfSame(tmp, fd);
+        removeIfSameAt(dir, iname, fd);
         ::close(fd);
     } else {
         // The name goes over the target only while it names this file (in a folder others may
-        // write, another entry may have been put in its place); afterwards the target must be it.
+        // write, another entry may have been put in its place) and the target's name still holds
+        // what was looked at; afterwards the target must be it.
         struct stat mine {
         }, named {};
-        auto isMine = [&](const QByteArray& name) {
-            return ::lstat(name.constData(), &named) == 0 && named.st_dev == mine.st_dev &&
-                named.st_ino == mine.st_ino;
+        auto isMine = [&](const char* name) {
+            return ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(named, mine);
         };
         if (::fstat(fd, &mine) != 0)
             return stepFailed("write");
         const bool traceAllows = traced("rename", target);
-        const bool stillMine = isMine(tmpBytes);
+        const bool stillMine = isMine(iname);
         if (!traceAllows || !stillMine) {
             const int err = traceAllows ? EAGAIN : ENOSPC;
             if (stillMine)
-                ::unlink(tmpBytes.constData());
+                ::unlinkat(dir, iname, 0);
             ::close(fd);
             traced("remove", tmp);
             return fail(err == ENOSPC
@@ -656,32 +959,33 @@ bool writeFileWhole(const QString& targetIn, const std::function<bool(int fd, QS
                     : QStringLiteral("%1 changed while it was written").arg(tmp),
                 err);
         }
-        if (::rename(tmpBytes.constData(), targetBytes.constData()) != 0) {
-            const int err = errno;
-            if (isMine(tmpBytes))
-                ::unlink(tmpBytes.constData());
-            ::close(fd);
-            traced("remove", tmp);
-            return fail(
+        if (!folderStillAt(dir, folder))
+            return changed();
+        int err = 0;
+        const QByteArray asideName = qx::platform::nativePath(nameOf(olderCopyName(tmp)));
+        if (!renameOverSeen(
+                dir, iname, tname, hadEntry ? &seen : nullptr, asideName.constData(), &err)) {
+            if (err == EAGAIN && options.mustBeNew)
+                return abandon(
+                    QStringLiteral("cannot write %1: %2").arg(target, errText(EEXIST)), EEXIST);
+            if (err == EAGAIN)
+                return changed();
+            errno = err;
+            return abandon(
                 QStringLiteral("cannot rename %1 to %2: %3").arg(tmp, target, errText(err)), err);
         }
-        if (!isMine(targetBytes)) {
+        if (!isMine(tname)) {
             ::close(fd);
             return fail(QStringLiteral("%1 changed while it was written").arg(target), EAGAIN);
         }
         if (::close(fd) != 0) {
-            const int err = errno;
-            return fail(QStringLiteral("cannot close %1: %2").arg(tmp, errText(err)), err);
+            const int cause = errno;
+            return fail(QStringLiteral("cannot close %1: %2").arg(tmp, errText(cause)), cause);
         }
     }
     if (options.flush) {
         traced("fsync-folder", folder);
-        const int dfd = ::open(
-            qx::platform::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
+        ::fsync(dir);
     }
     if (error)
         error->clear();

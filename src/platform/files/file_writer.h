@@ -16,6 +16,17 @@
 
 namespace qx::platform {
 
+// Which file (and which folder holding it) a name reached when it was noted: device and inode.
+struct FileIdentity {
+    unsigned long long device = 0, inode = 0;
+    unsigned long long folderDevice = 0, folderInode = 0;
+    bool known() const { return inode != 0; }
+};
+
+// The identity of the file `path` reaches now (a link is followed) and of its folder; unknown
+// when there is none.
+FileIdentity fileIdentityOf(const QString& path);
+
 struct FileWriteOptions {
     // The mode a new target gets; negative: 0666 less the umask. A default ACL of the folder
     // decides as it does for any creation: its entries masked by this mode (0666 when negative).
@@ -32,6 +43,17 @@ struct FileWriteOptions {
     // An existing target whose owner or group this process cannot give a new file is written
     // in place (it keeps them) rather than replaced.
     bool keepOwnerInPlace = false;
+    // The file the person opened: when known, a target that is no longer it is never written
+    // through. A link that leads elsewhere now, a replaced folder, or another file with more
+    // than one name (or one to write in place) is refused (errno ESTALE, the error says what
+    // was found); another plain file at the name is replaced by name only with `replaceOther`
+    // (the person said so). Checked again before the rename, which is made only while the name
+    // still holds what was checked.
+    FileIdentity opened;
+    bool replaceOther = false;
+    // A target that must not exist yet (errno EEXIST when it does, or when it comes to exist
+    // before the new file takes its name).
+    bool mustBeNew = false;
 };
 
 // Writes `target` with `fill` (which writes the whole contents to the descriptor it is given,
@@ -48,7 +70,8 @@ bool writeFileFrom(int source, const QString& target, const FileWriteOptions& op
     QString* error = nullptr);
 
 // Creates `path` for this process alone: O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600, never blocking
-// (no pipe, socket or device is opened). The descriptor (read and write), or -1 with errno.
+// (no pipe, socket or device is opened), locked (flock) while open so that it is known to be in
+// use. The descriptor (read and write), or -1 with errno.
 int createPrivateFile(const QString& path);
 
 // Creates `wanted` as createPrivateFile does; when that name is taken (by anything), a new
@@ -72,6 +95,14 @@ struct InterruptedWrite {
 };
 InterruptedWrite interruptedWriteOf(const QString& target);
 
+// Removes what saves of `target` that were killed left beside it: "~$<name>" and the names
+// made beside it when that was taken (private ones only: mode 0600), the writer's
+// ".<name>.<random>.tmp" and ".cpy" files;
+// only regular files of this user that no running process holds (every such file is locked
+// while it is written). The files of an interrupted write in place (interruptedWriteOf) stay to
+// be offered, unless the file holds the new contents whole. The number of files removed.
+int removeLeftoversOf(const QString& target);
+
 // `wanted` when no entry of that name exists (not even a link) and its name fits the file
 // system; else a new unpredictable name beside it that begins like it. Nothing is created.
 QString freeNameBeside(const QString& wanted);
@@ -85,7 +116,8 @@ bool writeAllTo(int fd, const char* p, qsizetype n);
 // The mode a file created with 0666 gets under the process's umask.
 unsigned defaultFileMode();
 
-// Tests: each step of the writer ("create" of the intermediate, "fill", "owner", "mode",
+// Tests: each step of the writer ("identity", between the first look at the target and its
+// opening for attributes, "create" of the intermediate, "fill", "owner", "mode",
 // "fsync", "old-copy", "rename", "in-place", "fsync-folder", "remove") is reported with the file it
 // concerns; answering false makes that step fail with ENOSPC. Empty: no tracing.
 void setFileWriterTraceForTests(std::function<bool(const char* step, const QString& path)> trace);
