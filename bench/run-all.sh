@@ -388,7 +388,8 @@ fi
 # split into 10-page parts) at 1000, 4000 and 10000 pages, flat and balanced page trees and a
 # flat one whose pages share their resources and a content stream, whole processes against
 # qpdf --pages and mutool merge, replace on a flat tree of 50000 pages, the split into 10-page
-# parts of a tagged document at 3000, 10000 and 30000 pages (against qpdf --split-pages) and the
+# parts of a tagged document at 3000, 10000 and 30000 pages (against qpdf --split-pages), the same
+# with a form field and a page label range on every page, and the
 # extract of half of a file our merge wrote at 2000, 8000 and 32000 pages: its own table of
 # growth exponents (target at most 1.15) and ratios at the largest size (at most 1.0x qpdf;
 # extract: at most 1.0x mutool merge).

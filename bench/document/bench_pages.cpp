@@ -8,8 +8,10 @@
 // tree with kids), an outline item every tenth page and page labels in three ranges.
 //
 // Then the long rows: Split into 10-page parts of a tagged document (a structure tree as word
-// processors write one) at 3,000, 10,000 and 30,000 pages, and the extract of half of a file
-// our merge wrote (a file merged with itself) at 2,000, 8,000 and 32,000 pages.
+// processors write one) at 3,000, 10,000 and 30,000 pages, the same split of that document with a
+// text field and a page label range on every page (form; its exponent only: qpdf gives every
+// part the whole field tree), and the extract of half of a file our merge wrote (a file merged
+// with itself) at 2,000, 8,000 and 32,000 pages.
 //
 // Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]
 //                       [--tagged 3000,10000,30000] [--merged 2000,8000,32000] [output-folder]
@@ -35,6 +37,8 @@
 
 #include "document/merge.h"
 #include "document/page_organizer.h"
+#include "document/page_structure.h"
+#include "forms/fields_copy.h"
 #include "pdf_objects.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
@@ -49,8 +53,9 @@ using qx::pdfcore::Document;
 // (a font and a form) and a first content stream, as LibreOffice and pikepdf write them.
 // `tagged`: a structure tree as word processors write one: a Document element whose kids are a
 // section per page, each holding a paragraph (the page's marked text) and a link (its
-// annotation), and a flat ParentTree.
-QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false)
+// annotation), and a flat ParentTree. `form`: besides, a text field a page (the kids of one
+// parent field) and a page label range a page.
+QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false, bool form = false)
 {
     std::vector<std::string> objects {
         "", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
@@ -70,7 +75,8 @@ QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false)
         resources = ref(add("<< /Font << /F1 3 0 R >> /XObject << /Band " + ref(form) + " >> >>"));
         header = add(stream("q /Band Do Q"));
     }
-    std::vector<int> pages, links;
+    std::vector<int> pages, links, widgets;
+    const int fieldParent = form ? add("") : 0;
     for (int k = 1; k <= n; ++k) {
         std::string text = "BT /F1 24 Tf 72 700 Td (Page " + std::to_string(k) + ") Tj ET";
         if (tagged)
@@ -84,8 +90,15 @@ QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false)
         const std::string content =
             header ? "[" + ref(header) + " " + ref(contents) + "]" : ref(contents);
         links.push_back(link);
+        std::string annots = ref(link);
+        if (form) {
+            widgets.push_back(add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (p" +
+                std::to_string(k) + ") /V (" + std::to_string(k) + ") /Parent " + ref(fieldParent) +
+                " /Rect [72 500 272 520] /DA (/Helv 12 Tf 0 g) >>"));
+            annots += " " + ref(widgets.back());
+        }
         pages.push_back(add("<< /Type /Page /MediaBox [0 0 612 792] /Resources " + resources +
-            " /Contents " + content + " /Annots [" + ref(link) + "] " +
+            " /Contents " + content + " /Annots [" + annots + "] " +
             (tagged ? "/StructParents " + std::to_string(k - 1) + " " : "") + "PARENT >>"));
     }
     std::string structure;
@@ -182,9 +195,23 @@ QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false)
     }
     objects[size_t(outlines - 1)] = "<< /Type /Outlines /First " + ref(items.front()) + " /Last " +
         ref(items.back()) + " /Count " + std::to_string(items.size()) + " >>";
+    std::string labels =
+        "0 << /S /r >> 10 << /S /D >> " + std::to_string(n - 10) + " << /S /D /P (A-) >>";
+    if (form) {
+        std::string kids;
+        for (int w : widgets)
+            kids += ref(w) + " ";
+        objects[size_t(fieldParent - 1)] = "<< /T (f) /Kids [" + kids + "] >>";
+        structure += " /AcroForm << /Fields [" + ref(fieldParent) +
+            "] /DA (/Helv 12 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 "
+            "/BaseFont /Helvetica >> >> >> >>";
+        labels.clear();
+        for (int k = 0; k < n; ++k)
+            labels += std::to_string(k) + " << /S /D /P (s" + std::to_string(k / 10) + "-) /St " +
+                std::to_string(k % 10 + 1) + " >> ";
+    }
     objects[0] = "<< /Type /Catalog /Pages 2 0 R /Names << /Dests " + ref(tree) + " >> /Outlines " +
-        ref(outlines) + " /PageLabels << /Nums [0 << /S /r >> 10 << /S /D >> " +
-        std::to_string(n - 10) + " << /S /D /P (A-) >>] >>" + structure + " >>";
+        ref(outlines) + " /PageLabels << /Nums [" + labels + "] >>" + structure + " >>";
     return qx::test::pdfFromObjects(objects);
 }
 
@@ -206,6 +233,15 @@ Document extractInto(Document doc, const std::vector<int>& pages)
     if (mgr.Init(part, 1))
         mgr.ExtractPages(pages);
     mgr.ReleaseMap();
+    return part;
+}
+
+// The same with the pages' form fields, as Extract and Split give them.
+Document extractWithFields(Document doc, const std::vector<int>& pages)
+{
+    Document part = extractInto(doc, pages);
+    qx::pdfcore::InterForm form(part);
+    qx::forms::CopyPagesWidgets(&form, 0, doc, pages);
     return part;
 }
 
@@ -303,7 +339,7 @@ std::vector<Job> jobs()
                 const qx::document::StructureIndexScope structure(d);
                 Document part;
                 for (int first = 0; first < n; first += 10) {
-                    part = extractInto(d, range(first, std::min(n, first + 10)));
+                    part = extractWithFields(d, range(first, std::min(n, first + 10)));
                     if (first + 10 < n)
                         qx::pdfcore::saveToMemory(part);
                 }
@@ -425,8 +461,10 @@ The files carry what page work must keep: a link a page to a named destination (
 tree with kids), an outline item every tenth page and page labels in three ranges.
 
 Then the long rows: Split into 10-page parts of a tagged document (a structure tree as word
-processors write one) at 3,000, 10,000 and 30,000 pages, and the extract of half of a file
-our merge wrote (a file merged with itself) at 2,000, 8,000 and 32,000 pages.
+processors write one) at 3,000, 10,000 and 30,000 pages, the same split of that document with a
+text field and a page label range on every page (form; its exponent only: qpdf gives every
+part the whole field tree), and the extract of half of a file our merge wrote (a file merged
+with itself) at 2,000, 8,000 and 32,000 pages.
 
 Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]
                       [--tagged 3000,10000,30000] [--merged 2000,8000,32000] [output-folder]
@@ -480,8 +518,10 @@ int main(int argc, char** argv)
     std::vector<std::string> summary;
     bool met = true;
     // One job at each size on inputs[size]: its line in the table and in the summary.
+    // `peers`: false where a peer's output grows with the square of the input (qpdf gives every
+    // part of a split the whole field tree a page's field hangs from).
     auto measure = [&](const Job& job, const char* tree, const std::vector<int>& at,
-                       std::map<int, QString>& inputs) {
+                       std::map<int, QString>& inputs, bool peers = true) {
         std::vector<double> ours, qpdf, mutool;
         for (int n : at) {
             const QString in = inputs[n];
@@ -491,9 +531,9 @@ int main(int argc, char** argv)
             for (int r = 0; r < runs; ++r) {
                 o.push_back(timed(
                     self, {QStringLiteral("--op"), QString::fromLatin1(job.name), in, result}));
-                if (haveQpdf)
+                if (haveQpdf && peers)
                     q.push_back(timed(QStringLiteral("qpdf"), peerArgs(job.qpdf, in, peer, n)));
-                if (haveMutool && !job.mutool.isEmpty())
+                if (haveMutool && peers && !job.mutool.isEmpty())
                     m.push_back(timed(QStringLiteral("mutool"), peerArgs(job.mutool, in, peer, n)));
             }
             ours.push_back(median(o));
@@ -548,6 +588,14 @@ int main(int argc, char** argv)
             write(inputs[n], makePdf(n, 0, false, true));
         }
         measure(jobNamed("split10"), "tagged", tagged, inputs);
+    }
+    if (!tagged.empty() && only.match(QStringLiteral("split10 form")).hasMatch()) {
+        std::map<int, QString> inputs;
+        for (int n : tagged) {
+            inputs[n] = out.filePath(QStringLiteral("pages-form-%1.pdf").arg(n));
+            write(inputs[n], makePdf(n, 0, false, true, true));
+        }
+        measure(jobNamed("split10"), "form", tagged, inputs, false);
     }
     if (!merged.empty() && only.match(QStringLiteral("extract merged")).hasMatch()) {
         std::map<int, QString> inputs;

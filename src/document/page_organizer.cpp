@@ -6,6 +6,7 @@
 
 #include "document/page_organizer_copier.h"
 #include "document/page_organizer_forms.h"
+#include "document/page_structure.h"
 #include "pdfcore/context.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/navigation.h"
@@ -554,6 +555,17 @@ std::vector<Object> listedPages(const Document& doc, const std::vector<int>& pag
     return out;
 }
 
+// The page labels of the document pages are copied from: read once while a scope of it lives
+// (the parts of a split), else for this copy.
+std::shared_ptr<const std::vector<qx::pdfcore::PageLabelRange>> sourceLabels(const Document& doc)
+{
+    return qx::document::scopedTable<std::vector<qx::pdfcore::PageLabelRange>>(
+        doc, "PageLabels", [&] {
+            return std::make_shared<std::vector<qx::pdfcore::PageLabelRange>>(
+                qx::pdfcore::pageLabelRanges(doc));
+        });
+}
+
 // The labels of the first `count` listed pages of `doc` (empty labels when it has none).
 std::vector<qx::pdfcore::PageLabelRange> listedLabels(
     const std::vector<qx::pdfcore::PageLabelRange>& ranges, const std::vector<int>& pages,
@@ -581,7 +593,8 @@ int CPE_PageOrganizerMgr::InsertPages(int targetIndex, const std::vector<int>& s
             return 0;
         const int before = target_.pageCount();
         std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(target_, before);
-        const auto sourceRanges = qx::pdfcore::pageLabelRanges(other_);
+        const auto sourceLabelsRead = sourceLabels(other_);
+        const auto& sourceRanges = *sourceLabelsRead;
         qx::pdfcore::insertPages(target_, targetIndex, copies);
         if (!(other_ == target_))
             keepLinks(*copier_, other_, sources);
@@ -610,7 +623,8 @@ int CPE_PageOrganizerMgr::ExtractPages(const std::vector<int>& pageList)
             return 0;
         const int before = other_.pageCount();
         std::vector<qx::pdfcore::PageLabelRange> labels = labelsOf(other_, before);
-        const auto sourceRanges = qx::pdfcore::pageLabelRanges(target_);
+        const auto sourceLabelsRead = sourceLabels(target_);
+        const auto& sourceRanges = *sourceLabelsRead;
         qx::pdfcore::insertPages(other_, before, copies);
         if (!(other_ == target_))
             keepLinks(*copier_, target_, sources);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -76,6 +77,11 @@ private:
     }
 
     std::unordered_map<int, Kids> elements_;
+
+public:
+    // The scope's other tables, by key.
+    std::mutex tablesMutex;
+    std::map<std::string, std::shared_ptr<void>, std::less<>> tables;
 };
 
 namespace {
@@ -572,6 +578,19 @@ StructureIndexScope::~StructureIndexScope()
             g_scopes.erase(it);
             break;
         }
+}
+
+std::shared_ptr<void> scopedTable(
+    const Document& source, const char* key, const std::function<std::shared_ptr<void>()>& make)
+{
+    const std::shared_ptr<StructureIndex> index = scopedIndex(source);
+    if (!index)
+        return make();
+    std::lock_guard<std::mutex> lock(index->tablesMutex);
+    std::shared_ptr<void>& table = index->tables[key];
+    if (!table)
+        table = make();
+    return table;
 }
 
 void carryStructure(const Document& source, pdfcore::ObjectCopier& copier,

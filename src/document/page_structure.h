@@ -3,6 +3,7 @@
 // elements on that page.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,8 @@ class StructureIndex;
 // kids (which kid of an element is on which page, where an element stands among its parent's
 // kids), so that the parts of a split each cost what their own pages hold. `source` must not be
 // changed meanwhile (what the index finds is checked against the elements before it is used).
+// Other document-wide tables the copies read (the form's fields, the page labels) are kept in
+// the scope too, read once (scopedTable).
 class StructureIndexScope {
 public:
     explicit StructureIndexScope(const pdfcore::Document& source);
@@ -28,6 +31,17 @@ private:
     std::shared_ptr<StructureIndex> index_;
     bool registered_ = false;  // false inside an outer scope of the same source
 };
+
+// The table `key` of `source` kept by the live scope of `source` (made by `make` on its first
+// use in the scope), or one made by `make` for this use alone when no scope lives.
+std::shared_ptr<void> scopedTable(const pdfcore::Document& source, const char* key,
+    const std::function<std::shared_ptr<void>()>& make);
+template <class T, class Make>
+std::shared_ptr<T> scopedTable(const pdfcore::Document& source, const char* key, Make make)
+{
+    return std::static_pointer_cast<T>(
+        scopedTable(source, key, [&]() -> std::shared_ptr<void> { return make(); }));
+}
 
 struct CopiedPage {
     pdfcore::Object source;  // the page copied

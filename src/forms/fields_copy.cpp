@@ -1,5 +1,6 @@
 #include "forms/fields_copy.h"
 
+#include "document/page_structure.h"
 #include "pdfcore/object_copier.h"
 #include "pdfcore/page.h"
 
@@ -243,7 +244,10 @@ int qx::forms::CopyPagesWidgets(CPDF_InterForm* target, int targetFirst, const D
     if (!target || source.isNull())
         return 0;
     const Document& doc = target->document();
-    CPDF_InterForm from(source);
+    // The source's form, read once while a scope of it lives (the parts of a split).
+    const std::shared_ptr<CPDF_InterForm> fromForm = qx::document::scopedTable<CPDF_InterForm>(
+        source, "Fields", [&] { return std::make_shared<CPDF_InterForm>(source); });
+    CPDF_InterForm& from = *fromForm;
     CBF_FiledsCopy copier(doc, source, target);
     std::vector<std::pair<Object, Object>> pairs;
     for (size_t i = 0; i < sourcePages.size(); ++i) {
