@@ -153,6 +153,18 @@ void drawLineEndMark(CFX_RenderDevice* device, const Matrix& m, IFX_Edit_Iterato
     }
 }
 
+// A word of horizontal writing that lies wholly left or right of the clip, by more than
+// `margin` (room for glyphs that reach past their advance): it cannot show. A long line is
+// drawn at the cost of what the clip shows.
+bool outsideClip(const CFVT_WordData& word, const CFX_FloatPoint& offset, const CFX_FloatRect& clip,
+    bool vertical, float margin)
+{
+    if (vertical || !(clip.x0 < clip.x1 && clip.y0 < clip.y1))
+        return false;
+    const float x = word.ptWord.x + offset.x;
+    return x + word.fWidth < clip.x0 - margin || x > clip.x1 + margin;
+}
+
 void fillBand(CFX_RenderDevice* device, const Matrix& m, CFX_FloatRect& band, DeviceColor color)
 {
     if (band.x0 != band.x1)
@@ -212,7 +224,7 @@ void DrawEditContent(CFX_RenderDevice* device, const CFX_Matrix* user2Device, IF
                 drawLineEndMark(device, m, it, offset, false);
             return;
         }
-        if (word.wDisplayWord == kVT_HiddenWord)
+        if (word.wDisplayWord == kVT_HiddenWord || outsideClip(word, offset, clip, vertical, size))
             return;
         if (selected) {
             CFVT_LineData line;
@@ -334,7 +346,8 @@ void DrawEdit(CFX_RenderDevice* device, const CFX_Matrix* user2Device, IFX_Edit*
                 drawLineEndMark(device, m, it, offset, vertical);
             return;
         }
-        if (word.Word == kVT_MarkerWord || word.wDisplayWord == kVT_HiddenWord)
+        if (word.Word == kVT_MarkerWord || word.wDisplayWord == kVT_HiddenWord ||
+            outsideClip(word, offset, clip, vertical, word.fFontSize))
             return;
         CFVT_WordProps& w = word.WordProps;
         w.fFontSize = word.fFontSize;

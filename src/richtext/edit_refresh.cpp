@@ -348,7 +348,8 @@ CFVT_WordRange CFX_Edit::GetVisibleWordRange()
         m_pVT->SearchWordPlace(EditToVT(CFX_FloatPoint {plate.x0, plate.y1}));
     const CFVT_WordPlace last =
         m_pVT->SearchWordPlace(EditToVT(CFX_FloatPoint {plate.x1, plate.y0}));
-    return {m_pVT->GetSectionBeginPlace(first), m_pVT->GetSectionEndPlace(last)};
+    // Whole lines, not whole paragraphs: a paragraph may be far longer than the plate.
+    return {m_pVT->GetLineBeginPlace(first), m_pVT->GetLineEndPlace(last)};
 }
 
 // ---- scrolling

@@ -544,3 +544,41 @@ TEST_F(EditTest, AnOverflowingEditDrawsWhatTheClipShowsAsTheFullDrawDoes)
         }
     }
 }
+
+// A paragraph far longer than the plate is drawn as one of half its length: only the lines in
+// the plate are laid out on the device, and of a single line only the words the plate shows.
+// The stream of a wrapped paragraph holds only its lines in the plate, spelling marks included.
+TEST_F(EditTest, ALongParagraphDrawsAndStreamsOnlyWhatThePlateShows)
+{
+    QString text;
+    while (text.size() < 4000)
+        text += QStringLiteral("the helo quick brown fox jumps ");
+    const PWL_Matrix flip {1, 0, 0, -1, 0, 60};
+    const std::uint32_t wrapped = PES_MULTILINE | PES_AUTORETURN;
+    for (std::uint32_t flags : {wrapped, wrapped | PES_SPELLCHECK, std::uint32_t(0), PES_RICH}) {
+        auto output = [&](const QString& value, int* points) {
+            // Rich words take their size from the caret as they are typed.
+            make(flags, flags & PES_RICH ? QString() : value, {0, 0, 200, 60});
+            if (flags & PES_RICH)
+                type(value);
+            RecordingDevice device;
+            edit->DrawAppearance(&device, &flip);
+            *points = 0;
+            for (const RecordingDevice::Call& c : device.calls)
+                *points += int(c.points.size());
+            QByteArray stream;
+            edit->GetAppearanceStream(stream);
+            return stream;
+        };
+        int shortPoints = 0, longPoints = 0;
+        const QByteArray shortStream = output(text.left(2000), &shortPoints);
+        const QByteArray longStream = output(text, &longPoints);
+        EXPECT_GT(shortPoints, 0) << flags;
+        EXPECT_EQ(longPoints, shortPoints) << flags;
+        EXPECT_TRUE(shortStream.contains("BT\n")) << flags;
+        if (flags & PES_MULTILINE)
+            EXPECT_EQ(longStream, shortStream) << flags;
+        if (flags & PES_SPELLCHECK)
+            EXPECT_TRUE(shortStream.contains("1 0 0 RG")) << shortStream.constData();
+    }
+}
