@@ -33,7 +33,8 @@ Shown parse(const QByteArray& report)
     for (const QByteArray& line : report.split('\n')) {
         const int colon = line.indexOf(": ");
         if (colon > 0)
-            shown.insert(QString::fromUtf8(line.left(colon)), QString::fromUtf8(line.mid(colon + 2)));
+            shown.insert(
+                QString::fromUtf8(line.left(colon)), QString::fromUtf8(line.mid(colon + 2)));
     }
     return shown;
 }
@@ -47,7 +48,8 @@ TEST(ScaleJourney, Probe)
         GTEST_SKIP() << "started by ScaleJourney.WindowShowsAtEveryScaleWhatItShowsAtOne";
     ProgramFixture program;
     Journey person {program};
-    ASSERT_TRUE(person.Start({person.WriteFile(QStringLiteral("two.pdf"), ProgramFixture::PdfBytes(2))}));
+    ASSERT_TRUE(
+        person.Start({person.WriteFile(QStringLiteral("two.pdf"), ProgramFixture::PdfBytes(2))}));
     CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
     ASSERT_NE(pane, nullptr);
     QByteArray report = "page box: " + person.PageBox().toUtf8() + '\n';
@@ -75,8 +77,8 @@ TEST(ScaleJourney, Probe)
 
 TEST(ScaleJourney, WindowShowsAtEveryScaleWhatItShowsAtOne)
 {
-    const QStringList scales {QStringLiteral("1"), QStringLiteral("1.25"), QStringLiteral("1.5"),
-        QStringLiteral("2")};
+    const QStringList scales {
+        QStringLiteral("1"), QStringLiteral("1.25"), QStringLiteral("1.5"), QStringLiteral("2")};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
@@ -115,8 +117,8 @@ TEST(ScaleJourney, WindowShowsAtEveryScaleWhatItShowsAtOne)
         const Shown& row = shown.value(scale);
         // Every button found at 1, and its icon's logical size; none found only here.
         for (auto it = atOne.begin(); it != atOne.end(); ++it)
-            EXPECT_EQ(row.value(it.key()), it.value()) << "scale " << scale.toStdString() << ", "
-                                                       << it.key().toStdString();
+            EXPECT_EQ(row.value(it.key()), it.value())
+                << "scale " << scale.toStdString() << ", " << it.key().toStdString();
         EXPECT_EQ(row.size(), atOne.size()) << "scale " << scale.toStdString();
     }
 }
