@@ -132,7 +132,8 @@ QSize CPE_ToolBtn::Measure() const
 
 QSize CPE_ToolBtn::ImageSlot() const
 {
-    return image.isNull() ? disabledImage.size() : image.size();
+    // Theme icons come at the screen's pixel ratio; the slot is in logical pixels.
+    return qx::ui::logicalSize(image.isNull() ? disabledImage : image);
 }
 
 void CPE_ToolBtn::SetState(int s, BOOL repaint)

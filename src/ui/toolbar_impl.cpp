@@ -309,11 +309,11 @@ void CPE_ToolBarBtnImpl::UpdateImageInSharedLists(const QImage& image, bool smal
 
 BOOL CPE_ToolBarBtnImpl::SetBitmaps(const QImage* large, const QImage* small)
 {
-    if (!large || large->size() != QSize(24, 24) || !m_barButton)
+    if (!large || qx::ui::logicalSize(*large) != QSize(24, 24) || !m_barButton)
         return 0;
     AddImageToSharedLists(*large, false, false);
     QImage smallImage = small ? *small : qx::ui::scaledIcon(*large, 16);
-    if (smallImage.size() != QSize(16, 16))
+    if (qx::ui::logicalSize(smallImage) != QSize(16, 16))
         return 0;
     AddImageToSharedLists(smallImage, true, false);
     m_barButton->setIcon(iconFrom(*large, smallImage));
@@ -324,10 +324,10 @@ BOOL CPE_ToolBarBtnImpl::SetBitmaps(const QImage* large, const QImage* small)
 
 BOOL CPE_ToolBarBtnImpl::ReplaceBitmaps(const QImage* large, const QImage* small)
 {
-    if (!large || large->size() != QSize(24, 24) || !m_barButton)
+    if (!large || qx::ui::logicalSize(*large) != QSize(24, 24) || !m_barButton)
         return 0;
     QImage smallImage = small ? *small : qx::ui::scaledIcon(*large, 16);
-    if (smallImage.size() != QSize(16, 16))
+    if (qx::ui::logicalSize(smallImage) != QSize(16, 16))
         return 0;
     UpdateImageInSharedLists(*large, false, false);
     UpdateImageInSharedLists(smallImage, true, false);

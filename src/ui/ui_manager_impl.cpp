@@ -22,9 +22,19 @@ QImage qx::ui::scaledIcon(const QImage& image, int size)
 {
     if (image.isNull())
         return {};
-    if (image.width() == size && image.height() == size)
+    // The size is in logical pixels: an image at the screen's pixel ratio keeps that ratio.
+    const qreal ratio = image.devicePixelRatio();
+    const int device = qRound(size * ratio);
+    if (image.width() == device && image.height() == device)
         return image;
-    return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = image.scaled(device, device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
+}
+
+QSize qx::ui::logicalSize(const QImage& image)
+{
+    return image.deviceIndependentSize().toSize();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,3 +3,10 @@
 #pragma once
 
 #include "host/ui_types.h"
+
+namespace qx::ui {
+
+// The size an image covers on screen: its pixels divided by its device pixel ratio.
+QSize logicalSize(const QImage& image);
+
+}  // namespace qx::ui

@@ -10,6 +10,7 @@
 #include "viewer/page_viewer.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -22,10 +23,13 @@ namespace {
 // A click moves at most this far between press and release.
 constexpr int kClickSlop = 9;
 
-// The magnifier of the zoom cursors: 'in' adds a plus, 'out' a minus, neither a bare lens.
+// The magnifier of the zoom cursors: 'in' adds a plus, 'out' a minus, neither a bare lens. It is
+// drawn in 32 x 32 logical pixels at the screen's pixel ratio, so it keeps its size on any scale.
 QCursor drawZoomCursor(int sign)
 {
-    QPixmap pixmap(32, 32);
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(qRound(32 * ratio), qRound(32 * ratio));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

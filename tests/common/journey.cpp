@@ -57,15 +57,22 @@ const bool kScreenConfigured = [] {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return false;
-    // One file a user, shared by the journey programs (they all describe the same screen).
-    const QString path =
-        QDir::temp().filePath(QStringLiteral("qx-journey-screen-%1.json").arg(::getuid()));
+    // Under QT_SCALE_FACTOR the screen has that many more device pixels, so that it holds the
+    // same logical screen as at scale 1.
+    bool scaled = false;
+    double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&scaled);
+    if (!scaled || !(scale > 0 && scale <= 8))
+        scale = 1;
+    // One file a user and scale, shared by the journey programs (they describe the same screen).
+    const QString path = QDir::temp().filePath(scale == 1
+            ? QStringLiteral("qx-journey-screen-%1.json").arg(::getuid())
+            : QStringLiteral("qx-journey-screen-%1-x%2.json").arg(::getuid()).arg(scale));
     const QByteArray screen =
         QStringLiteral("{\"screens\": [{\"name\": \"journey\", \"x\": 0, \"y\": 0, "
                        "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
                        "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-            .arg(kScreen.width())
-            .arg(kScreen.height())
+            .arg(qRound(kScreen.width() * scale))
+            .arg(qRound(kScreen.height() * scale))
             .toUtf8();
     QFile existing(path);
     if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != screen) {
