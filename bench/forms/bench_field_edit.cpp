@@ -5,6 +5,7 @@
 // to the full plate shows what the length itself costs. Exits 1 when the target is missed.
 // Usage: qx_bench_field_edit [rounds]
 #include "../../tests/widgets/program_font_map.h"
+#include "../bench_help.h"
 #include "widgets/edit.h"
 
 #include <QGuiApplication>
@@ -76,8 +77,16 @@ std::pair<double, double> measure(int size, int rounds)
 
 }  // namespace
 
+constexpr const char* kBenchUsage =
+    "Usage: qx_bench_field_edit [rounds]\n"
+    "Types a letter into a multiline, spell-checked text field and paints it, for values of 100\n"
+    "bytes, 4 KB and 1 MB; prints the median keystroke and paint of each and the ratios of the\n"
+    "1 MB field to the others (target: within 2x of the 100-byte one; exits 1 when missed).\n";
+
 int main(int argc, char** argv)
 {
+    if (qx::bench::answerHelp(argc, argv, kBenchUsage))
+        return 0;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
