@@ -2,6 +2,7 @@
 // document is closed, and the catalog's viewer preferences for the toolbars and the window's place.
 #include "journey.h"
 #include "pdf_objects.h"
+#include "platform/prompts.h"
 
 #include <QScreen>
 #include <QToolBar>
