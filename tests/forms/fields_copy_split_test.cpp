@@ -66,7 +66,8 @@ QByteArray splitSource()
     objects[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] /DR << /Font "
                  "<< /Helv 3 0 R >> >> >> /PageLabels << /Nums [" +
         labels + "] >> >>";
-    objects[1] = "<< /Type /Pages /Kids [" + pageKids + "] /Count " + std::to_string(kPages) + " >>";
+    objects[1] =
+        "<< /Type /Pages /Kids [" + pageKids + "] /Count " + std::to_string(kPages) + " >>";
     objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
     objects[3] = "<< /T (f) /Kids [" + fieldKids + "] >>";
     objects[4] = "<< /FT /Tx /T (total) /V (t) /Kids [" + totalKids + "] >>";
