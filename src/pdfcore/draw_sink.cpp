@@ -1359,8 +1359,8 @@ void endGroup(fz_context* ctx, fz_device* dev)
         if (!kept)
             transparent(ctx, s, group.area);
         if (s->ownGroups->empty()) {
-            for (const auto& [text, rgb] : *s->deferred)
-                safely([&] { s->sink->fillText(text, rgb); });
+            for (const auto& held : *s->deferred)
+                safely([&] { s->sink->fillText(held.first, held.second); });
             s->deferred->clear();
         }
     }
