@@ -120,7 +120,10 @@ TEST_F(FieldsCopySplitTest, EachPartOfAFormsSplitKeepsExactlyItsOwnFieldsAndLabe
         for (int k = first; k < first + kPart; ++k)
             pages.push_back(k);
         const QByteArray bytes = qx::pdfcore::saveToMemory(part(pages));
-        EXPECT_EQ(bytes, alone[size_t(first / kPart)]);
+        // The same fields and labels as the part made without the scope (the bytes differ by
+        // the time of the save).
+        EXPECT_EQ(qpdfJson(bytes, QStringLiteral("scoped.pdf")),
+            qpdfJson(alone[size_t(first / kPart)], QStringLiteral("alone.pdf")));
 
         // Fields: f.p<k> for its pages, "total" with one widget on each of its pages here.
         const QJsonObject json = qpdfJson(bytes, QStringLiteral("part%1.pdf").arg(first));
