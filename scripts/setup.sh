@@ -46,6 +46,10 @@ PACKAGES=(
   groff librsvg2-bin
   # a scan with a recognised text layer (invisible text) for the printed-text tests
   tesseract-ocr tesseract-ocr-eng
+  # ocrmypdf's text layer over a scan (a form drawn on the page) for the content edit tests
+  ocrmypdf
+  # Word documents made by pandoc for the page-text tests
+  pandoc
   # pages of pdfTeX, pango (pango-view: right-to-left and Devanagari lines too) and enscript
   # (through ps2pdf) for the content edit and page-text tests
   texlive-latex-base pango1.0-tools enscript
