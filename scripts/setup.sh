@@ -63,6 +63,8 @@ PACKAGES=(
   # pictures as cameras and scanners make them for the image-route tests: Pillow (orientation,
   # density, 16 bits, ICC profiles, animated GIFs), tiffcp (multi-page TIFFs), exiftool
   python3-pil libtiff-tools libimage-exiftool-perl
+  # revocation data dated ahead of now (a CRL, OCSP responses) for the signature revocation tests
+  python3-cryptography
   # looking at the program
   xvfb xauth
 )

@@ -5,6 +5,7 @@
 #include "form_files.h"
 #include "interop.h"
 #include "journey.h"
+#include "pdf_objects.h"
 
 #include "host/app_impl.h"
 #include "host/registry_manager.h"
@@ -206,6 +207,69 @@ TEST_F(SigningJourney, CertifyingWithoutAVisibleSignatureAsksForNoRectangle)
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(certified);
     ASSERT_TRUE(opened.ok());
     EXPECT_TRUE(qx::pdfcore::catalog(opened.document).getPath("Perms/DocMDP").isDictionary());
+}
+
+// A one-page letter with an empty signature field, opened and at once "Sign Document..." from
+// the Sign button's menu, before anything on the page is hovered or clicked: Sign Document
+// offers that field, and Sign signs into it (the field keeps its name and place; pdfsig finds
+// the signature valid over the whole document).
+TEST_F(SigningJourney, SignDocumentRightAfterOpeningOffersTheFilesEmptyField)
+{
+    ASSERT_TRUE(person.Start());
+    AddId();
+    const std::string w = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 ";
+    const QString path = person.WriteFile(QStringLiteral("letter.pdf"),
+        qx::test::pdfFromObjects({
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+            "<< " + w + "/FT /Sig /T (Approval) /Rect [40 330 240 390] >>",
+        }));
+    ASSERT_TRUE(program.Open(path));
+    const QString signedPath = QFileInfo(path).absolutePath() + QStringLiteral("/letter_signed.pdf");
+    program.Prompter().answerSaveFile(signedPath);
+    ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
+    person.Settle();
+    QString dialogTitle;
+    person.WhenMenuShown([&](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        // The prompt before signing, then Sign Document.
+        person.WhenWindowShown([&](QWidget* prompt) {
+            ASSERT_NE(prompt, nullptr);
+            person.WhenWindowShown([&](QWidget* dialog) {
+                ASSERT_NE(dialog, nullptr);
+                dialogTitle = dialog->windowTitle();
+                EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Sign"))));
+            });
+            EXPECT_TRUE(person.ClickOn(
+                person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
+        });
+        EXPECT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Sign Document..."))));
+    });
+    ASSERT_TRUE(person.Click(QStringLiteral("Place Signature")));
+    person.Settle();
+    EXPECT_EQ(dialogTitle, QStringLiteral("Sign Document"));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(signedPath); }));
+    // Sound, and drawn alike by mutool and Ghostscript (at 144 dpi: at 72, Ghostscript's rounding
+    // moves the small print a pixel); pdftoppm's substitute for Helvetica, which the appearance
+    // names without embedding it, sets the small print a point apart.
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), signedPath}), 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(signedPath, 0, 144)) {
+        EXPECT_TRUE(r.ran) << r.tool.toStdString() << " " << r.message.toStdString();
+        if (r.tool != QLatin1String("pdftoppm"))
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+    const QString out = pdfsig(signedPath);
+    EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Total document signed"))) << out.toStdString();
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(signedPath);
+    ASSERT_TRUE(opened.ok());
+    const qx::pdfcore::Object fields =
+        qx::pdfcore::catalog(opened.document).getPath("AcroForm/Fields");
+    ASSERT_EQ(fields.size(), 1);
+    EXPECT_EQ(fields.at(0).get("T").toText(), QStringLiteral("Approval"));
+    EXPECT_TRUE(fields.at(0).get("V").isDictionary());
+    EXPECT_EQ(fields.at(0).get("Rect").at(2).toReal(), 240);
 }
 
 // Makes `name`.pfx (password "secret1") in the program's folder with "openssl req -x509" and

@@ -213,6 +213,10 @@ protected:
                     "-rkey", d + r.responder + ".key", "-CA", d + "inter.pem", "-reqin",
                     d + "req.der", "-respout", d + r.out, "-ndays", "7"}))
                 return false;
+        // A CRL and OCSP responses dated ahead of now (Python's cryptography makes them).
+        if (QProcess::execute(QStringLiteral("python3"),
+                {QStringLiteral(QX_SECURITY_TESTS_DIR "/future_revocation.py"), d}) != 0)
+            return false;
         // An NSS database holding the revoked signer's key with its chain, for pdfsig.
         if (!QDir().mkpath(d + "nss") ||
             !openssl({"pkcs12", "-export", "-inkey", d + "revoked.key", "-in", d + "revoked.pem",
@@ -336,9 +340,15 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
     const QByteArray unknownOcsp = readAll(path("unknown-ocsp.der"));
     const QByteArray issuerOcsp = readAll(path("issuer-ocsp.der"));
     const QByteArray mailerOcsp = readAll(path("mailer-ocsp.der"));
+    const QByteArray futureCrl = readAll(path("future-crl.der"));
+    const QByteArray futureThisOcsp = readAll(path("future-this-ocsp.der"));
+    const QByteArray futureProducedOcsp = readAll(path("future-produced-ocsp.der"));
     const QByteArray interDer = Certificate::fromPem(readAll(path("inter.pem"))).der();
     ASSERT_FALSE(crl.isEmpty());
     ASSERT_FALSE(revokedOcsp.isEmpty());
+    ASSERT_FALSE(futureCrl.isEmpty());
+    ASSERT_FALSE(futureThisOcsp.isEmpty());
+    ASSERT_FALSE(futureProducedOcsp.isEmpty());
     const QString dir = s_dir->path();
     enum Route { Plain, Archival, Values, DssCrl, DssOcsp, PdfsigDssCrl };
     struct Case {
@@ -371,6 +381,12 @@ TEST_F(Revocation, EveryRouteRevokedAndNot)
         {"an OCSP response by a certificate of the issuer for e-mail", "revoked", DssOcsp, {},
             mailerOcsp, false},
         {"an OCSP response signed by the issuer itself", "revoked", DssOcsp, {}, issuerOcsp, true},
+        // Dated ahead of now: no proof yet.
+        {"a CRL issued ahead of now", "revoked", DssCrl, futureCrl, {}, false},
+        {"an OCSP response whose thisUpdate is ahead of now", "revoked", DssOcsp, {},
+            futureThisOcsp, false},
+        {"an OCSP response produced ahead of now", "revoked", DssOcsp, {}, futureProducedOcsp,
+            false},
         // An authorised response that does not know the signer: not checked, unless a CRL of
         // the issuer speaks for it.
         {"an OCSP response answering unknown", "stranger", DssOcsp, {}, unknownOcsp, false, nullptr,

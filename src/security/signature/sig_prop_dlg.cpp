@@ -73,10 +73,13 @@ SG_ResultFacts SG_ResultFacts::Of(CSG_SignatureV* value, IPDE_App* app)
         f.signerFound = r->GetSignerName(f.signer, 1) != 0 && !f.signer.isEmpty();
         f.byCurrentUser = r->IsSignedByCurrentUser(app) != 0;
         f.expired = r->IsAnyCertificateExpired() != 0;
-        f.maySign = CSG_CertStore::MaySignDocuments(*r->m_CertStore.First()) != 0;
+        f.maySign = r->IsDocumentTimestamp()
+            ? MayStampTimes(*r->m_CertStore.First())
+            : CSG_CertStore::MaySignDocuments(*r->m_CertStore.First()) != 0;
         f.revoked = r->m_revocation.revoked;
         f.revokedText = r->RevokedText();
-        for (const QString& note : {r->RevocationUncheckedText(), r->WeakDigestText()})
+        for (const QString& note :
+            {r->TimestampAuthorityText(), r->RevocationUncheckedText(), r->WeakDigestText()})
             if (!note.isEmpty())
                 f.notes << note;
     }

@@ -195,7 +195,11 @@ Finding fromOcsp(
         OCSP_basic_verify(basic, known, store, OCSP_NOVERIFY) == 1;
     X509_STORE_free(store);
     ERR_clear_error();
-    for (int i = 0; signedByResponder && i < OCSP_resp_count(basic); ++i) {
+    // A response produced after now proves nothing.
+    const QDateTime producedAt = toDateTime(OCSP_resp_get0_produced_at(basic));
+    const bool produced =
+        producedAt.isValid() && producedAt <= QDateTime::currentDateTimeUtc();
+    for (int i = 0; signedByResponder && produced && i < OCSP_resp_count(basic); ++i) {
         OCSP_SINGLERESP* single = OCSP_resp_get0(basic, i);
         const OCSP_CERTID* id = OCSP_SINGLERESP_get0_id(single);
         ASN1_OBJECT* mdOid = nullptr;
@@ -307,6 +311,14 @@ QDateTime TrustedTimestampTime(const QByteArray& der, const std::vector<CSG_Cert
     CMS_ContentInfo_free(cms);
     ERR_clear_error();
     return time;
+}
+
+bool MayStampTimes(const CSG_Certificate& cert)
+{
+    const X509Ptr x = toX509(cert);
+    const bool ok = x && X509_check_purpose(x.get(), X509_PURPOSE_TIMESTAMP_SIGN, 0) == 1;
+    ERR_clear_error();
+    return ok;
 }
 
 void CollectDocumentRevocationData(const qx::pdfcore::Document& document, SG_RevocationData* out)

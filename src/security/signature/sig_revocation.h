@@ -43,6 +43,11 @@ void CollectSignatureRevocationData(const QByteArray& cms, SG_RevocationData* ou
 QDateTime TrustedTimestampTime(const QByteArray& cms, const std::vector<CSG_Certificate>& trusted,
     const std::vector<CSG_Certificate>& others);
 
+// The certificate may stamp times as RFC 3161 asks of a time-stamping authority: the extended
+// key usage id-kp-timeStamping, critical and alone, and a key usage (when present) of digital
+// signature or non-repudiation only.
+bool MayStampTimes(const CSG_Certificate& cert);
+
 // Adds the document's /DSS: its /CRLs and /OCSPs streams, those of every /VRI entry, and its
 // /Certs.
 void CollectDocumentRevocationData(const qx::pdfcore::Document& document, SG_RevocationData* out);

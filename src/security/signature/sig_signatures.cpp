@@ -475,6 +475,20 @@ CSG_SignatureF* CSG_Signatures::FindFieldByAnnot(CPDE_Annot* annot) const
     return annot ? FindField(annot->GetAnnotDict()) : nullptr;
 }
 
+CPDE_Annot* CSG_Signatures::AnnotOf(CSG_SignatureF* field) const
+{
+    if (!field || field->GetAnnot())
+        return field ? field->GetAnnot() : nullptr;
+    const Object widget = field->GetWidgetDict();
+    const Document document = pdf();
+    const int index = document.isOpen() ? qx::pdfcore::pageIndexOf(document, widget.get("P")) : -1;
+    IPDE_PEPage* page = m_document && index >= 0 ? m_document->GetPage(index) : nullptr;
+    auto* annot = page ? dynamic_cast<CPDE_Annot*>(page->FindAnnotByDict(widget)) : nullptr;
+    if (annot)
+        field->SetAnnot(annot);
+    return annot;
+}
+
 BOOL CSG_Signatures::CanAddFields() const
 {
     if (!m_document)

@@ -89,6 +89,9 @@ public:
 
     CSG_SignatureF* FindField(const qx::pdfcore::Object& widget) const;
     CSG_SignatureF* FindFieldByAnnot(CPDE_Annot* annot) const;
+    // The field's annotation; one not bound yet (its page's annotations loaded before anything
+    // asked about them) is found on its page and bound. Null when its page has none for it.
+    CPDE_Annot* AnnotOf(CSG_SignatureF* field) const;
     int CountFields() const { return int(m_fields.size()); }
     int CountSigned() const { return int(m_signed.size()); }
     CSG_SignatureF* GetSigned(int index) const { return m_signed[size_t(index)]; }

@@ -317,7 +317,7 @@ bool CSG_SignatureC::hasOtherUnsignedFields(IPDE_PEDocument* document, CSG_Signa
     if (!collection)
         return false;
     for (int i = 0; i < collection->CountUnsigned(); ++i)
-        if (collection->GetUnsigned(i) != self && collection->GetUnsigned(i)->GetAnnot())
+        if (collection->GetUnsigned(i) != self && collection->AnnotOf(collection->GetUnsigned(i)))
             return true;
     return false;
 }

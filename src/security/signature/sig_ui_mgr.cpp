@@ -289,7 +289,7 @@ void SG_UIMGR::SignDocument()
     CSG_SignatureF* candidate = nullptr;
     for (int i = 0; i < collection->CountUnsigned(); ++i) {
         CSG_SignatureF* field = collection->GetUnsigned(i);
-        if (!field->GetAnnot() || field->IsReadOnly())
+        if (!collection->AnnotOf(field) || field->IsReadOnly())
             continue;
         if (!candidate) {
             candidate = field;

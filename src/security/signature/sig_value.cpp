@@ -13,6 +13,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -38,6 +40,54 @@ Object nameArrayWith(const Document& document, const QString& text)
     Object array = Object::newArray(document);
     array.append(Object::textString(text));
     return array;
+}
+
+// The document timestamps of the form's fields (kids included).
+void collectTimestamps(const Object& fields, std::vector<Object>& out, int depth = 0)
+{
+    if (depth > 32 || !fields.isArray())
+        return;
+    for (int i = 0; i < fields.size() && out.size() < 256; ++i) {
+        const Object field = fields.at(i);
+        if (!field.isDictionary())
+            continue;
+        const Object value = field.get("V");
+        if (value.isDictionary() && value.get("SubFilter").isName(kSubFilterTimestamp))
+            out.push_back(value);
+        collectTimestamps(field.get("Kids"), out, depth + 1);
+    }
+}
+
+// The earliest time of a document timestamp whose first signed range holds the file's first
+// `end` bytes, whose token verifies over its ranges and whose authority is trusted as one (its
+// chain, its time-stamping usage, no revocation in the document's data); invalid without one.
+QDateTime coveringTimestampTime(const Document& document, const QByteArray& file, qint64 end,
+    ISG_SignatureHandlersMgr* handlers)
+{
+    ISG_SignatureHandler* handler =
+        handlers ? handlers->FindHandlerByName(kSubFilterTimestamp) : nullptr;
+    if (!handler || !document.isOpen())
+        return {};
+    std::vector<Object> stamps;
+    collectTimestamps(qx::pdfcore::catalog(document).get("AcroForm").get("Fields"), stamps);
+    QDateTime earliest;
+    for (const Object& stamp : stamps) {
+        const Object range = stamp.get("ByteRange");
+        if (range.size() != 4 || range.at(0).toInt(-1) != 0 || range.at(1).toInt(-1) < end)
+            continue;
+        CSG_PKIVerifyResult* made = nullptr;
+        const BOOL failed = VerifySignatureOfFile(handler, stamp, file, &made);
+        const std::unique_ptr<CSG_PKIVerifyResult> result(made);
+        if (failed || !result || !result->m_signingTime.isValid())
+            continue;
+        CollectDocumentRevocationData(document, &result->m_revocationData);
+        result->CheckRevocationData();
+        if (!result->AreCertificatesTrusted())
+            continue;
+        if (!earliest.isValid() || result->m_signingTime < earliest)
+            earliest = result->m_signingTime;
+    }
+    return earliest;
 }
 
 }  // namespace
@@ -528,6 +578,8 @@ int CSG_SignatureV::Verify(ISG_SignatureModule* module)
     } else {
         if (m_result) {
             CollectDocumentRevocationData(document, &m_result->m_revocationData);
+            m_result->m_documentTimestampTime =
+                coveringTimestampTime(document, file, range[2] + range[3], handlers);
             m_result->CheckRevocationData();
         }
         switch (DetectChanges(&reason)) {

@@ -331,16 +331,38 @@ QDateTime CSG_PKIVerifyResult::CheckTime() const
     return m_signingTime.isValid() ? m_signingTime : QDateTime::currentDateTimeUtc();
 }
 
+bool CSG_PKIVerifyResult::IsDocumentTimestamp() const
+{
+    return m_pHandler && m_pHandler->GetSubFilter() == kSubFilterTimestamp;
+}
+
 BOOL CSG_PKIVerifyResult::AreCertificatesTrusted() const
 {
     if (!m_CertStore.First() || m_revocation.revoked)
         return 0;
+    const bool stamp = IsDocumentTimestamp();
     for (const CSG_Certificate* cert = m_CertStore.First(); cert; cert = m_CertStore.Next(cert)) {
-        if (!CSG_CertStore::MaySignDocuments(*cert) ||
+        if (!(stamp ? MayStampTimes(*cert) : CSG_CertStore::MaySignDocuments(*cert)) ||
             !ChainsToTrustedCertificate(host(), *cert, m_chain))
             return 0;
     }
     return 1;
+}
+
+QString CSG_PKIVerifyResult::TimestampAuthorityText() const
+{
+    const CSG_Certificate* authority = m_CertStore.First();
+    if (!IsDocumentTimestamp() || !authority)
+        return {};
+    int id = 0;
+    if (!MayStampTimes(*authority))
+        id = kSigTimestampUsageTextId;
+    else if (!ChainsToTrustedCertificate(host(), *authority, m_chain))
+        id = kSigTimestampUntrustedTextId;
+    if (!id)
+        return {};
+    return qx::host::LoadResourceString(unsigned(id))
+        .replace(QStringLiteral("%s"), GetCertificateDisplayName(*authority, 0));
 }
 
 void CSG_PKIVerifyResult::CheckRevocationData()
@@ -360,7 +382,11 @@ void CSG_PKIVerifyResult::CheckRevocationData()
     others.insert(
         others.end(), m_revocationData.certificates.begin(), m_revocationData.certificates.end());
     m_timestampTime = TrustedTimestampTime(m_message, trusted, others);
-    m_revocation = CheckRevocation(*signer, candidates, m_revocationData, m_timestampTime);
+    // The earlier of the signature's own timestamp and a document timestamp over it.
+    QDateTime at = m_timestampTime;
+    if (m_documentTimestampTime.isValid() && (!at.isValid() || m_documentTimestampTime < at))
+        at = m_documentTimestampTime;
+    m_revocation = CheckRevocation(*signer, candidates, m_revocationData, at);
 }
 
 QString CSG_PKIVerifyResult::RevokedText() const

@@ -82,6 +82,9 @@ inline constexpr int kSigRevokedStatusTextId = 20391;
 inline constexpr int kSigRevokedTextId = 20392;
 inline constexpr int kSigRevocationUncheckedTextId = 20393;
 inline constexpr int kSigWeakDigestTextId = 20394;
+// A document timestamp whose authority is not trusted, or not certified for time stamping.
+inline constexpr int kSigTimestampUntrustedTextId = 20395;
+inline constexpr int kSigTimestampUsageTextId = 20396;
 
 // Result states.
 inline constexpr int kSigStateValid = 0;
@@ -127,6 +130,11 @@ public:
     // (invalid otherwise): a revocation after it does not count.
     QByteArray m_message;
     QDateTime m_timestampTime;
+    // The earliest time of a trusted document timestamp in a later revision over the signed
+    // revision (invalid without one): a revocation after it does not count either.
+    QDateTime m_documentTimestampTime;
+    // The result is a document timestamp's: its certificate is the time-stamping authority's.
+    bool IsDocumentTimestamp() const;
     // Checks the signer against the revocation data; the issuers are looked for in the chain,
     // the data's own certificates and the user's certificate folders and trusted roots.
     void CheckRevocationData();
@@ -136,8 +144,12 @@ public:
     // signature's digest (SHA-1, MD5) is weak; empty when it does not apply.
     QString RevocationUncheckedText() const;
     QString WeakDigestText() const;
+    // For a document timestamp: the sentence that its authority is not trusted, or not one for
+    // time stamping; empty otherwise.
+    QString TimestampAuthorityText() const;
 
-    // Every certificate may sign documents (CSG_CertStore::MaySignDocuments), none is revoked,
+    // Every certificate may sign documents (CSG_CertStore::MaySignDocuments; for a document
+    // timestamp, MayStampTimes), none is revoked,
     // and each leads to one the user trusts (a system store, a trusted root or the digital-ID store), through the
     // chain the signature carries; 0 for an empty store, which names no signer that could be
     // trusted.
