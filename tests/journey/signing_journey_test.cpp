@@ -226,7 +226,8 @@ TEST_F(SigningJourney, SignDocumentRightAfterOpeningOffersTheFilesEmptyField)
             "<< " + w + "/FT /Sig /T (Approval) /Rect [40 330 240 390] >>",
         }));
     ASSERT_TRUE(program.Open(path));
-    const QString signedPath = QFileInfo(path).absolutePath() + QStringLiteral("/letter_signed.pdf");
+    const QString signedPath =
+        QFileInfo(path).absolutePath() + QStringLiteral("/letter_signed.pdf");
     program.Prompter().answerSaveFile(signedPath);
     ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
     person.Settle();
@@ -253,8 +254,10 @@ TEST_F(SigningJourney, SignDocumentRightAfterOpeningOffersTheFilesEmptyField)
     // Sound, and drawn alike by mutool and Ghostscript (at 144 dpi: at 72, Ghostscript's rounding
     // moves the small print a pixel); pdftoppm's substitute for Helvetica, which the appearance
     // names without embedding it, sets the small print a point apart.
-    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), signedPath}), 0);
-    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(signedPath, 0, 144)) {
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), signedPath}), 0);
+    for (const qx::test::InteropResult& r :
+        qx::test::compareWithOtherRenderers(signedPath, 0, 144)) {
         EXPECT_TRUE(r.ran) << r.tool.toStdString() << " " << r.message.toStdString();
         if (r.tool != QLatin1String("pdftoppm"))
             EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();

@@ -109,8 +109,7 @@ TEST(DocumentTimestamps, ATrustedTimestampIsTheTimeBeforeWhichRevocationCounts)
                         "QX_PYHANKO to its virtual environment)";
     QTemporaryDir folder;
     const QString script = QStringLiteral(QX_SECURITY_TESTS_DIR "/pyhanko_timestamps.py");
-    const std::map<QString, QString> verdicts =
-        runPyhankoScript(python, script, {folder.path()});
+    const std::map<QString, QString> verdicts = runPyhankoScript(python, script, {folder.path()});
     ASSERT_EQ(verdicts.size(), 15u);
     const TrustedRoot root(readAll(folder.filePath(QStringLiteral("root.pem"))));
     ASSERT_TRUE(root.ok());
@@ -121,31 +120,31 @@ TEST(DocumentTimestamps, ATrustedTimestampIsTheTimeBeforeWhichRevocationCounts)
         const QStringList words = verdict.split(u' ');
         ASSERT_EQ(words.size(), 3);
         const bool pyhankoTrustsStamp = words[0] == QLatin1String("1");
-        const bool pyhankoRevoked = (pyhankoTrustsStamp ? words[1] : words[2]) ==
-            QLatin1String("revoked");
+        const bool pyhankoRevoked =
+            (pyhankoTrustsStamp ? words[1] : words[2]) == QLatin1String("revoked");
         const QByteArray pdf = readAll(folder.filePath(name + QStringLiteral(".pdf")));
         ASSERT_FALSE(pdf.isEmpty());
         const Found ours = judge(pdf, &module);
-        EXPECT_TRUE(
-            ours.stampState == kSigStateValid || ours.stampState == kSigStateValidChanged)
+        EXPECT_TRUE(ours.stampState == kSigStateValid || ours.stampState == kSigStateValidChanged)
             << ours.stampState;
         EXPECT_EQ(ours.stampTrusted, pyhankoTrustsStamp);
         EXPECT_EQ(ours.revoked, pyhankoRevoked);
         EXPECT_EQ(ours.signatureTrusted, !pyhankoRevoked);
-        EXPECT_TRUE(ours.signatureState == kSigStateValid ||
-            ours.signatureState == kSigStateValidChanged)
+        EXPECT_TRUE(
+            ours.signatureState == kSigStateValid || ours.signatureState == kSigStateValidChanged)
             << ours.signatureState;
         // The cut-off is the trusted timestamp's time, two hours ago.
         EXPECT_EQ(ours.cutOff.isValid(), pyhankoTrustsStamp);
         if (ours.cutOff.isValid()) {
             ++cutOffs;
-            EXPECT_LT(std::abs(ours.cutOff.secsTo(QDateTime::currentDateTimeUtc().addSecs(-7200))),
-                600);
+            EXPECT_LT(
+                std::abs(ours.cutOff.secsTo(QDateTime::currentDateTimeUtc().addSecs(-7200))), 600);
         }
         // Its properties say why a timestamp is not trusted.
         const QString why = name.contains(QLatin1String("untrusted"))
             ? QStringLiteral("Stranger TSA")
-            : name.contains(QLatin1String("nousage")) ? QStringLiteral("Mail TSA") : QString();
+            : name.contains(QLatin1String("nousage")) ? QStringLiteral("Mail TSA")
+                                                      : QString();
         EXPECT_EQ(ours.stampNotes.join(u'\n').contains(QLatin1String("time")), !why.isEmpty())
             << ours.stampNotes.join(u'\n').toStdString();
         if (!why.isEmpty())

@@ -197,8 +197,7 @@ Finding fromOcsp(
     ERR_clear_error();
     // A response produced after now proves nothing.
     const QDateTime producedAt = toDateTime(OCSP_resp_get0_produced_at(basic));
-    const bool produced =
-        producedAt.isValid() && producedAt <= QDateTime::currentDateTimeUtc();
+    const bool produced = producedAt.isValid() && producedAt <= QDateTime::currentDateTimeUtc();
     for (int i = 0; signedByResponder && produced && i < OCSP_resp_count(basic); ++i) {
         OCSP_SINGLERESP* single = OCSP_resp_get0(basic, i);
         const OCSP_CERTID* id = OCSP_SINGLERESP_get0_id(single);
