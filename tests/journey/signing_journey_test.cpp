@@ -222,8 +222,8 @@ TEST_F(SigningJourney, SignDocumentRightAfterOpeningOffersTheFilesEmptyField)
         qx::test::pdfFromObjects({
             "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
-            "<< " + w + "/FT /Sig /T (Approval) /Rect [40 330 240 390] >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Annots [4 0 R] >>",
+            "<< " + w + "/FT /Sig /T (Approval) /Rect [50 100 250 160] >>",
         }));
     ASSERT_TRUE(program.Open(path));
     const QString signedPath =
@@ -253,7 +253,7 @@ TEST_F(SigningJourney, SignDocumentRightAfterOpeningOffersTheFilesEmptyField)
     ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(signedPath); }));
     // Sound, and drawn alike by mutool and Ghostscript (at 144 dpi: at 72, Ghostscript's rounding
     // moves the small print a pixel); pdftoppm's substitute for Helvetica, which the appearance
-    // names without embedding it, sets the small print a point apart.
+    // names without embedding it, draws the signer's large name a few pixels apart.
     EXPECT_EQ(
         QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), signedPath}), 0);
     for (const qx::test::InteropResult& r :
@@ -272,7 +272,7 @@ TEST_F(SigningJourney, SignDocumentRightAfterOpeningOffersTheFilesEmptyField)
     ASSERT_EQ(fields.size(), 1);
     EXPECT_EQ(fields.at(0).get("T").toText(), QStringLiteral("Approval"));
     EXPECT_TRUE(fields.at(0).get("V").isDictionary());
-    EXPECT_EQ(fields.at(0).get("Rect").at(2).toReal(), 240);
+    EXPECT_EQ(fields.at(0).get("Rect").at(2).toReal(), 250);
 }
 
 // Makes `name`.pfx (password "secret1") in the program's folder with "openssl req -x509" and

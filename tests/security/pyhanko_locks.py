@@ -30,13 +30,14 @@ if len(sys.argv) >= 3 and os.environ.get("QX_PYHANKO_CHILD") != "1":
 
 import logging
 
+import pyhanko_ca
+from pyhanko_ca import as_asn1
+
 from asn1crypto import crl as asn1_crl
-from asn1crypto import keys as asn1_keys
 from asn1crypto import x509 as asn1_x509
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import rsa
-from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
+from cryptography.x509.oid import ExtendedKeyUsageOID
 from pyhanko.pdf_utils import generic
 from pyhanko.pdf_utils.generic import pdf_name, pdf_string
 from pyhanko.pdf_utils.incremental_writer import IncrementalPdfFileWriter
@@ -57,35 +58,7 @@ NOW = datetime.datetime.now(datetime.timezone.utc)
 
 
 def make_cert(name, issuer=None, ca=False, eku=None):
-    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
-    subject = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, name)])
-    builder = (
-        x509.CertificateBuilder()
-        .subject_name(subject)
-        .issuer_name(issuer[0].subject if issuer else subject)
-        .public_key(key.public_key())
-        .serial_number(x509.random_serial_number())
-        .not_valid_before(NOW - datetime.timedelta(days=1))
-        .not_valid_after(NOW + datetime.timedelta(days=30))
-        .add_extension(x509.BasicConstraints(ca=ca, path_length=None), critical=True)
-    )
-    if ca:
-        builder = builder.add_extension(
-            x509.KeyUsage(False, False, False, False, False, True, True, False, False), True)
-    else:
-        builder = builder.add_extension(
-            x509.KeyUsage(True, True, False, False, False, False, False, False, False), True)
-    if eku:
-        builder = builder.add_extension(x509.ExtendedKeyUsage([eku]), critical=True)
-    cert = builder.sign(issuer[1] if issuer else key, hashes.SHA256())
-    return cert, key
-
-
-def as_asn1(cert, key):
-    der = cert.public_bytes(serialization.Encoding.DER)
-    kder = key.private_bytes(serialization.Encoding.DER, serialization.PrivateFormat.PKCS8,
-                             serialization.NoEncryption())
-    return asn1_x509.Certificate.load(der), asn1_keys.PrivateKeyInfo.load(kder)
+    return pyhanko_ca.make_cert(name, NOW, issuer=issuer, ca=ca, eku=eku)
 
 
 root = make_cert("Lock Test Root", ca=True)

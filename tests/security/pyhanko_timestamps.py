@@ -29,16 +29,15 @@ if len(sys.argv) >= 3 and os.environ.get("QX_PYHANKO_CHILD") != "1":
 
 import logging
 
+import pyhanko_ca
+from pyhanko_ca import as_asn1
+
 from asn1crypto import crl as asn1_crl
-from asn1crypto import keys as asn1_keys
 from asn1crypto import ocsp as asn1_ocsp
-from asn1crypto import pem
-from asn1crypto import x509 as asn1_x509
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import rsa
 from cryptography.x509 import ocsp
-from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
+from cryptography.x509.oid import ExtendedKeyUsageOID
 from pyhanko.pdf_utils.incremental_writer import IncrementalPdfFileWriter
 from pyhanko.pdf_utils.reader import PdfFileReader
 from pyhanko.sign import signers
@@ -60,44 +59,9 @@ STAMPED = NOW - datetime.timedelta(hours=2)
 REVOKED = {"before": NOW - datetime.timedelta(minutes=150), "after": NOW - datetime.timedelta(hours=1)}
 
 
-def make_cert(name, issuer=None, ca=False, eku=None, key=None, endpoints=False):
-    key = key or rsa.generate_private_key(public_exponent=65537, key_size=2048)
-    subject = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, name)])
-    builder = (
-        x509.CertificateBuilder()
-        .subject_name(subject)
-        .issuer_name(issuer[0].subject if issuer else subject)
-        .public_key(key.public_key())
-        .serial_number(x509.random_serial_number())
-        .not_valid_before(NOW - datetime.timedelta(days=2))
-        .not_valid_after(NOW + datetime.timedelta(days=30))
-        .add_extension(x509.BasicConstraints(ca=ca, path_length=None), critical=True)
-    )
-    if ca:
-        builder = builder.add_extension(
-            x509.KeyUsage(True, False, False, False, False, True, True, False, False), True)
-    else:
-        builder = builder.add_extension(
-            x509.KeyUsage(True, True, False, False, False, False, False, False, False), True)
-    if eku:
-        builder = builder.add_extension(x509.ExtendedKeyUsage([eku]), critical=True)
-    if endpoints:
-        # Where its revocation would be published (never fetched: the data is in the file), so
-        # that pyHanko checks it.
-        url = "http://127.0.0.1:9/"
-        builder = builder.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
-            [x509.UniformResourceIdentifier(url + "root.crl")], None, None, None)]), False)
-        builder = builder.add_extension(x509.AuthorityInformationAccess([x509.AccessDescription(
-            x509.oid.AuthorityInformationAccessOID.OCSP,
-            x509.UniformResourceIdentifier(url + "ocsp"))]), False)
-    return builder.sign(issuer[1] if issuer else key, hashes.SHA256()), key
-
-
-def as_asn1(cert, key):
-    der = cert.public_bytes(serialization.Encoding.DER)
-    kder = key.private_bytes(serialization.Encoding.DER, serialization.PrivateFormat.PKCS8,
-                             serialization.NoEncryption())
-    return asn1_x509.Certificate.load(der), asn1_keys.PrivateKeyInfo.load(kder)
+def make_cert(name, issuer=None, ca=False, eku=None, endpoints=None):
+    return pyhanko_ca.make_cert(name, NOW, issuer=issuer, ca=ca, eku=eku, days_before=2,
+                                ca_signs=True, endpoints=endpoints)
 
 
 def pem_cert(cert):
@@ -162,7 +126,9 @@ if JUDGE:
     sys.exit(0)
 
 other_root = make_cert("Stranger Root", ca=True)
-signer_cert = make_cert("Stamped Signer", issuer=root, endpoints=True)
+# Where its revocation would be published (never fetched: the data is in the file), so that
+# pyHanko checks it.
+signer_cert = make_cert("Stamped Signer", issuer=root, endpoints="http://127.0.0.1:9/")
 AUTHORITIES = {
     "good": make_cert("Stamp Test TSA", issuer=root, eku=ExtendedKeyUsageOID.TIME_STAMPING),
     "untrusted": make_cert("Stranger TSA", issuer=other_root,
