@@ -1,7 +1,8 @@
-"""Certificates of a local CA for the pyHanko scripts of tests/security (made with Python's
-cryptography, handed to pyHanko as asn1crypto objects)."""
+"""For the pyHanko scripts of tests/security: certificates of a local CA (made with Python's
+cryptography, handed to pyHanko as asn1crypto objects) and files written by hand."""
 
 import datetime
+import io
 
 from asn1crypto import keys as asn1_keys
 from asn1crypto import x509 as asn1_x509
@@ -52,3 +53,23 @@ def as_asn1(cert, key):
     kder = key.private_bytes(serialization.Encoding.DER, serialization.PrivateFormat.PKCS8,
                              serialization.NoEncryption())
     return asn1_x509.Certificate.load(der), asn1_keys.PrivateKeyInfo.load(kder)
+
+
+def pdf_of(objs):
+    """A PDF file of the object bodies `objs` by object number, object 1 the catalog."""
+    out = io.BytesIO()
+    out.write(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = {}
+    for n in sorted(objs):
+        offsets[n] = out.tell()
+        out.write(b"%d 0 obj\n%s\nendobj\n" % (n, objs[n]))
+    size = max(objs) + 1
+    xref = out.tell()
+    out.write(b"xref\n0 %d\n0000000000 65535 f \n" % size)
+    for n in range(1, size):
+        if n in offsets:
+            out.write(b"%010d 00000 n \n" % offsets[n])
+        else:
+            out.write(b"0000000000 65535 f \n")
+    out.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref))
+    return out.getvalue()

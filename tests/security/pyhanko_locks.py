@@ -119,22 +119,7 @@ def base_form(lock):
                 b"/P 3 0 R /F 132 >>")
     objs[14] = (b"<< /FT /Sig /T (Approve) /Type /Annot /Subtype /Widget /Rect [20 40 200 90] "
                 b"/P 3 0 R /F 4 >>")
-    out = io.BytesIO()
-    out.write(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = {}
-    for n in sorted(objs):
-        offsets[n] = out.tell()
-        out.write(b"%d 0 obj\n%s\nendobj\n" % (n, objs[n]))
-    size = max(objs) + 1
-    xref = out.tell()
-    out.write(b"xref\n0 %d\n0000000000 65535 f \n" % size)
-    for n in range(1, size):
-        if n in offsets:
-            out.write(b"%010d 00000 n \n" % offsets[n])
-        else:
-            out.write(b"0000000000 65535 f \n")
-    out.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref))
-    return out.getvalue()
+    return pyhanko_ca.pdf_of(objs)
 
 
 LOCKS = {

@@ -155,18 +155,7 @@ def base_file():
     }
     content = b"BT /F1 14 Tf 20 260 Td (Stamped letter) Tj ET"
     objs[6] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)
-    out = io.BytesIO()
-    out.write(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = {}
-    for n in sorted(objs):
-        offsets[n] = out.tell()
-        out.write(b"%d 0 obj\n%s\nendobj\n" % (n, objs[n]))
-    xref = out.tell()
-    out.write(b"xref\n0 8\n0000000000 65535 f \n")
-    for n in range(1, 8):
-        out.write(b"%010d 00000 n \n" % offsets[n])
-    out.write(b"trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % xref)
-    return out.getvalue()
+    return pyhanko_ca.pdf_of(objs)
 
 
 class _Then(datetime.datetime):
