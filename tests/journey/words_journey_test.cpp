@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -251,6 +254,162 @@ TEST_P(WordsJourney, DoubleClickCopyAndFindTakeWhatPdftotextReadsAsTheWord)
         IReader_TextSelectTool* tool = doc->GetTextSelectTool();
         ASSERT_NE(tool, nullptr);
         EXPECT_EQ(nfc(tool->GetSelectedText().trimmed()).toStdString(), nfc(w.text).toStdString());
+        ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(3, 3)));
+    }
+    for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
+        EXPECT_NE(r.text, QStringLiteral("Not Found"));
+}
+
+// A page of vertical Japanese as Chromium prints `writing-mode: vertical-rl` (upright glyphs one
+// under the other, the columns from the right), made at test time; empty with `why`.
+QString byChromium(const QString& folder, const QString& text, QString* why)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty()) {
+        *why = QStringLiteral("chromium is not installed");
+        return {};
+    }
+    QFile html(folder + QStringLiteral("/vertical.html"));
+    if (!html.open(QIODevice::WriteOnly))
+        return {};
+    html.write("<html lang=\"ja\"><head><meta charset=\"utf-8\"><style>body{margin:40px}"
+               "p{writing-mode:vertical-rl;font-size:24pt;height:6em;margin:0}</style></head>"
+               "<body><p>" +
+        text.toUtf8() + "</p></body></html>");
+    html.close();
+    const QString path = folder + QStringLiteral("/vertical.pdf");
+    QStringList args {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
+        QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+        QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+        QStringLiteral("--no-pdf-header-footer"),
+        QStringLiteral("--user-data-dir=") + folder + QStringLiteral("/chromium"),
+        QStringLiteral("--print-to-pdf=") + path, QUrl::fromLocalFile(html.fileName()).toString()};
+    if (::geteuid() == 0)
+        args.prepend(QStringLiteral("--no-sandbox"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), folder);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(chromium, args);
+    if (!p.waitForFinished(120000) || !QFile::exists(path)) {
+        *why = QStringLiteral("chromium failed: ") + QString::fromUtf8(p.readAll());
+        return {};
+    }
+    return path;
+}
+
+QString withoutSpace(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+// Vertical Japanese: a drag from a glyph of one column to a glyph of another selects the
+// glyphs between in reading order (top to bottom, the columns right to left), whichever way
+// the drag goes, and Copy gives what `pdftotext -raw` reads for that stretch; the find box finds
+// a word broken at a column's end.
+TEST(VerticalWritingJourney, DragAcrossColumnsCopiesAndFindsInReadingOrder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = QStringLiteral("日本語の縦書きテストです。文字を選択します。");
+    if (!fontsFor(text))
+        GTEST_SKIP() << "no installed font has Japanese";
+    ProgramFixture program;
+    Journey person {program};
+    QString why;
+    const QString path = byChromium(program.Folder(), text, &why);
+    if (path.isEmpty() && !why.endsWith(QLatin1String("not installed")))
+        FAIL() << why.toStdString();
+    if (path.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    // pdftotext's glyphs in reading order, each with its box (points from the top left).
+    const QString xml = run(QStringLiteral("pdftotext"),
+        {QStringLiteral("-raw"), QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const double pageHeight =
+        QRegularExpression(QStringLiteral("<page width=\"[\\d.]+\" height=\"([\\d.]+)\""))
+            .match(xml)
+            .captured(1)
+            .toDouble();
+    std::vector<BoxWord> glyphs;
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        glyphs.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+            m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    QString read;
+    for (const BoxWord& g : glyphs)
+        read += g.text;
+    ASSERT_EQ(read.toStdString(), text.toStdString()) << "pdftotext -raw reads another text";
+    // The columns: a glyph left of the last one starts a new column.
+    std::vector<int> column;
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        column.push_back(
+            i && glyphs[i].x1 <= glyphs[i - 1].x0 ? column.back() + 1 : (i ? column.back() : 0));
+    ASSERT_GE(column.back(), 2) << "Chromium set the text in fewer than three columns";
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Fit Page")));
+    ASSERT_TRUE(person.Click(QStringLiteral("Select text")));
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    // A point a quarter of the way into a glyph from its top or bottom.
+    const auto at = [&](int i, bool top) {
+        const BoxWord& g = glyphs[std::size_t(i)];
+        const double y = top ? g.y0 + (g.y1 - g.y0) / 4 : g.y1 - (g.y1 - g.y0) / 4;
+        return program.ClientPoint(0, float((g.x0 + g.x1) / 2), float(pageHeight - y));
+    };
+    const auto last = [&](int c) {
+        int k = -1;
+        for (std::size_t i = 0; i < column.size(); ++i)
+            k = column[i] == c ? int(i) : k;
+        return k;
+    };
+    const int first1 = int(std::find(column.begin(), column.end(), 1) - column.begin());
+    const struct {
+        const char* what;
+        int from, to;  // glyphs: the drag starts before the first and ends after the last
+    } drags[] = {
+        {"within a column", 1, 3},
+        {"into the next column", 2, first1 + 1},
+        {"across a whole column", 1, last(1) + 3},
+        {"from the column's last glyph", last(0), first1},
+        {"backward, from a later column", last(2), 2},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.what);
+        const bool backward = d.from > d.to;
+        const int lo = std::min(d.from, d.to), hi = std::max(d.from, d.to);
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(person.DragAt(person.PageWindow(), at(d.from, !backward), at(d.to, backward)));
+        person.Settle();
+        person.Key(Qt::Key_C, Qt::ControlModifier);
+        person.Settle();
+        EXPECT_EQ(withoutSpace(QGuiApplication::clipboard()->text()).toStdString(),
+            read.mid(lo, hi - lo + 1).toStdString());
+        ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(3, 3)));
+    }
+
+    // Words broken at a column's end, and one within a column, are found whole.
+    for (int c = 0; c < column.back(); ++c) {
+        const int end = last(c);
+        const QString needle = read.mid(end - 1, 3);
+        SCOPED_TRACE(needle.toStdString());
+        person.Key(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Type(needle);
+        person.Key(Qt::Key_Return);
+        ASSERT_TRUE(person.WaitUntil([doc] { return !doc->IsSearchRunning(); }));
+        person.Settle();
+        IReader_TextSelectTool* tool = doc->GetTextSelectTool();
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(withoutSpace(tool->GetSelectedText()).toStdString(), needle.toStdString());
         ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(3, 3)));
     }
     for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))

@@ -283,6 +283,39 @@ TEST(TextPageTest, CaretsAtTheEdges)
     EXPECT_EQ(caret.left, 20);
 }
 
+// A caret takes its reading direction from its letter: every strong right-to-left letter
+// (Hebrew, Arabic, Syriac, Thaana, N'Ko, Samaritan, presentation forms, beyond the BMP) turns
+// the geometric edge round; other letters, digits and marks do not.
+TEST(TextPageTest, CaretsOfEveryRightToLeftScriptReadRightToLeft)
+{
+    const struct {
+        const char* form;
+        std::u32string text;
+        bool rtl;
+    } cases[] = {
+        {"Hebrew", U"\u05d0\u05d1", true},
+        {"Syriac", U"\u0710\u0712", true},
+        {"Thaana", U"\u0780\u0781", true},
+        {"N'Ko", U"\u07ca\u07cb", true},
+        {"Samaritan", U"\u0800\u0801", true},
+        {"Arabic Extended-A", U"\u08a0\u08a1", true},
+        {"Hebrew presentation form", U"\ufb2e\ufb1d", true},
+        {"Arabic presentation forms A", U"\ufb50\ufb51", true},
+        {"Arabic presentation forms B", U"\ufe8d\ufe8f", true},
+        {"Adlam", U"\U0001e900\U0001e901", true},
+        {"Latin", U"ab", false},
+        {"Devanagari", U"\u0915\u0916", false},
+        {"Arabic-Indic digits", U"\u0661\u0662", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        auto page = handMadePage({c.text});
+        CPDE_TextCaret caret;
+        ASSERT_EQ(page->GetCaretAtIndex(0, caret, 0, -1, -1), 1);  // geometric trailing edge
+        EXPECT_EQ(caret.leading, c.rtl ? 1 : 0);
+    }
+}
+
 TEST(TextPageTest, LineAndWordCaretsMove)
 {
     auto page = handMadePage({U"one two", U"three"});
