@@ -1,5 +1,5 @@
 // Words of every script as other programs write them: each word made at test time by
-// LibreOffice and by cairo (pango-view), double-clicked with the Select Text tool, copied and
+// LibreOffice, by cairo (pango-view) and by pandoc (through .docx and LibreOffice), double-clicked with the Select Text tool, copied and
 // found with the find box in the program, and judged against pdftotext's word of the same
 // file. A word whose letters no installed font has is left out, and said (the desktop-fonts run
 // has them all).
@@ -175,6 +175,40 @@ QString byCairo(const QString& folder, const QStringList& lines, QString* why)
         return {};
     }
     return path;
+}
+
+// Markdown through pandoc to .docx, then LibreOffice to PDF with pandoc's own styles: on a
+// desktop with GNU FreeFont, FreeSerif sets the Devanagari and another font the spaces.
+QString byPandoc(const QString& folder, const QStringList& lines, QString* why)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty()) {
+        *why = QStringLiteral("pandoc is not installed");
+        return {};
+    }
+    if (!qx::test::officeInstalled()) {
+        *why = QStringLiteral("soffice (LibreOffice) is not installed");
+        return {};
+    }
+    if (run(QStringLiteral("fc-list"), {QStringLiteral("FreeSerif"), QStringLiteral("family")})
+            .trimmed()
+            .isEmpty()) {
+        *why = QStringLiteral("FreeSerif (scripts/desktop-fonts.sh unpacks it) is not installed");
+        return {};
+    }
+    QFile md(folder + QStringLiteral("/words.md"));
+    if (!md.open(QIODevice::WriteOnly))
+        return {};
+    for (const QString& line : lines)
+        md.write(line.toUtf8() + "\n\n");
+    md.close();
+    const QString docx = folder + QStringLiteral("/words.docx");
+    QProcess p;
+    p.start(QStringLiteral("pandoc"), {md.fileName(), QStringLiteral("-o"), docx});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0 || !QFile::exists(docx)) {
+        *why = QStringLiteral("pandoc failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return qx::test::officeConvert(docx, folder, QStringLiteral("pdf:writer_pdf_Export"), {}, why);
 }
 
 struct ProducerCase {
@@ -416,8 +450,93 @@ TEST(VerticalWritingJourney, DragAcrossColumnsCopiesAndFindsInReadingOrder)
         EXPECT_NE(r.text, QStringLiteral("Not Found"));
 }
 
+// Lines of two words whose glyphs' marks the producer may write without usable Unicode: Copy of
+// the whole page gives pdftotext's lines (each printed line one line, its letters on it, its last
+// word whole) and the find box finds each word pdftotext reads.
+TEST_P(WordsJourney, LinesOfWordsCopyAndAreFoundAsPdftotextReadsThem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QStringList lines {QStringLiteral("सुंदर है"), QStringLiteral("हिन्दी भाषा")};
+    if (!fontsFor(lines.join(QString())))
+        GTEST_SKIP() << "no installed font has Devanagari";
+    ProgramFixture program;
+    Journey person {program};
+    QString why;
+    const QString path = GetParam().make(program.Folder(), lines, &why);
+    if (path.isEmpty() && !why.endsWith(QLatin1String("not installed")))
+        FAIL() << why.toStdString();
+    if (path.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto linesOf = [](const QString& text) {
+        QStringList out;
+        for (const QString& l : text.split(QRegularExpression(QStringLiteral("[\r\n\f]+"))))
+            if (!l.trimmed().isEmpty())
+                out << nfc(l.trimmed());
+        return out;
+    };
+    // In content order (its layout mode moves a Devanagari mark LibreOffice draws late).
+    QString read =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    read.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
+    const QStringList peer = linesOf(read);
+    ASSERT_EQ(peer.size(), lines.size()) << "pdftotext reads " << read.toStdString();
+    // A line's letters, in code point order, and its last word.
+    const auto letters = [](const QString& line) {
+        std::u32string out = withoutSpace(line).toStdU32String();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto lastWord = [](const QString& line) {
+        return line.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(-1).toStdString();
+    };
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Fit Page")));
+    ASSERT_TRUE(person.Click(QStringLiteral("Select text")));
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    QGuiApplication::clipboard()->clear();
+    person.Key(Qt::Key_A, Qt::ControlModifier);
+    person.Settle();
+    person.Key(Qt::Key_C, Qt::ControlModifier);
+    person.Settle();
+    const QStringList copied = linesOf(QGuiApplication::clipboard()->text());
+    ASSERT_EQ(copied.size(), peer.size()) << copied.join(u'|').toStdString();
+    for (qsizetype i = 0; i < peer.size(); ++i) {
+        SCOPED_TRACE(copied[i].toStdString());
+        EXPECT_TRUE(letters(copied[i]) == letters(peer[i])) << peer[i].toStdString();
+        EXPECT_EQ(lastWord(copied[i]), lastWord(peer[i]));
+    }
+    ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(3, 3)));
+    // Each word pdftotext reads is found: as typed where pdftotext has its letters in another
+    // order (a mark before or after its letter), else as pdftotext reads it.
+    const QStringList typed = lines.join(QLatin1Char(' ')).split(QLatin1Char(' '));
+    for (const QString& read : peer.join(QLatin1Char(' ')).split(QLatin1Char(' '))) {
+        auto same = std::find_if(typed.begin(), typed.end(),
+            [&](const QString& t) { return letters(nfc(t)) == letters(read); });
+        const QString word = same == typed.end() ? read : *same;
+        SCOPED_TRACE(word.toStdString());
+        person.Key(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Type(word);
+        person.Key(Qt::Key_Return);
+        ASSERT_TRUE(person.WaitUntil([doc] { return !doc->IsSearchRunning(); }));
+        person.Settle();
+        IReader_TextSelectTool* tool = doc->GetTextSelectTool();
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(nfc(tool->GetSelectedText().trimmed()).toStdString(), nfc(word).toStdString());
+        ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(3, 3)));
+    }
+    for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
+        EXPECT_NE(r.text, QStringLiteral("Not Found"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Producers, WordsJourney,
-    ::testing::Values(ProducerCase {"LibreOffice", byLibreOffice}, ProducerCase {"cairo", byCairo}),
+    ::testing::Values(ProducerCase {"LibreOffice", byLibreOffice}, ProducerCase {"cairo", byCairo},
+        ProducerCase {"pandoc", byPandoc}),
     [](const ::testing::TestParamInfo<ProducerCase>& info) {
         return std::string(info.param.name);
     });
