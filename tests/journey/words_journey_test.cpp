@@ -87,6 +87,22 @@ QString nfc(const QString& s)
     return s.normalized(QString::NormalizationForm_C);
 }
 
+// What the find box selects for `needle` on the active document (empty when it finds nothing).
+QString foundByFindBox(Journey& person, IPDE_PEDocument* doc, const QString& needle)
+{
+    person.Key(Qt::Key_F, Qt::ControlModifier);
+    if (!person.HasFocus(QStringLiteral("Find")))
+        return QStringLiteral("(no find box)");
+    person.Key(Qt::Key_A, Qt::ControlModifier);
+    person.Type(needle);
+    person.Key(Qt::Key_Return);
+    if (!person.WaitUntil([doc] { return !doc->IsSearchRunning(); }))
+        return QStringLiteral("(search still running)");
+    person.Settle();
+    IReader_TextSelectTool* tool = doc->GetTextSelectTool();
+    return tool ? tool->GetSelectedText() : QStringLiteral("(no text tool)");
+}
+
 struct BoxWord {
     QString text;
     double x0, y0, x1, y1;  // pdftotext's box: points from the page's top left
@@ -216,7 +232,20 @@ struct ProducerCase {
     Producer make;
 };
 
-class WordsJourney : public ::testing::TestWithParam<ProducerCase> {};
+class WordsJourney : public ::testing::TestWithParam<ProducerCase> {
+protected:
+    // The producer's page of `lines` into `path`; left empty when the producer is not installed
+    // (the test skipped) or failed (the test failed).
+    void makePage(ProgramFixture& program, const QStringList& lines, QString& path)
+    {
+        QString why;
+        path = GetParam().make(program.Folder(), lines, &why);
+        if (path.isEmpty() && !why.endsWith(QLatin1String("not installed")))
+            FAIL() << why.toStdString();
+        if (path.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+};
 
 TEST_P(WordsJourney, DoubleClickCopyAndFindTakeWhatPdftotextReadsAsTheWord)
 {
@@ -235,12 +264,10 @@ TEST_P(WordsJourney, DoubleClickCopyAndFindTakeWhatPdftotextReadsAsTheWord)
                   << std::endl;
     ProgramFixture program;
     Journey person {program};
-    QString why;
-    const QString path = GetParam().make(program.Folder(), lines, &why);
-    if (path.isEmpty() && !why.endsWith(QLatin1String("not installed")))
-        FAIL() << why.toStdString();
+    QString path;
+    makePage(program, lines, path);
     if (path.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+        return;
     double pageHeight = 0;
     const std::vector<BoxWord> read = pdftotextWords(path, pageHeight);
     ASSERT_FALSE(read.empty()) << "pdftotext reads no words";
@@ -279,15 +306,8 @@ TEST_P(WordsJourney, DoubleClickCopyAndFindTakeWhatPdftotextReadsAsTheWord)
             nfc(QGuiApplication::clipboard()->text()).toStdString(), nfc(w.text).toStdString());
 
         // The find box finds what was copied.
-        person.Key(Qt::Key_F, Qt::ControlModifier);
-        ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
-        person.Type(w.text);
-        person.Key(Qt::Key_Return);
-        ASSERT_TRUE(person.WaitUntil([doc] { return !doc->IsSearchRunning(); }));
-        person.Settle();
-        IReader_TextSelectTool* tool = doc->GetTextSelectTool();
-        ASSERT_NE(tool, nullptr);
-        EXPECT_EQ(nfc(tool->GetSelectedText().trimmed()).toStdString(), nfc(w.text).toStdString());
+        EXPECT_EQ(nfc(foundByFindBox(person, doc, w.text).trimmed()).toStdString(),
+            nfc(w.text).toStdString());
         ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(3, 3)));
     }
     for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
@@ -429,21 +449,13 @@ TEST(VerticalWritingJourney, DragAcrossColumnsCopiesAndFindsInReadingOrder)
         ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(3, 3)));
     }
 
-    // Words broken at a column's end, and one within a column, are found whole.
+    // Words broken at a column's end are found whole.
     for (int c = 0; c < column.back(); ++c) {
         const int end = last(c);
         const QString needle = read.mid(end - 1, 3);
         SCOPED_TRACE(needle.toStdString());
-        person.Key(Qt::Key_F, Qt::ControlModifier);
-        ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
-        person.Key(Qt::Key_A, Qt::ControlModifier);
-        person.Type(needle);
-        person.Key(Qt::Key_Return);
-        ASSERT_TRUE(person.WaitUntil([doc] { return !doc->IsSearchRunning(); }));
-        person.Settle();
-        IReader_TextSelectTool* tool = doc->GetTextSelectTool();
-        ASSERT_NE(tool, nullptr);
-        EXPECT_EQ(withoutSpace(tool->GetSelectedText()).toStdString(), needle.toStdString());
+        EXPECT_EQ(
+            withoutSpace(foundByFindBox(person, doc, needle)).toStdString(), needle.toStdString());
         ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(3, 3)));
     }
     for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
@@ -462,12 +474,10 @@ TEST_P(WordsJourney, LinesOfWordsCopyAndAreFoundAsPdftotextReadsThem)
         GTEST_SKIP() << "no installed font has Devanagari";
     ProgramFixture program;
     Journey person {program};
-    QString why;
-    const QString path = GetParam().make(program.Folder(), lines, &why);
-    if (path.isEmpty() && !why.endsWith(QLatin1String("not installed")))
-        FAIL() << why.toStdString();
+    QString path;
+    makePage(program, lines, path);
     if (path.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+        return;
     const auto linesOf = [](const QString& text) {
         QStringList out;
         for (const QString& l : text.split(QRegularExpression(QStringLiteral("[\r\n\f]+"))))
@@ -518,16 +528,8 @@ TEST_P(WordsJourney, LinesOfWordsCopyAndAreFoundAsPdftotextReadsThem)
             [&](const QString& t) { return letters(nfc(t)) == letters(read); });
         const QString word = same == typed.end() ? read : *same;
         SCOPED_TRACE(word.toStdString());
-        person.Key(Qt::Key_F, Qt::ControlModifier);
-        ASSERT_TRUE(person.HasFocus(QStringLiteral("Find")));
-        person.Key(Qt::Key_A, Qt::ControlModifier);
-        person.Type(word);
-        person.Key(Qt::Key_Return);
-        ASSERT_TRUE(person.WaitUntil([doc] { return !doc->IsSearchRunning(); }));
-        person.Settle();
-        IReader_TextSelectTool* tool = doc->GetTextSelectTool();
-        ASSERT_NE(tool, nullptr);
-        EXPECT_EQ(nfc(tool->GetSelectedText().trimmed()).toStdString(), nfc(word).toStdString());
+        EXPECT_EQ(nfc(foundByFindBox(person, doc, word).trimmed()).toStdString(),
+            nfc(word).toStdString());
         ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(3, 3)));
     }
     for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
