@@ -232,7 +232,7 @@ struct ProducerCase {
     Producer make;
 };
 
-class WordsJourney : public ::testing::TestWithParam<ProducerCase> {
+class ProducerJourney : public ::testing::TestWithParam<ProducerCase> {
 protected:
     // The producer's page of `lines` into `path`; left empty when the producer is not installed
     // (the test skipped) or failed (the test failed).
@@ -246,6 +246,8 @@ protected:
             GTEST_SKIP() << why.toStdString();
     }
 };
+
+class WordsJourney : public ProducerJourney {};
 
 TEST_P(WordsJourney, DoubleClickCopyAndFindTakeWhatPdftotextReadsAsTheWord)
 {
@@ -316,7 +318,7 @@ TEST_P(WordsJourney, DoubleClickCopyAndFindTakeWhatPdftotextReadsAsTheWord)
 
 // A page of vertical Japanese as Chromium prints `writing-mode: vertical-rl` (upright glyphs one
 // under the other, the columns from the right), made at test time; empty with `why`.
-QString byChromium(const QString& folder, const QString& text, QString* why)
+QString byChromium(const QString& folder, const QStringList& lines, QString* why)
 {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty()) {
@@ -329,7 +331,7 @@ QString byChromium(const QString& folder, const QString& text, QString* why)
     html.write("<html lang=\"ja\"><head><meta charset=\"utf-8\"><style>body{margin:40px}"
                "p{writing-mode:vertical-rl;font-size:24pt;height:6em;margin:0}</style></head>"
                "<body><p>" +
-        text.toUtf8() + "</p></body></html>");
+        lines.join(QString()).toUtf8() + "</p></body></html>");
     html.close();
     const QString path = folder + QStringLiteral("/vertical.pdf");
     QStringList args {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
@@ -353,6 +355,38 @@ QString byChromium(const QString& folder, const QString& text, QString* why)
     return path;
 }
 
+// The same as LibreOffice sets a page whose writing mode is top to bottom, right to left (each
+// column a text object of upright glyphs).
+QString byLibreOfficeVertical(const QString& folder, const QStringList& lines, QString* why)
+{
+    if (!qx::test::officeInstalled()) {
+        *why = QStringLiteral("soffice (LibreOffice) is not installed");
+        return {};
+    }
+    QFile fodt(folder + QStringLiteral("/vertical.fodt"));
+    if (!fodt.open(QIODevice::WriteOnly))
+        return {};
+    fodt.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+               "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+               "<office:automatic-styles><style:page-layout style:name=\"pm1\">"
+               "<style:page-layout-properties fo:page-width=\"10cm\" fo:page-height=\"8cm\" "
+               "style:writing-mode=\"tb-rl\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" "
+               "fo:margin-left=\"1cm\" fo:margin-right=\"1cm\"/></style:page-layout>"
+               "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:text-properties "
+               "fo:font-size=\"24pt\" style:font-size-asian=\"24pt\"/></style:style>"
+               "</office:automatic-styles><office:master-styles><style:master-page "
+               "style:name=\"Standard\" style:page-layout-name=\"pm1\"/></office:master-styles>"
+               "<office:body><office:text><text:p text:style-name=\"P1\">" +
+        lines.join(QString()).toUtf8() + "</text:p></office:text></office:body></office:document>");
+    fodt.close();
+    return qx::test::officeConvert(
+        fodt.fileName(), folder, QStringLiteral("pdf:writer_pdf_Export"), {}, why);
+}
+
 QString withoutSpace(QString s)
 {
     s.remove(QRegularExpression(QStringLiteral("\\s")));
@@ -363,7 +397,9 @@ QString withoutSpace(QString s)
 // glyphs between in reading order (top to bottom, the columns right to left), whichever way
 // the drag goes, and Copy gives what `pdftotext -raw` reads for that stretch; the find box finds
 // a word broken at a column's end.
-TEST(VerticalWritingJourney, DragAcrossColumnsCopiesAndFindsInReadingOrder)
+class VerticalWritingJourney : public ProducerJourney {};
+
+TEST_P(VerticalWritingJourney, DragAcrossColumnsCopiesAndFindsInReadingOrder)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
@@ -372,12 +408,10 @@ TEST(VerticalWritingJourney, DragAcrossColumnsCopiesAndFindsInReadingOrder)
         GTEST_SKIP() << "no installed font has Japanese";
     ProgramFixture program;
     Journey person {program};
-    QString why;
-    const QString path = byChromium(program.Folder(), text, &why);
-    if (path.isEmpty() && !why.endsWith(QLatin1String("not installed")))
-        FAIL() << why.toStdString();
+    QString path;
+    makePage(program, {text}, path);
     if (path.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+        return;
     // pdftotext's glyphs in reading order, each with its box (points from the top left).
     const QString xml = run(QStringLiteral("pdftotext"),
         {QStringLiteral("-raw"), QStringLiteral("-bbox"), path, QStringLiteral("-")});
@@ -424,6 +458,19 @@ TEST(VerticalWritingJourney, DragAcrossColumnsCopiesAndFindsInReadingOrder)
             k = column[i] == c ? int(i) : k;
         return k;
     };
+    // Drags end on letters: a full stop's box overlaps the glyph above it.
+    const auto isPunct = [&](int k) { return glyphs[std::size_t(k)].text.front().isPunct(); };
+    const auto lastLetter = [&](int c) {
+        int k = last(c);
+        while (k > 0 && isPunct(k))
+            --k;
+        return k;
+    };
+    const auto letterFrom = [&](int k) {
+        while (k + 1 < int(glyphs.size()) && isPunct(k))
+            ++k;
+        return k;
+    };
     const int first1 = int(std::find(column.begin(), column.end(), 1) - column.begin());
     const struct {
         const char* what;
@@ -431,9 +478,9 @@ TEST(VerticalWritingJourney, DragAcrossColumnsCopiesAndFindsInReadingOrder)
     } drags[] = {
         {"within a column", 1, 3},
         {"into the next column", 2, first1 + 1},
-        {"across a whole column", 1, last(1) + 3},
-        {"from the column's last glyph", last(0), first1},
-        {"backward, from a later column", last(2), 2},
+        {"across a whole column", 1, letterFrom(last(1) + 2)},
+        {"from the column's last letter", lastLetter(0), first1},
+        {"backward, from a later column", lastLetter(2), 2},
     };
     for (const auto& d : drags) {
         SCOPED_TRACE(d.what);
@@ -461,6 +508,13 @@ TEST(VerticalWritingJourney, DragAcrossColumnsCopiesAndFindsInReadingOrder)
     for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
         EXPECT_NE(r.text, QStringLiteral("Not Found"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Producers, VerticalWritingJourney,
+    ::testing::Values(
+        ProducerCase {"Chromium", byChromium}, ProducerCase {"LibreOffice", byLibreOfficeVertical}),
+    [](const ::testing::TestParamInfo<ProducerCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // Lines of two words whose glyphs' marks the producer may write without usable Unicode: Copy of
 // the whole page gives pdftotext's lines (each printed line one line, its letters on it, its last
