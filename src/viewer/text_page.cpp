@@ -197,8 +197,17 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
         if (top && bottom != top &&
             std::fabs(top->box.y0 + top->box.y1 - bottom->box.y0 - bottom->box.y1) >
                 std::fabs(top->box.x0 + top->box.x1 - bottom->box.x0 - bottom->box.x1))
-            for (std::size_t i = lineStart; i < m_chars.size(); ++i)
-                m_chars[i].column = m_chars[i].orientation == 0;
+            for (std::size_t i = lineStart; i < m_chars.size(); ++i) {
+                Char& c = m_chars[i];
+                c.column = c.orientation == 0;
+                // Each glyph its em square (0.88 em above the baseline to 0.12 below, as CJK
+                // fonts set upright glyphs), not the font's extents, which may span the glyphs
+                // above and below.
+                const float size = core[std::size_t(c.core)].fontSize;
+                if (c.column && size > 0)
+                    c.box = {
+                        c.box.x0, c.origin.y - 0.12f * size, c.box.x1, c.origin.y + 0.88f * size};
+            }
         if (l + 1 == lines.size())
             break;
         // A hyphen that the core's search passes over at the end of a line joins the word with

@@ -316,50 +316,54 @@ TEST(TextPageTest, CaretsOfEveryRightToLeftScriptReadRightToLeft)
     }
 }
 
-// In a column of upright glyphs (vertical writing as a browser prints it) a point in a glyph's
-// upper half is before it and in its lower half after it, whatever the side; a drag from one
-// column into the next selects the glyphs between in reading order. A horizontal line keeps its
-// left and right halves.
+// In a column of upright glyphs (vertical writing as a browser prints it) a point in the upper
+// half of a glyph's em square is before it and in its lower half after it, whatever the side,
+// and whether the font's extents give each glyph its em or a box spanning its neighbours too. A
+// horizontal line keeps its left and right halves.
 TEST(TextPageTest, CaretsInColumnsOfUprightGlyphsGoByHeight)
 {
     const auto font = std::make_shared<qx::pdfcore::TextFont>();
-    std::vector<qx::pdfcore::TextChar> chars;
-    // Two columns of three 20-unit glyphs, from the right; then a line of three at the foot.
-    const std::u32string text = U"\u65e5\u672c\u8a9e\u306e\u7e26\u66f8\u4e2d\u6587\u5b57";
-    for (int i = 0; i < 9; ++i) {
-        qx::pdfcore::TextChar ch;
-        ch.unicode = text[std::size_t(i)];
-        const float x = i < 6 ? 100 - 24 * float(i / 3) : 20 * float(i - 5);
-        const float y = i < 6 ? 160 - 20 * float(i % 3) : 40;
-        ch.box = {x, y, x + 20, y + 20};
-        ch.origin = {x, y + 3};
-        ch.font = font;
-        ch.fontSize = 20;
-        ch.line = i < 6 ? i / 3 : 2;
-        chars.push_back(ch);
-    }
-    CPDE_TextPageImpl page(qx::pdfcore::TextPage::fromChars(std::move(chars)), 200.0f, 0);
-    const struct {
-        float x, y;
-        int index;  // in the page's list: each line but the last ends in CR LF
-        int leading;
-    } cases[] = {
-        {105, 175, 0, 1},  // upper left of the first glyph
-        {115, 165, 0, 0},  // lower right of it
-        {115, 155, 1, 1},  // upper right of the second
-        {80, 175, 5, 1},   // upper left of the next column's first glyph
-        {90, 125, 7, 0},   // lower right of that column's third glyph
-        {35, 55, 10, 0},   // a horizontal line: the right half, high
-        {45, 45, 11, 1},   //                    the left half, low
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.index);
-        CPDE_TextCaret caret;
-        ASSERT_EQ(page.GetCaretAtPoint(c.x, c.y, caret), 1);
-        EXPECT_EQ(std::pair(caret.index, caret.leading), std::pair(c.index, c.leading));
-        CPDE_TextCaret near;
-        ASSERT_EQ(page.GetCaretNearPoint(c.x, c.y, near), 1);
-        EXPECT_EQ(std::pair(near.index, near.leading), std::pair(c.index, c.leading));
+    for (const float reach : {0.f, 24.f}) {
+        SCOPED_TRACE(reach);
+        std::vector<qx::pdfcore::TextChar> chars;
+        // Two columns of three 20-unit glyphs, from the right; then a line of three at the foot.
+        const std::u32string text = U"\u65e5\u672c\u8a9e\u306e\u7e26\u66f8\u4e2d\u6587\u5b57";
+        for (int i = 0; i < 9; ++i) {
+            qx::pdfcore::TextChar ch;
+            ch.unicode = text[std::size_t(i)];
+            const float x = i < 6 ? 100 - 24 * float(i / 3) : 20 * float(i - 5);
+            const float y = i < 6 ? 160 - 20 * float(i % 3) : 40;
+            const float r = i < 6 ? reach : 0;
+            ch.box = {x, y - r, x + 20, y + 20 + r};
+            ch.origin = {x, y + 2.4f};
+            ch.font = font;
+            ch.fontSize = 20;
+            ch.line = i < 6 ? i / 3 : 2;
+            chars.push_back(ch);
+        }
+        CPDE_TextPageImpl page(qx::pdfcore::TextPage::fromChars(std::move(chars)), 200.0f, 0);
+        const struct {
+            float x, y;
+            int index;  // in the page's list: each line but the last ends in CR LF
+            int leading;
+        } cases[] = {
+            {105, 175, 0, 1},  // upper left of the first glyph
+            {115, 165, 0, 0},  // lower right of it
+            {115, 155, 1, 1},  // upper right of the second
+            {80, 175, 5, 1},   // upper left of the next column's first glyph
+            {90, 125, 7, 0},   // lower right of that column's third glyph
+            {35, 55, 10, 0},   // a horizontal line: the right half, high
+            {45, 45, 11, 1},   //                    the left half, low
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.index);
+            CPDE_TextCaret caret;
+            ASSERT_EQ(page.GetCaretAtPoint(c.x, c.y, caret), 1);
+            EXPECT_EQ(std::pair(caret.index, caret.leading), std::pair(c.index, c.leading));
+            CPDE_TextCaret near;
+            ASSERT_EQ(page.GetCaretNearPoint(c.x, c.y, near), 1);
+            EXPECT_EQ(std::pair(near.index, near.leading), std::pair(c.index, c.leading));
+        }
     }
 }
 
