@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Unpacks the fonts an ordinary desktop installs (Noto, Noto CJK and colour emoji, Liberation,
-# Lohit) into a private folder and writes a fontconfig file that adds them to the system's
+# Lohit, GNU FreeFont) into a private folder and writes a fontconfig file that adds them to the system's
 # fonts, so that "Noto Sans" answers sans-serif as on a desktop; prints that file's path. Nothing is installed
 # system-wide. Idempotent: the packages are fetched once.
 set -euo pipefail
 dir=${QX_DESKTOP_FONTS:-${XDG_CACHE_HOME:-$HOME/.cache}/quorixpdf-test-fonts}
-packages=(fonts-noto-core fonts-noto-cjk fonts-liberation2 fonts-lohit-deva fonts-noto-color-emoji)
+packages=(fonts-noto-core fonts-noto-cjk fonts-liberation2 fonts-lohit-deva fonts-noto-color-emoji fonts-freefont-ttf)
 # The marker names what was unpacked: a longer list unpacks again.
 if [ ! -f "$dir/unpacked" ] || [ "$(cat "$dir/unpacked")" != "${packages[*]}" ]; then
   rm -rf "$dir/debs" "$dir/root"

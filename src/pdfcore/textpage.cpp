@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -12,6 +13,7 @@
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/utf16.h>
 
 #include "pdfcore/actual_text_watch.h"
@@ -137,12 +139,6 @@ inline fz_point mapPoint(fz_point p, const fz_matrix& m)
     return {p.x * m.a + p.y * m.c + m.e, p.x * m.b + p.y * m.d + m.f};
 }
 
-bool isStrongRtl(char32_t c)
-{
-    const UCharDirection d = u_charDirection(UChar32(c));
-    return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
-}
-
 // MuPDF lists a line's characters in the order they stand on the page (left to right); a line
 // with right-to-left letters is put into reading order by the inverse of the Unicode
 // bidirectional algorithm, a mirrored character (a bracket) turned back.
@@ -150,7 +146,7 @@ void toReadingOrder(std::vector<TextChar>& chars, std::size_t first, std::size_t
 {
     int rtl = 0, ltr = 0;
     for (std::size_t i = first; i < end; ++i) {
-        if (isStrongRtl(chars[i].unicode))
+        if (isRightToLeftLetter(chars[i].unicode))
             ++rtl;
         else if (u_charDirection(UChar32(chars[i].unicode)) == U_LEFT_TO_RIGHT)
             ++ltr;
@@ -451,7 +447,7 @@ void columnsFirst(std::vector<TextChar>& chars)
             p.size = std::max(p.size, c.fontSize);
             if (c.unicode == ' ' && p.end > i && chars[p.end - 1].unicode != ' ')
                 ++p.words;
-            p.rtl += isStrongRtl(c.unicode) ? 1 : 0;
+            p.rtl += isRightToLeftLetter(c.unicode) ? 1 : 0;
             if (c.writingMode != 0 || std::abs(c.direction.x - 1) > 0.001f)
                 return;
             ++p.end;
@@ -545,11 +541,21 @@ bool isWide(char32_t c)
     return w == U_EA_WIDE || w == U_EA_FULLWIDTH;
 }
 
+// Whether a character belongs to writing that puts no spaces between words (CJK ideographs,
+// kana, their punctuation), so that a line may end inside a word without a hyphen.
+bool writtenUnspaced(char32_t c)
+{
+    return isWide(c) && !isSpace(c) &&
+        u_getIntPropertyValue(UChar32(c), UCHAR_SCRIPT) != USCRIPT_HANGUL;
+}
+
 // Vertical writing set with upright glyphs one under the other (each glyph a line of its own to
-// MuPDF, or two side by side from neighbouring columns) reads top to bottom, its columns right
-// to left: a run of three or more lines of at most two glyphs each, two thirds of them wide
-// (CJK), becomes one line per column. Lines written vertically (writing mode 1) that follow one
-// another in a paragraph read right to left.
+// MuPDF, two side by side from neighbouring columns, or a row of glyphs standing apart, one from
+// each column) reads top to bottom, its columns right to left: a run of three or more lines of
+// at most two glyphs each, or of glyphs apart, two thirds of them wide (CJK), becomes one line
+// per column, unless rows of glyphs apart stand closer side by side than one under the other
+// (spaced-out horizontal text). Lines written vertically (writing mode 1) that follow one another
+// in a paragraph read right to left.
 void uprightColumns(std::vector<TextChar>& chars)
 {
     struct Line {
@@ -576,10 +582,24 @@ void uprightColumns(std::vector<TextChar>& chars)
             n += isSpace(chars[k].unicode) ? 0 : 1;
         return n;
     };
+    // Whether each glyph of the line stands apart from the next (a tenth of an em or more).
+    auto apart = [&](const Line& l) {
+        const TextChar* last = nullptr;
+        for (std::size_t k = l.first; k < l.end; ++k) {
+            const TextChar& c = chars[k];
+            if (isSpace(c.unicode))
+                continue;
+            if (last && c.box.x0 - last->box.x1 < 0.1f * std::max(1.0f, c.fontSize))
+                return false;
+            last = &c;
+        }
+        return true;
+    };
     auto upright = [&](const Line& l) {
         const TextChar& c = chars[l.first];
         const int n = glyphs(l);
-        return c.writingMode == 0 && std::abs(c.direction.x - 1) < 0.001f && n >= 1 && n <= 2;
+        return c.writingMode == 0 && std::abs(c.direction.x - 1) < 0.001f && n >= 1 &&
+            (n <= 2 || apart(l));
     };
     auto vertical = [&](const Line& l) { return chars[l.first].writingMode == 1; };
     auto centreX = [](const TextChar& c) { return (c.box.x0 + c.box.x1) / 2; };
@@ -615,7 +635,9 @@ void uprightColumns(std::vector<TextChar>& chars)
             continue;
         }
         int wide = 0, all = 0;
+        bool rows = false;  // a line of more than two glyphs
         while (e < lines.size() && upright(lines[e])) {
+            rows = rows || glyphs(lines[e]) > 2;
             for (std::size_t k = lines[e].first; k < lines[e].end; ++k) {
                 if (isSpace(chars[k].unicode))
                     continue;
@@ -649,6 +671,7 @@ void uprightColumns(std::vector<TextChar>& chars)
             x0 = std::min(x0, c.first.box.x0);
             columns.back().push_back(std::move(c));
         }
+        std::vector<float> below;  // gaps between a column's glyphs, one under the other
         for (auto& cells : columns) {
             // Top to bottom; of two glyphs mostly level with each other (a full stop a
             // producer moved up into its cell), the one written first.
@@ -663,8 +686,34 @@ void uprightColumns(std::vector<TextChar>& chars)
                     cells[k].second < cells[k - 1].second)
                     std::swap(cells[k - 1], cells[k]);
             }
+            for (std::size_t k = 1; k < cells.size(); ++k)
+                below.push_back(cells[k - 1].first.box.y0 - cells[k].first.box.y1);
+        }
+        if (rows && !below.empty()) {
+            // Glyphs apart in rows are columns only when they stand closer one under the other
+            // than side by side.
+            float beside = std::numeric_limits<float>::max();
+            for (std::size_t k = l; k < e; ++k)
+                for (std::size_t a = lines[k].first, b = a + 1; b < lines[k].end; ++b) {
+                    if (isSpace(chars[b].unicode))
+                        continue;
+                    if (!isSpace(chars[a].unicode))
+                        beside = std::min(beside, chars[b].box.x0 - chars[a].box.x1);
+                    a = b;
+                }
+            std::nth_element(
+                below.begin(), below.begin() + std::ptrdiff_t(below.size() / 2), below.end());
+            if (below[below.size() / 2] >= beside) {
+                for (; l < e; ++l)
+                    putLine({chars.begin() + std::ptrdiff_t(lines[l].first),
+                        chars.begin() + std::ptrdiff_t(lines[l].end)});
+                continue;
+            }
+        }
+        // The columns of a region are one paragraph, whatever text objects drew them.
+        const int block = columns.front().front().first.block;
+        for (auto& cells : columns) {
             std::vector<TextChar> column;
-            const int block = cells.front().first.block;
             for (Cell& c : cells) {
                 column.push_back(std::move(c.first));
                 column.back().block = block;
@@ -743,7 +792,7 @@ void applyActualText(std::vector<TextChar>& chars, std::vector<ActualText> spans
         for (std::size_t i = a.first; i < a.end; ++i)
             box = box.united(chars[i].box);
         const TextChar model = chars[a.first];
-        const bool rtl = !a.text.empty() && isStrongRtl(a.text.front());
+        const bool rtl = !a.text.empty() && isRightToLeftLetter(a.text.front());
         const float n = float(std::max<std::size_t>(a.text.size(), 1));
         const bool across = std::abs(model.direction.x) < 0.5f;
         std::vector<TextChar> made;
@@ -1206,10 +1255,13 @@ TextPage TextPage::fromChars(std::vector<TextChar> chars)
         for (int k = page.m_lines[l].first; k < page.m_lines[l].end(); ++k)
             page.m_chars[std::size_t(k)].line = int(l);
     page.m_joins.assign(page.m_lines.size(), false);
+    page.m_unspaced.assign(page.m_lines.size(), false);
     for (std::size_t l = 0; l + 1 < page.m_lines.size(); ++l) {
         const TextChar& last = page.m_chars[std::size_t(page.m_lines[l].end() - 1)];
         const TextChar& next = page.m_chars[std::size_t(page.m_lines[l + 1].first)];
         page.m_joins[l] = isHyphen(last.unicode) && last.block == next.block;
+        page.m_unspaced[l] = last.block == next.block && writtenUnspaced(last.unicode) &&
+            writtenUnspaced(next.unicode);
     }
     return page;
 }
@@ -1284,7 +1336,7 @@ std::vector<TextPage::Unit> TextPage::units(bool matchCase) const
                 decomposed(c, [&](char32_t d) { hay.push_back({fold(d, matchCase), i}); });
             }
         }
-        if (!joins && (hay.empty() || hay.back().c != ' '))
+        if (!joins && !m_unspaced[l] && (hay.empty() || hay.back().c != ' '))
             hay.push_back({' ', -1});
     }
     return hay;

@@ -94,7 +94,8 @@ struct TextMatch {
 // A line of a paragraph that ends in a hyphen continues on the next line of that
 // paragraph without a space, and the hyphen is not searched (unless it is the
 // line's only character), as MuPDF's dehyphenating text extraction joins them:
-// "hyphen-" above "ation" is found as "hyphenation".
+// "hyphen-" above "ation" is found as "hyphenation". Between two lines of a paragraph in
+// writing without spaces between words (CJK, in rows or columns) search reads on without one.
 class TextPage {
 public:
     TextPage() = default;
@@ -165,6 +166,9 @@ private:
     std::vector<TextRange> m_lines;
     std::vector<TextRange> m_words;
     std::vector<bool> m_joins;  // per line: joinsNextLine()
+    // Per line: it ends and the next line of its paragraph starts in writing without spaces
+    // between words (CJK), so search reads on without a space.
+    std::vector<bool> m_unspaced;
 };
 
 // The mapping of an appearance form onto its annotation's rectangle: the form's BBox mapped by

@@ -151,4 +151,10 @@ bool isWordCharacter(char32_t c)
     return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_PC_MASK)) != 0;
 }
 
+bool isRightToLeftLetter(char32_t c)
+{
+    const UCharDirection d = u_charDirection(UChar32(c));
+    return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+
 }  // namespace qx::pdfcore

@@ -28,4 +28,8 @@ std::vector<int> graphemeBoundaries(QStringView text);
 // letters, marks, digits, and the joiners a word keeps inside (ZWJ, ZWNJ).
 bool isWordCharacter(char32_t c);
 
+// Whether a character is a strong right-to-left one (bidirectional class R or AL: Hebrew,
+// Arabic, Syriac, Thaana, N'Ko, their presentation forms, and the scripts beyond the BMP).
+bool isRightToLeftLetter(char32_t c);
+
 }  // namespace qx::pdfcore

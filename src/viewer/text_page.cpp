@@ -22,16 +22,6 @@ using qx::pdfcore::TextRange;
 
 namespace {
 
-bool inRange(char32_t c, char32_t lo, char32_t hi)
-{
-    return c >= lo && c <= hi;
-}
-
-bool isRtlChar(char32_t c)
-{
-    return inRange(c, 0x0590, 0x07BF);
-}
-
 // Orientation state of a glyph from its matrix: vertical when its run writes vertically or
 // the matrix is turned by a quarter.
 int orientationOf(const qx::pdfcore::TextChar& ch)
@@ -189,10 +179,35 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
             m_coreToIndex[std::size_t(k)] = int(m_chars.size());
             m_chars.push_back(c);
         }
-        for (std::size_t i = m_chars.size() - std::size_t(line.count); i < m_chars.size(); ++i) {
+        const std::size_t lineStart = m_chars.size() - std::size_t(line.count);
+        for (std::size_t i = lineStart; i < m_chars.size(); ++i) {
             Char& c = m_chars[i];
             c.orientation = orientationOf(core[std::size_t(c.core)]);
         }
+        // Upright glyphs one under the other: a column, whose carets go by height.
+        const Char* top = nullptr;
+        const Char* bottom = nullptr;
+        for (std::size_t i = lineStart; i < m_chars.size(); ++i) {
+            const Char& c = m_chars[i];
+            if (c.orientation != 0 || c.box.isEmpty() || c.unicode == ' ')
+                continue;
+            top = top ? top : &c;
+            bottom = &c;
+        }
+        if (top && bottom != top &&
+            std::fabs(top->box.y0 + top->box.y1 - bottom->box.y0 - bottom->box.y1) >
+                std::fabs(top->box.x0 + top->box.x1 - bottom->box.x0 - bottom->box.x1))
+            for (std::size_t i = lineStart; i < m_chars.size(); ++i) {
+                Char& c = m_chars[i];
+                c.column = c.orientation == 0;
+                // Each glyph its em square (0.88 em above the baseline to 0.12 below, as CJK
+                // fonts set upright glyphs), not the font's extents, which may span the glyphs
+                // above and below.
+                const float size = core[std::size_t(c.core)].fontSize;
+                if (c.column && size > 0)
+                    c.box = {
+                        c.box.x0, c.origin.y - 0.12f * size, c.box.x1, c.origin.y + 0.88f * size};
+            }
         if (l + 1 == lines.size())
             break;
         // A hyphen that the core's search passes over at the end of a line joins the word with
@@ -245,7 +260,7 @@ bool CPDE_TextPageImpl::isVisible(int index) const
 bool CPDE_TextPageImpl::isRtl(int index) const
 {
     const Char* c = at(index);
-    return c && isRtlChar(c->unicode);
+    return c && qx::pdfcore::isRightToLeftLetter(c->unicode);
 }
 
 bool CPDE_TextPageImpl::isHyphenOrDash(int index) const
@@ -473,7 +488,15 @@ int CPDE_TextPageImpl::GetCaretAtIndex(
     GetCharRects(index, 1, rects);
     Rect r = rects.empty() ? c->box : rects.front();
     int lead = leading ? 1 : 0;
-    if (state == 1 || state == 3) {
+    if (c->column) {
+        // Before the glyph is above it.
+        if (x >= 0 && y >= 0 && r.height() > 0)
+            lead = y >= (r.y0 + r.y1) / 2 ? 1 : 0;
+        if (lead)
+            r.y0 = r.y1;
+        else
+            r.y1 = r.y0;
+    } else if (state == 1 || state == 3) {
         lead = 1;
         if (x >= 0 && y >= 0 && r.width() > 0 && r.height() > 0)
             lead = y >= (r.y0 + r.y1) / 2 ? 1 : 0;
@@ -486,7 +509,7 @@ int CPDE_TextPageImpl::GetCaretAtIndex(
     } else {
         r.x0 = r.x1;
     }
-    const bool rtl = isRtlChar(c->unicode);
+    const bool rtl = qx::pdfcore::isRightToLeftLetter(c->unicode);
     const bool invert = rtl ? (state == 0 || state == 1) : (state == 2 || state == 3);
     caret.setRect(r);
     caret.leading = invert ? 1 - lead : lead;
@@ -519,7 +542,7 @@ int CPDE_TextPageImpl::GetCaretNearPoint(float x, float y, CPDE_TextCaret& caret
         // order, as beyond the line (a number at the right end of a right-to-left line).
         const int i = caret.index;
         const Char& c = m_chars[std::size_t(i)];
-        if (c.textObject < 0 || c.orientation != 0 || c.box.isEmpty())
+        if (c.textObject < 0 || c.orientation != 0 || c.column || c.box.isEmpty())
             return 1;
         int first = i, last = i;
         while (first > 0 && m_chars[std::size_t(first - 1)].line == c.line)

@@ -173,7 +173,8 @@ private:
     struct Char : PDE_CharInfo {
         QString text;  // the character's page text (empty for a line-end hyphen)
         int line = 0;
-        int core = -1;  // index in the core text, -1 for generated characters
+        int core = -1;        // index in the core text, -1 for generated characters
+        bool column = false;  // an upright glyph of a line set top to bottom
     };
 
     void build(const qx::pdfcore::TextPage& text);

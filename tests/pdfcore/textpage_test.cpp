@@ -519,40 +519,61 @@ TEST(TextPage, CharactersOutsideTheBmpReadWholeAndAreFound)
 }
 
 // Vertical writing set with upright glyphs one under the other (as a browser prints it) reads
-// top to bottom, the columns right to left; a horizontal line of the same glyphs, and a list of
-// one digit a line, read as rows. Letters a-g stand for 日本語の縦書き through a ToUnicode map.
+// top to bottom, the columns right to left; a horizontal line of the same glyphs, spaced-out
+// rows, and a list of one digit a line, read as rows. Between two lines of a paragraph of CJK
+// search reads on without a space (a word broken at a column's or line's end is found), as it
+// does not for other letters. Letters a-g stand for 日本語の縦書き through a ToUnicode map, h and
+// i for the Hangul 가 and 나.
 TEST(TextPage, UprightGlyphsInColumnsReadTopToBottomRightToLeft)
 {
     const struct {
         const char* content;
         const char* read;
+        const char* across;  // a needle across the first line's end
+        int found;
     } cases[] = {
         {"BT /F1 20 Tf 200 160 Td (a) Tj 0 -20 Td (b) Tj 0 -20 Td (c) Tj 0 -20 Td (d) Tj ET "
          "BT /F1 20 Tf 176 160 Td (e) Tj 0 -20 Td (f) Tj 0 -20 Td (g) Tj ET",
-            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d"},
+            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d", "\u306e\u7e26", 1},
         // The columns written left one first, glyph by glyph across them.
         {"BT /F1 20 Tf 176 160 Td (e) Tj 24 0 Td (a) Tj -24 -20 Td (f) Tj 24 0 Td (b) Tj "
          "-24 -20 Td (g) Tj 24 0 Td (c) Tj 0 -20 Td (d) Tj ET",
-            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d"},
+            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d", "\u306e\u7e26", 1},
+        // Three columns close enough that each row of glyphs is one line to the layout.
+        {"BT /F1 20 Tf 200 160 Td (a) Tj 0 -20 Td (b) Tj 0 -20 Td (c) Tj -20 40 Td (d) Tj "
+         "0 -20 Td (e) Tj 0 -20 Td (f) Tj -20 40 Td (g) Tj ET",
+            "\u65e5\u672c\u8a9e\n\u306e\u7e26\u66f8\n\u304d", "\u8a9e\u306e", 1},
+        // The same glyphs apart in rows further apart than side by side: rows.
+        {"BT /F1 20 Tf 20 160 Td (a) Tj 20 0 Td (b) Tj 20 0 Td (c) Tj -40 -40 Td (d) Tj "
+         "20 0 Td (e) Tj 20 0 Td (f) Tj -40 -40 Td (g) Tj ET",
+            "\u65e5 \u672c \u8a9e\n\u306e \u7e26 \u66f8\n\u304d", "\u8a9e \u306e", 1},
         {"BT /F1 20 Tf 20 160 Td (abcd) Tj 0 -24 Td (efg) Tj ET",
-            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d"},
-        {"BT /F1 20 Tf 20 160 Td (1) Tj 0 -20 Td (2) Tj 0 -20 Td (3) Tj ET", "1\n2\n3"},
+            "\u65e5\u672c\u8a9e\u306e\n\u7e26\u66f8\u304d", "\u306e\u7e26", 1},
+        {"BT /F1 20 Tf 20 160 Td (1) Tj 0 -20 Td (2) Tj 0 -20 Td (3) Tj ET", "1\n2\n3", "12", 0},
+        {"BT /F1 20 Tf 20 160 Td (1) Tj 0 -20 Td (2) Tj 0 -20 Td (3) Tj ET", "1\n2\n3", "1 2", 1},
+        // Korean puts spaces between its words: a line end is one.
+        {"BT /F1 20 Tf 20 160 Td (hh) Tj 0 -24 Td (ii) Tj ET", "\uac00\uac00\n\ub098\ub098",
+            "\uac00\ub098", 0},
+        {"BT /F1 20 Tf 20 160 Td (hh) Tj 0 -24 Td (ii) Tj ET", "\uac00\uac00\n\ub098\ub098",
+            "\uac00 \ub098", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
+        SCOPED_TRACE(c.across);
         const TextPage page = TextPage::load(
             pageWithFonts(c.content,
                 {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>"},
                 {"/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                  "1 begincodespacerange <00> <FF> endcodespacerange\n"
-                 "7 beginbfchar\n<61> <65E5>\n<62> <672C>\n<63> <8A9E>\n<64> <306E>\n"
-                 "<65> <7E26>\n<66> <66F8>\n<67> <304D>\nendbfchar\n"
+                 "9 beginbfchar\n<61> <65E5>\n<62> <672C>\n<63> <8A9E>\n<64> <306E>\n"
+                 "<65> <7E26>\n<66> <66F8>\n<67> <304D>\n<68> <AC00>\n<69> <B098>\nendbfchar\n"
                  "1 beginbfrange <30> <39> <0030> endbfrange\n"
                  "endcmap CMapName currentdict /CMap defineresource pop end end"}),
             0);
         EXPECT_EQ(page.text().toStdString(), c.read);
         const QString firstColumn = QString::fromUtf8(c.read).section(QLatin1Char('\n'), 0, 0);
         EXPECT_EQ(page.findAll(firstColumn, {}).size(), 1u);
+        EXPECT_EQ(int(page.findAll(QString::fromUtf8(c.across), {}).size()), c.found);
     }
 }
 

@@ -283,6 +283,90 @@ TEST(TextPageTest, CaretsAtTheEdges)
     EXPECT_EQ(caret.left, 20);
 }
 
+// A caret takes its reading direction from its letter: every strong right-to-left letter
+// (Hebrew, Arabic, Syriac, Thaana, N'Ko, Samaritan, presentation forms, beyond the BMP) turns
+// the geometric edge round; other letters, digits and marks do not.
+TEST(TextPageTest, CaretsOfEveryRightToLeftScriptReadRightToLeft)
+{
+    const struct {
+        const char* form;
+        std::u32string text;
+        bool rtl;
+    } cases[] = {
+        {"Hebrew", U"\u05d0\u05d1", true},
+        {"Syriac", U"\u0710\u0712", true},
+        {"Thaana", U"\u0780\u0781", true},
+        {"N'Ko", U"\u07ca\u07cb", true},
+        {"Samaritan", U"\u0800\u0801", true},
+        {"Arabic Extended-A", U"\u08a0\u08a1", true},
+        {"Hebrew presentation form", U"\ufb2e\ufb1d", true},
+        {"Arabic presentation forms A", U"\ufb50\ufb51", true},
+        {"Arabic presentation forms B", U"\ufe8d\ufe8f", true},
+        {"Adlam", U"\U0001e900\U0001e901", true},
+        {"Latin", U"ab", false},
+        {"Devanagari", U"\u0915\u0916", false},
+        {"Arabic-Indic digits", U"\u0661\u0662", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        auto page = handMadePage({c.text});
+        CPDE_TextCaret caret;
+        ASSERT_EQ(page->GetCaretAtIndex(0, caret, 0, -1, -1), 1);  // geometric trailing edge
+        EXPECT_EQ(caret.leading, c.rtl ? 1 : 0);
+    }
+}
+
+// In a column of upright glyphs (vertical writing as a browser prints it) a point in the upper
+// half of a glyph's em square is before it and in its lower half after it, whatever the side,
+// and whether the font's extents give each glyph its em or a box spanning its neighbours too. A
+// horizontal line keeps its left and right halves.
+TEST(TextPageTest, CaretsInColumnsOfUprightGlyphsGoByHeight)
+{
+    const auto font = std::make_shared<qx::pdfcore::TextFont>();
+    for (const float reach : {0.f, 24.f}) {
+        SCOPED_TRACE(reach);
+        std::vector<qx::pdfcore::TextChar> chars;
+        // Two columns of three 20-unit glyphs, from the right; then a line of three at the foot.
+        const std::u32string text = U"\u65e5\u672c\u8a9e\u306e\u7e26\u66f8\u4e2d\u6587\u5b57";
+        for (int i = 0; i < 9; ++i) {
+            qx::pdfcore::TextChar ch;
+            ch.unicode = text[std::size_t(i)];
+            const float x = i < 6 ? 100 - 24 * float(i / 3) : 20 * float(i - 5);
+            const float y = i < 6 ? 160 - 20 * float(i % 3) : 40;
+            const float r = i < 6 ? reach : 0;
+            ch.box = {x, y - r, x + 20, y + 20 + r};
+            ch.origin = {x, y + 2.4f};
+            ch.font = font;
+            ch.fontSize = 20;
+            ch.line = i < 6 ? i / 3 : 2;
+            chars.push_back(ch);
+        }
+        CPDE_TextPageImpl page(qx::pdfcore::TextPage::fromChars(std::move(chars)), 200.0f, 0);
+        const struct {
+            float x, y;
+            int index;  // in the page's list: each line but the last ends in CR LF
+            int leading;
+        } cases[] = {
+            {105, 175, 0, 1},  // upper left of the first glyph
+            {115, 165, 0, 0},  // lower right of it
+            {115, 155, 1, 1},  // upper right of the second
+            {80, 175, 5, 1},   // upper left of the next column's first glyph
+            {90, 125, 7, 0},   // lower right of that column's third glyph
+            {35, 55, 10, 0},   // a horizontal line: the right half, high
+            {45, 45, 11, 1},   //                    the left half, low
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.index);
+            CPDE_TextCaret caret;
+            ASSERT_EQ(page.GetCaretAtPoint(c.x, c.y, caret), 1);
+            EXPECT_EQ(std::pair(caret.index, caret.leading), std::pair(c.index, c.leading));
+            CPDE_TextCaret near;
+            ASSERT_EQ(page.GetCaretNearPoint(c.x, c.y, near), 1);
+            EXPECT_EQ(std::pair(near.index, near.leading), std::pair(c.index, c.leading));
+        }
+    }
+}
+
 TEST(TextPageTest, LineAndWordCaretsMove)
 {
     auto page = handMadePage({U"one two", U"three"});
