@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <tuple>
 
 #include "pdfcore/document_internal.h"
+#include "pdfcore/glyph_outline.h"
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/object_internal.h"
 
@@ -148,8 +150,15 @@ bool isCjkCharset(int charset)
 
 // ---- font programs
 
+std::uint64_t FontProgram::nextSerial()
+{
+    static std::atomic<std::uint64_t> next {1};
+    return next++;
+}
+
 FontProgram::~FontProgram()
 {
+    detail::forgetGlyphOutlines(serial_);
     if (font_)
         fz_drop_font(Context::ctx(), font_);
 }

@@ -98,6 +98,8 @@ public:
 
     // For src/pdfcore only.
     fz_font* raw() const { return font_; }
+    // Unique for the process's lifetime: no other program ever has it.
+    std::uint64_t serial() const { return serial_; }
     static std::shared_ptr<FontProgram> adopt(fz_font* font);  // takes the caller's reference
     void setSubstitute(const FontSubstitute& s) { substitute_ = s; }
     void setFamily(const std::string& f) { family_ = f; }
@@ -106,8 +108,10 @@ public:
 
 private:
     FontProgram() = default;
+    static std::uint64_t nextSerial();
 
     fz_font* font_ = nullptr;
+    std::uint64_t serial_ = nextSerial();
     std::string family_;
     bool bold_ = false;
     bool italic_ = false;

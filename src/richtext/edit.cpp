@@ -150,6 +150,27 @@ void CFX_Edit::SetPlateRect(const CFX_FloatRect& rect, bool paint, int vertical)
     m_bSettingPlate = 0;
 }
 
+void CFX_Edit::MovePlate(const CFX_FloatRect& rect, int vertical)
+{
+    const CFX_FloatRect old = m_pVT->GetPlateRect();
+    if (!IsValid() || !VT_FloatEqual(old.width(), rect.width()) ||
+        !VT_FloatEqual(old.height(), rect.height()) ||
+        bool(vertical) != m_pVT->IsVerticalWriting()) {
+        SetPlateRect(rect, true, vertical);
+        return;
+    }
+    m_bSettingPlate = 1;
+    m_pVT->SetPlateRect(rect, vertical);
+    m_ptScrollPos = {rect.x0, rect.y1};
+    m_pVT->UpdateWordPlace(m_wpCaret);
+    SetScrollInfo();
+    ScrollToCaret();
+    Refresh(1);
+    SetCaretOrigin();
+    SetCaretInfo();
+    m_bSettingPlate = 0;
+}
+
 #define QX_EDIT_SETTER(Name, Type, Body)                                                           \
     void CFX_Edit::Name(Type value, bool paint)                                                    \
     {                                                                                              \

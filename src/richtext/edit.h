@@ -86,6 +86,9 @@ public:
     virtual IFX_Edit_FontMap* GetFontMap() = 0;
     virtual void Initialize() = 0;
     virtual void SetPlateRect(const CFX_FloatRect& rect, bool paint = true, int vertical = 0) = 0;
+    // Moves the plate and repaints, keeping the layout when the size and writing stay (the words'
+    // places are plate-relative); another size lays out anew, as SetPlateRect.
+    virtual void MovePlate(const CFX_FloatRect& rect, int vertical = 0) = 0;
     virtual int SetScrollPos(const CFX_FloatPoint& point) = 0;
     virtual bool IsVerticalWriting() = 0;
     virtual void SetAlignmentH(int alignment, bool paint = true) = 0;
@@ -274,6 +277,7 @@ public:
     IFX_Edit_FontMap* GetFontMap() override;
     void Initialize() override;
     void SetPlateRect(const CFX_FloatRect& rect, bool paint = true, int vertical = 0) override;
+    void MovePlate(const CFX_FloatRect& rect, int vertical = 0) override;
     int SetScrollPos(const CFX_FloatPoint& point) override;
     bool IsVerticalWriting() override { return m_pVT->IsVerticalWriting(); }
     void SetAlignmentH(int alignment, bool paint = true) override;

@@ -244,8 +244,8 @@ struct CFVT_BidiChar {
     std::int32_t nScaleY = 100;
     std::int32_t nReserved2 = 0;
     std::int32_t nBidiInfo = 0;
-    std::uint16_t wLogicalIndex = 0;
-    std::uint16_t wDisplayPos = 0;
+    std::int32_t wLogicalIndex = 0;
+    std::int32_t wDisplayPos = 0;
     std::int32_t nReserved3 = 0;
 };
 

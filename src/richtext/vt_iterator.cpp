@@ -297,7 +297,7 @@ bool CFX_VariableText_Iterator::FillWord(CFVT_WordData& data, int wordIndex) con
     data.fFontSize = vt.GetWordFontSize(*w);
     if (w->pWordProps)
         data.WordProps = *w->pWordProps;
-    data.nDisplayOrder = std::uint16_t(sec->m_WordArray.GetDisplayOrder(m_CurPos.nWordIndex));
+    data.nDisplayOrder = sec->m_WordArray.GetDisplayOrder(m_CurPos.nWordIndex);
     return true;
 }
 

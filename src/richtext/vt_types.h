@@ -135,7 +135,7 @@ struct CFVT_WordProps {
 struct CFVT_WordData {
     char16_t Word;
     char16_t wDisplayWord;
-    std::uint16_t nDisplayOrder;
+    std::int32_t nDisplayOrder;
     std::int32_t nCharset;
     CFVT_WordPlace WordPlace;
     CFX_FloatPoint ptWord;

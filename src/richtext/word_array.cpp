@@ -105,8 +105,8 @@ CFVT_BidiChar CFVT_WordArray::NewRecord(const CFVT_WordInfo& word, int index) co
     CFVT_BidiChar rec;
     rec.wChar = word.Word;
     rec.dwCharProps = FX_GetUnicodeProperties(word.Word);
-    rec.wLogicalIndex = std::uint16_t(index);
-    rec.wDisplayPos = std::uint16_t(index);
+    rec.wLogicalIndex = index;
+    rec.wDisplayPos = index;
     return rec;
 }
 
@@ -225,7 +225,7 @@ void CFVT_WordArray::ReorderRun(int begin, int end, int baseDirection)
         identity = !movesInLtr(bidiClassOf(m_Chars[std::size_t(i)]));
     if (identity) {
         for (int i = begin; i <= end; ++i)
-            m_Chars[std::size_t(i)].wDisplayPos = std::uint16_t(i);
+            m_Chars[std::size_t(i)].wDisplayPos = i;
         return;
     }
     std::vector<UChar> text(static_cast<std::size_t>(n));
@@ -239,7 +239,7 @@ void CFVT_WordArray::ReorderRun(int begin, int end, int baseDirection)
     ubidi_close(bidi);
     for (int i = 0; i < n; ++i) {
         const int visual = U_SUCCESS(status) && map[std::size_t(i)] >= 0 ? map[std::size_t(i)] : i;
-        m_Chars[std::size_t(begin + i)].wDisplayPos = std::uint16_t(begin + visual);
+        m_Chars[std::size_t(begin + i)].wDisplayPos = begin + visual;
     }
 }
 
@@ -263,7 +263,7 @@ void CFVT_WordArray::Reorder(int baseDirection)
     int line = LineOfWord(0);
     for (int i = 0; i < ordered; ++i) {
         CFVT_BidiChar& rec = m_Chars[std::size_t(i)];
-        rec.wLogicalIndex = std::uint16_t(i);
+        rec.wLogicalIndex = i;
         const int l = LineOfWord(i);
         if (l != line) {
             if (runStart >= 0)
@@ -279,13 +279,13 @@ void CFVT_WordArray::Reorder(int baseDirection)
         if (runStart >= 0)
             ReorderRun(runStart, i - 1, baseDirection);
         runStart = -1;
-        rec.wDisplayPos = std::uint16_t(i);
+        rec.wDisplayPos = i;
     }
     if (runStart >= 0)
         ReorderRun(runStart, ordered - 1, baseDirection);
     for (int i = ordered; i < count; ++i) {
-        m_Chars[std::size_t(i)].wLogicalIndex = std::uint16_t(i);
-        m_Chars[std::size_t(i)].wDisplayPos = std::uint16_t(i);
+        m_Chars[std::size_t(i)].wLogicalIndex = i;
+        m_Chars[std::size_t(i)].wDisplayPos = i;
     }
     bReordered = 0;
     for (int i = 0; i < count && !bReordered; ++i)

@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <utility>
 
 using qx::widgets::StreamText;
 
@@ -151,20 +152,22 @@ void CPWL_Edit::ShowVScrollBar(bool show)
     CPWL_ScrollBar* bar = GetVScrollBar();
     if (!bar)
         return;
+    // The window widens by the bar, which takes that room back: the text keeps its width and
+    // its layout.
+    const bool keep = std::exchange(m_bKeepLayout, true);
     if (show) {
-        if (bar->IsVisible())
-            return;
-        bar->SetVisible(true);
-        m_rcOldWindow = GetWindowRect();
-        PWL_FloatRect wider = m_rcOldWindow;
-        wider.x1 += PWL_SCROLLBAR_WIDTH;
-        Move(wider, true, true);
-    } else {
-        if (!bar->IsVisible())
-            return;
+        if (!bar->IsVisible()) {
+            bar->SetVisible(true);
+            m_rcOldWindow = GetWindowRect();
+            PWL_FloatRect wider = m_rcOldWindow;
+            wider.x1 += PWL_SCROLLBAR_WIDTH;
+            Move(wider, true, true);
+        }
+    } else if (bar->IsVisible()) {
         bar->SetVisible(false);
         Move(m_rcOldWindow, true, true);
     }
+    m_bKeepLayout = keep;
 }
 
 // ---- text

@@ -56,7 +56,10 @@ void CPWL_EditCtrl::OnCreated()
 
 void CPWL_EditCtrl::RePosChildWnd()
 {
-    m_pEdit->SetPlateRect(GetClientRect(), true, 0);
+    if (m_bKeepLayout)
+        m_pEdit->MovePlate(GetClientRect(), 0);
+    else
+        m_pEdit->SetPlateRect(GetClientRect(), true, 0);
 }
 
 void CPWL_EditCtrl::SetCursor()

@@ -187,6 +187,8 @@ protected:
     bool m_bMouseDown = false;
     IPWL_Edit_Notify* m_pEditNotify = nullptr;
     std::int32_t m_nCharSet = 1;
+    // While set, repositioning moves the plate and keeps its layout if its size stays.
+    bool m_bKeepLayout = false;
 
 private:
     void CreateEditCaret(const PWL_CREATEPARAM& cp);

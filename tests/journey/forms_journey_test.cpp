@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -259,6 +260,54 @@ TEST_F(FormsJourney, TabAndShiftTabWalkTheFieldsWhileTyping)
     EXPECT_EQ(qx::test::FormFieldValue(saved.document, "first"), QStringLiteral("Ada!"));
     EXPECT_EQ(qx::test::FormFieldValue(saved.document, "second"), QStringLiteral(" Lovelace"));
     EXPECT_EQ(qx::test::FormFieldValue(saved.document, "third"), QStringLiteral("1815"));
+}
+
+// A multiline field holding a paragraph of 1 MB (pikepdf writes it): a click into it, letters
+// typed at its start and its end, Tab to the next field and Ctrl+S. pikepdf reads the saved
+// value back: the letters stand where they were typed and the rest is whole.
+TEST_F(FormsJourney, ALongValueIsTypedIntoTabbedOutOfAndSavedWhole)
+{
+    const QString form = person.WriteFile(QStringLiteral("long.pdf"), {});
+    const QString original = person.WriteFile(QStringLiteral("value.txt"), {});
+    const QString script = QStringLiteral(QX_JOURNEY_DIR "/long_field_form.py");
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {script, form, original}) != 0)
+        GTEST_SKIP() << "pikepdf could not write the form";
+    QFile originalFile(original);
+    ASSERT_TRUE(originalFile.open(QIODevice::ReadOnly));
+    const QByteArray value = originalFile.readAll();
+    ASSERT_GE(value.size(), 1 << 20);
+    ASSERT_TRUE(person.Start({form}));
+    ASSERT_TRUE(person.ClickPage(0, 60, 370));
+    person.Key(Qt::Key_Home, Qt::ControlModifier);
+    person.Type(QStringLiteral("Ada "));
+    person.Key(Qt::Key_End, Qt::ControlModifier);
+    person.Type(QStringLiteral("The end."));
+    person.Key(Qt::Key_Tab);
+    person.Type(QStringLiteral("next"));
+    person.Key(Qt::Key_Tab);
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !ActiveDocument()->IsModified(); }));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), form}), 0);
+    // Lines of small text fill the field: judged at 144 dpi, where the renderers' differing
+    // Helvetica faces weigh less than at 72.
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(form, 0, 144))
+        EXPECT_TRUE(r.ran && r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    qx::pdfcore::OpenResult saved = Document::open(form);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "after"), QStringLiteral("next"));
+
+    const QString readBack = person.WriteFile(QStringLiteral("saved.txt"), {});
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("/usr/bin/python3"), {script, "--read", form, readBack}),
+        0);
+    QFile savedFile(readBack);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    const QByteArray got = savedFile.readAll();
+    EXPECT_EQ(got.size(), value.size() + 12);
+    EXPECT_TRUE(got.startsWith("Ada Sentence 1 tells")) << got.left(40).constData();
+    EXPECT_TRUE(got.endsWith("lazy dog. The end.")) << got.right(40).constData();
+    EXPECT_TRUE(got.mid(4, value.size()) == value) << "the value between the letters is whole";
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
@@ -115,6 +120,152 @@ TEST(FontProgram, TheSymbolCmapOfAFileIsToldWithoutLoadingItAsTheLoadedProgramTe
     f.write(QByteArray("\x00\x01\x00\x00\x00\x0c", 6));
     f.close();
     EXPECT_FALSE(fontFileHasSymbolCmap(cut));
+}
+
+// The bounds of the ends of a path's segments.
+struct Ends {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    void add(const Point& p)
+    {
+        x0 = any ? std::min(x0, p.x) : p.x;
+        y0 = any ? std::min(y0, p.y) : p.y;
+        x1 = any ? std::max(x1, p.x) : p.x;
+        y1 = any ? std::max(y1, p.y) : p.y;
+        any = true;
+    }
+};
+
+// Outlines are loaded once per font and glyph and kept: each (font, glyph, matrix) row is judged
+// against FreeType's own reading of the same font file (unhinted), and a repeat loads nothing again.
+TEST(GlyphOutline, KeptOutlinesMatchAPeerThroughEveryMatrixAndStayInTheirBudget)
+{
+    auto sans = FontProgram::fromFontconfig("DejaVu Sans", false, false, 0);
+    auto serif = FontProgram::fromFontconfig("DejaVu Serif", false, false, 0);
+    ASSERT_TRUE(sans && serif);
+    QTemporaryDir dir;
+    const QString copyPath = dir.filePath(QStringLiteral("copy.ttf"));
+    {
+        QFile f(copyPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sans->fontData());
+    }
+    auto copy = FontProgram::fromFile(copyPath);
+    ASSERT_TRUE(copy);
+    const FontProgram* fonts[] = {sans.get(), serif.get(), copy.get()};
+
+    // The ends of the segments of FreeType's unscaled, unhinted reading of the glyph, through
+    // the matrix at one unit per em: their bounds.
+    auto peer = [](const FontProgram& font, int glyph, const Matrix& m) {
+        FT_Library lib = nullptr;
+        FT_Face face = nullptr;
+        const QByteArray data = font.fontData();
+        Ends out;
+        if (FT_Init_FreeType(&lib))
+            return out;
+        struct Reader {
+            Ends* ends;
+            float unit;
+            Matrix m;
+            void add(const FT_Vector* v) { ends->add(m.map(Point {v->x / unit, v->y / unit})); }
+        } ends {&out, 1, m};
+        if (!FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data.constData()),
+                FT_Long(data.size()), font.faceIndex(), &face) &&
+            !FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_SCALE)) {
+            ends.unit = float(face->units_per_EM);
+            ends.m = m;
+            FT_Outline_Funcs funcs {};
+            funcs.move_to = [](const FT_Vector* to, void* e) {
+                static_cast<Reader*>(e)->add(to);
+                return 0;
+            };
+            funcs.line_to = funcs.move_to;
+            funcs.conic_to = [](const FT_Vector*, const FT_Vector* to, void* e) {
+                static_cast<Reader*>(e)->add(to);
+                return 0;
+            };
+            funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector* to, void* e) {
+                static_cast<Reader*>(e)->add(to);
+                return 0;
+            };
+            FT_Outline_Decompose(&face->glyph->outline, &funcs, &ends);
+        }
+        if (face)
+            FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+        return out;
+    };
+    auto endsOf = [](const PathData& path) {
+        Ends out;
+        for (const PathSegment& s : path.segments) {
+            if (s.kind != PathSegment::Close)
+                out.add(s.p[s.kind == PathSegment::CurveTo ? 2 : 0]);
+        }
+        return out;
+    };
+    struct Row {
+        const char* name;
+        Matrix m;
+    };
+    const Row rows[] = {
+        {"identity", {}},
+        {"10 pt at a place", {10, 0, 0, 10, 120.5f, 300.25f}},
+        {"device flip", {12, 0, 0, -12, 40, 700}},
+        {"turned and sheared", Matrix::concat(Matrix {9, 0, 3, 9, 0, 0}, Matrix::rotate(30))},
+        {"far off", {0.5f, 0, 0, 0.5f, 30000, -20000}},
+    };
+    const QString letters = QStringLiteral("Ag&@\u00e9W");
+    std::uint64_t loads[3] = {glyphOutlineCacheStats().loads};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const FontProgram* font : fonts) {
+            for (QChar c : letters) {
+                const int g = font->glyphOfUnicode(c.unicode());
+                ASSERT_GT(g, 0);
+                for (const Row& row : rows) {
+                    SCOPED_TRACE(std::string(row.name) + " " + font->family() + " " +
+                        QString(c).toStdString());
+                    const Ends got = endsOf(glyphOutline(*font, g, row.m));
+                    const Ends want = peer(*font, g, row.m);
+                    ASSERT_TRUE(want.any);
+                    const float em = std::hypot(row.m.a, row.m.b) + std::hypot(row.m.c, row.m.d);
+                    const double tolerance = 0.004 * em + 0.01;
+                    EXPECT_NEAR(got.x0, want.x0, tolerance);
+                    EXPECT_NEAR(got.x1, want.x1, tolerance);
+                    EXPECT_NEAR(got.y0, want.y0, tolerance);
+                    EXPECT_NEAR(got.y1, want.y1, tolerance);
+                }
+            }
+        }
+        loads[pass + 1] = glyphOutlineCacheStats().loads;
+    }
+    // Loaded at most once for all rows and both passes (the copy its own), none the second time.
+    EXPECT_GE(loads[1] - loads[0], std::uint64_t(letters.size()));
+    EXPECT_LE(loads[1] - loads[0], std::uint64_t(std::size(fonts) * letters.size()));
+    EXPECT_EQ(loads[2], loads[1]);
+    // A blank has no outline (at most its origin), a glyph out of range none; neither fails.
+    const Ends blank =
+        endsOf(glyphOutline(*sans, sans->glyphOfUnicode(' '), Matrix {2, 0, 0, 2, 5, 7}));
+    EXPECT_TRUE(!blank.any || (blank.x0 == blank.x1 && blank.y0 == blank.y1));
+    EXPECT_TRUE(glyphOutline(*sans, -1, Matrix {}).isEmpty());
+    EXPECT_TRUE(glyphOutline(*sans, 1 << 30, Matrix {}).isEmpty());
+
+    // A font that goes away takes its outlines with it.
+    const std::size_t held = glyphOutlineCacheStats().outlines;
+    copy.reset();
+    EXPECT_EQ(glyphOutlineCacheStats().outlines, held - letters.size());
+
+    // Past the budget the least recently used are dropped, and drawing stays right.
+    const std::size_t budget = setGlyphOutlineCacheBudget(4096);
+    EXPECT_LE(glyphOutlineCacheStats().bytes, 4096u);
+    for (char32_t c = 'a'; c <= 'z'; ++c)
+        glyphOutline(*serif, serif->glyphOfUnicode(c), Matrix {});
+    const auto small = glyphOutlineCacheStats();
+    EXPECT_LE(small.bytes, 4096u);
+    EXPECT_GT(small.outlines, 0u);
+    const int w = sans->glyphOfUnicode('W');
+    EXPECT_NEAR(endsOf(glyphOutline(*sans, w, Matrix {})).x1, peer(*sans, w, Matrix {}).x1, 0.004);
+    EXPECT_GT(glyphOutlineCacheStats().loads, small.loads);  // dropped, so loaded again
+    setGlyphOutlineCacheBudget(budget);
 }
 
 TEST(EditFont, ProgramCodesAreUnicodeWithGlyphsWidthsAndTheReverseCmap)

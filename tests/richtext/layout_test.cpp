@@ -51,6 +51,41 @@ TEST(Breaking, WithoutAutoReturnASectionIsOneLine)
     EXPECT_GT(t.section(0).m_LineArray.GetAt(0)->m_LineInfo.fLineWidth, 20.0f);
 }
 
+// Every word of a paragraph has its place however many words it holds: each stands on its
+// line's baseline, left of the next on that line, and the iterator gives its display order.
+TEST(Breaking, EveryWordOfAParagraphOfAnyLengthStandsOnItsLine)
+{
+    for (int count : {65535, 65536, 65537, 140000}) {
+        VtSetup setup;
+        setup.plateWidth = 300;
+        TestText t(setup);
+        QString text;
+        while (text.size() < count)
+            text += QStringLiteral("ab cd ");
+        text.truncate(count);
+        t.set(text);
+        const CFX_Section& sec = t.section(0);
+        ASSERT_EQ(sec.m_WordArray.GetSize(), count);
+        int misplaced = 0, covered = 0;
+        for (int l = 0; l < sec.m_LineArray.GetTotal(); ++l) {
+            const CFVT_LineInfo& line = sec.m_LineArray.GetAt(l)->m_LineInfo;
+            float x = -1;
+            for (int v = line.nBeginWordIndex; v <= line.nEndWordIndex; ++v, ++covered) {
+                const CFVT_WordInfo& w = *sec.m_WordArray.GetAt(v);
+                misplaced += w.fWordY != line.fLineY || !(w.fWordX > x);
+                x = w.fWordX;
+            }
+        }
+        EXPECT_EQ(covered, count);
+        EXPECT_EQ(misplaced, 0) << count << " words";
+        IFX_VariableText_Iterator* it = t.vt.GetIterator();
+        it->SetAt(t.vt.GetEndWordPlace());
+        CFVT_WordData last;
+        ASSERT_TRUE(it->GetWord(last));
+        EXPECT_EQ(last.nDisplayOrder, count - 1);
+    }
+}
+
 TEST(Breaking, HangingSpacesWidenTheLine)
 {
     VtSetup setup;

@@ -389,6 +389,89 @@ public:
     std::vector<bool> shown;
 };
 
+// The edit with its focus handlers open to the test.
+class FocusEdit : public CPWL_Edit {
+public:
+    using CPWL_Edit::OnKillFocus;
+    using CPWL_Edit::OnSetFocus;
+};
+
+// Counts the widths the layout asks for.
+class WidthCountingMap : public ProgramMap {
+public:
+    int GetCharWidth(int index, int code, int level) override
+    {
+        ++widths;
+        return ProgramMap::GetCharWidth(index, code, level);
+    }
+    int widths = 0;
+};
+
+// Leaving a field hides its bar and gives the text the bar's room back, at the width it had:
+// the text is not laid out again, and the field draws as one never focused. A field whose
+// bar is hidden already leaves alike.
+TEST_F(EditTest, LeavingAFieldKeepsItsLayoutAndDrawsAsAFieldNeverFocused)
+{
+    QString longText;
+    while (longText.size() < 6000)
+        longText += QStringLiteral("the quick brown fox jumps ");
+    const struct {
+        const char* name;
+        QString text;
+        bool bar;
+    } rows[] = {
+        {"overflowing", longText, true},
+        {"short", QStringLiteral("a few words"), false},
+    };
+    const PWL_Matrix flip {1, 0, 0, -1, 0, 80};
+    for (const auto& row : rows) {
+        WidthCountingMap counting;
+        auto field = [&](FocusEdit& e) {
+            PWL_CREATEPARAM cp;
+            cp.rcRectWnd = {0, 0, 200, 80};
+            cp.dwFlags = PWL_STYLE_VISIBLE | PWL_STYLE_BORDER | PES_MULTILINE | PES_AUTORETURN |
+                PES_AUTOSCROLL | PWL_STYLE_VSCROLL;
+            cp.pSystemHandler = &handler;
+            cp.fFontSize = 10;
+            cp.sTextColor = CPWL_WidgetColor(COLORTYPE_GRAY, 0);
+            e.Create(cp);
+            e.GetEdit()->SetFontMap(&counting, 0);
+            e.GetEdit()->Initialize();
+            e.SetText(row.text);
+        };
+        auto drawn = [&](FocusEdit& e) {
+            RecordingDevice device;
+            e.DrawAppearance(&device, &flip);
+            std::vector<std::vector<qx::platform::PathPoint>> out;
+            for (const RecordingDevice::Call& c : device.calls)
+                out.push_back(c.points);
+            return out;
+        };
+        FocusEdit fresh;
+        field(fresh);
+        const auto expected = drawn(fresh);
+        const QRectF freshWindow(fresh.GetWindowRect().x0, fresh.GetWindowRect().y0,
+            fresh.GetWindowRect().x1, fresh.GetWindowRect().y1);
+        fresh.Destroy();
+
+        FocusEdit left;
+        field(left);
+        left.OnSetFocus();
+        left.SetCaret(0);
+        EXPECT_EQ(left.GetVScrollBar()->IsVisible(), row.bar) << row.name;
+        const int before = counting.widths;
+        left.OnKillFocus();
+        EXPECT_LT(counting.widths - before, 200) << row.name;  // the text has thousands of letters
+        EXPECT_EQ(drawn(left), expected) << row.name;
+        EXPECT_EQ(QRectF(left.GetWindowRect().x0, left.GetWindowRect().y0, left.GetWindowRect().x1,
+                      left.GetWindowRect().y1),
+            freshWindow)
+            << row.name;
+        EXPECT_EQ(left.GetText(), row.text) << row.name;
+        left.Destroy();
+    }
+}
+
 TEST_F(EditTest, TheBarShowsOnlyForContentTallerThanThePlateByTheTolerance)
 {
     BarDecisions decisions;
