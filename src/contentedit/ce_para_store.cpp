@@ -933,6 +933,8 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
     if (ref.valid()) {
         try {
             *objects = qx::pdfcore::readPageObjects(*ref.pdf, ref.index);
+            // Text drawn by forms (an OCR layer, a stamp) is edited where it shows.
+            qx::pdfcore::liftFormText(*objects);
         } catch (...) {
             *objects = PageObjectList();
         }
