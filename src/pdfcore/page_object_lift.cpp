@@ -266,8 +266,10 @@ PageObjectList restoreLiftedForms(
             generateContent(content, document) == generateContent(form.drawn.content, document);
         if (same) {
             // Back as read: the form's own stream again, rewritten if a change went there.
-            if (form.rewritten)
-                writeFormObjects(document, form.drawn.form, form.drawn.content);
+            if (form.rewritten) {
+                Object stream = form.drawn.form;
+                stream.writeStream(form.asRead);
+            }
             form.rewritten = false;
             f->content = form.drawn.content.clone();
         } else {
@@ -276,7 +278,14 @@ PageObjectList restoreLiftedForms(
                 target = form.copy;
             else if (sharedForm(document, pageIndex, form))
                 target = form.copy = Object::newStream(document, {}, StreamEncoding::Flate, target);
-            form.rewritten = form.rewritten || form.copy.isNull();
+            if (form.copy.isNull() && !form.rewritten) {
+                try {
+                    form.asRead = target.readDecoded();
+                } catch (const PdfError&) {
+                    form.asRead = generateContent(form.drawn.content, document);
+                }
+                form.rewritten = true;
+            }
             writeFormObjects(document, target, content);
             f->form = target;
             f->content = std::move(content);

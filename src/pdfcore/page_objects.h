@@ -305,6 +305,7 @@ struct LiftedForm {
     bool drawnTwice = false;            // the list draws the form more than once
     Object copy;                        // the private copy written for this Do, once made
     bool rewritten = false;             // the form's own stream holds a changed content
+    QByteArray asRead;                  // its content before, when rewritten
 };
 
 // Lifts the objects of every form the page's list draws that shows text (forms within forms

@@ -435,6 +435,7 @@ TEST_P(LiftedFormText, AnEditGoesIntoItsFormAndNothingElseChanges)
     const auto& old = static_cast<const TextObject&>(**it);
     EXPECT_EQ(old.text.renderMode, 3);
     const Point oldOrigin = Matrix::concat(old.textMatrix, old.ctm).map(Point {0, 0});
+    std::unique_ptr<PageObject> asRead = old.clone();
     auto edited = std::make_unique<TextObject>();
     edited->copyStates(old);
     edited->ctm = old.ctm;
@@ -478,6 +479,12 @@ TEST_P(LiftedFormText, AnEditGoesIntoItsFormAndNothingElseChanges)
         EXPECT_NEAR(origin.y, oldOrigin.y, 0.01);
     }
     EXPECT_TRUE(found) << "the edited words are not on the page";
+
+    // The edit taken back (as an undo does): the file reads as before, the form as it was.
+    *it = std::move(asRead);
+    writePageObjects(doc, 0, list);
+    EXPECT_EQ(Object::reference(doc, fx).readDecoded(), Object::reference(openBytes(original), fx).readDecoded());
+    EXPECT_EQ(pageTexts(saveToMemory(doc), count), pageTexts(original, count));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, LiftedFormText, ::testing::ValuesIn(kLiftRows),

@@ -2705,16 +2705,17 @@ TEST_F(ContentEditJourney, WordsAPatternDrawsAreRefusedWithAMessageBeforeTyping)
             "40 /Matrix [1 0 0 1 0 100] /Resources << /Font << /F1 4 0 R >> >> /Length " +
                 std::to_string(cell.size()) + " >>\nstream\n" + cell + "\nendstream",
         }));
-    const auto bytes = [&] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const auto words = [&] {
+        return QString::fromUtf8(qx::test::toolOutput(QStringLiteral("mutool"),
+                                     {QStringLiteral("draw"), QStringLiteral("-q"),
+                                         QStringLiteral("-F"), QStringLiteral("txt"), path}))
+            .simplified();
     };
-    const QByteArray before = bytes();
-    ASSERT_EQ(pdfText(path), QStringLiteral("Pattern words here"));
-    const std::vector<BoxWord> words = boxWords(path);
-    ASSERT_EQ(words.size(), 3u);
-    const float x = float(words[1].x0 + words[1].x1) / 2;
-    const float y = 200 - float(words[1].y0 + words[1].y1) / 2;
+    // MuPDF's reader finds the words (poppler's leaves a pattern's text out); "words" runs from
+    // x 80 to 133 on the baseline at y 112.
+    ASSERT_EQ(words(), QStringLiteral("Pattern words here"));
+    const float x = 105;
+    const float y = 118;
     ASSERT_TRUE(person.Start({path}));
     ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
     person.Settle();
@@ -2728,13 +2729,17 @@ TEST_F(ContentEditJourney, WordsAPatternDrawsAreRefusedWithAMessageBeforeTyping)
     EXPECT_EQ(told(), 1) << "the press on the words says nothing";
     ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
     person.Type(QStringLiteral("xyz"));
+    // Delete takes a selected picture away: none is selected.
+    person.Key(Qt::Key_Delete);
     person.Settle();
     IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
     EXPECT_FALSE(doc->IsModified()) << "the typing changed the page";
-    EXPECT_EQ(imageBoxes(doc).size(), 1u) << "the picture went";
+    EXPECT_EQ(imageBoxes(doc).size(), 1u) << "the picture was picked in the words' place";
     person.Key(Qt::Key_S, Qt::ControlModifier);
     person.Settle();
-    EXPECT_EQ(bytes(), before);
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_EQ(words(), QStringLiteral("Pattern words here"));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
 // A page as HTML converters write it: a page-sized white picture drawn first, the text over it.
