@@ -149,8 +149,8 @@ bool drawnByOtherPage(const Document& document, int pageIndex, int number)
             continue;
         const Object resources = pageResources(document, i);
         // Resources shared with this page are this page's too: their names are counted there.
-        if (resources.objectNumber() && resources.objectNumber() ==
-                pageResources(document, pageIndex).objectNumber())
+        if (resources.objectNumber() &&
+            resources.objectNumber() == pageResources(document, pageIndex).objectNumber())
             return true;
         if (resourcesDraw(resources, number, seen, 0))
             return true;
@@ -158,16 +158,20 @@ bool drawnByOtherPage(const Document& document, int pageIndex, int number)
     return false;
 }
 
-bool sharedForm(const Document& document, int pageIndex, const LiftedForm& form)
+bool sharedForm(const Document& document, int pageIndex, LiftedForm& form)
 {
-    return form.drawnTwice ||
-        drawnByOtherPage(document, pageIndex, form.drawn.form.objectNumber()) ||
-        (form.outer && sharedForm(document, pageIndex, *form.outer));
+    if (form.shared < 0)
+        form.shared = form.drawnTwice ||
+                drawnByOtherPage(document, pageIndex, form.drawn.form.objectNumber()) ||
+                (form.outer && sharedForm(document, pageIndex, *form.outer))
+            ? 1
+            : 0;
+    return form.shared == 1;
 }
 
 // The object as it was in its form: the first lift step undone.
-std::unique_ptr<PageObject> lowered(const PageObject& object,
-    std::unordered_map<const ClipEntry*, ClipPath::Entry>& entries)
+std::unique_ptr<PageObject> lowered(
+    const PageObject& object, std::unordered_map<const ClipEntry*, ClipPath::Entry>& entries)
 {
     std::unique_ptr<PageObject> o = object.clone();
     const LiftStep step = o->lifted.front();

@@ -303,6 +303,7 @@ struct LiftedForm {
     std::vector<std::pair<const ClipEntry*, ClipPath::Entry>> liftedClips;
     std::shared_ptr<LiftedForm> outer;  // the form it is drawn in, for a nested form
     bool drawnTwice = false;            // the list draws the form more than once
+    int shared = -1;                    // another page or Do draws it too (1), or not (0)
     Object copy;                        // the private copy written for this Do, once made
     bool rewritten = false;             // the form's own stream holds a changed content
     QByteArray asRead;                  // its content before, when rewritten

@@ -354,8 +354,7 @@ std::vector<std::string> pageTexts(const QByteArray& pdf, int pages)
             {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                 QString::number(page), in, QStringLiteral("-")});
         p.waitForFinished(60000);
-        texts.push_back(
-            QString::fromUtf8(p.readAllStandardOutput()).simplified().toStdString());
+        texts.push_back(QString::fromUtf8(p.readAllStandardOutput()).simplified().toStdString());
     }
     return texts;
 }
@@ -375,9 +374,10 @@ struct LiftRow {
 };
 
 const LiftRow kLiftRows[] = {
-    {"a form drawn once", "q 1 0 0 1 20 30 cm /Fx Do Q", "", "Hello quiet world", "", false},
-    {"a form another page draws too", "q 1 0 0 1 20 30 cm /Fx Do Q", "/Fx Do",
-        "Hello quiet world", "Hello brave world", true},
+    {"a form drawn once", "/Artifact BMC q 1 0 0 1 20 30 cm /Fx Do Q EMC", "", "Hello quiet world",
+        "", false},
+    {"a form another page draws too", "q 1 0 0 1 20 30 cm /Fx Do Q", "/Fx Do", "Hello quiet world",
+        "Hello brave world", true},
     {"a form drawn twice on the page", "q 1 0 0 1 20 100 cm /Fx Do Q q 1 0 0 1 20 30 cm /Fx Do Q",
         "", "Hello brave world Hello quiet world", "", true},
     {"a form inside a form", "q 1 0 0 1 20 30 cm /Fo Do Q", "", "Hello quiet world", "", false},
@@ -411,8 +411,8 @@ TEST_P(LiftedFormText, AnEditGoesIntoItsFormAndNothingElseChanges)
     std::string kids;
     for (int p : pages)
         kids += ref(p) + " ";
-    pdf.setObject(2,
-        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    pdf.setObject(
+        2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     const QByteArray original = pdf.bytes();
     const Document doc = openBytes(original);
     const int count = int(pages.size());
@@ -472,18 +472,25 @@ TEST_P(LiftedFormText, AnEditGoesIntoItsFormAndNothingElseChanges)
             continue;
         found = true;
         EXPECT_EQ(t.text.renderMode, 3);
-        ASSERT_FALSE(t.marks.empty());
+        // The Do's marks and the form's own, once each; the form's box clips where it did.
+        const size_t outerMarks = std::string(row.first).find("BMC") != std::string::npos;
+        ASSERT_EQ(t.marks.size(), outerMarks + 1);
         EXPECT_EQ(t.marks.back().tag, "Span");
         const Point origin = Matrix::concat(t.textMatrix, t.ctm).map(Point {0, 0});
         EXPECT_NEAR(origin.x, oldOrigin.x, 0.01);
         EXPECT_NEAR(origin.y, oldOrigin.y, 0.01);
+        const Rect clip = t.clip.bounds();
+        EXPECT_TRUE(clip.x0 <= origin.x && origin.x <= clip.x1 && clip.y0 <= origin.y &&
+            origin.y <= clip.y1)
+            << clip.x0 << " " << clip.y0 << " " << clip.x1 << " " << clip.y1;
     }
     EXPECT_TRUE(found) << "the edited words are not on the page";
 
     // The edit taken back (as an undo does): the file reads as before, the form as it was.
     *it = std::move(asRead);
     writePageObjects(doc, 0, list);
-    EXPECT_EQ(Object::reference(doc, fx).readDecoded(), Object::reference(openBytes(original), fx).readDecoded());
+    EXPECT_EQ(Object::reference(doc, fx).readDecoded(),
+        Object::reference(openBytes(original), fx).readDecoded());
     EXPECT_EQ(pageTexts(saveToMemory(doc), count), pageTexts(original, count));
 }
 

@@ -2511,8 +2511,7 @@ bool ran(const QString& program, const QStringList& arguments)
 {
     QProcess p;
     p.start(program, arguments);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit &&
-        p.exitCode() == 0;
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // A 200-dpi scan of two lines of words, made a PDF by img2pdf and given its text layer by
@@ -2536,8 +2535,8 @@ QString ocrmypdfScan()
                     QStringLiteral("200"), png}) ||
             !ran(QStringLiteral("img2pdf"), {png, QStringLiteral("-o"), scan}) ||
             !ran(QStringLiteral("ocrmypdf"),
-                {QStringLiteral("-q"), QStringLiteral("--output-type"), QStringLiteral("pdf"),
-                    scan, out}))
+                {QStringLiteral("-q"), QStringLiteral("--output-type"), QStringLiteral("pdf"), scan,
+                    out}))
             return QString();
         return out;
     }();
@@ -2548,11 +2547,11 @@ QString ocrmypdfScan()
 // repeating the page), and a stamp Ghostscript wrote laid over a page by qpdf --overlay.
 struct FormTextCase {
     const char* name;
-    const char* word;     // the word double-clicked
-    const char* typed;    // typed over it
-    const char* before;   // the file's words (pdftotext), before and after the edit
+    const char* word;    // the word double-clicked
+    const char* typed;   // typed over it
+    const char* before;  // the file's words (pdftotext), before and after the edit
     const char* after;
-    bool visible;         // the words show; otherwise nothing on the page may change
+    bool visible;  // the words show; otherwise nothing on the page may change
 };
 
 const FormTextCase kFormTextCases[] = {
@@ -2569,8 +2568,8 @@ const FormTextCase kFormTextCases[] = {
 // The case's file in `folder`; empty when a tool is missing.
 QString formTextFile(const FormTextCase& c, const QString& folder)
 {
-    const QString out = folder + QStringLiteral("/") + QString::fromLatin1(c.name) +
-        QStringLiteral(".pdf");
+    const QString out =
+        folder + QStringLiteral("/") + QString::fromLatin1(c.name) + QStringLiteral(".pdf");
     const std::string name = c.name;
     if (name.starts_with("OcrLayer")) {
         const QString ocr = ocrmypdfScan();
@@ -2661,8 +2660,7 @@ TEST_P(ContentEditFormTextJourney, AWordAFormDrawsIsTypedOverAndGoesBackIntoTheF
         EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Producers, ContentEditFormTextJourney,
-    ::testing::ValuesIn(kFormTextCases),
+INSTANTIATE_TEST_SUITE_P(Producers, ContentEditFormTextJourney, ::testing::ValuesIn(kFormTextCases),
     [](const ::testing::TestParamInfo<FormTextCase>& info) { return info.param.name; });
 
 // A 400 points wide page of the given height and content, with Helvetica as /F1 and a picture
