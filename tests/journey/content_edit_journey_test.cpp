@@ -2399,6 +2399,30 @@ std::vector<qx::pdfcore::Rect> paragraphBoxes(qx::test::ProgramFixture& program)
     return rects;
 }
 
+// The edit tool frames each paragraph by its words: the frame of the line whose words' tops
+// (pdftotext's boxes, top-down) are at `top` holds that line alone.
+void expectEditedLineFramed(
+    qx::test::ProgramFixture& program, const QString& path, double top, float height)
+{
+    std::vector<BoxWord> lineWords;
+    for (const BoxWord& w : boxWords(path))
+        if (std::abs(w.y0 - top) < 2)
+            lineWords.push_back(w);
+    ASSERT_FALSE(lineWords.empty());
+    const std::vector<qx::pdfcore::Rect> frames = paragraphBoxes(program);
+    const float lineTop = height - float(lineWords.front().y0);
+    const float lineBottom = height - float(lineWords.front().y1);
+    const auto edited = std::find_if(frames.begin(), frames.end(),
+        [&](const qx::pdfcore::Rect& f) { return f.y0 <= lineTop - 2 && f.y1 >= lineTop - 2; });
+    ASSERT_NE(edited, frames.end());
+    // Fonts' boxes run higher than pdftotext's line: half a line of slack.
+    const float slack = (lineTop - lineBottom) / 2;
+    EXPECT_NEAR(edited->x0, lineWords.front().x0, slack);
+    EXPECT_NEAR(edited->x1, lineWords.back().x1, slack);
+    EXPECT_NEAR(edited->y0, lineBottom, slack);
+    EXPECT_NEAR(edited->y1, lineTop, slack);
+}
+
 TEST_F(ContentEditJourney, AGreetingAndTheParagraphBelowAreFoundAsTwoParagraphsAgainAfterSaving)
 {
     if (!qx::test::officeInstalled())
@@ -2499,6 +2523,7 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordOfAnOcrPagesInvisibleTextAndT
     ASSERT_NO_FATAL_FAILURE(
         typeOverWordAndSave(person, program, path, x, y, QStringLiteral("quiet"), x, height - 5));
     EXPECT_EQ(textsOf(boxWords(path)).join(u' ').toStdString(), "Hello quiet world");
+    ASSERT_NO_FATAL_FAILURE(expectEditedLineFramed(program, path, word.y0, height));
     // The typed word stays invisible as the run was: the page still shows the scan alone.
     const QImage edited = qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, 72);
     ASSERT_FALSE(edited.isNull());
@@ -2634,6 +2659,7 @@ TEST_P(ContentEditFormTextJourney, AWordAFormDrawsIsTypedOverAndGoesBackIntoTheF
         person, program, path, x, y, QString::fromLatin1(c.typed), 10, height - 5));
 
     EXPECT_EQ(pdfText(path).toStdString(), c.after);
+    ASSERT_NO_FATAL_FAILURE(expectEditedLineFramed(program, path, at->y0, height));
     // Invisible words leave the scan as it was; visible ones change their line alone.
     const QRect line = QRectF(QPointF(at->x0, at->y0), QPointF(at->x1 + 40, at->y1))
                            .toAlignedRect()
