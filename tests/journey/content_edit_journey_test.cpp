@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -2653,6 +2654,10 @@ TEST_P(ContentEditFormTextJourney, AWordAFormDrawsIsTypedOverAndGoesBackIntoTheF
     for (const QString& tool : tools)
         rendered.push_back(qx::test::renderWithOther(tool, path, 0, 72));
 
+    // How far each other renderer is from ours on the untouched page.
+    std::map<QString, double> untouched;
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72, 1))
+        untouched[r.tool] = r.difference;
     const float x = float(at->x0 + at->x1) / 2;
     const float y = height - float(at->y0 + at->y1) / 2;
     ASSERT_NO_FATAL_FAILURE(typeOverWordAndSave(
@@ -2678,12 +2683,18 @@ TEST_P(ContentEditFormTextJourney, AWordAFormDrawsIsTypedOverAndGoesBackIntoTheF
         {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path,
             QStringLiteral("-")});
     EXPECT_TRUE(qdf.contains("/Subtype /Form"));
-    // A scan's greys come out of each renderer's own smoothing: the renderers judged them above,
-    // each against itself.
     if (c.visible)
         expectReadElsewhere(path);
     else
         EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    // Each other renderer stays as near ours as on the untouched page, and within the usual 0.15
+    // where that page was. pdftoppm shrinks the 200-dpi scan to a page of white 254 (as on
+    // img2pdf's file alone): 0.39 on the untouched scan, the tolerance its rows need.
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72, 1)) {
+        EXPECT_TRUE(r.ran && untouched.count(r.tool)) << r.tool.toStdString();
+        EXPECT_LE(r.difference, std::max(0.15, untouched[r.tool] + 0.01))
+            << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, ContentEditFormTextJourney, ::testing::ValuesIn(kFormTextCases),
