@@ -16,9 +16,11 @@
 #include "pdfcore/page_objects.h"
 #include "richtext/edit.h"
 #include "richtext/edit_combination.h"
+#include "ui/ui_manager.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 #include "viewer/platform_handler.h"
+#include "viewer/text_page.h"
 #include "widgets/font_map.h"
 #include "widgets/spell_check.h"
 
@@ -373,6 +375,20 @@ bool CPDE_CE_EditToolHandler::PickObjectAtPoint(
     return false;
 }
 
+bool CPDE_CE_EditToolHandler::TellTextNotEditableAt(IPDE_PageView* pageView, Point point)
+{
+    IPDE_PEPage* page = pageView ? pageView->GetPage() : nullptr;
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    IReader_TextPage* text = doc ? doc->GetTextPage(page->GetPageIndex()) : nullptr;
+    if (!text || text->GetIndexAtPos(point.x, point.y, 0, 0) < 0)
+        return false;
+    if (IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr)
+        ui->MessageBox(QStringLiteral("This text cannot be edited: it is drawn by a form or "
+                                      "pattern whose content cannot be written back."),
+            16, QString(), nullptr, 0, nullptr);
+    return true;
+}
+
 // ---- content edit
 
 bool CPDE_CE_EditToolHandler::BeginContentEdit(const std::vector<CPDE_CE_ParaHit>& paragraphs,
@@ -619,6 +635,7 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
         m_app->WriteLog(QStringLiteral("EditTool::OnLButtonDown "));
     Point p;
     pv->DevicePointToPage(pt.x(), pt.y(), &p.x, &p.y);
+    m_untouchableText = false;
     if (m_richEdit && m_currentParagraphId != -1)
         m_richEdit->m_caretSuppressed = false;
     if (m_richEdit && !EditDocumentAlive())
@@ -720,7 +737,10 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
     } else {
         if (wasOpen && m_addTextKind && m_returnTool && m_app)
             m_app->SetCurrentTool(m_returnTool, 0, 0);
-        if (PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate &&
+        if (TellTextNotEditableAt(pv, p)) {
+            LetGoOfPictures();
+            m_untouchableText = true;
+        } else if (PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate &&
             !static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonDown(pv, flags, pt))
             m_imageDelegate = nullptr;
     }
@@ -742,7 +762,8 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags, con
         }
         if (IFX_EditCombiation* chain = m_richEdit->GetCombination())
             SetFormatInfoFormTexts(chain->GetFocusIndex());
-    } else if (!TextOpenAt(pv, pt) && PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate) {
+    } else if (!m_untouchableText && !TextOpenAt(pv, pt) &&
+        PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate) {
         // The release of a double-click on text open for editing stays with the text.
         m_tracking = 0;
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonUp(pv, flags, pt);
@@ -878,6 +899,8 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
     // Text open for editing at the point takes the double-click, as it takes a single click,
     // before the object drawn under it (an OCR page's scan under its invisible text).
     IFX_Edit* edit = TextOpenAt(pv, pt);
+    if (!edit && m_untouchableText)
+        return 1;
     if (!edit && PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate)
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonDblClk(pv, flags, pt);
     if (edit) {

@@ -109,6 +109,10 @@ public:
     IFX_Edit* TextOpenAt(IPDE_PageView* pageView, const QPoint& point) const;
     bool PickObjectAtPoint(
         IPDE_PageView* pageView, unsigned flags, const QPoint& point, bool force);
+    // Text the page shows at the point that no paragraph holds (drawn by a pattern, or by a
+    // form that cannot be read or written back): the person is told so, before typing, and
+    // nothing is picked in its place. False when no such text is there.
+    bool TellTextNotEditableAt(IPDE_PageView* pageView, qx::pdfcore::Point point);
     void DrawParagraphFrames(IPDE_PageView* pageView, QPainter* dc);
     // An arrow key while a box is selected: the box moves by 1 point, 10 with Shift.
     void MoveBoxByArrow(unsigned key, bool shift);
@@ -226,6 +230,9 @@ protected:
     // The typing settings read at the last typed or pasted text.
     qx::contentedit::TypingSettings m_typingSettings;
     CPDE_CE_ImageEditToolHandler* m_imageDelegate = nullptr;
+    // The last press was on text that cannot be edited: its release and double-click pick
+    // nothing.
+    bool m_untouchableText = false;
     std::unique_ptr<CPDE_CE_ParaRichEdit> m_richEdit;
     qx::pdfcore::Document* m_pdfDocument = nullptr;
     std::vector<CPDE_CE_ParaHit> m_paragraphs;

@@ -179,10 +179,12 @@ private:
 
 void RecomputeParagraphRect(CPDE_CE_ParaRecord& record, bool unite)
 {
+    // An object showing nothing (a space without width, no characters) has an empty box at the
+    // origin: it would stretch the frame to the page's corner.
     bool any = false;
     Rect r;
     for (const TextObject* object : record.objects) {
-        if (!object)
+        if (!object || object->bounds().isEmpty())
             continue;
         r = any ? UnionRect(r, object->bounds()) : object->bounds();
         any = true;
@@ -933,6 +935,8 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
     if (ref.valid()) {
         try {
             *objects = qx::pdfcore::readPageObjects(*ref.pdf, ref.index);
+            // Text drawn by forms (an OCR layer, a stamp) is edited where it shows.
+            qx::pdfcore::liftFormText(*objects);
         } catch (...) {
             *objects = PageObjectList();
         }

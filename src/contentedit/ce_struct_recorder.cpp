@@ -122,12 +122,14 @@ public:
         std::vector<CPDE_CE_ObjChange*> added;
         for (CPDE_CE_ObjChange& c : m_end) {
             if (TextObject* t = textOf(c.object)) {
-                area = any ? UnionRect(area, t->bounds()) : t->bounds();
-                any = true;
+                if (!t->bounds().isEmpty()) {
+                    area = any ? UnionRect(area, t->bounds()) : t->bounds();
+                    any = true;
+                }
                 added.push_back(&c);
             }
         }
-        if (!any)
+        if (added.empty())
             return;
         for (CPDE_CE_ParaRecord& r : m_working) {
             if (!meets(r.rect, area))

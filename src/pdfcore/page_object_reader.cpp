@@ -863,7 +863,13 @@ void readInto(const Document& document, const Object& contents, const Object& re
             continue;  // a form drawing itself: its objects are not read again
         if (number)
             open.insert(number);
-        readInto(document, pf.form->form, pf.resources, pf.form->content, depth + 1, open);
+        try {
+            readInto(document, pf.form->form, pf.resources, pf.form->content, depth + 1, open);
+        } catch (const PdfError&) {
+            // A form that cannot be read is drawn as it is; the page's other objects stay.
+            pf.form->content = PageObjectList();
+            pf.form->content.resources = pf.resources;
+        }
         if (number)
             open.erase(number);
     }

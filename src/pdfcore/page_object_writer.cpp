@@ -9,6 +9,7 @@
 #include "pdfcore/number_format.h"
 #include "pdfcore/object_internal.h"
 #include "pdfcore/page.h"
+#include "pdfcore/page_object_lift.h"
 #include "pdfcore/page_objects.h"
 
 namespace qx::pdfcore {
@@ -594,8 +595,12 @@ void dropUnusedXObjects(const Document& document, int pageIndex, const Object& p
 
 }  // namespace
 
-void writePageObjects(const Document& document, int pageIndex, const PageObjectList& list)
+void writePageObjects(const Document& document, int pageIndex, const PageObjectList& lifted)
 {
+    PageObjectList restored;
+    if (detail::holdsLiftedObjects(lifted))
+        restored = detail::restoreLiftedForms(document, pageIndex, lifted);
+    const PageObjectList& list = detail::holdsLiftedObjects(lifted) ? restored : lifted;
     Object page = pageDictionary(document, pageIndex);
     Object resources = list.resources;
     if (resources.isNull()) {

@@ -164,6 +164,7 @@ void PageObject::copyStates(const PageObject& other)
     general = other.general;
     clip = other.clip;
     marks = other.marks;
+    lifted = other.lifted;
 }
 
 std::unique_ptr<PageObject> TextObject::clone() const

@@ -108,6 +108,7 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     void append(ClipEntry entry);
     void appendPath(const PathData& path, const Matrix& ctm, bool evenOdd);
+    void appendEntry(const Entry& entry) { entries_.push_back(entry); }
     void transform(const Matrix& m);
     // The bounding box of the clip's paths in page space (text clips count as their glyphs);
     // an empty rectangle when nothing shows.
@@ -131,6 +132,15 @@ struct ContentMark {
 };
 
 class PageObjectList;
+struct LiftedForm;
+
+// One form an object was lifted out of (liftFormText): the form, and the object's CTM in the
+// form's space and as lifted.
+struct LiftStep {
+    std::shared_ptr<LiftedForm> form;
+    Matrix inForm;
+    Matrix lifted;
+};
 
 class PageObject {
 public:
@@ -151,6 +161,8 @@ public:
     GeneralState general;
     ClipPath clip;
     std::vector<ContentMark> marks;  // outermost first
+    // The forms the object was lifted out of, outermost first; empty for an object of the list.
+    std::vector<LiftStep> lifted;
 };
 
 // The text state of a text object.
@@ -277,6 +289,33 @@ public:
     Rect bbox;
     PageObjectList content;  // in the form's space
 };
+
+// A form drawn in a list whose objects liftFormText lifted into the list: the form as drawn
+// (its Do's name, states, clip and marks, and its objects as read) and how its objects were
+// moved, for writing them back.
+struct LiftedForm {
+    FormObject drawn;
+    Matrix toList;  // the form's space to the list's
+    // The lifted objects' clip starts with the form's clip and its /BBox, their marks with the
+    // form's marks.
+    std::vector<ClipPath::Entry> outerClip;
+    // The clip entries of the form's objects as lifted, each to the entry as read.
+    std::vector<std::pair<const ClipEntry*, ClipPath::Entry>> liftedClips;
+    std::shared_ptr<LiftedForm> outer;  // the form it is drawn in, for a nested form
+    bool drawnTwice = false;            // the list draws the form more than once
+    int shared = -1;                    // another page or Do draws it too (1), or not (0)
+    Object copy;                        // the private copy written for this Do, once made
+    bool rewritten = false;             // the form's own stream holds a changed content
+    QByteArray asRead;                  // its content before, when rewritten
+};
+
+// Lifts the objects of every form the page's list draws that shows text (forms within forms
+// as deep as they were read) into the list, in the list's space where the forms drew them: the
+// form's clip and /BBox join each object's clip, its marks the object's marks. writePageObjects
+// puts them back into their forms: a form whose objects come back unchanged stays as it was, a
+// changed one is written in place, or, when another page or another Do draws it too, to a
+// private copy this page's resources name instead. The number of forms lifted.
+int liftFormText(PageObjectList& list);
 
 // Reading. Throws PdfError for a page that does not exist or content MuPDF cannot run; content
 // errors MuPDF skips over are skipped here too.

@@ -338,5 +338,169 @@ TEST(PageObjectsTest, BoundsCloneTransformAndClip)
     EXPECT_EQ(square.clip.entries().size(), 1u);
 }
 
+// What pdftotext reads on each page, words joined by one space.
+std::vector<std::string> pageTexts(const QByteArray& pdf, int pages)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.pdf"));
+    QFile f(in);
+    f.open(QIODevice::WriteOnly);
+    f.write(pdf);
+    f.close();
+    std::vector<std::string> texts;
+    for (int page = 1; page <= pages; ++page) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), in, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        texts.push_back(QString::fromUtf8(p.readAllStandardOutput()).simplified().toStdString());
+    }
+    return texts;
+}
+
+// Pages whose text is drawn by forms: the form's text lifted onto the page, one word replaced
+// by a new text object as an edit makes it, and the list written back.
+struct LiftRow {
+    const char* name;
+    // Page contents: the first page's, the second's (/Fx the form with the words, /Fo a form
+    // drawing /Fx).
+    const char* first;
+    const char* second;
+    // What pdftotext reads on the two pages after the edit.
+    const char* firstAfter;
+    const char* secondAfter;
+    bool ownCopy;  // the first page draws a new form in place of /Fx (or /Fo)
+};
+
+const LiftRow kLiftRows[] = {
+    {"a form drawn once", "/Artifact BMC q 1 0 0 1 20 30 cm /Fx Do Q EMC", "", "Hello quiet world",
+        "", false},
+    {"a form another page draws too", "q 1 0 0 1 20 30 cm /Fx Do Q", "/Fx Do", "Hello quiet world",
+        "Hello brave world", true},
+    {"a form drawn twice on the page", "q 1 0 0 1 20 100 cm /Fx Do Q q 1 0 0 1 20 30 cm /Fx Do Q",
+        "", "Hello brave world Hello quiet world", "", true},
+    {"a form inside a form", "q 1 0 0 1 20 30 cm /Fo Do Q", "", "Hello quiet world", "", false},
+};
+
+class LiftedFormText : public ::testing::TestWithParam<LiftRow> {};
+
+TEST_P(LiftedFormText, AnEditGoesIntoItsFormAndNothingElseChanges)
+{
+    const LiftRow& row = GetParam();
+    test::MiniPdf pdf;
+    const int font = helvetica(pdf);
+    // Invisible words, as an OCR layer draws them, under a form matrix and with a mark.
+    const int fx = pdf.addStream(
+        "/Span << /MCID 0 >> BDC BT /F1 20 Tf 3 Tr 0 0 Td (Hello brave world) Tj ET EMC",
+        "/Type /XObject /Subtype /Form /BBox [0 -10 260 30] /Matrix [1 0 0 1 10 5] "
+        "/Resources << /Font << /F1 " +
+            ref(font) + " >> >>");
+    const int fo = pdf.addStream("q 1 0 0 1 0 0 cm /Fx Do Q",
+        "/Type /XObject /Subtype /Form /BBox [0 0 300 100] /Resources << /XObject << /Fx " +
+            ref(fx) + " >> >>");
+    const std::string resources = "<< /XObject << /Fx " + ref(fx) + " /Fo " + ref(fo) + " >> >>";
+    std::vector<int> pages;
+    for (const char* content : {row.first, row.second}) {
+        if (!*content)
+            continue;
+        const int c = pdf.addStream(content);
+        pages.push_back(pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources " +
+            resources + " /Contents " + ref(c) + " >>"));
+    }
+    std::string kids;
+    for (int p : pages)
+        kids += ref(p) + " ";
+    pdf.setObject(
+        2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    const QByteArray original = pdf.bytes();
+    const Document doc = openBytes(original);
+    const int count = int(pages.size());
+
+    // Written back unchanged: the forms stay as they were.
+    PageObjectList list = readPageObjects(doc, 0);
+    ASSERT_GT(liftFormText(list), 0);
+    ASSERT_FALSE(list.objects().empty());
+    for (const auto& o : list.objects())
+        EXPECT_NE(o->type(), PageObjectType::Form) << "a form with text stays a form";
+    const QByteArray formBefore = Object::reference(doc, fx).readRaw();
+    writePageObjects(doc, 0, list);
+    EXPECT_EQ(Object::reference(doc, fx).readRaw(), formBefore);
+    EXPECT_EQ(pageTexts(saveToMemory(doc), count), pageTexts(original, count));
+
+    // The last text object's words replaced by a new object with its states, as an edit does.
+    auto it = std::find_if(list.objects().rbegin(), list.objects().rend(),
+        [](const auto& o) { return o->type() == PageObjectType::Text; });
+    ASSERT_NE(it, list.objects().rend());
+    const auto& old = static_cast<const TextObject&>(**it);
+    EXPECT_EQ(old.text.renderMode, 3);
+    const Point oldOrigin = Matrix::concat(old.textMatrix, old.ctm).map(Point {0, 0});
+    std::unique_ptr<PageObject> asRead = old.clone();
+    auto edited = std::make_unique<TextObject>();
+    edited->copyStates(old);
+    edited->ctm = old.ctm;
+    edited->textMatrix = old.textMatrix;
+    edited->text = old.text;
+    edited->pieces.push_back({QByteArray("Hello quiet world"), 0, false});
+    edited->chars = old.chars;
+    *it = std::move(edited);
+    writePageObjects(doc, 0, list);
+    const QByteArray written = saveToMemory(doc);
+    EXPECT_TRUE(test::qpdfCheck(written).ok) << test::qpdfCheck(written).output.toStdString();
+    std::vector<std::string> expected = {row.firstAfter};
+    if (count > 1)
+        expected.push_back(row.secondAfter);
+    EXPECT_EQ(pageTexts(written, count), expected);
+
+    // Read again: the edited words are in a form, where they were, invisible, with their mark.
+    const Document again = openBytes(written);
+    PageObjectList reread = readPageObjects(again, 0);
+    int forms = 0;
+    for (const auto& o : reread.objects())
+        forms += o->type() == PageObjectType::Form;
+    EXPECT_EQ(forms, int(std::string(row.first).find("Do Q q") != std::string::npos) + 1);
+    const Object fxAgain = Object::reference(again, fx);
+    const bool inPlace = fxAgain.readDecoded().contains("quiet");
+    EXPECT_EQ(inPlace, !row.ownCopy);
+    liftFormText(reread);
+    bool found = false;
+    for (const auto& o : reread.objects()) {
+        if (o->type() != PageObjectType::Text)
+            continue;
+        const auto& t = static_cast<const TextObject&>(*o);
+        if (t.pieces.empty() || !t.pieces.front().codes.contains("quiet"))
+            continue;
+        found = true;
+        EXPECT_EQ(t.text.renderMode, 3);
+        // The Do's marks and the form's own, once each; the form's box clips where it did.
+        const size_t outerMarks = std::string(row.first).find("BMC") != std::string::npos;
+        ASSERT_EQ(t.marks.size(), outerMarks + 1);
+        EXPECT_EQ(t.marks.back().tag, "Span");
+        const Point origin = Matrix::concat(t.textMatrix, t.ctm).map(Point {0, 0});
+        EXPECT_NEAR(origin.x, oldOrigin.x, 0.01);
+        EXPECT_NEAR(origin.y, oldOrigin.y, 0.01);
+        const Rect clip = t.clip.bounds();
+        EXPECT_TRUE(clip.x0 <= origin.x && origin.x <= clip.x1 && clip.y0 <= origin.y &&
+            origin.y <= clip.y1)
+            << clip.x0 << " " << clip.y0 << " " << clip.x1 << " " << clip.y1;
+    }
+    EXPECT_TRUE(found) << "the edited words are not on the page";
+
+    // The edit taken back (as an undo does): the file reads as before, the form as it was.
+    *it = std::move(asRead);
+    writePageObjects(doc, 0, list);
+    EXPECT_EQ(Object::reference(doc, fx).readDecoded(),
+        Object::reference(openBytes(original), fx).readDecoded());
+    EXPECT_EQ(pageTexts(saveToMemory(doc), count), pageTexts(original, count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LiftedFormText, ::testing::ValuesIn(kLiftRows),
+    [](const ::testing::TestParamInfo<LiftRow>& info) {
+        std::string n;
+        for (const char* c = info.param.name; *c; ++c)
+            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return n;
+    });
+
 }  // namespace
 }  // namespace qx::pdfcore

@@ -45,10 +45,13 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -2397,6 +2400,30 @@ std::vector<qx::pdfcore::Rect> paragraphBoxes(qx::test::ProgramFixture& program)
     return rects;
 }
 
+// The edit tool frames each paragraph by its words: the frame of the line whose words' tops
+// (pdftotext's boxes, top-down) are at `top` holds that line alone.
+void expectEditedLineFramed(
+    qx::test::ProgramFixture& program, const QString& path, double top, float height)
+{
+    std::vector<BoxWord> lineWords;
+    for (const BoxWord& w : boxWords(path))
+        if (std::abs(w.y0 - top) < 2)
+            lineWords.push_back(w);
+    ASSERT_FALSE(lineWords.empty());
+    const std::vector<qx::pdfcore::Rect> frames = paragraphBoxes(program);
+    const float lineTop = height - float(lineWords.front().y0);
+    const float lineBottom = height - float(lineWords.front().y1);
+    const auto edited = std::find_if(frames.begin(), frames.end(),
+        [&](const qx::pdfcore::Rect& f) { return f.y0 <= lineTop - 2 && f.y1 >= lineTop - 2; });
+    ASSERT_NE(edited, frames.end());
+    // Fonts' boxes run higher than pdftotext's line: half a line of slack.
+    const float slack = (lineTop - lineBottom) / 2;
+    EXPECT_NEAR(edited->x0, lineWords.front().x0, slack);
+    EXPECT_NEAR(edited->x1, lineWords.back().x1, slack);
+    EXPECT_NEAR(edited->y0, lineBottom, slack);
+    EXPECT_NEAR(edited->y1, lineTop, slack);
+}
+
 TEST_F(ContentEditJourney, AGreetingAndTheParagraphBelowAreFoundAsTwoParagraphsAgainAfterSaving)
 {
     if (!qx::test::officeInstalled())
@@ -2497,12 +2524,181 @@ TEST_F(ContentEditJourney, ADoubleClickSelectsAWordOfAnOcrPagesInvisibleTextAndT
     ASSERT_NO_FATAL_FAILURE(
         typeOverWordAndSave(person, program, path, x, y, QStringLiteral("quiet"), x, height - 5));
     EXPECT_EQ(textsOf(boxWords(path)).join(u' ').toStdString(), "Hello quiet world");
+    ASSERT_NO_FATAL_FAILURE(expectEditedLineFramed(program, path, word.y0, height));
     // The typed word stays invisible as the run was: the page still shows the scan alone.
     const QImage edited = qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, 72);
     ASSERT_FALSE(edited.isNull());
     EXPECT_EQ(darkPixels(edited), darkPixels(original));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
+
+// Runs a program quietly; true when it ends well within two minutes.
+bool ran(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A 200-dpi scan of two lines of words, made a PDF by img2pdf and given its text layer by
+// ocrmypdf: a form over the page drawing the words invisibly. Made once per test program
+// (ocrmypdf takes seconds); empty when a tool is missing.
+QString ocrmypdfScan()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString png = dir.filePath(QStringLiteral("scan.png"));
+        const QString scan = dir.filePath(QStringLiteral("scan.pdf"));
+        const QString out = dir.filePath(QStringLiteral("ocr.pdf"));
+        if (!dir.isValid() ||
+            !ran(QStringLiteral("convert"),
+                {QStringLiteral("-size"), QStringLiteral("1700x800"), QStringLiteral("xc:white"),
+                    QStringLiteral("-pointsize"), QStringLiteral("64"), QStringLiteral("-annotate"),
+                    QStringLiteral("+100+300"), QStringLiteral("Hello brave world"),
+                    QStringLiteral("-annotate"), QStringLiteral("+100+500"),
+                    QStringLiteral("Quiet harbour lights"), QStringLiteral("-units"),
+                    QStringLiteral("PixelsPerInch"), QStringLiteral("-density"),
+                    QStringLiteral("200"), png}) ||
+            !ran(QStringLiteral("img2pdf"), {png, QStringLiteral("-o"), scan}) ||
+            !ran(QStringLiteral("ocrmypdf"),
+                {QStringLiteral("-q"), QStringLiteral("--output-type"), QStringLiteral("pdf"), scan,
+                    out}))
+            return QString();
+        return out;
+    }();
+    return path;
+}
+
+// Pages whose words a form draws: ocrmypdf's text layer, that layer shared by two pages (qpdf
+// repeating the page), and a stamp Ghostscript wrote laid over a page by qpdf --overlay.
+struct FormTextCase {
+    const char* name;
+    const char* word;    // the word double-clicked
+    const char* typed;   // typed over it
+    const char* before;  // the file's words (pdftotext), before and after the edit
+    const char* after;
+    bool visible;  // the words show; otherwise nothing on the page may change
+};
+
+const FormTextCase kFormTextCases[] = {
+    {"OcrLayer", "brave", "quiet", "Hello brave world Quiet harbour lights",
+        "Hello quiet world Quiet harbour lights", false},
+    {"OcrLayerSharedByTwoPages", "brave", "quiet",
+        "Hello brave world Quiet harbour lights Hello brave world Quiet harbour lights",
+        "Hello quiet world Quiet harbour lights Hello brave world Quiet harbour lights", false},
+    {"StampOfAnotherProducer", "quality", "safety",
+        "The report below was checked twice. Approved by quality",
+        "The report below was checked twice. Approved by safety", true},
+};
+
+// The case's file in `folder`; empty when a tool is missing.
+QString formTextFile(const FormTextCase& c, const QString& folder)
+{
+    const QString out =
+        folder + QStringLiteral("/") + QString::fromLatin1(c.name) + QStringLiteral(".pdf");
+    const std::string name = c.name;
+    if (name.starts_with("OcrLayer")) {
+        const QString ocr = ocrmypdfScan();
+        if (ocr.isEmpty())
+            return {};
+        if (name == "OcrLayer")
+            return QFile::copy(ocr, out) ? out : QString();
+        return ran(QStringLiteral("qpdf"),
+                   {ocr, QStringLiteral("--pages"), ocr, QStringLiteral("1,1"),
+                       QStringLiteral("--"), out})
+            ? out
+            : QString();
+    }
+    auto ps = [&](const QString& file, const char* program) {
+        return ran(QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
+                QStringLiteral("-g6120x7920"), QStringLiteral("-sOutputFile=") + file,
+                QStringLiteral("-c"), QString::fromLatin1(program)});
+    };
+    const QString base = folder + QStringLiteral("/base.pdf");
+    const QString stamp = folder + QStringLiteral("/stamp.pdf");
+    if (!ps(base,
+            "/Times-Roman findfont 14 scalefont setfont 72 700 moveto "
+            "(The report below was checked twice.) show showpage") ||
+        !ps(stamp,
+            "/Helvetica findfont 24 scalefont setfont 0.8 0 0 setrgbcolor 72 600 moveto "
+            "(Approved by quality) show showpage") ||
+        !ran(QStringLiteral("qpdf"),
+            {base, QStringLiteral("--overlay"), stamp, QStringLiteral("--"), out}))
+        return {};
+    return out;
+}
+
+class ContentEditFormTextJourney : public ContentEditJourney,
+                                   public ::testing::WithParamInterface<FormTextCase> {};
+
+TEST_P(ContentEditFormTextJourney, AWordAFormDrawsIsTypedOverAndGoesBackIntoTheForm)
+{
+    const FormTextCase& c = GetParam();
+    for (const char* tool : {"convert", "img2pdf", "ocrmypdf", "tesseract", "gs", "qpdf"})
+        if (!qx::test::toolInstalled(tool))
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const QString path = formTextFile(c, program.Folder());
+    ASSERT_FALSE(path.isEmpty()) << "the page could not be made";
+    ASSERT_EQ(pdfText(path).toStdString(), c.before);
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto at = std::find_if(words.begin(), words.end(),
+        [&](const BoxWord& w) { return w.text == QLatin1String(c.word); });
+    ASSERT_NE(at, words.end());
+    const float height = float(pageHeight(path));
+    ASSERT_GT(height, 0.f);
+    const QStringList tools {
+        QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")};
+    std::vector<QImage> rendered;
+    for (const QString& tool : tools)
+        rendered.push_back(qx::test::renderWithOther(tool, path, 0, 72));
+
+    // How far each other renderer is from ours on the untouched page.
+    std::map<QString, double> untouched;
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72, 1))
+        untouched[r.tool] = r.difference;
+    const float x = float(at->x0 + at->x1) / 2;
+    const float y = height - float(at->y0 + at->y1) / 2;
+    ASSERT_NO_FATAL_FAILURE(typeOverWordAndSave(
+        person, program, path, x, y, QString::fromLatin1(c.typed), 10, height - 5));
+
+    EXPECT_EQ(pdfText(path).toStdString(), c.after);
+    ASSERT_NO_FATAL_FAILURE(expectEditedLineFramed(program, path, at->y0, height));
+    // Invisible words leave the scan as it was; visible ones change their line alone.
+    const QRect line = QRectF(QPointF(at->x0, at->y0), QPointF(at->x1 + 40, at->y1))
+                           .toAlignedRect()
+                           .adjusted(-40, -3, 3, 3);
+    for (int t = 0; t < tools.size(); ++t) {
+        const QImage now = qx::test::renderWithOther(tools[t], path, 0, 72);
+        ASSERT_FALSE(now.isNull() || rendered[size_t(t)].isNull()) << tools[t].toStdString();
+        const QRect changed = changedArea(rendered[size_t(t)], now);
+        if (c.visible)
+            EXPECT_TRUE(line.contains(changed) && !changed.isEmpty()) << tools[t].toStdString();
+        else
+            EXPECT_TRUE(changed.isEmpty()) << tools[t].toStdString();
+    }
+    // The words are still drawn by a form.
+    const QByteArray qdf = qx::test::toolOutput(QStringLiteral("qpdf"),
+        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path,
+            QStringLiteral("-")});
+    EXPECT_TRUE(qdf.contains("/Subtype /Form"));
+    if (c.visible)
+        expectReadElsewhere(path);
+    else
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    // Each other renderer stays as near ours as on the untouched page, and within the usual 0.15
+    // where that page was. pdftoppm shrinks the 200-dpi scan to a page of white 254 (as on
+    // img2pdf's file alone): 0.39 on the untouched scan, the tolerance its rows need.
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72, 1)) {
+        EXPECT_TRUE(r.ran && untouched.count(r.tool)) << r.tool.toStdString();
+        EXPECT_LE(r.difference, std::max(0.15, untouched[r.tool] + 0.01))
+            << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, ContentEditFormTextJourney, ::testing::ValuesIn(kFormTextCases),
+    [](const ::testing::TestParamInfo<FormTextCase>& info) { return info.param.name; });
 
 // A 400 points wide page of the given height and content, with Helvetica as /F1 and a picture
 // of one pixel of the given colour (three bytes) as /Bg.
@@ -2520,6 +2716,65 @@ QByteArray textAndPicturePage(const std::string& content, int height, const char
         "/BitsPerComponent 8 /Length 3 >>\nstream\n" +
             std::string(rgb, 3) + "\nendstream",
     });
+}
+
+// Words a tiling pattern draws over a page-sized picture cannot be written back: a press on them
+// says so before any typing, the picture is not picked in their place, and the file stays.
+TEST_F(ContentEditJourney, WordsAPatternDrawsAreRefusedWithAMessageBeforeTyping)
+{
+    const std::string cell = "BT /F1 20 Tf 10 12 Td (Pattern words here) Tj ET";
+    const std::string content = "q 400 0 0 200 0 0 cm /Bg Do Q /Pattern cs /P1 scn 0 100 400 40 "
+                                "re f";
+    const QString path = person.WriteFile(QStringLiteral("pattern.pdf"),
+        qx::test::pdfFromObjects({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /XObject << /Bg "
+            "6 0 R >> /Pattern << /P1 7 0 R >> >> /Contents 5 0 R >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                "\nendstream",
+            "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+            "/BitsPerComponent 8 /Length 3 >>\nstream\n\xf0\xf0\xf0\nendstream",
+            "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 400 40] /XStep 400 /YStep "
+            "40 /Matrix [1 0 0 1 0 100] /Resources << /Font << /F1 4 0 R >> >> /Length " +
+                std::to_string(cell.size()) + " >>\nstream\n" + cell + "\nendstream",
+        }));
+    const auto words = [&] {
+        return QString::fromUtf8(qx::test::toolOutput(QStringLiteral("mutool"),
+                                     {QStringLiteral("draw"), QStringLiteral("-q"),
+                                         QStringLiteral("-F"), QStringLiteral("txt"), path}))
+            .simplified();
+    };
+    // MuPDF's reader finds the words (poppler's leaves a pattern's text out); "words" runs from
+    // x 80 to 133 on the baseline at y 112.
+    ASSERT_EQ(words(), QStringLiteral("Pattern words here"));
+    const float x = 105;
+    const float y = 118;
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, x, y));
+    const auto told = [&] {
+        int n = 0;
+        for (const auto& r : program.Prompter().records(qx::platform::PromptKind::MessageBox))
+            n += r.text.contains(QStringLiteral("cannot be edited"));
+        return n;
+    };
+    EXPECT_EQ(told(), 1) << "the press on the words says nothing";
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, x, y)));
+    person.Type(QStringLiteral("xyz"));
+    // Delete takes a selected picture away: none is selected.
+    person.Key(Qt::Key_Delete);
+    person.Settle();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    EXPECT_FALSE(doc->IsModified()) << "the typing changed the page";
+    EXPECT_EQ(imageBoxes(doc).size(), 1u) << "the picture was picked in the words' place";
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    person.Settle();
+    ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
+    EXPECT_EQ(words(), QStringLiteral("Pattern words here"));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
 // A page as HTML converters write it: a page-sized white picture drawn first, the text over it.

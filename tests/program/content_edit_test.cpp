@@ -219,7 +219,8 @@ TEST(ProgramContentEdit, TheShownPageWrittenBackFromItsObjectsDrawsAsBefore)
 TEST(ProgramContentEdit, TheShownPageGivesItsParagraphs)
 {
     // A heading, a three-line body 40 points below it and a caption near the bottom; the form
-    // XObject draws text of its own.
+    // XObject draws text of its own, a paragraph of its own on the page (lifted out of the form
+    // in the page's list, in the form's place).
     auto line = [](int x, int y, int size, const char* s) {
         return "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " +
             std::to_string(y) + " Td (" + s + ") Tj ET\n";
@@ -254,11 +255,13 @@ TEST(ProgramContentEdit, TheShownPageGivesItsParagraphs)
     ASSERT_NE(shown, nullptr);
     CPDE_CE_ParaList* list = module->m_paraStore->GetPageParagraphs(doc, shown);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->size(), 3u);
-    const std::vector<int> expected[] = {{0}, {1, 2, 3}, {4}};
+    ASSERT_EQ(list->size(), 4u);
+    const std::vector<int> expected[] = {{0}, {1, 2, 3}, {4}, {5}};
     const qx::pdfcore::PageObjectList* objects = module->m_paraStore->PageObjects(doc, shown);
     ASSERT_NE(objects, nullptr);
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(objects->count(), 6);
+    EXPECT_EQ(objects->at(5)->type(), qx::pdfcore::PageObjectType::Text);
+    for (size_t i = 0; i < 4; ++i) {
         const CPDE_CE_ParaRecord& r = (*list)[i];
         EXPECT_EQ(r.indices, expected[i]) << i;
         for (size_t k = 0; k < r.objects.size(); ++k)
