@@ -2741,6 +2741,62 @@ INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTaggedJourney,
             }}),
     [](const ::testing::TestParamInfo<TaggedEdit>& info) { return std::string(info.param.name); });
 
+// Undoing the deletion of a tagged paragraph puts its marked content back into the structure
+// tree and the page's ParentTree entry; redoing takes it out again. Each state saved as a copy.
+TEST_F(ContentEditJourney, UndoAndRedoOfADeletedTaggedParagraphPutTheStructureTreeBackAndAgain)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = taggedOfficePage(program.Folder());
+    ASSERT_FALSE(path.isEmpty());
+    const QString before = structureText(path);
+    const auto mcidsBefore = pageMcids(path);
+    ASSERT_FALSE(mcidsBefore.first.empty());
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto last = std::find_if(words.begin(), words.end(),
+        [](const BoxWord& w) { return w.text == QStringLiteral("Last"); });
+    ASSERT_NE(last, words.end());
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(
+        0, float(last->x0 + last->x1) / 2, 841.89f - float(last->y0 + last->y1) / 2));
+    person.Key(Qt::Key_A, Qt::ControlModifier);
+    person.Key(Qt::Key_Delete);
+    ASSERT_TRUE(person.ClickPage(0, 540, 830));
+    person.Settle();
+    auto saveCopy = [&](const char* name) {
+        const QString copy = program.Folder() + u'/' + QLatin1String(name) + QStringLiteral(".pdf");
+        program.Prompter().answerSaveFile(copy);
+        EXPECT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+        person.Settle();
+        EXPECT_TRUE(QFile::exists(copy)) << name;
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+        return copy;
+    };
+    const QString deleted = saveCopy("deleted");
+    const QString deletedTree = structureText(deleted);
+    const auto mcidsDeleted = pageMcids(deleted);
+    ASSERT_NE(deletedTree, before);
+    ASSERT_EQ(mcidsDeleted.first, mcidsDeleted.second);
+    ASSERT_LT(mcidsDeleted.first.size(), mcidsBefore.first.size());
+
+    person.Key(Qt::Key_Z, Qt::ControlModifier);
+    person.Settle();
+    const QString undone = saveCopy("undone");
+    EXPECT_TRUE(pdfText(undone).contains(QStringLiteral("Last paragraph of the page.")));
+    EXPECT_EQ(structureText(undone).toStdString(), before.toStdString());
+    EXPECT_EQ(pageMcids(undone), mcidsBefore);
+
+    person.Key(Qt::Key_Y, Qt::ControlModifier);
+    person.Settle();
+    const QString redone = saveCopy("redone");
+    EXPECT_FALSE(pdfText(redone).contains(QStringLiteral("Last paragraph")));
+    EXPECT_EQ(structureText(redone).toStdString(), deletedTree.toStdString());
+    EXPECT_EQ(pageMcids(redone), mcidsDeleted);
+}
+
 // On an untagged page the raised mark is told from the word by its size and baseline alone.
 TEST_F(ContentEditJourney, AWordTypedOverBeforeAnUntaggedRaisedMarkKeepsTheFullStopAndTheMark)
 {
