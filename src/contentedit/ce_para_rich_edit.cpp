@@ -92,9 +92,9 @@ IPDE_PEPage* CPDE_CE_ParaRichEdit::PageOf(const CPDE_CE_ParaEditSetup& setup) co
 
 int CPDE_CE_ParaRichEdit::HelveticaIndex()
 {
-    return m_fontMap ? qx::contentedit::EmbeddedFontIndex(
-                           m_fontMap, m_fontMap->GetFontIndex("Helvetica", 1, 0, 1, 0, 0))
-                     : -1;
+    return m_fontMap
+        ? EmbeddedFontIndex(m_fontMap, m_fontMap->GetFontIndex("Helvetica", 1, 0, 1, 0, 0))
+        : -1;
 }
 
 int CPDE_CE_ParaRichEdit::SpaceFontIndex(int fontIndex)
