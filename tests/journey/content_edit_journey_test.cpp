@@ -737,6 +737,22 @@ QRect changedArea(const QImage& a, const QImage& b)
     return area;
 }
 
+// Each tool's 72 dpi render of the page now differs from its render before (`rendered`, in
+// the tools' order) only within `allowed` (pixels, from the top left).
+void expectChangedWithin(const QStringList& tools, const std::vector<QImage>& rendered,
+    const QString& path, const QRect& allowed)
+{
+    for (int t = 0; t < tools.size(); ++t) {
+        const QImage now = qx::test::renderWithOther(tools[t], path, 0, 72);
+        ASSERT_FALSE(now.isNull() || rendered[size_t(t)].isNull()) << tools[t].toStdString();
+        const QRect changed = changedArea(rendered[size_t(t)], now);
+        EXPECT_TRUE(allowed.contains(changed))
+            << tools[t].toStdString() << ": " << changed.x() << "," << changed.y() << " "
+            << changed.width() << "x" << changed.height() << " changed, allowed " << allowed.x()
+            << "," << allowed.y() << " " << allowed.width() << "x" << allowed.height();
+    }
+}
+
 // A Letter title page written by Ghostscript, its fonts embedded as subsets of the letters
 // shown: a title of Helvetica-Bold 24.88, a subtitle of Helvetica 17.28 and an author line of
 // Helvetica 12, set from x 72 or centred on x 306; empty when Ghostscript is missing.
@@ -839,16 +855,7 @@ TEST_P(ContentEditTitleJourney, AWordChangedInAGhostscriptTitleLeavesTheOtherLin
             << "the title is centred where it was";
     // At 72 dpi a pixel is a point: only the title's line (and a pixel of anti-aliasing
     // around it) changes.
-    const QRect allowed = title.toAlignedRect().adjusted(-2, -2, 2, 2);
-    for (int t = 0; t < tools.size(); ++t) {
-        const QImage now = qx::test::renderWithOther(tools[t], path, 0, 72);
-        ASSERT_FALSE(now.isNull() || rendered[size_t(t)].isNull()) << tools[t].toStdString();
-        const QRect changed = changedArea(rendered[size_t(t)], now);
-        EXPECT_TRUE(allowed.contains(changed))
-            << tools[t].toStdString() << ": " << changed.x() << "," << changed.y() << " "
-            << changed.width() << "x" << changed.height() << " changed, allowed " << allowed.x()
-            << "," << allowed.y() << " " << allowed.width() << "x" << allowed.height();
-    }
+    expectChangedWithin(tools, rendered, path, title.toAlignedRect().adjusted(-2, -2, 2, 2));
     expectReadElsewhere(path);
 }
 
@@ -1562,6 +1569,20 @@ QString joinedText(const QStringList& words)
         .normalized(QString::NormalizationForm_KC);
 }
 
+// No two of the words are drawn on one another (by more than half a point each way).
+void expectNoWordsOverlap(const std::vector<BoxWord>& words)
+{
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const BoxWord& a = words[i];
+            const BoxWord& b = words[j];
+            const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            EXPECT_FALSE(w > 0.5 && h > 0.5)
+                << a.text.toStdString() << " and " << b.text.toStdString() << " overlap";
+        }
+}
+
 // An edited page as pdftotext -bbox reads it, judged: the words are the expected ones (a word
 // broken at a line end read joined), no two are drawn on one another, a word ending in a hyphen
 // ends its line, the words from `keptFrom`
@@ -1577,15 +1598,8 @@ void judgeEditedPage(const QString& before, const QString& after, const QStringL
         return words.join(u' ').replace(QStringLiteral("- "), QString()).toStdString();
     };
     ASSERT_EQ(joined(textsOf(now)), joined(expected));
+    expectNoWordsOverlap(now);
     for (size_t i = 0; i < now.size(); ++i) {
-        for (size_t j = i + 1; j < now.size(); ++j) {
-            const BoxWord& a = now[i];
-            const BoxWord& b = now[j];
-            const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-            const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-            EXPECT_FALSE(w > 0.5 && h > 0.5)
-                << a.text.toStdString() << " and " << b.text.toStdString() << " overlap";
-        }
         if (now[i].text.endsWith(u'-') && i + 1 < now.size())
             EXPECT_GT(std::abs(now[i + 1].y1 - now[i].y1), 1)
                 << now[i].text.toStdString() << " is followed on its line";
@@ -2365,15 +2379,7 @@ TEST_P(ContentEditCellFitJourney, ANewWordStaysInItsCellAndKeepsItsEdge)
             << w.text.toStdString() << " moved";
     }
     ASSERT_FALSE(typed.isEmpty());
-    for (size_t i = 0; i < after.size(); ++i)
-        for (size_t j = i + 1; j < after.size(); ++j) {
-            const BoxWord& a = after[i];
-            const BoxWord& b = after[j];
-            const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-            const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-            EXPECT_FALSE(w > 0.5 && h > 0.5)
-                << a.text.toStdString() << " and " << b.text.toStdString() << " overlap";
-        }
+    expectNoWordsOverlap(after);
     EXPECT_GE(typed.left(), left - 0.1);
     EXPECT_LE(typed.right(), right + 0.1);
     EXPECT_TRUE(onLine({QString(), typed.left(), typed.top(), typed.right(), typed.bottom()}))
@@ -2389,15 +2395,7 @@ TEST_P(ContentEditCellFitJourney, ANewWordStaysInItsCellAndKeepsItsEdge)
         QPointF(right, std::max(old.y1, typed.bottom())))
                               .toAlignedRect()
                               .adjusted(-1, -2, 1, 2);
-    for (int t = 0; t < tools.size(); ++t) {
-        const QImage now = qx::test::renderWithOther(tools[t], path, 0, 72);
-        ASSERT_FALSE(now.isNull() || rendered[size_t(t)].isNull()) << tools[t].toStdString();
-        const QRect changed = changedArea(rendered[size_t(t)], now);
-        EXPECT_TRUE(allowed.contains(changed))
-            << tools[t].toStdString() << ": " << changed.x() << "," << changed.y() << " "
-            << changed.width() << "x" << changed.height() << " changed, allowed " << allowed.x()
-            << "," << allowed.y() << " " << allowed.width() << "x" << allowed.height();
-    }
+    expectChangedWithin(tools, rendered, path, allowed);
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
