@@ -6,9 +6,14 @@
 #include "document/core_annot.h"
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "pdfcore/metadata.h"
 #include "pdfcore/number_format.h"
+#include "pdfcore/page_objects.h"
+#include "richtext/edit.h"
+#include "richtext/edit_pageobjects.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
+#include "widgets/font_map.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -596,6 +601,70 @@ float boldCapsWidth(const QByteArray& text)
     return w;
 }
 
+// Whether the document claims PDF/A: what is added to it embeds its fonts.
+bool claimsPdfA(const Document& document)
+{
+    try {
+        return qx::pdfcore::xmpMetadata(document).contains("pdfaid:part");
+    } catch (...) {
+        return false;
+    }
+}
+
+// The label drawn into the appearance `stream` (its space w by h) in Helvetica-Bold written with
+// an installed face's program, embedded as a subset, at most `size` high and within `room`:
+// text objects after what the stream draws. False when no font map gives the face.
+bool drawEmbeddedLabel(IPDE_PEPage* page, const Object& stream, const QByteArray& label, float w,
+    float h, float size, float room, std::uint32_t argb)
+{
+    IPDE_PEDocument* owner = page ? page->GetDocument() : nullptr;
+    IPDE_App* app = owner ? owner->GetApp() : nullptr;
+    Document document = stream.document();
+    Document* pdf = owner && owner->GetPDFDocument() ? owner->GetPDFDocument() : &document;
+    CPWL_FontMap* shared = app && owner ? app->GetFontMap(pdf) : nullptr;
+    std::unique_ptr<CPWL_FontMap> own;
+    if (!shared) {
+        own = std::make_unique<CPWL_FontMap>(app, pdf);
+        own->Initialize(0);
+    }
+    CPWL_FontMap* fontMap = shared ? shared : own.get();
+    const int index =
+        EmbeddedFontIndex(fontMap, fontMap->GetFontIndex("Helvetica-Bold", 1, 0, 1, 0, 0), u'A');
+    const qx::pdfcore::FontProgram* program = index >= 0 ? fontMap->GetFontProgram(index) : nullptr;
+    if (!program || program->isBase14())
+        return false;  // no installed face: the standard font, and the claim ends on saving
+    IFX_Edit* edit = IFX_Edit::CreateEdit();
+    if (!edit)
+        return false;
+    edit->Initialize();
+    edit->SetTextOverflow(true);
+    edit->SetFontMap(fontMap, index);
+    edit->SetPlateRect({0, 0, w, h});
+    edit->SetAlignmentH(1);
+    edit->SetAlignmentV(1);
+    edit->SetFontSize(size);
+    const int charset = fontMap->GetFontCharset(index);
+    edit->SetText(QString::fromLatin1(label), charset < 0 ? 1 : charset, nullptr, nullptr, 1);
+    // The installed face is wider than Helvetica's metrics: the label shrinks into the room.
+    const float width = edit->GetContentRect().width();
+    if (width > room && width > 0)
+        edit->SetFontSize(std::max(1.0f, size * room / width));
+    bool drawn = false;
+    try {
+        qx::pdfcore::PageObjectList list =
+            qx::pdfcore::readContentObjects(document, stream, stream.get("Resources"));
+        std::vector<qx::pdfcore::PageObject*> made;
+        GenerateEditPageObjects(list, edit, {0, 0}, nullptr, argb, made);
+        drawn = !made.empty();
+        if (drawn)
+            qx::pdfcore::writeFormObjects(document, stream, list);
+    } catch (...) {
+        drawn = false;
+    }
+    IFX_Edit::DeleteEdit(edit);
+    return drawn;
+}
+
 }  // namespace
 
 BOOL CPDE_Annot::WriteNamedStampAppearance()
@@ -620,14 +689,26 @@ BOOL CPDE_Annot::WriteNamedStampAppearance()
     const float size =
         std::max(1.0f, std::min(h * 0.6f, (w - 4 * line) / std::max(textWidth, 1.0f)));
     auto f = [](float v) { return QByteArray::fromStdString(qx::pdfcore::formatF(v, 3)); };
-    QByteArray content = "q " + QByteArray(color) + " RG " + color + " rg " + f(line) + " w " +
-        f(line / 2) + ' ' + f(line / 2) + ' ' + f(w - line) + ' ' + f(h - line) +
-        " re S\nBT /Helv " + f(size) + " Tf " + f((w - textWidth * size) / 2) + ' ' +
-        f((h - size * 0.72f) / 2) + " Td (" + label + ") Tj ET Q\n";
+    const QByteArray frame = "q " + QByteArray(color) + " RG " + color + " rg " + f(line) + " w " +
+        f(line / 2) + ' ' + f(line / 2) + ' ' + f(w - line) + ' ' + f(h - line) + " re S\n";
+    const Document document = dict.document();
+    // On a PDF/A file the label's font is embedded, as PDF/A wants of every font.
+    if (claimsPdfA(document)) {
+        Object stream = WriteAppearance("N", {0, 0, w, h}, Matrix {}, frame + "Q\n", {}, 0);
+        if (!stream.isStream())
+            return 0;
+        stream.set("Resources", Object::newDictionary(document));
+        const std::uint32_t argb = green ? 0xFF228B22u : 0xFFCC1A1Au;
+        if (drawEmbeddedLabel(GetPage(), stream, label, w, h, size, w - 4 * line, argb)) {
+            ClearCachedAppearance();
+            return 1;
+        }
+    }
+    QByteArray content = frame + "BT /Helv " + f(size) + " Tf " + f((w - textWidth * size) / 2) +
+        ' ' + f((h - size * 0.72f) / 2) + " Td (" + label + ") Tj ET Q\n";
     Object stream = WriteAppearance("N", {0, 0, w, h}, Matrix {}, content, {}, 0);
     if (!stream.isStream())
         return 0;
-    const Document document = dict.document();
     Object font = Object::newDictionary(document);
     font.set("Type", Object::name("Font"));
     font.set("Subtype", Object::name("Type1"));

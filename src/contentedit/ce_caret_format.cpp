@@ -404,7 +404,7 @@ FormatInfo CPDE_CE_ParaRichEdit::ChooseFontForCharOf(const FormatInfo& current, 
     };
     // A standard font is written with its program, as the installed face of its name.
     auto finish = [&] {
-        const int embedded = qx::contentedit::EmbeddedFontIndex(fontMap, result.fontIndex, ch);
+        const int embedded = EmbeddedFontIndex(fontMap, result.fontIndex, ch);
         if (embedded != result.fontIndex) {
             result.fontIndex = embedded;
             result.charset = fontMap->GetFontCharset(embedded);

@@ -5,6 +5,7 @@
 
 #include "contentedit/ce_para_store.h"
 #include "contentedit/ce_para_streams.h"
+#include "document/marked_content.h"
 #include "editing/undo.h"
 #include "pdfcore/page_objects.h"
 
@@ -12,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CPDE_CE_Module;
@@ -152,12 +154,31 @@ private:
     std::vector<int> m_commit;
 };
 
+// The structure tree as an edit left it: undo puts back the marked content it took out, redo
+// takes it out again.
+class CPDE_CE_StructTreeUndoItem final : public IPDE_UndoItem {
+public:
+    explicit CPDE_CE_StructTreeUndoItem(qx::document::StructureChange change)
+        : m_change(std::move(change))
+    {}
+    void Undo() override { m_change.undo(); }
+    void Redo() override { m_change.redo(); }
+    QString& GetName(QString& out) override { return out = QStringLiteral("structure tree"); }
+    void Release() override { delete this; }
+
+private:
+    ~CPDE_CE_StructTreeUndoItem() = default;
+
+    qx::document::StructureChange m_change;
+};
+
 // What the write-back of one paragraph records.
 struct CPDE_CE_ParaWriteResult {
     IPDE_PEPage* page = nullptr;
     CFX_TCUndoItem* removal = nullptr;
     CFX_TCUndoItem* insertion = nullptr;
     CPDE_CE_PathObjsUndoItem* paths = nullptr;
+    CPDE_CE_StructTreeUndoItem* tree = nullptr;  // the marked content the edit took out
     CPDE_CE_ParaList structureBefore;
     CPDE_CE_ParaList structureAfter;
     CPDE_CE_ParaStructActions changesBefore;

@@ -1125,6 +1125,7 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
                 chain->EndBatch();
         }
         FitInvisibleRun();
+        m_richEdit->FitCells();
         SetFormatInfoFormTexts(chain->GetFocusIndex());
         EndEditGroups(true);
         JoinTypingGroup(wordLetter, caretBefore, doc, undo);

@@ -10,6 +10,7 @@
 #include "richtext/edit.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <set>
 #include <unordered_map>
@@ -100,6 +101,7 @@ BlockPush BlocksPushedDown(
 
 // ---- the blocks an edit pushes down
 
+using qx::contentedit::CellRoom;
 using qx::pdfcore::PageObject;
 using qx::pdfcore::PageObjectList;
 using qx::pdfcore::PageObjectType;
@@ -489,4 +491,121 @@ std::vector<CPDE_CE_BlockPushStep> CPDE_CE_ParaRichEdit::PushBlocksBelow(
         }
     }
     return steps;
+}
+
+qx::contentedit::CellRoom CPDE_CE_ParaRichEdit::FindCellRoom(
+    const CPDE_CE_ParaEditSetup& setup, const ParaRichEditArrs& arrs, const Rect& line)
+{
+    PageObjectList* list = PageObjects(setup.document, PageOf(setup));
+    if (!list)
+        return {};
+    const std::set<const PageObject*> own(arrs.objects.begin(), arrs.objects.end());
+    for (const TextObject* o : arrs.objects)
+        if (qx::contentedit::GetTextRenderModeEx(o) == 3)
+            return {};  // OCR text is fitted to its word's box
+    // Text within twenty lines of it, by the advances of its characters (ink boxes differ from
+    // letter to letter), and the vector graphics across its line.
+    const float reach = 20 * line.height();
+    std::vector<Rect> texts, paths;
+    for (int n = 0; n < list->count(); ++n) {
+        const PageObject* o = list->at(n);
+        if (!o || own.count(o))
+            continue;
+        const Rect box = upright(o->bounds());
+        if (box.y0 > line.y1 + reach || box.y1 < line.y0 - reach)
+            continue;
+        if (o->type() == PageObjectType::Text) {
+            const auto* text = static_cast<const TextObject*>(o);
+            if (qx::contentedit::GetTextRenderModeEx(text) == 3)
+                continue;
+            float x0 = 1e9f, x1 = -1e9f;
+            for (int i = 0; i < int(text->chars.size()); ++i) {
+                const QString letter = GetCharText(text, i);
+                if (letter.trimmed().isEmpty())
+                    continue;
+                const float x = CharOrigin(text, i).x;
+                const float advance = CharAdvance(text, i);
+                x0 = std::min({x0, x, x + advance});
+                x1 = std::max({x1, x, x + advance});
+            }
+            if (x0 < x1)
+                texts.push_back({x0, box.y0, x1, box.y1});
+        } else if (o->type() == PageObjectType::Path) {
+            paths.push_back(box);
+        }
+    }
+    return qx::contentedit::CellRoomOf(line, texts, paths, upright(setup.pageBox));
+}
+
+void CPDE_CE_ParaRichEdit::FitCells()
+{
+    if (!m_combination)
+        return;
+    const size_t count = std::min(m_arrays.size(), size_t(m_combination->CountEdits()));
+    for (size_t i = 0; i < count; ++i) {
+        const ParaRichEditArrs& arrs = *m_arrays[i];
+        IFX_Edit* edit = m_combination->GetEdit(unsigned(i));
+        IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
+        if (!arrs.cell.found || !it)
+            continue;
+        // Each line's letters at 100 % and its spaces at the loaded scale (the spaces keep
+        // their width, so the words stay apart); the words' indexes and scales.
+        struct Line {
+            float letters = 0, spaces = 0;
+        };
+        std::map<std::pair<int, int>, Line> lines;
+        struct Word {
+            int index;
+            bool space;
+            float scale;
+        };
+        std::vector<Word> words;
+        const CFVT_WordPlace saved = it->GetAt();
+        it->SetAt(CFVT_WordPlace(0, 0, -1));
+        while (it->NextWord()) {
+            CFVT_WordData w;
+            if (!it->GetWord(w))
+                break;
+            const float scale = std::max(w.WordProps.fHorzScale, 0.01f);
+            const bool space = w.Word == u' ';
+            Line& line = lines[{w.WordPlace.nSecIndex, w.WordPlace.nLineIndex}];
+            if (space)
+                line.spaces += w.fWidth * arrs.cellScale / scale;
+            else
+                line.letters += w.fWidth * 100 / scale;
+            words.push_back({edit->WordPlaceToWordIndex(it->GetAt()), space, scale});
+        }
+        it->SetAt(saved);
+        const Rect content = upright(edit->GetContentRect());
+        const CellRoom& cell = arrs.cell;
+        const float centre = (content.x0 + content.x1) / 2;
+        const float room = cell.alignment == 2 ? content.x1 - cell.x0
+            : cell.alignment == 1              ? 2 * std::min(centre - cell.x0, cell.x1 - centre)
+                                               : cell.x1 - content.x0;
+        // The letters' scale of the line that needs the most narrowing.
+        float target = arrs.cellScale;
+        for (const auto& [key, line] : lines)
+            target = std::min(target,
+                qx::contentedit::CellScale(
+                    line.letters, 100, std::max(room - line.spaces, 0.05f * room), arrs.cellScale));
+        auto wanted = [&](const Word& w) { return w.space ? arrs.cellScale : target; };
+        if (std::all_of(words.begin(), words.end(),
+                [&](const Word& w) { return std::abs(w.scale - wanted(w)) < 0.05f; }))
+            continue;
+        int from = 0, to = 0;
+        edit->GetSel(&from, &to);
+        const int caret = edit->GetCaret();
+        edit->SelectAll();
+        edit->SetRichTextHorzScale(target);
+        if (target < arrs.cellScale)
+            for (const Word& w : words)
+                if (w.space) {
+                    edit->SetSel(w.index - 1, w.index);
+                    edit->SetRichTextHorzScale(arrs.cellScale);
+                }
+        if (from != to)
+            edit->SetSel(from, to);
+        else
+            edit->SetCaret(caret);
+    }
 }

@@ -92,9 +92,9 @@ IPDE_PEPage* CPDE_CE_ParaRichEdit::PageOf(const CPDE_CE_ParaEditSetup& setup) co
 
 int CPDE_CE_ParaRichEdit::HelveticaIndex()
 {
-    return m_fontMap ? qx::contentedit::EmbeddedFontIndex(
-                           m_fontMap, m_fontMap->GetFontIndex("Helvetica", 1, 0, 1, 0, 0))
-                     : -1;
+    return m_fontMap
+        ? EmbeddedFontIndex(m_fontMap, m_fontMap->GetFontIndex("Helvetica", 1, 0, 1, 0, 0))
+        : -1;
 }
 
 int CPDE_CE_ParaRichEdit::SpaceFontIndex(int fontIndex)
@@ -455,7 +455,9 @@ void CPDE_CE_ParaRichEdit::WriteBackParagraph(const CPDE_CE_ParaEditSetup& setup
         for (const auto& object : objects)
             if (const int id = structure->mcidOf(object->marks); id >= 0)
                 oldIds.erase(id);
-        structure->forget(oldIds);
+        qx::document::StructureChange change = structure->forget(oldIds);
+        if (!change.empty())
+            result.tree = new CPDE_CE_StructTreeUndoItem(std::move(change));
     }
     arrs.objects.clear();
     arrs.savedModes.clear();
@@ -575,7 +577,7 @@ void CPDE_CE_ParaRichEdit::WriteBack()
     if (!undo) {
         for (CPDE_CE_ParaWriteResult& r : results) {
             for (IPDE_UndoItem* item :
-                std::initializer_list<IPDE_UndoItem*> {r.removal, r.insertion, r.paths})
+                std::initializer_list<IPDE_UndoItem*> {r.removal, r.insertion, r.paths, r.tree})
                 if (item)
                     item->Release();
         }
@@ -605,6 +607,8 @@ void CPDE_CE_ParaRichEdit::WriteBack()
             undo->AddItem(doc, r.paths, kUndoDocumentStack);
         if (r.insertion)
             undo->AddItem(doc, r.insertion, kUndoDocumentStack);
+        if (r.tree)
+            undo->AddItem(doc, r.tree, kUndoDocumentStack);
         undo->AddItem(doc, after, kUndoDocumentStack);
     }
     if (chain) {

@@ -4,6 +4,7 @@
 // page's layout.
 #pragma once
 
+#include "contentedit/ce_cell_room.h"
 #include "contentedit/ce_format_info.h"
 #include "contentedit/ce_utils.h"
 #include "pdfcore/object.h"
@@ -58,6 +59,10 @@ struct ParaRichEditArrs {
     qx::pdfcore::Rect plateRect;
     // The distinct marked-content chains of the objects' text, by the words' nMarkGroup.
     std::vector<std::vector<qx::pdfcore::ContentMark>> markGroups;
+    // A one-line paragraph beside other text or between rules: the room it may take, and the
+    // horizontal scale (percent) its text was loaded in.
+    qx::contentedit::CellRoom cell;
+    float cellScale = 100;
     CPWL_Caret* caret = nullptr;  // owned
 };
 
@@ -130,6 +135,9 @@ public:
     void PushBlocksWhileEditing();
     // The blocks moved while editing back in their places (the page not written).
     void TakeBackLivePushes();
+    // Each edit of a table's cell (a line beside other text or between rules) narrowed to its
+    // room where its text grew past it, and back to the scale it had where it fits again.
+    void FitCells();
     // The list position after which paragraph i's new objects go (-1: the head of the list).
     int ResolveReferenceItem(size_t i, const std::vector<CPDE_CE_ParaWriteResult>& results) const;
     void RestoreTextModes();
@@ -222,6 +230,10 @@ public:
         const std::vector<LineSpan>& spans, const std::vector<int>& sections, float margin);
     void LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_ParaEditSetup& setup,
         const std::vector<int>& line, CPDE_CE_LineCursor& cursor, IFX_Edit* edit, bool firstLine);
+    // The room of the paragraph's one line `line` (page space) beside the page's other text and
+    // rules; not found for invisible text or a page without objects.
+    qx::contentedit::CellRoom FindCellRoom(const CPDE_CE_ParaEditSetup& setup,
+        const ParaRichEditArrs& arrs, const qx::pdfcore::Rect& line);
     qx::pdfcore::Rect GetLineBox(const CPDE_CE_ParaEditSetup& setup, const ParaRichEditArrs& arrs,
         const std::vector<int>& line, bool fullBoxes, bool skipHidden) const;
     std::pair<float, float> GetLineAscent(const CPDE_CE_ParaEditSetup& setup,

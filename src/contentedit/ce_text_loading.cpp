@@ -646,6 +646,16 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
         if (ragged)
             cursor.alignment = right ? 2 : (centred ? 1 : 0);
     }
+    // A line beside other text or between rules (a table's cell) keeps its column's edge.
+    arrs.cell = {};
+    if (boxes.size() == 1 && arrs.lines.size() == 1 && m_paragraphs.size() == 1) {
+        const Rect lineBox = GetLineBox(setup, arrs, arrs.lines[0], false, true);
+        arrs.cell = FindCellRoom(setup, arrs,
+            {boxes[0].x0, std::min(lineBox.y0, lineBox.y1), boxes[0].x1,
+                std::max(lineBox.y0, lineBox.y1)});
+        if (arrs.cell.found)
+            cursor.alignment = arrs.cell.alignment;
+    }
     auto firstFull = arrs.fullBoxes.find(0);
     if (firstFull != arrs.fullBoxes.end())
         cursor.lastObjectBox = firstFull->second;
@@ -705,12 +715,22 @@ void CPDE_CE_ParaRichEdit::LoadParagraphText(
     }
     edit->SetPlateRect(plate, false, 0);
     arrs.plateRect = plate;
+    if (arrs.cell.found)
+        if (IFX_Edit_Iterator* it = edit->GetIterator()) {
+            const CFVT_WordPlace saved = it->GetAt();
+            it->SetAt(CFVT_WordPlace(0, 0, -1));
+            CFVT_WordData w;
+            if (it->NextWord() && it->GetWord(w) && w.WordProps.fHorzScale > 0)
+                arrs.cellScale = w.WordProps.fHorzScale;
+            it->SetAt(saved);
+        }
     edit->ResetUndo();
     // A line of its own (or a stack of one-line paragraphs: a title, its subtitle) grows to the
     // page's edge rather than wrap.
     const bool oneLineSections = cursor.alignment == 0 &&
         std::adjacent_find(sections.begin(), sections.end()) == sections.end();
-    if (m_paragraphs.size() == 1 && (arrs.lines.size() == 1 || oneLineSections)) {
+    if (m_paragraphs.size() == 1 && cursor.alignment == 0 &&
+        (arrs.lines.size() == 1 || oneLineSections)) {
         plate.x1 = setup.pageBox.x1;
         edit->SetPlateRect(plate, false, 0);
         arrs.plateRect = plate;

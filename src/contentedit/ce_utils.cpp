@@ -157,30 +157,6 @@ bool GetBase14Alias(const QByteArray& name, QByteArray& out)
     return false;
 }
 
-int EmbeddedFontIndex(IPWL_FontMap* fontMap, int index, char16_t ch)
-{
-    const qx::pdfcore::FontProgram* program =
-        fontMap && index >= 0 ? fontMap->GetFontProgram(index) : nullptr;
-    if (!program || !program->isBase14())
-        return index;
-    std::string face;
-    fontMap->GetFontFaceName(face, index);
-    if (program->hasSymbolCmap() || face.find("Symbol") != std::string::npos ||
-        face.find("Dingbats") != std::string::npos)
-        return index;
-    const bool bold = program->isBold();
-    const bool italic = program->isItalic();
-    const char32_t codePoint = ch ? char32_t(ch) : U'A';
-    auto installed = qx::pdfcore::FontProgram::fromFontconfig(face, bold, italic, 0, codePoint);
-    if (!installed || installed->embeddingForbidden())
-        installed =
-            qx::pdfcore::FontProgram::userSansSerif(std::u32string(1, codePoint), bold, italic);
-    if (!installed || installed->embeddingForbidden())
-        return index;
-    const int embedded = fontMap->AddFontProgram(installed.get(), installed->family(), 0, 0);
-    return embedded >= 0 ? embedded : index;
-}
-
 bool IsBoldFont(const qx::pdfcore::PdfFont* font)
 {
     if (!font)

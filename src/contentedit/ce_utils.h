@@ -72,11 +72,6 @@ bool HasNoEmbeddedMark(const QByteArray& name);
 void NormalizeFontFaceName(
     const QString& name, QString& out, IPDE_SysFont* systemFonts, bool bold, bool italic);
 bool GetBase14Alias(const QByteArray& name, QByteArray& out);
-// The font written for text in the font at `index`: a standard font the edit would write
-// without its program becomes the installed face fontconfig gives for its name and style (else
-// the user's sans-serif), embedded as a subset. Other fonts, and a standard font without an
-// installed face, keep their index.
-int EmbeddedFontIndex(IPWL_FontMap* fontMap, int index, char16_t ch = 0);
 bool IsBoldFont(const qx::pdfcore::PdfFont* font);
 bool IsItalicFont(const qx::pdfcore::PdfFont* font);
 int GetTextRenderModeEx(const qx::pdfcore::TextObject* text);

@@ -88,10 +88,11 @@ long long PageMarkedContent::blockOf(const std::vector<ContentMark>& marks) cons
     return element.isIndirect() ? element.objectNumber() : 0;
 }
 
-void PageMarkedContent::forget(const std::set<int>& mcids)
+StructureChange PageMarkedContent::forget(const std::set<int>& mcids)
 {
+    StructureChange change;
     if (!entry_.isArray())
-        return;
+        return change;
     // Whether a kid of an element on page `own` is the marked content `mcid` of this page.
     auto isContent = [&](const Object& kid, int mcid, bool own) {
         if (kid.isInteger())
@@ -105,14 +106,21 @@ void PageMarkedContent::forget(const std::set<int>& mcids)
         const Object k = e.get("K");
         return k.isArray() ? k.size() > 0 : !k.isNull();
     };
-    // Takes `child` out of `parent`'s kids; true when the parent is left with none.
+    // Takes the kids that match out of `parent`'s; true when the parent is left with none. The
+    // kids array is replaced, not changed, so that the old one puts the tree back.
     auto removeKid = [&](const Object& parent, auto&& matches) {
-        Object k = parent.get("K");
+        const Object k = parent.get("K");
         if (k.isArray()) {
-            for (int i = k.size() - 1; i >= 0; --i)
-                if (matches(k.at(i)))
-                    k.removeAt(i);
+            Object kept = Object::newArray(doc_, k.size());
+            for (int i = 0; i < k.size(); ++i)
+                if (!matches(k.at(i)))
+                    kept.append(k.at(i));
+            if (kept.size() != k.size()) {
+                change.steps_.push_back({parent.resolved(), "K", -1, k, kept});
+                parent.resolved().set("K", kept);
+            }
         } else if (matches(k)) {
+            change.steps_.push_back({parent.resolved(), "K", -1, k, Object()});
             parent.resolved().remove("K");
         }
         return !hasKids(parent);
@@ -121,6 +129,7 @@ void PageMarkedContent::forget(const std::set<int>& mcids)
         Object element = elementOf(mcid);
         if (!element.isDictionary())
             continue;
+        change.steps_.push_back({entry_, {}, mcid, entry_.at(mcid), Object::null()});
         entry_.set(mcid, Object::null());
         const bool own = onPage(element.get("Pg"));
         bool empty =
@@ -138,6 +147,34 @@ void PageMarkedContent::forget(const std::set<int>& mcids)
             element = parent;
         }
     }
+    return change;
+}
+
+void StructureChange::put(const Step& step, const Object& value)
+{
+    Object container = step.container;
+    if (!container.isValid())
+        return;
+    if (step.key.empty()) {
+        if (step.index >= 0 && step.index < container.size())
+            container.set(step.index, value);
+    } else if (value.isNull()) {
+        container.remove(step.key);
+    } else {
+        container.set(step.key, value);
+    }
+}
+
+void StructureChange::undo() const
+{
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it)
+        put(*it, it->before);
+}
+
+void StructureChange::redo() const
+{
+    for (const Step& step : steps_)
+        put(step, step.after);
 }
 
 bool PageMarkedContent::isArtifact(const std::vector<ContentMark>& marks)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "pdfcore/document.h"
@@ -10,6 +11,29 @@
 #include "pdfcore/page_objects.h"
 
 namespace qx::document {
+
+// A change of the structure tree as the values it replaced: undone and redone by putting the
+// old or the new values back, last change first on undo.
+class StructureChange {
+public:
+    bool empty() const { return steps_.empty(); }
+    void undo() const;
+    void redo() const;
+
+private:
+    friend class PageMarkedContent;
+    // `container`'s entry `key` (an array's item `index` when the key is empty); a null value
+    // is no entry.
+    struct Step {
+        pdfcore::Object container;
+        std::string key;
+        int index = -1;
+        pdfcore::Object before;
+        pdfcore::Object after;
+    };
+    static void put(const Step& step, const pdfcore::Object& value);
+    std::vector<Step> steps_;
+};
 
 class PageMarkedContent {
 public:
@@ -25,8 +49,8 @@ public:
     // -1 for an artifact.
     long long blockOf(const std::vector<pdfcore::ContentMark>& marks) const;
     // Takes the MCIDs out of the elements that hold them and out of the page's ParentTree
-    // entry; an element left without kids leaves its parent too.
-    void forget(const std::set<int>& mcids);
+    // entry; an element left without kids leaves its parent too. Answers what it changed.
+    StructureChange forget(const std::set<int>& mcids);
 
     static bool isArtifact(const std::vector<pdfcore::ContentMark>& marks);
     // The marks without the inner ones that only give a replacement text (an /ActualText or

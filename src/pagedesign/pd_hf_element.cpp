@@ -1,6 +1,5 @@
 #include "pagedesign/pd_hf_element.h"
 
-#include "contentedit/ce_utils.h"
 #include "document/annot.h"
 #include "document/core_annot.h"
 #include "host/app.h"
@@ -218,8 +217,7 @@ IFX_Edit* makeEdit(IFX_Edit_FontMap* fontMap, const _tagPDE_PD_HAFSETTINGS& s, c
     }
     // A standard font is written with a program where the text must be embedded (PDF/A).
     if (embed)
-        index = qx::contentedit::EmbeddedFontIndex(
-            dynamic_cast<IPWL_FontMap*>(fontMap), index, char16_t(first));
+        index = EmbeddedFontIndex(dynamic_cast<IPWL_FontMap*>(fontMap), index, char16_t(first));
     edit->SetFontMap(fontMap, index < 0 ? 0 : index);
     if (plate)
         edit->SetPlateRect(*plate);

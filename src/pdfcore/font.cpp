@@ -52,14 +52,56 @@ int fcInt(FcPattern* p, const char* object, int fallback)
     return v;
 }
 
-// A fontconfig request for the family (any when empty) in the weight and slant.
-FcPattern* stylePattern(const std::string& family, bool bold, bool italic)
+// A standard font's name as fontconfig knows it: "Helvetica-BoldOblique" is the family
+// "Helvetica", bold and oblique, so the metric-compatible face answers in its style.
+struct StyledFamily {
+    std::string family;
+    bool bold = false;
+    bool italic = false;
+    bool oblique = false;
+};
+
+StyledFamily styledFamily(const std::string& name)
 {
+    static const struct {
+        const char* name;
+        const char* family;
+        bool bold, italic, oblique;
+    } kStandard[] = {
+        {"Helvetica", "Helvetica", false, false, false},
+        {"Helvetica-Bold", "Helvetica", true, false, false},
+        {"Helvetica-Oblique", "Helvetica", false, true, true},
+        {"Helvetica-BoldOblique", "Helvetica", true, true, true},
+        {"Courier", "Courier", false, false, false},
+        {"Courier-Bold", "Courier", true, false, false},
+        {"Courier-Oblique", "Courier", false, true, true},
+        {"Courier-BoldOblique", "Courier", true, true, true},
+        {"Times-Roman", "Times", false, false, false},
+        {"Times-Bold", "Times", true, false, false},
+        {"Times-Italic", "Times", false, true, false},
+        {"Times-BoldItalic", "Times", true, true, false},
+    };
+    for (const auto& s : kStandard)
+        if (equalsNoCase(name, s.name))
+            return {s.family, s.bold, s.italic, s.oblique};
+    return {name};
+}
+
+// A fontconfig request for the family (any when empty) in the weight and slant.
+FcPattern* stylePattern(const std::string& name, bool bold, bool italic)
+{
+    const StyledFamily styled = styledFamily(name);
+    bold = bold || styled.bold;
+    italic = italic || styled.italic;
     FcPattern* pattern = FcPatternCreate();
-    if (!family.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!styled.family.empty())
+        FcPatternAddString(
+            pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(styled.family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_SLANT,
+        !italic              ? FC_SLANT_ROMAN
+            : styled.oblique ? FC_SLANT_OBLIQUE
+                             : FC_SLANT_ITALIC);
     return pattern;
 }
 

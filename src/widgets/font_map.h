@@ -149,3 +149,9 @@ private:
     int m_nLastCharset = 1;
     std::unique_ptr<qx::pdfcore::Shaper> m_pShaper;
 };
+
+// The font written for text in the font at `index`: a standard font the edit would write
+// without its program becomes the installed face fontconfig gives for its name and style (else
+// the user's sans-serif), embedded as a subset. Other fonts, and a standard font without an
+// installed face, keep their index.
+int EmbeddedFontIndex(IPWL_FontMap* fontMap, int index, char16_t ch = 0);

@@ -4,9 +4,13 @@
 #include "annot_fixture.h"
 
 #include "annot/date_time.h"
+#include "document/document.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "interop.h"
+#include "office.h"
+#include "outside_tool.h"
+#include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
 #include "platform/settings_store.h"
@@ -361,6 +365,102 @@ TEST_F(AnnotObjectTest, AStampWithoutAppearanceIsDrawnFromItsIconNameAndXfdfKeep
     EXPECT_TRUE(imported->WriteNamedStampAppearance());
     EXPECT_TRUE(
         imported->GetAnnotDict().get("AP").get("N").readDecoded().contains("(CONFIDENTIAL)"));
+}
+
+// On a PDF/A-2b page LibreOffice wrote, a stamp of each kind without an appearance draws its
+// label in an installed face embedded as a subset: pdffonts finds every font of the saved file
+// embedded, each stamp shows its ink as every renderer draws it, and a save keeps the claim.
+TEST_F(AnnotObjectTest, OnAPdfAFileEachStampKindDrawsItsLabelInAnEmbeddedFont)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    QFile html(dir.filePath(QStringLiteral("letter.html")));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<html><body><p>A letter kept as PDF/A.</p></body></html>");
+    html.close();
+    QString error;
+    const QString letter = qx::test::officeConvert(html.fileName(), dir.path(),
+        QStringLiteral(
+            "pdf:writer_pdf_Export:{\"SelectPdfVersion\":{\"type\":\"long\",\"value\":\"2\"}}"),
+        {QStringLiteral("--infilter=HTML (StarWriter)")}, &error);
+    ASSERT_FALSE(letter.isEmpty()) << error.toStdString();
+    const struct {
+        const char* name;  // empty: no /Name (a draft)
+        bool green;
+    } kinds[] = {{"Approved", true}, {"", false}, {"Confidential", false}, {"NotApproved", false},
+        {"SBCompleted", true}, {"Final", true}, {"NotForPublicRelease", false}};
+    {
+        qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(letter);
+        ASSERT_TRUE(opened.ok());
+        ASSERT_TRUE(qx::pdfcore::xmpMetadata(opened.document).contains("pdfaid:part"));
+        const qx::pdfcore::Document& d = opened.document;
+        Object pg = qx::pdfcore::pageDictionary(d, 0);
+        Object annots = Object::newArray(d);
+        float y = 700;
+        for (const auto& kind : kinds) {
+            Object a = Object::newDictionary(d);
+            a.set("Type", Object::name("Annot"));
+            a.set("Subtype", Object::name("Stamp"));
+            a.set("Rect", Object::realArray(d, {300, y - 40, 520, y}));
+            a.set("F", Object::integer(4));
+            if (*kind.name)
+                a.set("Name", Object::name(kind.name));
+            annots.append(Object::addIndirect(d, a));
+            y -= 60;
+        }
+        pg.set("Annots", annots);
+        const QByteArray bytes = qx::pdfcore::saveToMemory(d);
+        openBytes(bytes);
+    }
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        SCOPED_TRACE(kinds[i].name);
+        CPDE_Annot* a = annot(int(i));
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->HasAppearance()) << "drawn when the page was loaded";
+    }
+    const QString stamped = dir.filePath(QStringLiteral("stamped.pdf"));
+    qx::pdfcore::saveToFile(*doc()->GetPDFDocument(), stamped);
+    EXPECT_TRUE(
+        qx::pdfcore::test::qpdfCheck(qx::pdfcore::saveToMemory(*doc()->GetPDFDocument())).ok);
+
+    // pdffonts' rows: name type encoding emb sub uni object ID.
+    const QStringList rows =
+        QString::fromUtf8(qx::test::toolOutput(QStringLiteral("pdffonts"), {stamped}))
+            .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(rows.size(), 3) << rows.join(u'\n').toStdString();
+    for (qsizetype i = 2; i < rows.size(); ++i) {
+        const QStringList cells = rows[i].simplified().split(u' ');
+        ASSERT_GE(cells.size(), 7);
+        EXPECT_EQ(cells[cells.size() - 5], QStringLiteral("yes")) << rows[i].toStdString();
+    }
+    // Each stamp's ink, in its colour, inside its rectangle.
+    const QImage ours = qx::test::renderOurs(stamped, 0, 72);
+    ASSERT_FALSE(ours.isNull());
+    float y = 700;
+    for (const auto& kind : kinds) {
+        int ink = 0;
+        for (int py = ours.height() - int(y); py < ours.height() - int(y) + 40; ++py)
+            for (int px = 300; px < 520; ++px) {
+                const QColor c = ours.pixelColor(px, py);
+                ink += kind.green ? c.green() > c.red() + 60 && c.green() > c.blue() + 60
+                                  : c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+            }
+        EXPECT_GT(ink, 300) << kind.name;
+        y -= 60;
+    }
+    // Ghostscript smooths the installed face's stems a little apart from MuPDF: compared at 0.2.
+    for (const qx::test::InteropResult& r :
+        qx::test::compareWithOtherRenderers(stamped, 0, 144, 0.2))
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+
+    // The program's save keeps the claim: every font has its program.
+    CPE_Document model;
+    ASSERT_TRUE(model.OnOpenDocument(stamped));
+    model.GetFacade()->SetModified();
+    ASSERT_TRUE(model.SaveInPlace(nullptr, 0, 1));
+    qx::pdfcore::OpenResult saved = qx::pdfcore::Document::open(stamped);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(qx::pdfcore::xmpMetadata(saved.document).contains("pdfaid:part"));
 }
 
 TEST_F(AnnotObjectTest, ActionsAndAdditionalActions)

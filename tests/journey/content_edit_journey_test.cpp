@@ -47,6 +47,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -737,6 +740,22 @@ QRect changedArea(const QImage& a, const QImage& b)
     return area;
 }
 
+// Each tool's 72 dpi render of the page now differs from its render before (`rendered`, in
+// the tools' order) only within `allowed` (pixels, from the top left).
+void expectChangedWithin(const QStringList& tools, const std::vector<QImage>& rendered,
+    const QString& path, const QRect& allowed)
+{
+    for (int t = 0; t < tools.size(); ++t) {
+        const QImage now = qx::test::renderWithOther(tools[t], path, 0, 72);
+        ASSERT_FALSE(now.isNull() || rendered[size_t(t)].isNull()) << tools[t].toStdString();
+        const QRect changed = changedArea(rendered[size_t(t)], now);
+        EXPECT_TRUE(allowed.contains(changed))
+            << tools[t].toStdString() << ": " << changed.x() << "," << changed.y() << " "
+            << changed.width() << "x" << changed.height() << " changed, allowed " << allowed.x()
+            << "," << allowed.y() << " " << allowed.width() << "x" << allowed.height();
+    }
+}
+
 // A Letter title page written by Ghostscript, its fonts embedded as subsets of the letters
 // shown: a title of Helvetica-Bold 24.88, a subtitle of Helvetica 17.28 and an author line of
 // Helvetica 12, set from x 72 or centred on x 306; empty when Ghostscript is missing.
@@ -839,16 +858,7 @@ TEST_P(ContentEditTitleJourney, AWordChangedInAGhostscriptTitleLeavesTheOtherLin
             << "the title is centred where it was";
     // At 72 dpi a pixel is a point: only the title's line (and a pixel of anti-aliasing
     // around it) changes.
-    const QRect allowed = title.toAlignedRect().adjusted(-2, -2, 2, 2);
-    for (int t = 0; t < tools.size(); ++t) {
-        const QImage now = qx::test::renderWithOther(tools[t], path, 0, 72);
-        ASSERT_FALSE(now.isNull() || rendered[size_t(t)].isNull()) << tools[t].toStdString();
-        const QRect changed = changedArea(rendered[size_t(t)], now);
-        EXPECT_TRUE(allowed.contains(changed))
-            << tools[t].toStdString() << ": " << changed.x() << "," << changed.y() << " "
-            << changed.width() << "x" << changed.height() << " changed, allowed " << allowed.x()
-            << "," << allowed.y() << " " << allowed.width() << "x" << allowed.height();
-    }
+    expectChangedWithin(tools, rendered, path, title.toAlignedRect().adjusted(-2, -2, 2, 2));
     expectReadElsewhere(path);
 }
 
@@ -1562,6 +1572,20 @@ QString joinedText(const QStringList& words)
         .normalized(QString::NormalizationForm_KC);
 }
 
+// No two of the words are drawn on one another (by more than half a point each way).
+void expectNoWordsOverlap(const std::vector<BoxWord>& words)
+{
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const BoxWord& a = words[i];
+            const BoxWord& b = words[j];
+            const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            EXPECT_FALSE(w > 0.5 && h > 0.5)
+                << a.text.toStdString() << " and " << b.text.toStdString() << " overlap";
+        }
+}
+
 // An edited page as pdftotext -bbox reads it, judged: the words are the expected ones (a word
 // broken at a line end read joined), no two are drawn on one another, a word ending in a hyphen
 // ends its line, the words from `keptFrom`
@@ -1577,15 +1601,8 @@ void judgeEditedPage(const QString& before, const QString& after, const QStringL
         return words.join(u' ').replace(QStringLiteral("- "), QString()).toStdString();
     };
     ASSERT_EQ(joined(textsOf(now)), joined(expected));
+    expectNoWordsOverlap(now);
     for (size_t i = 0; i < now.size(); ++i) {
-        for (size_t j = i + 1; j < now.size(); ++j) {
-            const BoxWord& a = now[i];
-            const BoxWord& b = now[j];
-            const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-            const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-            EXPECT_FALSE(w > 0.5 && h > 0.5)
-                << a.text.toStdString() << " and " << b.text.toStdString() << " overlap";
-        }
         if (now[i].text.endsWith(u'-') && i + 1 < now.size())
             EXPECT_GT(std::abs(now[i + 1].y1 - now[i].y1), 1)
                 << now[i].text.toStdString() << " is followed on its line";
@@ -2217,6 +2234,185 @@ INSTANTIATE_TEST_SUITE_P(Cells, ContentEditTableJourney,
     [](const ::testing::TestParamInfo<CellEditCase>& info) {
         return std::string(info.param.cell);
     });
+
+// A table of three rows and three columns, a left-aligned port, a centred "open" and a
+// right-aligned number of ships, in DejaVu Sans 12 with a border around each cell, written by
+// LibreOffice (HTML import) or by Chromium (print to PDF); empty when the producer is missing.
+QString cellTablePage(const QString& folder, bool chromium)
+{
+    const QString cell = chromium
+        ? QStringLiteral(
+              "<td style=\"border:1px solid #000;padding:2px 8px;text-align:%1\">%2</td>")
+        : QStringLiteral("<td align=\"%1\">%2</td>");
+    QString rows;
+    const char* const table[3][3] = {
+        {"Port", "Open", "Ships"}, {"North", "Yes", "124"}, {"South", "No", "51200"}};
+    for (const auto& row : table)
+        rows += QStringLiteral("<tr>") + cell.arg(QStringLiteral("left"), QLatin1String(row[0])) +
+            cell.arg(QStringLiteral("center"), QLatin1String(row[1])) +
+            cell.arg(QStringLiteral("right"), QLatin1String(row[2])) + QStringLiteral("</tr>");
+    const QString page = QStringLiteral("<html><body style=\"font-family:'DejaVu Sans';"
+                                        "font-size:12pt\"><p>Harbour traffic</p>") +
+        (chromium ? QStringLiteral("<table style=\"border-collapse:collapse\">")
+                  : QStringLiteral("<table border=\"1\" cellpadding=\"4\" width=\"240\">")) +
+        rows + QStringLiteral("</table><p>A paragraph below the table.</p></body></html>");
+    if (!chromium)
+        return officePdf(folder, QStringLiteral("cells"), page);
+    const QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (browser.isEmpty())
+        return {};
+    QFile html(folder + QStringLiteral("/cells.html"));
+    if (!html.open(QIODevice::WriteOnly))
+        return {};
+    html.write(page.toUtf8());
+    html.close();
+    const QString out = folder + QStringLiteral("/cells.pdf");
+    QStringList arguments {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
+        QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+        QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+        QStringLiteral("--no-pdf-header-footer"),
+        QStringLiteral("--user-data-dir=") + folder + QStringLiteral("/chromium"),
+        QStringLiteral("--print-to-pdf=") + out, QUrl::fromLocalFile(html.fileName()).toString()};
+    if (::geteuid() == 0)
+        arguments.prepend(QStringLiteral("--no-sandbox"));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), folder);
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(browser, arguments);
+    if (!run.waitForFinished(120000) || !QFile::exists(out))
+        ADD_FAILURE() << "chromium wrote no page: " << run.readAll().toStdString();
+    return QFile::exists(out) ? out : QString();
+}
+
+// One cell edit: the producer, the word double-clicked, what is typed over it, and the edge
+// the new text keeps (0 left, 1 centre, 2 right).
+struct CellFitCase {
+    const char* name;
+    bool chromium;
+    const char* word;
+    const char* typed;
+    int edge;
+};
+
+void PrintTo(const CellFitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ContentEditCellFitJourney : public ContentEditJourney,
+                                  public ::testing::WithParamInterface<CellFitCase> {};
+
+// A word typed into a table's cell, fitting or longer than the cell: the new words keep the
+// cell's edge and its line, overlap no other word, every other word stays, and the three other
+// renderers see nothing change outside the cell (between the words beside it on its line).
+TEST_P(ContentEditCellFitJourney, ANewWordStaysInItsCellAndKeepsItsEdge)
+{
+    const CellFitCase& c = GetParam();
+    if (!c.chromium && !qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    if (c.chromium && QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/setup.sh)";
+    const QString path = cellTablePage(program.Folder(), c.chromium);
+    ASSERT_FALSE(path.isEmpty());
+    const std::vector<BoxWord> before = boxWords(path);
+    const auto word = std::find_if(before.begin(), before.end(),
+        [&](const BoxWord& w) { return w.text == QLatin1String(c.word); });
+    ASSERT_NE(word, before.end()) << textsOf(before).join(u' ').toStdString();
+    const BoxWord old = *word;
+    // The room between the words beside it on its line (its own edges where none is).
+    // A word of another font (a letter the page's subset lacks) has boxes of another height.
+    auto onLine = [&](const BoxWord& w) {
+        return std::min(w.y1, old.y1) - std::max(w.y0, old.y0) >
+            0.5 * std::min(w.y1 - w.y0, old.y1 - old.y0);
+    };
+    double left = old.x0 - 1, right = old.x1 + 1;
+    double nearestLeft = -1, nearestRight = 1e9;
+    for (const BoxWord& w : before) {
+        if (!onLine(w) || w.text == old.text)
+            continue;
+        if (w.x1 <= old.x0)
+            nearestLeft = std::max(nearestLeft, w.x1);
+        else if (w.x0 >= old.x1)
+            nearestRight = std::min(nearestRight, w.x0);
+    }
+    if (nearestLeft >= 0)
+        left = nearestLeft;
+    if (nearestRight < 1e9)
+        right = nearestRight;
+    // Poppler draws Chromium's cell borders (rectangles 0.75 pt wide) a pixel wider once the
+    // page's content is written again, whatever the edit: those pages are judged by the others.
+    QStringList tools {QStringLiteral("mutool"), QStringLiteral("gs")};
+    if (!c.chromium)
+        tools.prepend(QStringLiteral("pdftoppm"));
+    std::vector<QImage> rendered;
+    for (const QString& tool : tools)
+        rendered.push_back(qx::test::renderWithOther(tool, path, 0, 72));
+    const double height = pageHeightOf(path);
+
+    ASSERT_NO_FATAL_FAILURE(typeOverWordAndSave(person, program, path, float(old.x0 + old.x1) / 2,
+        float(height - (old.y0 + old.y1) / 2), QString::fromLatin1(c.typed), 5, float(height - 5)));
+
+    const std::vector<BoxWord> after = boxWords(path);
+    QStringList expected = textsOf(before);
+    expected.removeOne(old.text);
+    const QStringList typedWords = QString::fromLatin1(c.typed).split(u' ');
+    expected += typedWords;
+    QStringList found = textsOf(after);
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    ASSERT_EQ(found.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    QRectF typed;
+    for (const BoxWord& w : after) {
+        const bool isNew = typedWords.contains(w.text) && onLine(w) &&
+            std::none_of(before.begin(), before.end(), [&](const BoxWord& b) {
+                return b.text == w.text && std::abs(b.x0 - w.x0) < 0.1 && onLine(b);
+            });
+        if (isNew) {
+            typed = typed.united(QRectF(QPointF(w.x0, w.y0), QPointF(w.x1, w.y1)));
+            continue;
+        }
+        // Every other word where it was.
+        EXPECT_TRUE(std::any_of(before.begin(), before.end(),
+            [&](const BoxWord& b) {
+                return b.text == w.text && std::abs(b.x0 - w.x0) < 0.1 &&
+                    std::abs(b.y1 - w.y1) < 0.1;
+            }))
+            << w.text.toStdString() << " moved";
+    }
+    ASSERT_FALSE(typed.isEmpty());
+    expectNoWordsOverlap(after);
+    EXPECT_GE(typed.left(), left - 0.1);
+    EXPECT_LE(typed.right(), right + 0.1);
+    EXPECT_TRUE(onLine({QString(), typed.left(), typed.top(), typed.right(), typed.bottom()}))
+        << "the text stays on its line";
+    if (c.edge == 0)
+        EXPECT_NEAR(typed.left(), old.x0, 0.6) << "the left edge is kept";
+    else if (c.edge == 2)
+        EXPECT_NEAR(typed.right(), old.x1, 0.6) << "the right edge is kept";
+    else
+        EXPECT_NEAR(typed.center().x(), (old.x0 + old.x1) / 2, 0.8) << "the centre is kept";
+    // At 72 dpi a pixel is a point: nothing changes outside the cell's line.
+    const QRect allowed = QRectF(QPointF(left, std::min(old.y0, typed.top())),
+        QPointF(right, std::max(old.y1, typed.bottom())))
+                              .toAlignedRect()
+                              .adjusted(-1, -2, 1, 2);
+    expectChangedWithin(tools, rendered, path, allowed);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, ContentEditCellFitJourney,
+    ::testing::Values(CellFitCase {"OfficeLeftLonger", false, "North", "Northwesterly", 0},
+        CellFitCase {"OfficeCentredLonger", false, "Yes", "Yes, at noon daily", 1},
+        CellFitCase {"OfficeRightFits", false, "124", "1240", 2},
+        CellFitCase {"OfficeRightTheColumnsWidth", false, "124", "51200", 2},
+        CellFitCase {"OfficeRightLonger", false, "124", "1,240 ships in all", 2},
+        CellFitCase {"ChromiumLeftLonger", true, "North", "Northwesterly", 0},
+        CellFitCase {"ChromiumCentredLonger", true, "Yes", "Yes, at noon", 1},
+        CellFitCase {"ChromiumRightFits", true, "124", "1240", 2},
+        CellFitCase {"ChromiumRightLonger", true, "124", "1,240 ships in all", 2}),
+    [](const ::testing::TestParamInfo<CellFitCase>& info) { return std::string(info.param.name); });
 
 // An enscript listing of a C file in Courier 10 (comments in Courier-Oblique, keywords in
 // Courier-Bold) through ps2pdf; empty when enscript or ps2pdf is missing.
@@ -2995,6 +3191,62 @@ INSTANTIATE_TEST_SUITE_P(Edits, ContentEditTaggedJourney,
                 return t.remove(last);
             }}),
     [](const ::testing::TestParamInfo<TaggedEdit>& info) { return std::string(info.param.name); });
+
+// Undoing the deletion of a tagged paragraph puts its marked content back into the structure
+// tree and the page's ParentTree entry; redoing takes it out again. Each state saved as a copy.
+TEST_F(ContentEditJourney, UndoAndRedoOfADeletedTaggedParagraphPutTheStructureTreeBackAndAgain)
+{
+    if (!qx::test::officeInstalled())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    const QString path = taggedOfficePage(program.Folder());
+    ASSERT_FALSE(path.isEmpty());
+    const QString before = structureText(path);
+    const auto mcidsBefore = pageMcids(path);
+    ASSERT_FALSE(mcidsBefore.first.empty());
+    const std::vector<BoxWord> words = boxWords(path);
+    const auto last = std::find_if(words.begin(), words.end(),
+        [](const BoxWord& w) { return w.text == QStringLiteral("Last"); });
+    ASSERT_NE(last, words.end());
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(
+        0, float(last->x0 + last->x1) / 2, 841.89f - float(last->y0 + last->y1) / 2));
+    person.Key(Qt::Key_A, Qt::ControlModifier);
+    person.Key(Qt::Key_Delete);
+    ASSERT_TRUE(person.ClickPage(0, 540, 830));
+    person.Settle();
+    auto saveCopy = [&](const char* name) {
+        const QString copy = program.Folder() + u'/' + QLatin1String(name) + QStringLiteral(".pdf");
+        program.Prompter().answerSaveFile(copy);
+        EXPECT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+        person.Settle();
+        EXPECT_TRUE(QFile::exists(copy)) << name;
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+        return copy;
+    };
+    const QString deleted = saveCopy("deleted");
+    const QString deletedTree = structureText(deleted);
+    const auto mcidsDeleted = pageMcids(deleted);
+    ASSERT_NE(deletedTree, before);
+    ASSERT_EQ(mcidsDeleted.first, mcidsDeleted.second);
+    ASSERT_LT(mcidsDeleted.first.size(), mcidsBefore.first.size());
+
+    person.Key(Qt::Key_Z, Qt::ControlModifier);
+    person.Settle();
+    const QString undone = saveCopy("undone");
+    EXPECT_TRUE(pdfText(undone).contains(QStringLiteral("Last paragraph of the page.")));
+    EXPECT_EQ(structureText(undone).toStdString(), before.toStdString());
+    EXPECT_EQ(pageMcids(undone), mcidsBefore);
+
+    person.Key(Qt::Key_Y, Qt::ControlModifier);
+    person.Settle();
+    const QString redone = saveCopy("redone");
+    EXPECT_FALSE(pdfText(redone).contains(QStringLiteral("Last paragraph")));
+    EXPECT_EQ(structureText(redone).toStdString(), deletedTree.toStdString());
+    EXPECT_EQ(pageMcids(redone), mcidsDeleted);
+}
 
 // On an untagged page the raised mark is told from the word by its size and baseline alone.
 TEST_F(ContentEditJourney, AWordTypedOverBeforeAnUntaggedRaisedMarkKeepsTheFullStopAndTheMark)

@@ -65,6 +65,58 @@ TEST(FontProgram, FontconfigMatchesRecordTheFamilyThatServes)
 
 // Whatever the machine's fonts: the face fontconfig itself answers for sans-serif, else the
 // first sans-serif face in the user's order that draws every character of the text.
+// fontconfig's own answer (fc-match) for a family in a style.
+std::string fcMatchFamily(const QString& query)
+{
+    QProcess fc;
+    fc.start("fc-match", {"-f", "%{family[0]}", query});
+    if (!fc.waitForFinished(10000))
+        return {};
+    return fc.readAllStandardOutput().trimmed().toStdString();
+}
+
+TEST(FontProgram, AStandardFontsNameIsAskedAsItsFamilyInItsWeightAndSlant)
+{
+    struct Row {
+        const char* name;
+        const char* query;  // the same request in fontconfig's own words
+        bool bold, italic;
+    };
+    const Row rows[] = {
+        {"Helvetica", "Helvetica", false, false},
+        {"Helvetica-Bold", "Helvetica:bold", true, false},
+        {"Helvetica-Oblique", "Helvetica:oblique", false, true},
+        {"Helvetica-BoldOblique", "Helvetica:bold:oblique", true, true},
+        {"Courier", "Courier", false, false},
+        {"Courier-Bold", "Courier:bold", true, false},
+        {"Courier-Oblique", "Courier:oblique", false, true},
+        {"Courier-BoldOblique", "Courier:bold:oblique", true, true},
+        {"Times-Roman", "Times", false, false},
+        {"Times-Bold", "Times:bold", true, false},
+        {"Times-Italic", "Times:italic", false, true},
+        {"Times-BoldItalic", "Times:bold:italic", true, true},
+    };
+    Document doc = Document::createBlank();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // The caller's style bits may be clear: the name carries the style.
+        auto program = FontProgram::fromFontconfig(r.name, false, false, 0);
+        ASSERT_TRUE(program);
+        EXPECT_EQ(program->family(), fcMatchFamily(r.query));
+        EXPECT_EQ(program->isBold(), r.bold);
+        EXPECT_EQ(program->isItalic(), r.italic);
+        // The face embedded for it is named in that style, as a reader of the file sees it.
+        auto font = EditFont::fromProgram(program);
+        ASSERT_TRUE(font);
+        PdfFont* pdf = font->pdfFont(doc, 0);
+        ASSERT_TRUE(pdf);
+        const QString base = QString::fromStdString(pdf->dictionary().get("BaseFont").toName());
+        EXPECT_EQ(base.contains("Bold"), r.bold) << base.toStdString();
+        EXPECT_EQ(base.contains("Italic") || base.contains("Oblique"), r.italic)
+            << base.toStdString();
+    }
+}
+
 TEST(FontProgram, TheUsersSansSerifIsFontconfigsAnswerAndCoversTheText)
 {
     auto plain = FontProgram::userSansSerif();
