@@ -12,8 +12,8 @@ namespace qx::pdfcore::detail {
 
 namespace {
 
-// The ancestors MuPDF reads a page's inherited entries through: a page below more it refuses to
-// load, so its look-up fails alike.
+// The ancestors MuPDF reads a page's inherited entries through: a page below more that does not
+// hold them all itself it refuses to load, so its look-up fails alike.
 constexpr int kInheritedReach = 100;
 constexpr int kUnregistered = -2;
 constexpr int kLeaf = -1;
@@ -57,6 +57,16 @@ int nodeSlot(fz_context* ctx, PageTree& t, pdf_obj* ref)
     n.kidCount = len;
     t.nodeOf[num] = t.nodeCount;
     return t.nodeCount - 1;
+}
+
+// Whether `page` holds every entry MuPDF's page loading looks up through the ancestors.
+bool holdsInheritedEntries(fz_context* ctx, pdf_obj* page)
+{
+    for (pdf_obj* key :
+        {PDF_NAME(MediaBox), PDF_NAME(CropBox), PDF_NAME(Rotate), PDF_NAME(Resources)})
+        if (!pdf_dict_get(ctx, page, key))
+            return false;
+    return true;
 }
 
 // A new walk through the tree: no node is passed yet.
@@ -197,8 +207,6 @@ pdf_obj* lookupPageObject(fz_context* ctx, PageTree& tree, pdf_document* doc, in
     int skip = index;
     beginWalk(t);
     for (int depth = 0;; ++depth) {
-        if (depth >= kInheritedReach)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "too much recursion in tree (parents)");
         pass(ctx, t, slot, "cycle in page tree");
         scanPages(ctx, t, slot, skip);
         if (t.unusable)
@@ -219,6 +227,8 @@ pdf_obj* lookupPageObject(fz_context* ctx, PageTree& tree, pdf_document* doc, in
         pdf_obj* kid = pdf_array_get(ctx, n.kids, lo);
         const int before = lo ? n.ends[lo - 1] : 0;
         if (n.child[lo] == kLeaf) {
+            if (depth >= kInheritedReach && !holdsInheritedEntries(ctx, kid))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "too much recursion in tree (parents)");
             const int num = pdf_to_num(ctx, kid);
             t.pageNode[index] = slot;
             t.pageKid[index] = lo;

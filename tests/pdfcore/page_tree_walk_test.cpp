@@ -241,8 +241,9 @@ TEST(PageTreeIndex, FollowsEditsOfTheTree)
 namespace {
 
 // Page 5 at the foot of a chain of nodes `levels` long (each node's one kid the next), or, with
-// `loopAt` >= 0, a chain whose last node leads back to node `loopAt` of it.
-QByteArray chainTree(int levels, int loopAt = -1)
+// `loopAt` >= 0, a chain whose last node leads back to node `loopAt` of it. `own`: the page holds
+// every entry it could inherit.
+QByteArray chainTree(int levels, int loopAt, bool own)
 {
     test::MiniPdf pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
@@ -251,9 +252,9 @@ QByteArray chainTree(int levels, int loopAt = -1)
     const int first = page + 1;
     const int last = first + levels - 1;
     pdf.setObject(page,
-        "<< /Type /Page /Parent " + std::to_string(last) +
-            " 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 " + std::to_string(font) +
-            " 0 R >> >> /Contents " + std::to_string(content) + " 0 R >>");
+        "<< /Type /Page /Parent " + std::to_string(last) + " 0 R /MediaBox [0 0 200 100] " +
+            (own ? "/CropBox [0 0 200 100] /Rotate 0 " : "") + "/Resources << /Font << /F1 " +
+            std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(content) + " 0 R >>");
     for (int n = first; n <= last; ++n) {
         const int kid = n < last ? n + 1 : loopAt >= 0 ? first + loopAt : page;
         pdf.add("<< /Type /Pages /Parent " + std::to_string(n > first ? n - 1 : 2) +
@@ -341,22 +342,25 @@ TEST(TransientPageReader, FailsOnTreesMuPdfNumbersOtherwise)
 }
 
 // A page down a chain of nodes is found, both ways, while MuPDF can read it (and draws, as
-// mutool draws it); deeper, or round a loop, it is refused as mutool refuses it. Each look-up
-// passes a node once, however deep the chain.
+// mutool draws it): at any depth when it holds what it could inherit, else within MuPDF's reach;
+// deeper, or round a loop, it is refused as mutool refuses it. Each look-up passes a node once,
+// however deep the chain.
 TEST(PageTreeIndex, FindsAPageDownAChainOfNodesWhereMuPdfReadsIt)
 {
     struct Case {
         const char* what;
         int levels;
         int loopAt;
+        bool own;
     };
-    const Case cases[] = {{"one node", 1, -1}, {"deepest read", 99, -1},
-        {"one level too deep", 100, -1}, {"20,000 levels", 20000, -1},
-        {"a loop near the top", 40, 3}, {"a loop at the foot", 20000, 19990}};
+    const Case cases[] = {{"one node", 1, -1, false}, {"deepest read", 99, -1, false},
+        {"one level too deep", 100, -1, false}, {"20,000 levels", 20000, -1, false},
+        {"20,000 levels, nothing to inherit", 20000, -1, true},
+        {"a loop near the top", 40, 3, false}, {"a loop at the foot", 20000, 19990, true}};
     QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray bytes = chainTree(c.levels, c.loopAt);
+        const QByteArray bytes = chainTree(c.levels, c.loopAt, c.own);
         const QString path = dir.filePath(QStringLiteral("chain.pdf"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -365,7 +369,7 @@ TEST(PageTreeIndex, FindsAPageDownAChainOfNodesWhereMuPdfReadsIt)
         QString error;
         const bool theyDraw =
             !qx::test::renderWithOther(QStringLiteral("mutool"), path, 0, 36, &error).isNull();
-        EXPECT_EQ(theyDraw, c.levels < 100 && c.loopAt < 0) << error.toStdString();
+        EXPECT_EQ(theyDraw, (c.levels < 100 || c.own) && c.loopAt < 0) << error.toStdString();
         OpenResult r = Document::openMemory(bytes);
         ASSERT_TRUE(r.ok());
         const Document& doc = r.document;
