@@ -36,11 +36,9 @@ cd build-asan
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-# The scripts and bench tests need the whole build, which build/ has. A page tree 100,000 levels
-# deep is refused by MuPDF in the release run only: under the sanitizers no refusal comes within
-# the journey's time.
+# The scripts and bench tests need the whole build, which build/ has.
 ctest --output-on-failure -j"${QX_JOBS:-$(nproc)}" --timeout 900 \
-  -E '^(scripts|bench)\.|DeepTreesJourney\..*/pages$' "$@" 2>&1 |
+  -E '^(scripts|bench)\.' "$@" 2>&1 |
   tee "$log" || status=$?
 # LeakSanitizer's own tracer can crash while it stops a busy process at exit; that says nothing
 # of the program, so only tests that failed that way get one more run.

@@ -10,11 +10,13 @@
 // Then the long rows: Split into 10-page parts of a tagged document (a structure tree as word
 // processors write one) at 3,000, 10,000 and 30,000 pages, the same split of that document with a
 // text field and a page label range on every page (form; its exponent only: qpdf gives every
-// part the whole field tree), and the extract of half of a file our merge wrote (a file merged
-// with itself) at 2,000, 8,000 and 32,000 pages.
+// part the whole field tree), the extract of half of a file our merge wrote (a file merged
+// with itself) at 2,000, 8,000 and 32,000 pages, and the extract of half of a form with a text
+// field of its own on every page, with its fields (extract+f), at 3,000, 10,000 and 30,000 pages.
 //
 // Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]
-//                       [--tagged 3000,10000,30000] [--merged 2000,8000,32000] [output-folder]
+//                       [--tagged 3000,10000,30000] [--merged 2000,8000,32000]
+//                       [--forms 3000,10000,30000] [output-folder]
 //        qx_bench_pages --op OPERATION in.pdf out.pdf   (one run, as the driver starts it)
 //        qx_bench_pages --help
 #include "../bench_help.h"
@@ -54,8 +56,10 @@ using qx::pdfcore::Document;
 // `tagged`: a structure tree as word processors write one: a Document element whose kids are a
 // section per page, each holding a paragraph (the page's marked text) and a link (its
 // annotation), and a flat ParentTree. `form`: besides, a text field a page (the kids of one
-// parent field) and a page label range a page.
-QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false, bool form = false)
+// parent field) and a page label range a page; `topFields`: those fields each a field of its own
+// in /Fields, as office programs write forms.
+QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false, bool form = false,
+    bool topFields = false)
 {
     std::vector<std::string> objects {
         "", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
@@ -93,7 +97,8 @@ QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false, 
         std::string annots = ref(link);
         if (form) {
             widgets.push_back(add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (p" +
-                std::to_string(k) + ") /V (" + std::to_string(k) + ") /Parent " + ref(fieldParent) +
+                std::to_string(k) + ") /V (" + std::to_string(k) + ")" +
+                (topFields ? std::string() : " /Parent " + ref(fieldParent)) +
                 " /Rect [72 500 272 520] /DA (/Helv 12 Tf 0 g) >>"));
             annots += " " + ref(widgets.back());
         }
@@ -202,7 +207,7 @@ QByteArray makePdf(int n, int fanout, bool shared = false, bool tagged = false, 
         for (int w : widgets)
             kids += ref(w) + " ";
         objects[size_t(fieldParent - 1)] = "<< /T (f) /Kids [" + kids + "] >>";
-        structure += " /AcroForm << /Fields [" + ref(fieldParent) +
+        structure += " /AcroForm << /Fields [" + (topFields ? kids : ref(fieldParent)) +
             "] /DA (/Helv 12 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 "
             "/BaseFont /Helvetica >> >> >> >>";
         labels.clear();
@@ -333,6 +338,8 @@ std::vector<Job> jobs()
                 return d;
             },
             {"--empty", "--pages", "IN", "1-z", "--", "OUT"}, {"merge", "-o", "OUT", "IN"}},
+        {"extract+f", [](Document d, int n) { return extractWithFields(d, range(0, n / 2)); },
+            {"--empty", "--pages", "IN", "1-H", "--", "OUT"}, {}},
         {"split10",
             [](Document d, int n) {
                 // Parts of 10 pages, each saved as the splitter does; the last is the result.
@@ -368,8 +375,8 @@ int runOne(const QString& op, const QString& in, const QString& out)
 
 constexpr const char* kUsage =
     "usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]\n"
-    "                      [--tagged 3000,10000,30000] [--merged 2000,8000,32000] "
-    "[output-folder]\n"
+    "                      [--tagged 3000,10000,30000] [--merged 2000,8000,32000]\n"
+    "                      [--forms 3000,10000,30000] [output-folder]\n"
     "       qx_bench_pages --op OPERATION in.pdf out.pdf\n"
     "Times each page operation as a whole process against qpdf --pages and mutool merge, and\n"
     "prints growth exponents (target at most 1.15) and ratios (at most 1.0x qpdf).\n"
@@ -463,11 +470,13 @@ tree with kids), an outline item every tenth page and page labels in three range
 Then the long rows: Split into 10-page parts of a tagged document (a structure tree as word
 processors write one) at 3,000, 10,000 and 30,000 pages, the same split of that document with a
 text field and a page label range on every page (form; its exponent only: qpdf gives every
-part the whole field tree), and the extract of half of a file our merge wrote (a file merged
-with itself) at 2,000, 8,000 and 32,000 pages.
+part the whole field tree), the extract of half of a file our merge wrote (a file merged
+with itself) at 2,000, 8,000 and 32,000 pages, and the extract of half of a form with a text
+field of its own on every page, with its fields (extract+f), at 3,000, 10,000 and 30,000 pages.
 
 Usage: qx_bench_pages [-n RUNS] [--sizes 1000,4000,10000] [--big 50000] [--only REGEX]
-                      [--tagged 3000,10000,30000] [--merged 2000,8000,32000] [output-folder]
+                      [--tagged 3000,10000,30000] [--merged 2000,8000,32000]
+                      [--forms 3000,10000,30000] [output-folder]
        qx_bench_pages --op OPERATION in.pdf out.pdf   (one run, as the driver starts it)
        qx_bench_pages --help
 )usage";
@@ -485,6 +494,7 @@ int main(int argc, char** argv)
     int big = 50000;  // the long flat replace; 0 leaves it out
     std::vector<int> tagged {3000, 10000, 30000};
     std::vector<int> merged {2000, 8000, 32000};
+    std::vector<int> forms {3000, 10000, 30000};
     QRegularExpression only(QStringLiteral("."));
     QString folder;
     for (int i = 0; i < args.size(); ++i) {
@@ -496,6 +506,8 @@ int main(int argc, char** argv)
             tagged = sizeList(args[++i]);
         } else if (args[i] == QLatin1String("--merged") && i + 1 < args.size()) {
             merged = sizeList(args[++i]);
+        } else if (args[i] == QLatin1String("--forms") && i + 1 < args.size()) {
+            forms = sizeList(args[++i]);
         } else if (args[i] == QLatin1String("--big") && i + 1 < args.size()) {
             big = std::max(0, args[++i].toInt());
         } else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
@@ -596,6 +608,14 @@ int main(int argc, char** argv)
             write(inputs[n], makePdf(n, 0, false, true, true));
         }
         measure(jobNamed("split10"), "form", tagged, inputs, false);
+    }
+    if (!forms.empty() && only.match(QStringLiteral("extract+f form")).hasMatch()) {
+        std::map<int, QString> inputs;
+        for (int n : forms) {
+            inputs[n] = out.filePath(QStringLiteral("pages-fields-%1.pdf").arg(n));
+            write(inputs[n], makePdf(n, 0, false, false, true, true));
+        }
+        measure(jobNamed("extract+f"), "form", forms, inputs);
     }
     if (!merged.empty() && only.match(QStringLiteral("extract merged")).hasMatch()) {
         std::map<int, QString> inputs;

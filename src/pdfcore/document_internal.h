@@ -56,6 +56,9 @@ struct DocCore {
     std::vector<std::shared_ptr<FontSubset>> fontSubsets;
     // Changes made through objects (their setters count them), for what is read once per state.
     std::uint64_t changes = 0;
+    // Of those, changes of a dictionary's /T or /Parent (what form fields' full names are made
+    // of), and saves that read the objects again.
+    std::uint64_t nameChanges = 0;
     // The named destinations by name (kept objects), as read at `destNamesAt` changes.
     std::map<QByteArray, pdf_obj*> destNames;
     std::optional<std::uint64_t> destNamesAt;

@@ -1,5 +1,7 @@
 #include "pdfcore/form.h"
 
+#include "pdfcore/document_internal.h"
+
 #include <algorithm>
 
 namespace qx::pdfcore {
@@ -539,7 +541,31 @@ FormField* InterForm::addField(const Object& dict)
     FormField* field = m_fields.back().get();
     if (const long long key = keyOf(dict); key >= 0)
         m_fieldByKey[key] = field;
+    if (m_byNameAt && m_byNameAt == nameStamp()) {
+        const QString name = field->fullName();
+        if (!m_byName.contains(name))
+            m_byName.insert(name, field);
+    } else {
+        dropNameIndex();
+    }
     return field;
+}
+
+std::optional<std::uint64_t> InterForm::nameStamp() const
+{
+    try {
+        const auto core = detail::coreOf(m_doc);
+        detail::DocLock l(core);
+        return l.core().nameChanges;
+    } catch (const PdfError&) {
+        return std::nullopt;
+    }
+}
+
+void InterForm::dropNameIndex() const
+{
+    m_byName.clear();
+    m_byNameAt.reset();
 }
 
 void InterForm::addWidget(FormField* field, const Object& widget)
@@ -590,10 +616,26 @@ FormField* InterForm::fieldByDict(const Object& dict) const
 
 FormField* InterForm::fieldByFullName(const QString& name) const
 {
-    for (const auto& f : m_fields)
-        if (f->fullName() == name)
-            return f.get();
-    return nullptr;
+    if (m_fields.empty())
+        return nullptr;
+    const std::optional<std::uint64_t> now = nameStamp();
+    if (!now) {
+        for (const auto& f : m_fields)
+            if (f->fullName() == name)
+                return f.get();
+        return nullptr;
+    }
+    if (m_byNameAt != now) {
+        m_byName.clear();
+        m_byName.reserve(qsizetype(m_fields.size()));
+        for (const auto& f : m_fields) {
+            const QString full = f->fullName();
+            if (!m_byName.contains(full))
+                m_byName.insert(full, f.get());
+        }
+        m_byNameAt = now;
+    }
+    return m_byName.value(name, nullptr);
 }
 
 FormControl* InterForm::controlByWidget(const Object& widget) const
@@ -642,6 +684,7 @@ bool InterForm::removeControl(const Object& widget)
         controls.end());
     if (!controls.empty())
         return true;
+    dropNameIndex();
     if (const long long key = keyOf(field->dictionary()); key >= 0) {
         m_fieldByKey.erase(key);
         m_seen.erase(key);
@@ -794,7 +837,15 @@ FormControl* InterForm::newControl(FormFieldType type, const QString& fullName)
     widget.set("Subtype", Object::name("Widget"));
     widget = Object::addIndirect(m_doc, widget);
 
-    if (FormField* existing = fieldByFullName(fullName)) {
+    // The index of names, made or checked just now, holds past the names given below: they are
+    // those of the new widget and new parent nodes, and the one moved with a field's keys.
+    FormField* existing = fieldByFullName(fullName);
+    const bool indexed = m_byNameAt.has_value();
+    const auto restamp = [&] {
+        if (indexed && m_byNameAt)
+            m_byNameAt = nameStamp();
+    };
+    if (existing) {
         if (existing->type() != type)
             return nullptr;
         Object dict = existing->m_dict;
@@ -833,6 +884,7 @@ FormControl* InterForm::newControl(FormFieldType type, const QString& fullName)
         Object kids = fieldDict.get("Kids");
         kids.append(widget);
         addWidget(existing, widget);
+        restamp();
         return controlByWidget(widget);
     }
 
@@ -868,6 +920,7 @@ FormControl* InterForm::newControl(FormFieldType type, const QString& fullName)
         widget.set("Parent", parent);
     level.append(widget);
     m_seen.insert(widget.objectNumber());
+    restamp();
     FormField* field = addField(widget);
     addWidget(field, widget);
     return controlByWidget(widget);

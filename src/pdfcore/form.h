@@ -6,14 +6,17 @@
 // appearance is generated here (the notification receiver decides what to regenerate).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -263,6 +266,9 @@ private:
     FormField* addField(const Object& dict);
     void addWidget(FormField* field, const Object& widget);
     static long long keyOf(const Object& dict);
+    // The document's count of changes to names (/T, /Parent); null when it cannot be read.
+    std::optional<std::uint64_t> nameStamp() const;
+    void dropNameIndex() const;
 
     Document m_doc;
     FormNotify* m_notify = nullptr;
@@ -272,6 +278,11 @@ private:
     std::map<long long, FormField*> m_fieldByKey;
     std::map<long long, FormControl*> m_controlByKey;
     std::set<long long> m_seen;
+    // Full name -> the first field of that name in tree order: made on the first look-up by
+    // name, kept while no /T or /Parent changes (the stamp it was made at), grown as fields are
+    // added, dropped when one is removed.
+    mutable QHash<QString, FormField*> m_byName;
+    mutable std::optional<std::uint64_t> m_byNameAt;
 };
 
 }  // namespace qx::pdfcore

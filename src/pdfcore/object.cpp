@@ -574,6 +574,8 @@ void noteKeyChange(DocCore* core, pdf_obj* dict, std::string_view key, bool wasP
 {
     if (core)
         ++core->changes;
+    if (core && (key == "T" || key == "Parent"))
+        ++core->nameChanges;
     if (!core || !(core->pageTree.doc || core->pageTreeChecked) ||
         !(treeKey(key) || (pageKey(key) && (wasPage || pageLike(dict)))))
         return;

@@ -12,7 +12,9 @@ namespace qx::pdfcore::detail {
 
 namespace {
 
-constexpr int kMaxDepth = 64;  // deeper is left to MuPDF's own walk, which finds cycles
+// The ancestors MuPDF reads a page's inherited entries through: a page below more that does not
+// hold them all itself it refuses to load, so its look-up fails alike.
+constexpr int kInheritedReach = 100;
 constexpr int kUnregistered = -2;
 constexpr int kLeaf = -1;
 
@@ -55,6 +57,34 @@ int nodeSlot(fz_context* ctx, PageTree& t, pdf_obj* ref)
     n.kidCount = len;
     t.nodeOf[num] = t.nodeCount;
     return t.nodeCount - 1;
+}
+
+// Whether `page` holds every entry MuPDF's page loading looks up through the ancestors.
+bool holdsInheritedEntries(fz_context* ctx, pdf_obj* page)
+{
+    for (pdf_obj* key :
+        {PDF_NAME(MediaBox), PDF_NAME(CropBox), PDF_NAME(Rotate), PDF_NAME(Resources)})
+        if (!pdf_dict_get(ctx, page, key))
+            return false;
+    return true;
+}
+
+// A new walk through the tree: no node is passed yet.
+void beginWalk(PageTree& t)
+{
+    if (++t.walks == 0) {
+        for (int i = 0; i < t.nodeCount; ++i)
+            t.nodes[i].walk = 0;
+        t.walks = 1;
+    }
+}
+
+// Marks node `slot` as passed by this walk; throws when it was passed already (a loop).
+void pass(fz_context* ctx, PageTree& t, int slot, const char* loop)
+{
+    if (t.nodes[slot].walk == t.walks)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "%s", loop);
+    t.nodes[slot].walk = t.walks;
 }
 
 // Classifies the kids of node `slot` until `kid` is (or all are) classified.
@@ -175,9 +205,9 @@ pdf_obj* lookupPageObject(fz_context* ctx, PageTree& tree, pdf_document* doc, in
         return pdf_array_get(ctx, t.nodes[t.pageNode[index]].kids, t.pageKid[index]);
     int slot = 0;
     int skip = index;
+    beginWalk(t);
     for (int depth = 0;; ++depth) {
-        if (depth > kMaxDepth)
-            return pdf_lookup_page_obj(ctx, doc, index);
+        pass(ctx, t, slot, "cycle in page tree");
         scanPages(ctx, t, slot, skip);
         if (t.unusable)
             return pdf_lookup_page_obj(ctx, doc, index);
@@ -197,6 +227,8 @@ pdf_obj* lookupPageObject(fz_context* ctx, PageTree& tree, pdf_document* doc, in
         pdf_obj* kid = pdf_array_get(ctx, n.kids, lo);
         const int before = lo ? n.ends[lo - 1] : 0;
         if (n.child[lo] == kLeaf) {
+            if (depth >= kInheritedReach && !holdsInheritedEntries(ctx, kid))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "too much recursion in tree (parents)");
             const int num = pdf_to_num(ctx, kid);
             t.pageNode[index] = slot;
             t.pageKid[index] = lo;
@@ -234,12 +266,12 @@ int lookupPageNumber(fz_context* ctx, PageTree& tree, pdf_document* doc, pdf_obj
     int total = 0;
     int needle = num;
     pdf_obj* parent = pdf_dict_get(ctx, page, PDF_NAME(Parent));
-    for (int depth = 0; pdf_is_dict(ctx, parent); ++depth) {
-        if (depth > kMaxDepth)
-            return pdf_lookup_page_number(ctx, doc, page);
+    beginWalk(t);
+    while (pdf_is_dict(ctx, parent)) {
         const int slot = nodeSlot(ctx, t, parent);
         if (slot < 0)
             return pdf_lookup_page_number(ctx, doc, page);
+        pass(ctx, t, slot, "cycle in page tree (parents)");
         const int k = kidPosition(ctx, t, slot, needle);
         if (k < 0)
             fz_throw(ctx, FZ_ERROR_GENERIC, "kid not found in parent's kids array");

@@ -1,6 +1,7 @@
 // Internal to src/pdfcore: where each page of a document sits in its page tree, learnt as
 // look-ups need it. A flat tree (one node holding every page) is read once up to the page asked
-// for; a balanced one node by node along the way down. Any change to the tree forgets it all.
+// for; a balanced one node by node along the way down; a deep one level by level, each node
+// once per walk (a node met again is a loop). Any change to the tree forgets it all.
 #pragma once
 
 // MuPDF's types (its headers stay out of those that include this one).
@@ -17,6 +18,7 @@ struct PageTreeNode {
     int scanned = 0;       // kids classified so far
     int* ends = nullptr;   // pages in kids 0..k
     int* child = nullptr;  // node slot of a /Pages kid, -1 for a page
+    unsigned walk = 0;     // the last walk that passed the node (a node met twice is a loop)
 };
 
 // Plain data: its functions run inside MuPDF's error frames (they may fz_throw).
@@ -34,6 +36,7 @@ struct PageTree {
     PageTreeNode* nodes = nullptr;
     int nodeCount = 0;
     int nodeCap = 0;
+    unsigned walks = 0;            // walks down or up the tree so far
     bool unusable = false;         // a shape the index does not handle: MuPDF's own walk answers
     void forget(fz_context* ctx);  // never throws
 };

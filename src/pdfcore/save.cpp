@@ -872,6 +872,7 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
     }
     core.pageTree.forget(ctx);
     core.pageTreeChecked = false;  // the objects are read again from the file written
+    ++core.nameChanges;
     core.forgetNamedDestinations(ctx);
     if (!tryGuarded([&](fz_context* c) { pdf_replace_xref(c, doc, table, n); })) {
         for (const Moved& m : moved) {

@@ -1,6 +1,7 @@
 // The form model on the object tree: the field tree and its widgets, inherited attributes, the
 // setters with their notifications, reset and loops in the tree.
 #include "pdfcore/form.h"
+#include "pdfcore/save.h"
 
 #include "forms_fixture.h"
 
@@ -222,6 +223,60 @@ TEST(FormModel, LoopsInParentAndKidsChainsEnd)
         QStringLiteral("d.c"));  // the chain stops at the first dictionary met again
     EXPECT_TRUE(
         qx::pdfcore::inheritedFieldAttribute(qx::pdfcore::objectByNumber(doc, 7), "Ff").isNull());
+}
+
+// Each look-up by full name answers what the tree names now (the first field of that name in
+// tree order), through changes made by the form and past it, one after the other.
+TEST(FormModel, FindsFieldsByFullNameAsTheTreeNamesThemThroughEachChange)
+{
+    Document doc = openDoc(treeObjects());
+    CPDF_InterForm form(doc);
+    const auto widget = [&](const char* name) {
+        return form.fieldByFullName(QString::fromLatin1(name))->control(0);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as read", [] {}},
+        {"renamed through the form",
+            [&] {
+                CPDF_FormControl* c = widget("person.name");
+                EXPECT_EQ(form.renameControl(c, QStringLiteral("person.given")), 1);
+            }},
+        {"a parent's /T written past the form",
+            [&] { qx::pdfcore::objectByNumber(doc, 4).set("T", Object::textString("people")); }},
+        {"a /Parent taken away past the form",
+            [&] { qx::pdfcore::objectByNumber(doc, 6).remove("Parent"); }},
+        {"a new field with a new parent",
+            [&] { EXPECT_NE(form.newControl(qx::pdfcore::kFieldText, "extra.one"), nullptr); }},
+        {"a further widget of a field that was its own widget",
+            [&] { EXPECT_NE(form.newControl(qx::pdfcore::kFieldText, "people.given"), nullptr); }},
+        {"a loose widget of the page taken in",
+            [&] { form.fixPageFields(qx::pdfcore::objectByNumber(doc, 3)); }},
+        {"a field's last widget removed",
+            [&] { EXPECT_TRUE(form.removeControl(widget("extra.one")->widget())); }},
+        {"two fields of one name",
+            [&] { qx::pdfcore::objectByNumber(doc, 9).set("T", Object::textString("pick")); }},
+        {"saved", [&] { qx::pdfcore::saveToMemory(doc); }},
+    };
+    const char* probes[] = {"person.name", "person.given", "people.given", "person.pick",
+        "people.pick", "pick", "extra.one", "extra", "loose", "nothing", ""};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (const char* probe : probes) {
+            const QString name = QString::fromLatin1(probe);
+            CPDF_FormField* first = nullptr;
+            for (int i = 0; i < form.countFields() && !first; ++i)
+                if (form.field(i)->fullName() == name)
+                    first = form.field(i);
+            EXPECT_EQ(form.fieldByFullName(name), first) << probe;
+        }
+    }
+    EXPECT_EQ(form.fieldByFullName(QStringLiteral("pick")), form.field(1));
+    EXPECT_NE(form.fieldByFullName(QStringLiteral("people.given")), nullptr);
 }
 
 TEST(FormModel, FirstEmptyRequiredField)

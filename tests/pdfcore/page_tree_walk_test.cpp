@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "interop.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
 #include "pdfcore/textpage.h"
 #include "pdfcore_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace qx::pdfcore;
 
@@ -234,6 +238,34 @@ TEST(PageTreeIndex, FollowsEditsOfTheTree)
     }
 }
 
+namespace {
+
+// Page 5 at the foot of a chain of nodes `levels` long (each node's one kid the next), or, with
+// `loopAt` >= 0, a chain whose last node leads back to node `loopAt` of it. `own`: the page holds
+// every entry it could inherit.
+QByteArray chainTree(int levels, int loopAt, bool own)
+{
+    test::MiniPdf pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int content = pdf.addStream("BT /F1 24 Tf 20 40 Td (Deep) Tj ET");
+    const int page = pdf.add("");
+    const int first = page + 1;
+    const int last = first + levels - 1;
+    pdf.setObject(page,
+        "<< /Type /Page /Parent " + std::to_string(last) + " 0 R /MediaBox [0 0 200 100] " +
+            (own ? "/CropBox [0 0 200 100] /Rotate 0 " : "") + "/Resources << /Font << /F1 " +
+            std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(content) + " 0 R >>");
+    for (int n = first; n <= last; ++n) {
+        const int kid = n < last ? n + 1 : loopAt >= 0 ? first + loopAt : page;
+        pdf.add("<< /Type /Pages /Parent " + std::to_string(n > first ? n - 1 : 2) +
+            " 0 R /Kids [" + std::to_string(kid) + " 0 R] /Count 1 >>");
+    }
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(first) + " 0 R] /Count 1 >>");
+    return pdf.bytes();
+}
+
+}  // namespace
+
 TEST(TransientPageReader, ReadsEveryPageInIndexOrderInSlicesAsItIsNow)
 {
     for (const Shape& shape : kShapes) {
@@ -306,5 +338,49 @@ TEST(TransientPageReader, FailsOnTreesMuPdfNumbersOtherwise)
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(pageBoxOf(pages[size_t(i)], PageBox::Media).width(), 100 + i);
         }
+    }
+}
+
+// A page down a chain of nodes is found, both ways, while MuPDF can read it (and draws, as
+// mutool draws it): at any depth when it holds what it could inherit, else within MuPDF's reach;
+// deeper, or round a loop, it is refused as mutool refuses it. Each look-up passes a node once,
+// however deep the chain.
+TEST(PageTreeIndex, FindsAPageDownAChainOfNodesWhereMuPdfReadsIt)
+{
+    struct Case {
+        const char* what;
+        int levels;
+        int loopAt;
+        bool own;
+    };
+    const Case cases[] = {{"one node", 1, -1, false}, {"deepest read", 99, -1, false},
+        {"one level too deep", 100, -1, false}, {"20,000 levels", 20000, -1, false},
+        {"20,000 levels, nothing to inherit", 20000, -1, true},
+        {"a loop near the top", 40, 3, false}, {"a loop at the foot", 20000, 19990, true}};
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = chainTree(c.levels, c.loopAt, c.own);
+        const QString path = dir.filePath(QStringLiteral("chain.pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QString error;
+        const bool theyDraw =
+            !qx::test::renderWithOther(QStringLiteral("mutool"), path, 0, 36, &error).isNull();
+        EXPECT_EQ(theyDraw, (c.levels < 100 || c.own) && c.loopAt < 0) << error.toStdString();
+        OpenResult r = Document::openMemory(bytes);
+        ASSERT_TRUE(r.ok());
+        const Document& doc = r.document;
+        ASSERT_EQ(doc.pageCount(), 1);
+        if (!theyDraw) {
+            EXPECT_THROW(pageDictionary(doc, 0), PdfError);
+            EXPECT_THROW(TextPage::load(doc, 0), PdfError);
+            continue;
+        }
+        EXPECT_EQ(pageDictionary(doc, 0).objectNumber(), 5);
+        EXPECT_EQ(pageIndexOf(doc, Object::reference(doc, 5)), 0);
+        EXPECT_EQ(textOf(doc, 0), QStringLiteral("Deep"));
     }
 }
