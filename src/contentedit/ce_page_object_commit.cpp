@@ -63,6 +63,7 @@ bool AssignPageObject(PageObject& to, const PageObject& from)
         auto& f = static_cast<qx::pdfcore::FormObject&>(to);
         const auto& g = static_cast<const qx::pdfcore::FormObject&>(from);
         f.ctm = g.ctm;
+        f.readCtm = g.readCtm;
         f.copyStates(g);
         f.name = g.name;
         f.form = g.form;

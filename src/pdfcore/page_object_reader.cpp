@@ -1,6 +1,7 @@
 // Reading the page-object list: a pdf_processor that keeps the graphics-state stack and turns
 // each painting operator into an object carrying the full state it was drawn with.
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,8 +20,19 @@ using detail::ObjectAccess;
 
 constexpr int kMaxFormDepth = 24;
 
+// A content-stream number as written: the shortest decimal of the float MuPDF read.
+double decimalOf(float v)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    double out = v;
+    std::from_chars(text, end, out);
+    return out;
+}
+
 struct State {
     Matrix ctm;
+    PreciseMatrix preciseCtm;
     GraphState graph;
     ColorState color;
     GeneralState general;
@@ -83,6 +95,7 @@ public:
     {
         const State& s = st();
         object->ctm = s.ctm;
+        object->readCtm = s.preciseCtm;
         object->graph = s.graph;
         object->color = s.color;
         object->general = s.general;
@@ -529,6 +542,9 @@ void installCallbacks(pdf_processor* p)
                    float f) {
         safely(p, [&](Reader& r) {
             r.st().ctm = Matrix::concat(Matrix {a, b, c, d, e, f}, r.st().ctm);
+            r.st().preciseCtm = PreciseMatrix::concat({decimalOf(a), decimalOf(b), decimalOf(c),
+                                                          decimalOf(d), decimalOf(e), decimalOf(f)},
+                r.st().preciseCtm);
         });
     };
     p->op_m = [](fz_context*, pdf_processor* p, float x, float y) {

@@ -2,6 +2,8 @@
 // its own with its clip path (in the list's space), its graphics-state dictionaries, its CTM and
 // the parameters that differ from the defaults; marked content is opened and closed between the
 // blocks as the objects' marks change.
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -107,7 +109,16 @@ private:
         out_ += formatFloat(v);
         out_ += ' ';
     }
-    void matrix(const Matrix& m)
+    // Nine significant digits, as many as the content's own numbers carry.
+    void num(double v)
+    {
+        const double magnitude = std::abs(v);
+        const int whole = magnitude < 1 ? 0 : int(std::floor(std::log10(magnitude))) + 1;
+        out_ += formatReal(v, std::clamp(9 - whole, 0, 9));
+        out_ += ' ';
+    }
+    // A Matrix in the core's float form, a PreciseMatrix in nine digits.
+    template <class M> void matrix(const M& m)
     {
         num(m.a);
         num(m.b);
@@ -445,7 +456,12 @@ private:
             appendName(out_, resource("ExtGState", u.name, u.dictionary));
             out_ += " gs\n";
         }
-        if (!(o.ctm == current)) {
+        if (isIdentity(current) && o.readCtm.roundsTo(o.ctm)) {
+            if (!isIdentity(o.ctm)) {
+                matrix(o.readCtm);
+                out_ += "cm\n";
+            }
+        } else if (!(o.ctm == current)) {
             matrix(isIdentity(current) ? o.ctm : Matrix::concat(o.ctm, current.inverted()));
             out_ += "cm\n";
         }

@@ -1,6 +1,7 @@
 // The page-object model: clone, transform and bounding boxes of the objects.
 #include "pdfcore/page_objects.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdfcore/mupdf_internal.h"
@@ -106,6 +107,21 @@ Rect PathData::bounds() const
 void ClipPath::append(ClipEntry entry)
 {
     entries_.push_back(std::make_shared<const ClipEntry>(std::move(entry)));
+}
+
+PreciseMatrix PreciseMatrix::concat(const PreciseMatrix& m, const PreciseMatrix& n)
+{
+    return {m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d, m.c * n.a + m.d * n.c,
+        m.c * n.b + m.d * n.d, m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
+}
+
+bool PreciseMatrix::roundsTo(const Matrix& m) const
+{
+    auto near = [](double precise, float rounded) {
+        return std::abs(precise - double(rounded)) <= 1e-6 * std::max(1.0, std::abs(precise));
+    };
+    return near(a, m.a) && near(b, m.b) && near(c, m.c) && near(d, m.d) && near(e, m.e) &&
+        near(f, m.f);
 }
 
 void ClipPath::appendPath(const PathData& path, const Matrix& ctm, bool evenOdd)

@@ -68,6 +68,15 @@ struct ColorState {
 };
 
 // One ExtGState applied ("/name gs") and the CTM it was applied under (soft masks depend on it).
+// A content-stream matrix kept in double (`ctm` operands concatenated as their decimals).
+struct PreciseMatrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    // m first, then n.
+    static PreciseMatrix concat(const PreciseMatrix& m, const PreciseMatrix& n);
+    // Whether `m` is this matrix in float, up to the float arithmetic's last bits.
+    bool roundsTo(const Matrix& m) const;
+};
+
 struct ExtGStateUse {
     std::string name;
     Object dictionary;
@@ -156,6 +165,9 @@ public:
     void copyStates(const PageObject& other);
 
     Matrix ctm;  // for paths: the path's own matrix
+    // The matrix as the content's numbers make it, in double: written in place of `ctm` while
+    // it rounds to `ctm`, so a rewritten page keeps the geometry it did not edit.
+    PreciseMatrix readCtm;
     GraphState graph;
     ColorState color;
     GeneralState general;

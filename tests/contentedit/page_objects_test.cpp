@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 
+#include "../common/interop.h"
 #include "../pdfcore/pdfcore_fixture.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
@@ -501,6 +502,55 @@ INSTANTIATE_TEST_SUITE_P(Forms, LiftedFormText, ::testing::ValuesIn(kLiftRows),
             n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return n;
     });
+
+// Hairline rules under nested scales whose product lies a hair off a pixel's edge: the
+// rewritten page keeps the product of the numbers as read (not its float), so every renderer,
+// Poppler's edge rounding included, draws the page pixel for pixel as before.
+TEST(PageObjectsTest, RewritingKeepsTheNumbersOfNestedMatrices)
+{
+    struct Row {
+        const char* what;
+        const char* outer;
+        const char* inner;
+    };
+    const Row rows[] = {
+        {"just under one", ".3333333 0 0 .3333333 0 0", "3 0 0 3 1.5 1.5"},
+        {"exact quarters", ".25 0 0 .25 0 0", "3 0 0 3 0 0"},
+    };
+    QTemporaryDir dir;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        test::MiniPdf pdf;
+        const int c = pdf.addStream(std::string(r.outer) + " cm q " + r.inner +
+            " cm 0 0 0 rg 8 43 1 25 re f 8 43 63 1 re f 70 43 1 25 re f 8 67 63 1 re f Q");
+        const int page = pdf.add(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents " + ref(c) + " >>");
+        pdf.setObject(2, "<< /Type /Pages /Kids [" + ref(page) + "] /Count 1 >>");
+        const QByteArray original = pdf.bytes();
+        const Document doc = openBytes(original);
+        writePageObjects(doc, 0, readPageObjects(doc, 0));
+        const QByteArray written = saveToMemory(doc);
+        EXPECT_TRUE(test::qpdfCheck(written).ok);
+        for (const char* tool : {"pdftoppm", "gs", "mutool"}) {
+            SCOPED_TRACE(tool);
+            const QString before = dir.filePath(QStringLiteral("before.pdf"));
+            const QString after = dir.filePath(QStringLiteral("after.pdf"));
+            for (const auto& [path, bytes] : {std::pair {before, original}, {after, written}}) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(bytes);
+            }
+            const QImage a = qx::test::renderWithOther(QString::fromLatin1(tool), before, 0, 72)
+                                 .convertToFormat(QImage::Format_RGB32);
+            const QImage b = qx::test::renderWithOther(QString::fromLatin1(tool), after, 0, 72)
+                                 .convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(a.isNull());
+            const PixelDiff d = comparePixels(a, b, 0);
+            EXPECT_GT(d.inked, 0) << "the rules draw";
+            EXPECT_EQ(d.differing, 0);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace qx::pdfcore

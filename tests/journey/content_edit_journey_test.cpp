@@ -2341,8 +2341,9 @@ TEST_P(ContentEditCellFitJourney, ANewWordStaysInItsCellAndKeepsItsEdge)
         left = nearestLeft;
     if (nearestRight < 1e9)
         right = nearestRight;
-    // Poppler draws Chromium's cell borders (rectangles 0.75 pt wide) a pixel wider once the
-    // page's content is written again, whatever the edit: those pages are judged by the others.
+    // Chromium scales by ".23999999", which reads as the same float as ".24": the page written
+    // again scales by 0.75 where the original's product is 0.74999997, and Poppler rounds the
+    // borders' edges, now on half pixels, a pixel outwards. Those pages are judged by the others.
     QStringList tools {QStringLiteral("mutool"), QStringLiteral("gs")};
     if (!c.chromium)
         tools.prepend(QStringLiteral("pdftoppm"));
