@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+
 using namespace qx::richtext::test;
 
 namespace {
@@ -754,5 +760,198 @@ INSTANTIATE_TEST_SUITE_P(Cases, Paragraphs,
             "15.26,9.28 21.39,9.28 24.57,9.28 28.47,9.28 31.65,9.28 35.55,9.28 38.73,9.28 "
             "45.08,9.28 48.26,9.28 54.62,9.28 57.80,9.28 60.98,9.28 64.88,9.28 68.06,9.28 "
             "12.08,9.28 7.08,9.28 3.90,9.28 0.00,9.28"}));
+
+}  // namespace
+
+namespace {
+
+// Everything a layout places, by the bits of its floats: each section's rectangle, each line's
+// words and metrics, each word's character, shown character, place, room and display position.
+struct PlacedItem {
+    int section = 0, line = -1, word = -1;
+    std::array<std::uint32_t, 7> values {};
+    bool operator==(const PlacedItem&) const = default;
+};
+
+std::uint32_t bits(float f)
+{
+    return std::bit_cast<std::uint32_t>(f);
+}
+
+void PrintTo(const PlacedItem& item, std::ostream* os)
+{
+    *os << "section " << item.section << " line " << item.line << " word " << item.word << ":";
+    for (std::uint32_t v : item.values)
+        *os << ' ' << QString::asprintf("%a", std::bit_cast<float>(v)).toStdString() << " (" << v
+            << ')';
+}
+
+// Lines and words bit for bit. A section the edit did not lay out is moved by the difference
+// of its rectangle's edges, which rounds by an ulp of the offset: rectangles within a millionth.
+bool samePlace(const PlacedItem& a, const PlacedItem& b)
+{
+    if (a.line >= 0 || a.word >= 0 || b.line >= 0 || b.word >= 0)
+        return a == b;
+    if (a.section != b.section)
+        return false;
+    for (std::size_t k = 0; k < a.values.size(); ++k) {
+        const float x = std::bit_cast<float>(a.values[k]), y = std::bit_cast<float>(b.values[k]);
+        if (std::fabs(x - y) > 1e-6f * std::max(1.0f, std::fabs(y)))
+            return false;
+    }
+    return true;
+}
+
+std::vector<PlacedItem> placed(TestText& t)
+{
+    std::vector<PlacedItem> out;
+    for (int s = 0; s < t.vt.GetSectionCount(); ++s) {
+        const CFX_Section& sec = t.section(s);
+        const CFX_FloatRect& rc = sec.SecInfo.rcSection;
+        out.push_back({s, -1, -1, {bits(rc.x0), bits(rc.y0), bits(rc.x1), bits(rc.y1)}});
+        for (int l = 0; l < sec.m_LineArray.GetTotal(); ++l) {
+            const CFVT_LineInfo& line = sec.m_LineArray.GetAt(l)->m_LineInfo;
+            out.push_back({s, l, -1,
+                {std::uint32_t(line.nBeginWordIndex), std::uint32_t(line.nEndWordIndex),
+                    bits(line.fLineX), bits(line.fLineY), bits(line.fLineWidth),
+                    bits(line.fLineAscent), bits(line.fLineDescent)}});
+        }
+        const CFVT_WordArray& words = sec.m_WordArray;
+        for (int i = 0; i < words.GetSize(); ++i) {
+            const CFVT_WordInfo& w = *words.GetAt(i);
+            out.push_back({s, -1, i,
+                {w.Word, w.wDisplayWord, bits(w.fWordX), bits(w.fWordY), bits(w.fJustify),
+                    std::uint32_t(words.GetBidiChar(i)->wDisplayPos)}});
+        }
+    }
+    const CFX_FloatRect c = t.vt.GetContentRect();
+    out.push_back({-1, -1, -1, {bits(c.x0), bits(c.y0), bits(c.x1), bits(c.y1)}});
+    return out;
+}
+
+// The place before character `at` of a text whose sections are joined by '\n', with its line.
+CFVT_WordPlace placeOf(const CFX_VariableText& vt, const QString& text, int at)
+{
+    int section = 0, start = 0;
+    for (int k = 0; k < at; ++k) {
+        if (text[k] == u'\n') {
+            ++section;
+            start = k + 1;
+        }
+    }
+    CFVT_WordPlace place(section, 0, at - start - 1);
+    vt.UpdateWordPlace(place);
+    return place;
+}
+
+struct ReflowParagraph {
+    const char* name;
+    QString text;
+    int alignment;
+    float plateWidth;
+};
+
+// An edit at a place found in the text as it stands: a text typed there, or characters
+// taken back before it (a taken-back newline joins two paragraphs).
+struct ReflowEdit {
+    const char* name;
+    int (*at)(const QString& text);
+    const char16_t* typed;
+    int backspaces;
+};
+
+void PrintTo(const ReflowParagraph& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class Reflow : public ::testing::TestWithParam<ReflowParagraph> {};
+
+// After each edit, laying out only the edited paragraphs places every line and word where a
+// fresh layout of the same text places them.
+TEST_P(Reflow, AnEditedParagraphIsLaidOutAsAFreshOne)
+{
+    const ReflowParagraph& p = GetParam();
+    static const ReflowEdit edits[] = {
+        {"typed at the start", [](const QString&) { return 0; }, u"x ", 0},
+        {"typed in the middle", [](const QString& s) { return int(s.indexOf(u'\n')) / 2; }, u"q",
+            0},
+        {"typed at the paragraph's end", [](const QString& s) { return int(s.indexOf(u'\n')); },
+            u" zz", 0},
+        {"a long word typed into the first line pushes words down",
+            [](const QString&) { return 2; }, u"wwwwwwwwww ", 0},
+        {"taking it back pulls them up", [](const QString&) { return 13; }, nullptr, 11},
+        {"a space typed into a word lets its end move up", [](const QString&) { return 4; }, u" ",
+            0},
+        {"a newline splits the paragraph", [](const QString&) { return 6; }, u"\n", 0},
+        {"taking a newline back joins two paragraphs",
+            [](const QString& s) { return int(s.lastIndexOf(u'\n')) + 1; }, nullptr, 1},
+        {"taking back the paragraph's last character",
+            [](const QString& s) { return int(s.indexOf(u'\n')); }, nullptr, 1},
+    };
+    VtSetup setup;
+    setup.plateWidth = p.plateWidth;
+    setup.alignment = p.alignment;
+    TestText edited(setup);
+    QString text = p.text;
+    edited.set(text);
+    for (const ReflowEdit& e : edits) {
+        SCOPED_TRACE(e.name);
+        const int at = e.at(text);
+        ASSERT_GE(at, e.backspaces);
+        const CFVT_WordPlace first = placeOf(edited.vt, text, at - e.backspaces);
+        if (e.typed) {
+            const QString typed = QString::fromUtf16(e.typed);
+            edited.vt.InsertText(placeOf(edited.vt, text, at), typed, 1, nullptr, nullptr, 0);
+            text.insert(at, typed);
+            const CFVT_WordPlace last = placeOf(edited.vt, text, at + int(typed.size()));
+            edited.vt.RearrangePart(CFVT_WordRange(first, last));
+        } else {
+            CFVT_WordPlace place = placeOf(edited.vt, text, at);
+            for (int k = 0; k < e.backspaces; ++k)
+                place = edited.vt.BackspaceWord(place);
+            text.remove(at - e.backspaces, e.backspaces);
+            edited.vt.RearrangePart(CFVT_WordRange(first, first));
+        }
+        ASSERT_EQ(edited.text().toStdString(), QString(text).replace(u'\n', u'/').toStdString());
+        TestText fresh(setup);
+        fresh.set(text);
+        const std::vector<PlacedItem> got = placed(edited);
+        const std::vector<PlacedItem> want = placed(fresh);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t k = 0; k < got.size(); ++k)
+            ASSERT_PRED2(samePlace, got[k], want[k]);
+    }
+}
+
+QString repeated(const QString& piece, int times)
+{
+    QString out;
+    for (int k = 0; k < times; ++k)
+        out += piece;
+    return out;
+}
+
+const QString kWords = u"lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do "
+                       u"eiusmod tempor incididunt ut labore et dolore magna aliqua"_qs;
+const QString kSecond = u"\nut enim ad minim veniam, quis nostrud"_qs;
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reflow,
+    ::testing::Values(ReflowParagraph {"plain", kWords + kSecond, 0, 120},
+        ReflowParagraph {"long words that break",
+            u"supercalifragilistic expialidocious antidisestablishmentarianism a b"_qs + kSecond, 0,
+            45},
+        ReflowParagraph {"justified", kWords + kSecond, 3, 120},
+        ReflowParagraph {"centred", kWords + kSecond, 1, 120},
+        ReflowParagraph {"right", kWords + kSecond, 2, 120},
+        ReflowParagraph {"seventy thousand words", repeated(u"ab cd "_qs, 35001) + kSecond, 0, 300},
+        ReflowParagraph {
+            "a right-to-left word", u"abcdef \u05D0\u05D1\u05D2 "_qs + kWords + kSecond, 0, 120}),
+    [](const ::testing::TestParamInfo<ReflowParagraph>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 }  // namespace
