@@ -256,7 +256,14 @@ QString CFXC_Converter::claimUntitled(const QString& folder)
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 ||
             !S_ISREG(mine.st_mode) || mine.st_uid != ::geteuid() ||
             ::lstat(claimName.constData(), &named) != 0 || named.st_ino != mine.st_ino ||
-            named.st_dev != mine.st_dev || ::lstat(output.constData(), &st) == 0) {
+            named.st_dev != mine.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        if (::lstat(output.constData(), &st) == 0) {
+            // The name was taken meanwhile (its job moved its file in and gave its claim up
+            // just before this one was made): a claim held by no job, which goes.
+            qx::platform::removeIfSame(claim, fd);
             ::close(fd);
             continue;
         }
