@@ -3,7 +3,10 @@
 // wrapped). Prints the median keystroke, paint and Tab out of each, and the 1 MB field's ratios.
 // Targets: the 1 MB field's keystroke and Tab out within 2x of the 100-byte one's, and its paint
 // within 2x of the full plate's (a paint costs by the glyphs on screen: 100 bytes show a tenth
-// of them, so that ratio is printed, not judged). Exits 1 when a target is missed.
+// of them, so that ratio is printed, not judged). Exits 1 when a target is missed. The slowest
+// keystroke is printed too: a keystroke that moves a line break moves the breaks after it until
+// they meet the old ones, and in this repeated text they never do, so now and then one lays the
+// paragraph out again.
 // Usage: qx_bench_field_edit [rounds]
 #include "../../tests/widgets/program_font_map.h"
 #include "../bench_help.h"
@@ -87,6 +90,7 @@ struct Times {
     double key;
     double paint;
     double tabOut;
+    double slowestKey;
 };
 
 template <typename F> double timed(F&& f)
@@ -115,7 +119,7 @@ Times measure(int size, int rounds)
         }));
         tabs.push_back(timed([&] { edit.OnKillFocus(); }));
     }
-    return {median(keys), median(paints), median(tabs)};
+    return {median(keys), median(paints), median(tabs), *std::max_element(keys.begin(), keys.end())};
 }
 
 }  // namespace
@@ -125,7 +129,8 @@ constexpr const char* kBenchUsage =
     "Types a letter into a multiline, spell-checked text field, paints it and tabs out of it,\n"
     "for values of 100 bytes, of a plate full of lines and of 1 MB; prints the median of each\n"
     "and the 1 MB field's ratios (targets: keystroke and Tab out within 2x of the 100-byte\n"
-    "field, paint within 2x of the full plate; exits 1 when one is missed).\n";
+    "field, paint within 2x of the full plate; exits 1 when one is missed), and the slowest\n"
+    "keystroke of each.\n";
 
 int main(int argc, char** argv)
 {
@@ -142,8 +147,9 @@ int main(int argc, char** argv)
     // Times under 0.05 ms count as 0.05 ms: below that the clock and the machine's noise rule.
     auto ratio = [](double a, double b) { return std::max(a, 0.05) / std::max(b, 0.05); };
     auto row = [](const char* name, const Times& t) {
-        std::printf("%-22s keystroke %6.2f ms  paint %6.2f ms  Tab out %6.2f ms\n", name, t.key,
-            t.paint, t.tabOut);
+        std::printf("%-22s keystroke %6.2f ms  paint %6.2f ms  Tab out %6.2f ms  slowest keystroke "
+                    "%6.2f ms\n",
+            name, t.key, t.paint, t.tabOut, t.slowestKey);
     };
     row("100 B field:", small);
     const QByteArray fullName = QStringLiteral("full plate (%1 B):").arg(full).toUtf8();

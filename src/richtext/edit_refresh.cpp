@@ -51,7 +51,7 @@ void CFX_Edit_RectArray::Add(const CFX_FloatRect& rect)
 {
     // Only the last rectangles are looked at: lines come in order, and a text of many thousand
     // lines would make the search quadratic. A rectangle listed twice is only drawn twice.
-    constexpr std::size_t kLookBack = 64;
+    constexpr std::size_t kLookBack = 8;
     const std::size_t from = m_Rects.size() > kLookBack ? m_Rects.size() - kLookBack : 0;
     for (std::size_t i = from; i < m_Rects.size(); ++i) {
         if (EditRectContains(m_Rects[i], rect))
@@ -169,7 +169,22 @@ void CFX_Edit::Refresh(int plan, const CFVT_WordRange* range1, const CFVT_WordRa
     if (!m_bEnableRefresh || !IsValid())
         return;
     m_Refresh.BeginRefresh();
-    RefreshPushLineRects(GetVisibleWordRange());
+    const CFVT_WordRange visible = GetVisibleWordRange();
+    RefreshPushLineRects(visible);
+    // Only the part of a range on the plate is repainted (a range may run to the end of a long
+    // paragraph).
+    auto pushVisible = [&](const CFVT_WordRange& range) {
+        CFVT_WordPlace begin = range.BeginPos, end = range.EndPos;
+        CFVT_WordPlace shownBegin = visible.BeginPos, shownEnd = visible.EndPos;
+        for (CFVT_WordPlace* place : {&begin, &end, &shownBegin, &shownEnd})
+            m_pVT->UpdateWordPlace(*place);
+        if (begin.WordCmp(shownBegin) < 0)
+            begin = shownBegin;
+        if (end.WordCmp(shownEnd) > 0)
+            end = shownEnd;
+        if (begin.WordCmp(end) <= 0)
+            RefreshPushRandomRects({begin, end});
+    };
     if (VT_FloatEqual(m_ptRefreshScrollPos.x, m_ptScrollPos.x) &&
         VT_FloatEqual(m_ptRefreshScrollPos.y, m_ptScrollPos.y)) {
         switch (plan) {
@@ -178,9 +193,9 @@ void CFX_Edit::Refresh(int plan, const CFVT_WordRange* range1, const CFVT_WordRa
             [[fallthrough]];
         case 2:
             if (range1)
-                RefreshPushRandomRects(*range1);
+                pushVisible(*range1);
             if (range2)
-                RefreshPushRandomRects(*range2);
+                pushVisible(*range2);
             break;
         case 1:
             m_Refresh.NoAnalyse();

@@ -2,6 +2,7 @@
 #include "richtext/variable_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,6 +37,11 @@ bool isOptionalHyphen(const CFVT_WordArray& words, int i)
     const CFVT_WordInfo* w = words.GetAt(i);
     const CFVT_WordInfo* n = words.GetAt(i + 1);
     return w && n && (w->Word == u'-' || w->Word == 0x2010) && isHyphenBreak(*n);
+}
+
+bool isHiddenHyphen(const CFVT_WordInfo& w)
+{
+    return (w.Word == u'-' || w.Word == 0x2010) && w.wDisplayWord == kVT_HiddenWord;
 }
 
 bool noMetrics(const CFVT_WordInfo& w)
@@ -394,6 +400,21 @@ EmptyMetrics EmptySectionMetrics(
         vt.GetFontDescent(vt.GetDefaultFontIndex(), size), props ? props->fVertOffset : 0.0f};
 }
 
+// The section's width as the breaking measured it: the last widest of its lines.
+float WidestOf(const std::vector<CFX_LineScan>& scans)
+{
+    float width = 0;
+    for (const CFX_LineScan& line : scans)
+        width = std::max(line.widest, width);
+    return width;
+}
+
+int CountWidest(const std::vector<CFX_LineScan>& scans, float width)
+{
+    return int(std::count_if(
+        scans.begin(), scans.end(), [width](const CFX_LineScan& l) { return l.widest == width; }));
+}
+
 CFVT_LineInfo MakeLine(int begin, int end, float width, float ascent, float descent)
 {
     CFVT_LineInfo line;
@@ -421,6 +442,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
     float lineWidth = 0, maxWidth = 0, ascent = 0, descent = 0, depth = -1e11f, height = 0;
     float lastDescent = 0;
     int lineStart = 0, wordsInLine = 0, breaks = 0, linesStored = 0;
+    int i = 0;
     // The width of the stand-in spaces and kept-break markers (no metrics) that end the line so
     // far: they hang past the line's end and are not part of its width.
     float hang = 0;
@@ -441,6 +463,34 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
     BreakState st;
     // How far the line's word gaps so far may tighten (fit 1 and 2).
     float tight = 0;
+    // What each line leaves to resume from (typesetting at the plate's width only).
+    const bool record = typeset && fit == 0;
+    const bool resuming = record && m_Resume.on;
+    CFX_LineScan scan;
+    int reach = 0;
+    float widest = -INFINITY;
+    if (record && !resuming)
+        pSection->m_LineScans.clear();
+    if (resuming) {
+        const CFX_LineScan& from = pSection->m_LineScans[std::size_t(m_Resume.line)];
+        i = lineStart = pSection->m_LineArray.GetAt(m_Resume.line)->m_LineInfo.nBeginWordIndex;
+        linesStored = m_Resume.line;
+        height = m_Resume.line > 0
+            ? pSection->m_LineScans[std::size_t(m_Resume.line - 1)].heightAfter
+            : 0.0f;
+        lastDescent = from.carry.lastDescent;
+        depth = from.carry.depth;
+        standIns.depth = from.carry.standInDepth;
+        st.breakBefore = from.carry.breakBefore;
+        st.openPending = from.carry.openPending;
+        scan.carry = from.carry;
+    }
+    m_NewLines.clear();
+    m_NewScans.clear();
+    m_nReusedFrom = pSection->m_LineArray.GetTotal();
+    m_nVisited = -1;
+    // The old line a later line starting at word s may be: the first whose start is not before.
+    int oldLine = m_Resume.line;
     // Whether no space comes between word i and the next kept break or the section's end.
     std::vector<bool> tail;
     if (fit == 2) {
@@ -463,8 +513,36 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
     auto storeLine = [&](int begin, int end, float width) {
         if (!typeset)
             return;
-        pSection->AddLine(MakeLine(begin, end, width, ascent, descent));
+        if (resuming)
+            m_NewLines.push_back(MakeLine(begin, end, width, ascent, descent));
+        else
+            pSection->AddLine(MakeLine(begin, end, width, ascent, descent));
         ++linesStored;
+    };
+    // The line just stored: its share of the height and how far its breaking looked.
+    auto recordLine = [&](int begin, float term) {
+        if (!record)
+            return;
+        scan.heightTerm = term;
+        scan.heightAfter = height;
+        scan.widest = widest;
+        scan.reach = reach - begin;
+        (resuming ? m_NewScans : pSection->m_LineScans).push_back(scan);
+        reach = 0;
+        widest = -INFINITY;
+    };
+    // Whether a line starting at word `start` with the state it carries is the old line there:
+    // the words from the one before it on are the old ones, so every later line is too.
+    auto meetsOldLine = [&](int start) {
+        if (!resuming || start < m_Resume.sameFrom)
+            return false;
+        const CFX_Lines& lines = pSection->m_LineArray;
+        const int old = start - m_Resume.shift;
+        while (oldLine < lines.GetTotal() && lines.GetAt(oldLine)->m_LineInfo.nBeginWordIndex < old)
+            ++oldLine;
+        return oldLine < lines.GetTotal() &&
+            lines.GetAt(oldLine)->m_LineInfo.nBeginWordIndex == old &&
+            pSection->m_LineScans[std::size_t(oldLine)].carry.Same(scan.carry);
     };
 
     if (count == 0 || (count == 1 && isMarker(*words.GetAt(0)))) {
@@ -473,15 +551,19 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
             pSection->AddLine(MakeLine(-1, -1, 0, m.ascent, m.descent));
         height = leading + m.ascent - m.descent + m.offset;
         maxWidth = 0;
+        if (record)
+            pSection->m_LineScans.push_back({{}, height, height, 0, 0, 0});
     } else {
-        // The page's line-end hyphens measure as shown; each takes room only at a line end.
-        for (int k = 0; k < count; ++k) {
-            if (isOptionalHyphen(words, k))
-                words.GetAt(k)->wDisplayWord = words.GetAt(k)->Word;
-        }
-        int i = 0;
+        bool met = false;
+        bool reusing = false;
         while (i < count) {
-            const CFVT_WordInfo& w = *words.GetAt(i);
+            CFVT_WordInfo& w = *words.GetAt(i);
+            reach = std::max(reach, i + 1);
+            m_nVisited = std::max(m_nVisited, i);
+            // The page's line-end hyphens measure as shown; each takes room only at a line end.
+            // One the layout hid and no longer before such a marker is shown again.
+            if (isOptionalHyphen(words, i) || isHiddenHyphen(w))
+                w.wDisplayWord = w.Word;
             if (!softReturn && isMarker(w)) {
                 ++i;
                 continue;
@@ -541,6 +623,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
                     skipMetrics && (VT_IsSpaceWord(w.Word) || isMarker(w)) ? hang + x + extra : 0;
                 ++i;
                 maxWidth = std::max(lineWidth - hang, maxWidth);
+                widest = std::max(lineWidth - hang, widest);
             } else {
                 if (breaks > 0) {
                     i = saved.index;
@@ -574,30 +657,110 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
                 }
                 settleMetrics();
                 storeLine(lineStart, i - 1, lineWidth - hang + styleWidth);
-                height += leading + ascent + depth;
+                const float term = leading + ascent + depth;
+                height += term;
                 maxWidth = std::max(lineWidth - hang, maxWidth);
+                widest = std::max(lineWidth - hang, widest);
+                recordLine(lineStart, term);
                 ascent = descent = lineWidth = hang = tight = 0;
                 wordsInLine = breaks = 0;
                 depth = -1e11f;
                 standIns = {};
                 ownMetrics = false;
                 lineStart = i;
+                met = true;
             }
             if (standIn)
                 standIns.depth = std::max(offset - standIns.last, standIns.depth);
             else
                 depth = std::max(offset - lastDescent, depth);
+            if (met) {
+                met = false;
+                scan.carry = {lastDescent, depth, standIns.depth, st.breakBefore, st.openPending};
+                if (meetsOldLine(lineStart)) {
+                    m_nReusedFrom = oldLine;
+                    reusing = true;
+                    break;
+                }
+            }
         }
-        if (lineStart <= count - 1) {
+        if (lineStart <= count - 1 && !reusing) {
             settleMetrics();
             storeLine(lineStart, count - 1, lineWidth - hang);
-            height += leading + ascent + depth;
+            const float term = leading + ascent + depth;
+            height += term;
             maxWidth = std::max(lineWidth - hang, maxWidth);
+            widest = std::max(lineWidth - hang, widest);
+            recordLine(lineStart, term);
         }
     }
-    if (typeset)
-        words.Reorder(words.nDirection);
+    if (resuming)
+        maxWidth = SpliceLines(height);
+    if (typeset) {
+        if (resuming)
+            words.ReorderLines(words.nDirection, m_Resume.line,
+                m_Resume.line + int(m_NewLines.size()) - 1);
+        else
+            words.ReorderLines(words.nDirection, 0, pSection->m_LineArray.GetTotal() - 1);
+    }
     rcRet = VT_Rect(0, maxWidth, height, 0);
+}
+
+float CFX_Typeset::SpliceLines(float& height)
+{
+    CFX_Section& sec = *pSection;
+    const int first = m_Resume.line;
+    const int reused = m_nReusedFrom;
+    std::vector<CFX_LineScan>& scans = sec.m_LineScans;
+    // The old height before the first line kept: where the kept lines' sums started.
+    const float before = reused > 0 ? scans[std::size_t(reused - 1)].heightAfter : 0.0f;
+    // The section's width stays unless a line at least as wide went, or a wider one came; a new
+    // line just as wide keeps it too (a zero width could change its sign).
+    const float oldWidth = sec.m_fLaidOutWidth;
+    bool cameWider = false;
+    int widest = sec.m_nWidestLines;
+    for (int l = first; l < reused; ++l) {
+        cameWider = cameWider || !(scans[std::size_t(l)].widest <= oldWidth);
+        widest -= scans[std::size_t(l)].widest == oldWidth;
+    }
+    for (const CFX_LineScan& line : m_NewScans) {
+        cameWider = cameWider || !(line.widest <= oldWidth);
+        widest += line.widest == oldWidth;
+    }
+    sec.m_nWidestLines = widest;
+    // Wider than every line kept: the widest of the new lines.
+    float wider = oldWidth;
+    if (cameWider) {
+        for (const CFX_LineScan& line : m_NewScans)
+            wider = std::max(line.widest, wider);
+        sec.m_nWidestLines = CountWidest(m_NewScans, wider);
+    }
+    const bool widthMoved = oldWidth == 0 || (!cameWider && widest <= 0);
+    sec.m_LineArray.Splice(first, reused, m_NewLines, m_Resume.shift);
+    const int added = int(m_NewScans.size()) - (reused - first);
+    if (added > 0)
+        scans.insert(scans.begin() + reused, std::size_t(added), CFX_LineScan {});
+    else if (added < 0)
+        scans.erase(scans.begin() + (reused + added), scans.begin() + reused);
+    std::copy(m_NewScans.begin(), m_NewScans.end(), scans.begin() + first);
+    const std::size_t kept0 = std::size_t(first) + m_NewScans.size();
+    // Lines after the new ones are other objects now when the count changed.
+    sec.m_nLinesPlacedTo = added == 0 ? int(kept0) : -1;
+    const std::size_t kept = std::size_t(first) + m_NewScans.size();
+    if (kept < scans.size()) {
+        if (std::bit_cast<std::uint32_t>(height) != std::bit_cast<std::uint32_t>(before)) {
+            for (std::size_t l = kept; l < scans.size(); ++l) {
+                height += scans[l].heightTerm;
+                scans[l].heightAfter = height;
+            }
+        }
+        height = scans.back().heightAfter;
+    }
+    if (!widthMoved)
+        return wider;
+    const float maxWidth = WidestOf(scans);
+    sec.m_nWidestLines = CountWidest(scans, maxWidth);
+    return maxWidth;
 }
 
 std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::vector<int>& shown,
@@ -620,8 +783,7 @@ std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::ve
     int firstSolid = -1;
     int lastSolid = -1;
     for (int k = 0; k < total; ++k) {
-        const int v = line.nBeginWordIndex + k;
-        const CFVT_WordInfo* w = words.GetAt(shown[std::size_t(v)]);
+        const CFVT_WordInfo* w = words.GetAt(shown[std::size_t(k)]);
         Item& item = items[std::size_t(k)];
         if (!w || isMarker(*w)) {
             item.marker = true;
@@ -685,7 +847,7 @@ std::vector<float> CFX_Typeset::JustifyLine(CFVT_WordArray& words, const std::ve
     return spread;
 }
 
-void CFX_Typeset::OutputLines()
+void CFX_Typeset::OutputLines(int from, int through)
 {
     CFX_VariableText& vt = *m_pVT;
     CFVT_WordArray& words = pSection->m_WordArray;
@@ -704,24 +866,34 @@ void CFX_Typeset::OutputLines()
     const bool wrapping = vt.IsMultiLine() && vt.IsAutoReturnOn();
     const bool justified = alignment == 3 && wrapping;
 
-    // Word index per display position.
     const int count = words.GetSize();
-    std::vector<int> shown(std::size_t(count), -1);
-    for (int i = 0; i < count; ++i) {
-        const int v = words.GetBidiChar(i)->wDisplayPos;
-        if (v < count && shown[std::size_t(v)] < 0)
-            shown[std::size_t(v)] = i;
-    }
-
-    info.nTotalLine = pSection->m_LineArray.GetTotal();
-    float bottom = 0;
-    for (int l = 0; l < pSection->m_LineArray.GetTotal(); ++l) {
+    const int total = pSection->m_LineArray.GetTotal();
+    info.nTotalLine = total;
+    std::vector<CFX_LineScan>& scans = pSection->m_LineScans;
+    const bool kept = scans.size() == std::size_t(total);
+    if (through < 0)
+        through = total - 1;
+    float bottom = from > 0 && kept ? scans[std::size_t(from - 1)].bottomAfter : 0.0f;
+    float oldBottom = 0;  // where the line before ended in the layout before
+    // Word index per display position of the line (a line's words are shown within it).
+    std::vector<int> shownOfLine;
+    for (int l = std::max(from, 0); l < total; ++l) {
+        if (l > through + 1 && kept &&
+            std::bit_cast<std::uint32_t>(bottom) == std::bit_cast<std::uint32_t>(oldBottom))
+            break;
         CFVT_LineInfo& line = pSection->m_LineArray.GetAt(l)->m_LineInfo;
+        const int begin = line.nBeginWordIndex;
+        shownOfLine.assign(std::size_t(std::max(line.nEndWordIndex - begin + 1, 0)), -1);
+        for (int i = std::max(begin, 0); i <= line.nEndWordIndex && i < count; ++i) {
+            const int v = words.GetDisplayOrder(i);
+            if (v >= begin && v <= line.nEndWordIndex && shownOfLine[std::size_t(v - begin)] < 0)
+                shownOfLine[std::size_t(v - begin)] = i;
+        }
+        auto shown = [&](int v) { return shownOfLine[std::size_t(v - begin)]; };
         float lineShift = 0;
         if (alignment == 1 || alignment == 2) {
-            const int first = line.nBeginWordIndex >= 0 && line.nBeginWordIndex < count
-                ? shown[std::size_t(line.nBeginWordIndex)]
-                : -1;
+            const int first =
+                line.nBeginWordIndex >= 0 && line.nBeginWordIndex < count ? shown(begin) : -1;
             const CFVT_WordInfo* f = words.GetAt(first);
             const bool trailing = f && VT_IsSpaceWord(f->Word) && !f->HasCharCode();
             const float spare = room - line.fLineWidth;
@@ -734,12 +906,12 @@ void CFX_Typeset::OutputLines()
         const float baseline = line.fLineAscent + leading + bottom;
         // A line-end hyphen of the page shows only where it ends the line.
         for (int v = std::max(line.nBeginWordIndex, 0); v <= line.nEndWordIndex && v < count; ++v) {
-            const int j = shown[std::size_t(v)];
+            const int j = shown(v);
             if (!isOptionalHyphen(words, j))
                 continue;
             bool atEnd = true;
             for (int u = v + 1; u <= line.nEndWordIndex && u < count && atEnd; ++u) {
-                const CFVT_WordInfo* n = words.GetAt(shown[std::size_t(u)]);
+                const CFVT_WordInfo* n = words.GetAt(shown(u));
                 atEnd = !n || isMarker(*n);
             }
             CFVT_WordInfo& h = *words.GetAt(j);
@@ -748,9 +920,9 @@ void CFX_Typeset::OutputLines()
         // The room each word gets before it to spread a justified line but the last.
         std::vector<float> spread;
         if (wrapping && line.fLineWidth - room > 0.5f)
-            spread = JustifyLine(words, shown, line, l > 0, room, true);
+            spread = JustifyLine(words, shownOfLine, line, l > 0, room, true);
         if (spread.empty() && justified && l + 1 < pSection->m_LineArray.GetTotal())
-            spread = JustifyLine(words, shown, line, l > 0, room);
+            spread = JustifyLine(words, shownOfLine, line, l > 0, room);
         line.fLineY = baseline;
 
         float offsetOfDeepest = 0, depth = 0, descent = 0;
@@ -762,12 +934,12 @@ void CFX_Typeset::OutputLines()
             // Stand-ins count only on a line without a word of its own metrics.
             bool ownMetrics = false;
             for (int v = line.nBeginWordIndex; v <= line.nEndWordIndex && v < count; ++v) {
-                const CFVT_WordInfo* w = words.GetAt(shown[std::size_t(v)]);
+                const CFVT_WordInfo* w = words.GetAt(shown(v));
                 ownMetrics = ownMetrics || (w && !noMetrics(*w) && !fallbackMetrics(*w));
             }
             float x = indent + lineShift;
             for (int v = line.nBeginWordIndex; v <= line.nEndWordIndex && v < count; ++v) {
-                CFVT_WordInfo* w = words.GetAt(shown[std::size_t(v)]);
+                CFVT_WordInfo* w = words.GetAt(shown(v));
                 if (!w || isMarker(*w))
                     continue;
                 float extra = 0, offset = 0;
@@ -800,6 +972,10 @@ void CFX_Typeset::OutputLines()
         }
         line.fLineY += offsetOfDeepest;
         bottom = baseline + depth;
+        if (kept) {
+            oldBottom = scans[std::size_t(l)].bottomAfter;
+            scans[std::size_t(l)].bottomAfter = bottom;
+        }
     }
     rcRet = VT_Rect(shift, maxWidth + shift + indent, rcRet.y0, 0);
 }
@@ -966,13 +1142,22 @@ void CFX_Typeset::OutputLinesVert()
 
 CFX_FloatRect CFX_Typeset::Typeset()
 {
-    pSection->m_LineArray.ResetTotal();
     if (m_pVT->IsVerticalWriting()) {
+        pSection->m_nLaidOutWords = -1;
+        pSection->m_nLinesPlacedFrom = 0;
+        pSection->m_nLinesPlacedTo = -1;
+        pSection->m_LineArray.ResetTotal();
         SplitLinesVert(true, 0);
         pSection->m_LineArray.RemoveUnused();
         OutputLinesVert();
     } else {
+        const float oldWidth = pSection->m_fLaidOutWidth;
+        if (!PlanResume())
+            pSection->m_LineArray.ResetTotal();
+        pSection->m_nLinesPlacedFrom = m_Resume.on ? m_Resume.line : 0;
+        pSection->m_nLinesPlacedTo = -1;
         SplitLines(true, 0);
+        bool resumable = true;
         const int budget = pSection->m_lineBudget;
         const float limit =
             std::max(m_pVT->GetPlateWidth() - m_pVT->GetLineIndent(pSection->SecInfo), 0.0f);
@@ -990,15 +1175,116 @@ CFX_FloatRect CFX_Typeset::Typeset()
                         over, pSection->m_LineArray.GetAt(l)->m_LineInfo.fLineWidth - limit);
                 kept = pSection->m_LineArray.GetTotal() <= budget && over <= limit * kMostOverhang;
             }
+            m_Resume.on = false;
+            pSection->m_nLinesPlacedFrom = 0;
+            pSection->m_nLinesPlacedTo = -1;
+            resumable = !kept;
             if (!kept) {
                 pSection->m_LineArray.ResetTotal();
                 SplitLines(true, 0);
             }
         }
         pSection->m_LineArray.RemoveUnused();
-        OutputLines();
+        const float width = rcRet.x1 - rcRet.x0;
+        const int alignment = m_pVT->GetAlignment(pSection->SecInfo);
+        const bool sameWidth =
+            std::bit_cast<std::uint32_t>(width) == std::bit_cast<std::uint32_t>(oldWidth);
+        if (m_Resume.on && (sameWidth || (alignment != 1 && alignment != 2))) {
+            // The lines broken again, those whose words the breaking looked at, then on while
+            // the lines' tops moved.
+            const int first = m_Resume.line;
+            int through = first + int(m_NewLines.size()) - 1;
+            CFVT_WordPlace seen(0, 0, m_nVisited);
+            pSection->UpdateWordPlace(seen);
+            through = std::max(through, m_nVisited >= 0 ? seen.nLineIndex : through);
+            OutputLines(first, through);
+        } else {
+            OutputLines();
+        }
+        KeepLayout(resumable, width);
     }
     return rcRet;
+}
+
+CFX_LayoutKey CFX_Typeset::LayoutKey() const
+{
+    const CFX_VariableText& vt = *m_pVT;
+    const CFVT_SectionInfo& info = pSection->SecInfo;
+    const CFVT_SectionProps* props = info.pSecProps.get();
+    CFX_LayoutKey key;
+    key.values[0] = vt.GetPlateWidth();
+    key.values[1] = vt.GetFontSize();
+    key.values[2] = vt.GetCharSpace();
+    key.values[3] = vt.GetWordSpace();
+    key.values[4] = vt.GetHorzScale();
+    key.values[5] = vt.GetLineLeading(info);
+    key.values[6] = vt.GetLineIndent(info);
+    key.flags[0] = vt.GetAlignment(info);
+    key.flags[1] = vt.IsMultiLine();
+    key.flags[2] = vt.IsAutoReturn();
+    key.flags[3] = vt.IsRich();
+    key.flags[4] = vt.GetPasswordChar();
+    key.flags[5] = props ? props->nDirection : info.nDirection;
+    key.flags[6] = pSection->m_WordArray.nDirection;
+    key.flags[7] = pSection->GetSoftReturn();
+    key.flags[8] = pSection->m_lineBudget;
+    key.flags[9] = vt.GetDefaultFontIndex();
+    return key;
+}
+
+void CFX_Typeset::KeepLayout(bool resumable, float width)
+{
+    CFX_Section& sec = *pSection;
+    CFVT_WordArray& words = sec.m_WordArray;
+    words.ForgetChanges();
+    const bool lined = sec.m_LineScans.size() == std::size_t(sec.m_LineArray.GetTotal());
+    sec.m_nLaidOutWords = resumable && lined ? words.GetSize() : -1;
+    sec.m_fLaidOutWidth = width;
+    if (!m_Resume.on)
+        sec.m_nWidestLines = CountWidest(sec.m_LineScans, width);
+    sec.m_LayoutKey = LayoutKey();
+}
+
+bool CFX_Typeset::PlanResume()
+{
+    m_Resume.on = false;
+    CFX_Section& sec = *pSection;
+    CFVT_WordArray& words = sec.m_WordArray;
+    const CFX_Lines& lines = sec.m_LineArray;
+    const int total = lines.GetTotal();
+    if (sec.m_nLaidOutWords < 0 || total == 0 || sec.m_LineScans.size() != std::size_t(total) ||
+        words.GetSize() < 2 || !sec.m_LayoutKey.Same(LayoutKey()))
+        return false;
+    if (!words.HasChanges())
+        words.NoteChanged(words.GetSize() - 1, words.GetSize() - 1);
+    const int changed = words.FirstChanged();
+    // The line holding the first word changed, then back over the lines whose breaking
+    // looked at it.
+    int line = total - 1;
+    for (int lo = 0, hi = total - 1; lo <= hi;) {
+        const int mid = (lo + hi) / 2;
+        const CFVT_LineInfo& info = lines.GetAt(mid)->m_LineInfo;
+        if (changed < info.nBeginWordIndex) {
+            hi = mid - 1;
+        } else if (changed > info.nEndWordIndex) {
+            lo = mid + 1;
+        } else {
+            line = mid;
+            break;
+        }
+    }
+    while (line > 0 &&
+        lines.GetAt(line - 1)->m_LineInfo.nBeginWordIndex +
+                sec.m_LineScans[std::size_t(line - 1)].reach >=
+            changed)
+        --line;
+    if (lines.GetAt(line)->m_LineInfo.nBeginWordIndex < 0)
+        return false;
+    m_Resume.on = true;
+    m_Resume.line = line;
+    m_Resume.shift = words.GetSize() - sec.m_nLaidOutWords;
+    m_Resume.sameFrom = words.LastChanged() + 2;
+    return true;
 }
 
 CFX_FloatPoint CFX_Typeset::GetEditSize(float fontSize)
@@ -1012,6 +1298,9 @@ CFX_FloatPoint CFX_Typeset::GetEditSize(float fontSize)
 
 CFX_FloatRect CFX_Typeset::CharArray()
 {
+    pSection->m_nLaidOutWords = -1;
+    pSection->m_nLinesPlacedFrom = 0;
+    pSection->m_nLinesPlacedTo = -1;
     CFX_VariableText& vt = *m_pVT;
     CFVT_WordArray& words = pSection->m_WordArray;
     const float size = vt.GetFontSize();
@@ -1085,6 +1374,9 @@ void CFX_VariableText::KeepLineCounts()
 
 CFX_FloatRect CFX_VariableText::RearrangeAll()
 {
+    // Laid out anew, not resumed.
+    for (const auto& section : m_SectionArray)
+        section->m_nLaidOutWords = -1;
     return RearrangeRange(CFVT_WordRange(GetBeginWordPlace(), GetEndWordPlace()));
 }
 
@@ -1127,6 +1419,13 @@ CFX_FloatRect CFX_VariableText::Rearrange(const CFVT_WordRange& range)
                 rc.y0 = offset + height;
             }
         } else if (i >= range.BeginPos.nSecIndex) {
+            // The words of the range may have changed.
+            const int first = i == range.BeginPos.nSecIndex ? range.BeginPos.nWordIndex : 0;
+            const int last = i == range.EndPos.nSecIndex ? range.EndPos.nWordIndex + 1
+                                                         : sec.m_WordArray.GetSize() - 1;
+            sec.m_WordArray.NoteChanged(first, last);
+            const CFX_Line* firstLine = sec.m_LineArray.GetAt(0);
+            const bool moved = !firstLine || firstLine->LinePlace.nSecIndex != i;
             CFX_FloatRect r = sec.Rearrange();
             if (m_bVerticalWriting) {
                 r.x0 -= offset;
@@ -1136,7 +1435,10 @@ CFX_FloatRect CFX_VariableText::Rearrange(const CFVT_WordRange& range)
                 r.y1 += offset;
             }
             rc = r;
-            sec.ResetLinePlace();
+            if (moved)
+                sec.ResetLinePlace();
+            else
+                sec.ResetLinePlace(sec.m_nLinesPlacedFrom, sec.m_nLinesPlacedTo);
         }
         if (i == 0) {
             content = rc;

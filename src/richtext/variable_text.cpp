@@ -2,6 +2,7 @@
 #include "richtext/variable_text.h"
 
 #include <algorithm>
+#include <bit>
 
 // ---- records ----
 
@@ -58,9 +59,11 @@ CFVT_WordInfo& CFVT_WordInfo::operator=(const CFVT_WordInfo& other)
 
 int CFX_Lines::Add(const CFVT_LineInfo& info)
 {
-    if (m_nTotal >= int(m_Lines.size()))
-        m_Lines.push_back(std::make_unique<CFX_Line>());
-    m_Lines[std::size_t(m_nTotal)]->m_LineInfo = info;
+    if (m_nTotal >= int(m_Lines.size())) {
+        m_Lines.emplace_back();
+        Resize();
+    }
+    GetAt(m_nTotal)->m_LineInfo = info;
     return m_nTotal++;
 }
 
@@ -68,13 +71,99 @@ void CFX_Lines::RemoveUnused()
 {
     while (int(m_Lines.size()) > m_nTotal)
         m_Lines.pop_back();
+    Resize();
 }
 
 void CFX_Lines::RemoveAll()
 {
     while (!m_Lines.empty())
         m_Lines.pop_back();
+    m_Pending.clear();
     m_nTotal = 0;
+}
+
+void CFX_Lines::Shift(std::size_t from, std::size_t to, int wordShift) const
+{
+    for (std::size_t k = from; k < to && k < m_Lines.size(); ++k) {
+        CFVT_LineInfo& info = m_Lines[k].m_LineInfo;
+        if (info.nBeginWordIndex >= 0) {
+            info.nBeginWordIndex += wordShift;
+            info.nEndWordIndex += wordShift;
+        }
+    }
+}
+
+void CFX_Lines::Settle(std::size_t block) const
+{
+    Shift(block * kBlock, (block + 1) * kBlock, m_Pending[block]);
+    m_Pending[block] = 0;
+}
+
+void CFX_Lines::SettleAll() const
+{
+    for (std::size_t b = 0; b < m_Pending.size(); ++b) {
+        if (m_Pending[b] != 0)
+            Settle(b);
+    }
+}
+
+void CFX_Lines::Resize()
+{
+    const std::size_t blocks = (m_Lines.size() + kBlock - 1) / kBlock;
+    if (blocks < m_Pending.size()) {
+        SettleAll();
+        m_Pending.resize(blocks);
+    } else {
+        m_Pending.resize(blocks, 0);
+    }
+}
+
+void CFX_Lines::Splice(int begin, int end, const std::vector<CFVT_LineInfo>& lines, int wordShift)
+{
+    RemoveUnused();
+    const int added = int(lines.size()) - (end - begin);
+    if (added != 0) {
+        // Lines move between blocks.
+        SettleAll();
+        if (added > 0)
+            m_Lines.insert(m_Lines.begin() + end, std::size_t(added), CFX_Line());
+        else
+            m_Lines.erase(m_Lines.begin() + (end + added), m_Lines.begin() + end);
+        Resize();
+    }
+    const std::size_t after = std::size_t(begin) + lines.size();
+    for (std::size_t b = std::size_t(begin) / kBlock; b < m_Pending.size() && b <= after / kBlock;
+         ++b) {
+        if (m_Pending[b] != 0)
+            Settle(b);
+    }
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        m_Lines[std::size_t(begin) + k].m_LineInfo = lines[k];
+    if (wordShift != 0) {
+        // The rest of the block now, the blocks after it when they are asked for.
+        const std::size_t blockEnd = (after / kBlock + 1) * kBlock;
+        Shift(after, blockEnd, wordShift);
+        for (std::size_t b = after / kBlock + 1; b < m_Pending.size(); ++b)
+            m_Pending[b] += wordShift;
+    }
+    m_nTotal = int(m_Lines.size());
+}
+
+bool CFX_LineCarry::Same(const CFX_LineCarry& other) const
+{
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    return bits(lastDescent) == bits(other.lastDescent) && bits(depth) == bits(other.depth) &&
+        bits(standInDepth) == bits(other.standInDepth) && breakBefore == other.breakBefore &&
+        openPending == other.openPending;
+}
+
+bool CFX_LayoutKey::Same(const CFX_LayoutKey& other) const
+{
+    for (std::size_t k = 0; k < std::size(values); ++k) {
+        if (std::bit_cast<std::uint32_t>(values[k]) != std::bit_cast<std::uint32_t>(other.values[k]))
+            return false;
+    }
+    return std::equal(std::begin(flags), std::end(flags), std::begin(other.flags));
 }
 
 // ---- sections ----
@@ -85,9 +174,10 @@ CFX_Section::CFX_Section(CFX_VariableText* vt)
     m_WordArray.pSection = this;
 }
 
-void CFX_Section::ResetLinePlace()
+void CFX_Section::ResetLinePlace(int from, int to)
 {
-    for (int i = 0; i < m_LineArray.GetTotal(); ++i)
+    const int end = to < 0 ? m_LineArray.GetTotal() : std::min(to, m_LineArray.GetTotal());
+    for (int i = std::max(from, 0); i < end; ++i)
         m_LineArray.GetAt(i)->LinePlace = CFVT_WordPlace(SecPlace.nSecIndex, i, -1);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "richtext/edit_fontmap.h"
+#include "richtext/gap_array.h"
 #include "richtext/vt_types.h"
 
 #include <QString>
@@ -219,18 +220,41 @@ public:
     int GetTotal() const { return m_nTotal; }
     CFX_Line* GetAt(int index) const
     {
-        return index >= 0 && index < int(m_Lines.size()) ? m_Lines[std::size_t(index)].get()
-                                                         : nullptr;
+        if (index < 0 || index >= int(m_Lines.size()))
+            return nullptr;
+        const std::size_t block = std::size_t(index) / kBlock;
+        if (m_Pending[block] != 0)
+            Settle(block);
+        return &m_Lines[std::size_t(index)];
     }
     // Puts the info in the next line object, reusing one when there is one; returns its index.
     int Add(const CFVT_LineInfo& info);
-    void ResetTotal() { m_nTotal = 0; }
+    void ResetTotal()
+    {
+        SettleAll();
+        m_nTotal = 0;
+    }
     // Deletes the line objects beyond the ones in use, last first.
     void RemoveUnused();
     void RemoveAll();
+    // Puts `lines` in place of lines [begin, end) of those in use; the word indexes of the lines
+    // after them move by wordShift. Lines beyond those in use are dropped first.
+    void Splice(int begin, int end, const std::vector<CFVT_LineInfo>& lines, int wordShift);
 
 private:
-    std::vector<std::unique_ptr<CFX_Line>> m_Lines;
+    // Lines go in blocks: a block's word indexes may still have to move by its pending shift,
+    // applied when one of its lines is asked for, so that an edit early in a long section
+    // does not touch every line after it.
+    static constexpr std::size_t kBlock = 256;
+    void Settle(std::size_t block) const;
+    void SettleAll() const;
+    void Shift(std::size_t from, std::size_t to, int wordShift) const;
+    // Keeps a pending shift per block of lines (all settled when lines come or go).
+    void Resize();
+
+    // A line's address holds until lines are added or removed.
+    mutable std::vector<CFX_Line> m_Lines;
+    mutable std::vector<int> m_Pending;
     int m_nTotal = 0;
 };
 
@@ -244,16 +268,19 @@ struct CFVT_BidiChar {
     std::int32_t nScaleY = 100;
     std::int32_t nReserved2 = 0;
     std::int32_t nBidiInfo = 0;
-    std::int32_t wLogicalIndex = 0;
-    std::int32_t wDisplayPos = 0;
     std::int32_t nReserved3 = 0;
+    // The word's display position less its index: a reordering moves words only within their
+    // line, so inserting or removing words elsewhere leaves it as it is.
+    std::int32_t nDisplayShift = 0;
+    std::int32_t nReserved4 = 0;
 };
 
 class CFX_Section;
 
 // The words of a section in logical order, with one bidirectional record per word. The records
-// stay in logical order too: record i belongs to word i, and its display position says where
-// word i is shown.
+// stay in logical order too: record i belongs to word i, and its display shift says where word i
+// is shown. Both are kept with a gap at the last edit, so typing into a long section moves
+// nothing; the words changed since the last layout are noted for the layout to resume there.
 class CFVT_WordArray {
 public:
     virtual ~CFVT_WordArray() = default;
@@ -276,12 +303,23 @@ public:
     void RemoveAll();
 
     void Reorder(int baseDirection);
+    // Reorders lines first..last (fresh lines that cover the words), and the section's end
+    // when its trailing spaces changed.
+    void ReorderLines(int baseDirection, int first, int last);
     void SetDirection(int direction);
     // The word shown at display position v, or -1.
     int GetDisplayWord(int v) const;
     int GetDisplayOrder(int index) const;
     void UpdateDisplayChars(int index);
     void ShapeRun(int index);
+
+    // Words first..last (present indexes) changed since the last layout; the notes follow
+    // later insertions and removals.
+    void NoteChanged(int first, int last);
+    bool HasChanges() const { return m_bChanged; }
+    int FirstChanged() const { return m_nChangedBegin; }
+    int LastChanged() const { return m_nChangedEnd; }
+    void ForgetChanges() { m_bChanged = false; }
 
     int bReordered = 0;
     int bHasCharCodes = 0;
@@ -290,10 +328,17 @@ public:
     int nDirection = 1;
 
 private:
-    CFVT_BidiChar NewRecord(const CFVT_WordInfo& word, int index) const;
+    CFVT_BidiChar NewRecord(const CFVT_WordInfo& word) const;
+    void InsertRecord(int index, std::unique_ptr<CFVT_WordInfo> word, const CFVT_BidiChar& rec);
+    void SetDisplayPos(int index, int pos);
     int LineOfWord(int index) const;
     bool IsMirrorContext(int index) const;
     void ReorderRun(int begin, int end, int baseDirection);
+    // The first word that keeps its place at the end of a right-to-left section: trailing
+    // spaces after a left-to-right word are not reordered.
+    int OrderedEnd(int baseDirection) const;
+    // Reorders words begin..end of one line (those before `ordered`).
+    void ReorderLine(int begin, int end, int ordered, int baseDirection);
     // Keeps the known neutral run right when a word goes in at index.
     void NoteInserted(int index, bool neutral);
     // The last word at or before j that is neither a space nor a mirror bracket, or -1; remembers
@@ -302,22 +347,61 @@ private:
     // Flips the mirror brackets among words begin..end.
     void MirrorBrackets(int begin, int end);
 
-    std::vector<std::unique_ptr<CFVT_WordInfo>> m_Words;
-    std::vector<CFVT_BidiChar> m_Chars;
+    GapArray<std::unique_ptr<CFVT_WordInfo>> m_Words;
+    GapArray<CFVT_BidiChar> m_Chars;
+    // Records whose display position differs from their index.
+    int m_nShifted = 0;
     // Words [m_nNeutralBegin, m_nNeutralEnd) are all spaces or mirror brackets, so the scans of
     // UpdateDisplayChars pass a long run of them in one step.
     int m_nNeutralBegin = 0;
     int m_nNeutralEnd = 0;
+    bool m_bChanged = false;
+    int m_nChangedBegin = 0;
+    int m_nChangedEnd = 0;
+    // The count of words after the first that keeps its place at the end, as last reordered.
+    int m_nTrailing = 0;
 };
 
 class CFX_VariableText;
+
+// What the line breaking carries from one line into the next.
+struct CFX_LineCarry {
+    float lastDescent = 0;
+    float depth = -1e11f;
+    float standInDepth = -1e11f;
+    bool breakBefore = false;
+    bool openPending = false;
+
+    // Equal bit for bit.
+    bool Same(const CFX_LineCarry& other) const;
+};
+
+// What the layout of a line leaves to resume from.
+struct CFX_LineScan {
+    CFX_LineCarry carry;  // the line breaking's state where the line starts
+    float heightTerm = 0;  // the line's share of the section's height
+    float heightAfter = 0;  // the section's height through the line
+    float widest = 0;  // the widest the line measured while it was broken
+    float bottomAfter = 0;  // where the line's depth ends, section-local
+    int reach = 0;  // the last word the line's breaking looked at, from its first word
+};
+
+// The settings a section's layout was made with; another layout can resume from it only under
+// the same ones.
+struct CFX_LayoutKey {
+    float values[8] = {};
+    int flags[10] = {};
+
+    bool Same(const CFX_LayoutKey& other) const;
+};
 
 class CFX_Section {
 public:
     explicit CFX_Section(CFX_VariableText* vt);
     virtual ~CFX_Section() = default;
 
-    void ResetLinePlace();
+    // Sets the places of lines [from, to) (to -1: the last).
+    void ResetLinePlace(int from = 0, int to = -1);
     CFVT_WordPlace AddWord(const CFVT_WordPlace& place, const CFVT_WordInfo& word, int shape);
     CFVT_WordPlace AddLine(const CFVT_LineInfo& info);
     void ClearWords(const CFVT_WordRange& range);
@@ -340,6 +424,16 @@ public:
 
     CFVT_WordPlace SecPlace;
     int m_lineBudget = 0;  // the most lines a re-flow may give without need; 0: any
+    // One per line of the last layout, while it can be resumed; with the word count and the
+    // settings it was made with.
+    std::vector<CFX_LineScan> m_LineScans;
+    int m_nLaidOutWords = -1;  // -1: no layout to resume
+    float m_fLaidOutWidth = 0;
+    int m_nWidestLines = 0;  // the lines as wide as that
+    // The lines the last layout put in place: [from, to), to -1 for the last.
+    int m_nLinesPlacedFrom = 0;
+    int m_nLinesPlacedTo = -1;
+    CFX_LayoutKey m_LayoutKey;
     CFVT_SectionInfo SecInfo;
     CFX_Lines m_LineArray;
     CFVT_WordArray m_WordArray;
@@ -359,9 +453,16 @@ public:
 
 private:
     // fit: 0 the plate's width, 1 word gaps may tighten, 2 also the words before a kept break
-    // or the section's end stay on their line past the edge.
+    // or the section's end stay on their line past the edge. When resuming, lines are broken
+    // again from m_Resume.line until one meets an old line, and put in place of the old ones.
     void SplitLines(bool typeset, float fontSize, int fit = 0);
-    void OutputLines();
+    // Puts the lines broken again in place of the old ones; answers the section's width and
+    // brings the height up to the section's end.
+    float SpliceLines(float& height);
+    // Whether the last layout can be resumed for the words changed since; sets m_Resume.
+    bool PlanResume();
+    // Places lines from `from` on: through line `through`, then on while a line's top moved.
+    void OutputLines(int from = 0, int through = -1);
     // The room before each word of a justified line (by display position from the line's
     // first) that ends it at the plate's edge with equal word gaps; empty when the line keeps
     // its places: it ends within half a point of there, has no gap, or ends in a kept break.
@@ -371,9 +472,23 @@ private:
     void SplitLinesVert(bool typeset, float fontSize);
     void OutputLinesVert();
 
+    // Records the settings of this layout for a later one to resume from.
+    void KeepLayout(bool resumable, float width);
+    CFX_LayoutKey LayoutKey() const;
+
     CFX_FloatRect rcRet;  // section-local: x0 left, x1 right, y0 bottom, y1 top
     CFX_VariableText* m_pVT;
     CFX_Section* pSection;
+    struct {
+        bool on = false;
+        int line = 0;  // the first line broken again
+        int sameFrom = 0;  // from the word before this one on, the words are the old ones
+        int shift = 0;  // the words added since (negative: taken away)
+    } m_Resume;
+    std::vector<CFVT_LineInfo> m_NewLines;
+    std::vector<CFX_LineScan> m_NewScans;
+    int m_nReusedFrom = 0;  // the first old line kept
+    int m_nVisited = -1;  // the last word the breaking looked at
 };
 
 class CFX_EditContainer {

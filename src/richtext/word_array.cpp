@@ -100,14 +100,51 @@ char16_t GetMirrorChar(char16_t c)
     }
 }
 
-CFVT_BidiChar CFVT_WordArray::NewRecord(const CFVT_WordInfo& word, int index) const
+CFVT_BidiChar CFVT_WordArray::NewRecord(const CFVT_WordInfo& word) const
 {
     CFVT_BidiChar rec;
     rec.wChar = word.Word;
     rec.dwCharProps = FX_GetUnicodeProperties(word.Word);
-    rec.wLogicalIndex = index;
-    rec.wDisplayPos = index;
     return rec;
+}
+
+void CFVT_WordArray::NoteChanged(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, GetSize() - 1);
+    if (first > last)
+        return;
+    if (!m_bChanged) {
+        m_nChangedBegin = first;
+        m_nChangedEnd = last;
+        m_bChanged = true;
+        return;
+    }
+    m_nChangedBegin = std::min(m_nChangedBegin, first);
+    m_nChangedEnd = std::max(m_nChangedEnd, last);
+}
+
+void CFVT_WordArray::SetDisplayPos(int index, int pos)
+{
+    CFVT_BidiChar& rec = m_Chars[std::size_t(index)];
+    const int shift = pos - index;
+    m_nShifted += (shift != 0) - (rec.nDisplayShift != 0);
+    rec.nDisplayShift = shift;
+}
+
+void CFVT_WordArray::InsertRecord(
+    int index, std::unique_ptr<CFVT_WordInfo> word, const CFVT_BidiChar& rec)
+{
+    if (m_bChanged) {
+        if (m_nChangedBegin >= index)
+            ++m_nChangedBegin;
+        if (m_nChangedEnd >= index)
+            ++m_nChangedEnd;
+    }
+    m_nShifted += rec.nDisplayShift != 0;
+    m_Chars.insert(std::size_t(index), rec);
+    m_Words.insert(std::size_t(index), std::move(word));
+    NoteChanged(index, index);
 }
 
 bool CFVT_WordArray::Append(std::unique_ptr<CFVT_WordInfo> word, int shape)
@@ -125,14 +162,8 @@ bool CFVT_WordArray::Insert(int index, std::unique_ptr<CFVT_WordInfo> word, int 
         bHasCharCodes = 1;
     index = std::clamp(index, 0, GetSize());
     NoteInserted(index, isNeutral(word->Word));
-    m_Chars.insert(m_Chars.begin() + index, NewRecord(*word, index));
-    m_Words.insert(m_Words.begin() + index, std::move(word));
-    if (bHasCharCodes) {
-        for (std::size_t i = std::size_t(index) + 1; i < m_Chars.size(); ++i) {
-            ++m_Chars[i].wLogicalIndex;
-            ++m_Chars[i].wDisplayPos;
-        }
-    }
+    const CFVT_BidiChar rec = NewRecord(*word);
+    InsertRecord(index, std::move(word), rec);
     if (shape == 1)
         UpdateDisplayChars(index);
     return true;
@@ -142,16 +173,29 @@ void CFVT_WordArray::RemoveAt(int index)
 {
     if (index < 0 || index >= GetSize())
         return;
-    m_Words.erase(m_Words.begin() + index);
-    m_Chars.erase(m_Chars.begin() + index);
+    m_nShifted -= m_Chars[std::size_t(index)].nDisplayShift != 0;
+    m_Words.erase(std::size_t(index));
+    m_Chars.erase(std::size_t(index));
     if (index < m_nNeutralBegin)
         --m_nNeutralBegin;
     if (index < m_nNeutralEnd)
         --m_nNeutralEnd;
-    for (std::size_t i = std::size_t(index); i < m_Chars.size(); ++i) {
-        --m_Chars[i].wLogicalIndex;
-        --m_Chars[i].wDisplayPos;
+    if (m_bChanged) {
+        if (m_nChangedBegin > index)
+            --m_nChangedBegin;
+        if (m_nChangedEnd >= index)
+            --m_nChangedEnd;
     }
+    // The words on both sides of the gap.
+    if (!m_bChanged) {
+        m_nChangedBegin = index - 1;
+        m_nChangedEnd = index;
+        m_bChanged = true;
+    } else {
+        m_nChangedBegin = std::min(m_nChangedBegin, index - 1);
+        m_nChangedEnd = std::max(m_nChangedEnd, index);
+    }
+    m_nChangedBegin = std::max(m_nChangedBegin, 0);
     if (index > 0)
         UpdateDisplayChars(index - 1);
     if (index < GetSize() - 1)
@@ -162,7 +206,12 @@ void CFVT_WordArray::RemoveAll()
 {
     m_Words.clear();
     m_Chars.clear();
+    m_nShifted = 0;
     m_nNeutralBegin = m_nNeutralEnd = 0;
+    // Whatever comes in now is new: no layout resumes over it.
+    m_bChanged = true;
+    m_nChangedBegin = 0;
+    m_nChangedEnd = 1 << 29;
 }
 
 void CFVT_WordArray::NoteInserted(int index, bool neutral)
@@ -225,7 +274,7 @@ void CFVT_WordArray::ReorderRun(int begin, int end, int baseDirection)
         identity = !movesInLtr(bidiClassOf(m_Chars[std::size_t(i)]));
     if (identity) {
         for (int i = begin; i <= end; ++i)
-            m_Chars[std::size_t(i)].wDisplayPos = i;
+            SetDisplayPos(i, i);
         return;
     }
     std::vector<UChar> text(static_cast<std::size_t>(n));
@@ -239,16 +288,13 @@ void CFVT_WordArray::ReorderRun(int begin, int end, int baseDirection)
     ubidi_close(bidi);
     for (int i = 0; i < n; ++i) {
         const int visual = U_SUCCESS(status) && map[std::size_t(i)] >= 0 ? map[std::size_t(i)] : i;
-        m_Chars[std::size_t(begin + i)].wDisplayPos = begin + visual;
+        SetDisplayPos(begin + i, begin + visual);
     }
 }
 
-void CFVT_WordArray::Reorder(int baseDirection)
+int CFVT_WordArray::OrderedEnd(int baseDirection) const
 {
     const int count = GetSize();
-    if (count == 0)
-        return;
-    int ordered = count;
     if (baseDirection == 1 && count >= 2) {
         int j = count - 1;
         while (j >= 0 && VT_IsSpaceWord(m_Words[std::size_t(j)]->Word))
@@ -256,22 +302,19 @@ void CFVT_WordArray::Reorder(int baseDirection)
         if (j >= 0 && j < count - 1) {
             const CFVT_WordInfo& v = *m_Words[std::size_t(j)];
             if (v.pWordProps && !v.HasCharCode() && !IsRTLChar(v.Word))
-                ordered = j + 1;
+                return j + 1;
         }
     }
+    return count;
+}
+
+void CFVT_WordArray::ReorderLine(int begin, int end, int ordered, int baseDirection)
+{
+    const int last = std::min(end, ordered - 1);
     int runStart = -1;
-    int line = LineOfWord(0);
-    for (int i = 0; i < ordered; ++i) {
-        CFVT_BidiChar& rec = m_Chars[std::size_t(i)];
-        rec.wLogicalIndex = i;
-        const int l = LineOfWord(i);
-        if (l != line) {
-            if (runStart >= 0)
-                ReorderRun(runStart, i - 1, baseDirection);
-            runStart = -1;
-            line = l;
-        }
-        if (!m_Words[std::size_t(i)]->HasCharCode() && !neverJoins(bidiClassOf(rec))) {
+    for (int i = begin; i <= last; ++i) {
+        if (!m_Words[std::size_t(i)]->HasCharCode() &&
+            !neverJoins(bidiClassOf(m_Chars[std::size_t(i)]))) {
             if (runStart < 0)
                 runStart = i;
             continue;
@@ -279,17 +322,78 @@ void CFVT_WordArray::Reorder(int baseDirection)
         if (runStart >= 0)
             ReorderRun(runStart, i - 1, baseDirection);
         runStart = -1;
-        rec.wDisplayPos = i;
+        SetDisplayPos(i, i);
+    }
+    if (runStart >= 0)
+        ReorderRun(runStart, last, baseDirection);
+    for (int i = std::max(begin, ordered); i <= end; ++i)
+        SetDisplayPos(i, i);
+}
+
+void CFVT_WordArray::Reorder(int baseDirection)
+{
+    const int count = GetSize();
+    if (count == 0)
+        return;
+    const int ordered = OrderedEnd(baseDirection);
+    int runStart = -1;
+    int line = LineOfWord(0);
+    for (int i = 0; i < ordered; ++i) {
+        const int l = LineOfWord(i);
+        if (l != line) {
+            if (runStart >= 0)
+                ReorderRun(runStart, i - 1, baseDirection);
+            runStart = -1;
+            line = l;
+        }
+        if (!m_Words[std::size_t(i)]->HasCharCode() &&
+            !neverJoins(bidiClassOf(m_Chars[std::size_t(i)]))) {
+            if (runStart < 0)
+                runStart = i;
+            continue;
+        }
+        if (runStart >= 0)
+            ReorderRun(runStart, i - 1, baseDirection);
+        runStart = -1;
+        SetDisplayPos(i, i);
     }
     if (runStart >= 0)
         ReorderRun(runStart, ordered - 1, baseDirection);
-    for (int i = ordered; i < count; ++i) {
-        m_Chars[std::size_t(i)].wLogicalIndex = i;
-        m_Chars[std::size_t(i)].wDisplayPos = i;
+    for (int i = ordered; i < count; ++i)
+        SetDisplayPos(i, i);
+    m_nTrailing = count - ordered;
+    bReordered = m_nShifted > 0;
+}
+
+void CFVT_WordArray::ReorderLines(int baseDirection, int first, int last)
+{
+    const int count = GetSize();
+    if (count == 0 || !pSection)
+        return;
+    const CFX_Lines& lines = pSection->m_LineArray;
+    const int total = lines.GetTotal();
+    if (total == 0 || lines.GetAt(0)->m_LineInfo.nBeginWordIndex != 0 ||
+        lines.GetAt(total - 1)->m_LineInfo.nEndWordIndex != count - 1) {
+        // Lines that do not cover the words: each word goes with the line it falls in.
+        Reorder(baseDirection);
+        return;
     }
-    bReordered = 0;
-    for (int i = 0; i < count && !bReordered; ++i)
-        bReordered = m_Chars[std::size_t(i)].wDisplayPos != i;
+    const int ordered = OrderedEnd(baseDirection);
+    auto reorder = [&](int from, int to) {
+        for (int l = std::max(from, 0); l <= to && l < lines.GetTotal(); ++l) {
+            const CFVT_LineInfo& info = lines.GetAt(l)->m_LineInfo;
+            if (info.nBeginWordIndex >= 0)
+                ReorderLine(info.nBeginWordIndex, info.nEndWordIndex, ordered, baseDirection);
+        }
+    };
+    reorder(first, last);
+    // Where the trailing spaces set aside begin moved, the lines from there on are reordered.
+    if (count - ordered != m_nTrailing) {
+        const int from = LineOfWord(std::min(ordered, count - m_nTrailing));
+        reorder(from < first ? from : std::max(from, last + 1), lines.GetTotal() - 1);
+    }
+    m_nTrailing = count - ordered;
+    bReordered = m_nShifted > 0;
 }
 
 void CFVT_WordArray::SetDirection(int direction)
@@ -303,7 +407,7 @@ void CFVT_WordArray::SetDirection(int direction)
 int CFVT_WordArray::GetDisplayWord(int v) const
 {
     for (int i = 0; i < GetSize(); ++i) {
-        if (m_Chars[std::size_t(i)].wDisplayPos == v)
+        if (i + m_Chars[std::size_t(i)].nDisplayShift == v)
             return i;
     }
     return -1;
@@ -313,7 +417,8 @@ int CFVT_WordArray::GetDisplayOrder(int index) const
 {
     if (m_Chars.empty())
         return 0;
-    return m_Chars[std::size_t(std::clamp(index, 0, GetSize() - 1))].wDisplayPos;
+    const int i = std::clamp(index, 0, GetSize() - 1);
+    return i + m_Chars[std::size_t(i)].nDisplayShift;
 }
 
 void CFVT_WordArray::UpdateDisplayChars(int index)
@@ -351,6 +456,7 @@ void CFVT_WordArray::UpdateDisplayChars(int index)
 
 void CFVT_WordArray::MirrorBrackets(int begin, int end)
 {
+    NoteChanged(begin, end);
     for (int j = begin; j <= end; ++j) {
         CFVT_WordInfo& w = *m_Words[std::size_t(j)];
         if (IsMirrorBracket(w.Word))
@@ -434,16 +540,15 @@ void CFVT_WordArray::ShapeRun(int index)
                 auto copy = std::make_unique<CFVT_WordInfo>(w);
                 copy->wDisplayWord = glyphChar(next++, w.wDisplayWord);
                 const int pos = at + 1 + m;
-                CFVT_BidiChar rec = NewRecord(*copy, pos);
+                CFVT_BidiChar rec = NewRecord(*copy);
                 rec.wChar = copy->wDisplayWord;
-                rec.wDisplayPos = 0;
                 NoteInserted(pos, isNeutral(copy->Word));
-                m_Chars.insert(m_Chars.begin() + pos, rec);
-                m_Words.insert(m_Words.begin() + pos, std::move(copy));
+                InsertRecord(pos, std::move(copy), rec);
             }
             shift += n;
         }
     }
     for (int j : run)
         m_Chars[std::size_t(j)].wChar = m_Words[std::size_t(j)]->wDisplayWord;
+    NoteChanged(run.front(), run.back());
 }

@@ -91,7 +91,7 @@ TEST(DisplayOrder, ASecondLayoutOfAMixedLineKeepsTheOrder)
     EXPECT_EQ(t.text(), u"abc אבג def"_qs);
     const CFVT_WordArray& words = t.section(0).m_WordArray;
     for (int i = 0; i < words.GetSize(); ++i)
-        EXPECT_EQ(words.GetBidiChar(i)->wLogicalIndex, i);
+        EXPECT_EQ(words.GetBidiChar(i)->wChar, words.GetAt(i)->Word);
 }
 
 TEST(DisplayOrder, ChangingTheDirectionReorders)

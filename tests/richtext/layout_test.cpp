@@ -821,7 +821,7 @@ std::vector<PlacedItem> placed(TestText& t)
             const CFVT_WordInfo& w = *words.GetAt(i);
             out.push_back({s, -1, i,
                 {w.Word, w.wDisplayWord, bits(w.fWordX), bits(w.fWordY), bits(w.fJustify),
-                    std::uint32_t(words.GetBidiChar(i)->wDisplayPos)}});
+                    std::uint32_t(words.GetDisplayOrder(i))}});
         }
     }
     const CFX_FloatRect c = t.vt.GetContentRect();
@@ -948,6 +948,200 @@ INSTANTIATE_TEST_SUITE_P(Cases, Reflow,
         ReflowParagraph {
             "a right-to-left word", u"abcdef \u05D0\u05D1\u05D2 "_qs + kWords + kSecond, 0, 120}),
     [](const ::testing::TestParamInfo<ReflowParagraph>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+// A paragraph of characters each with its own properties (rich text), or plain.
+struct SweepParagraph {
+    const char* name;
+    QString text;
+    VtSetup setup;
+    // Rich text: the properties of character k, and of a character typed.
+    CFVT_WordProps (*props)(const QString& text, int k);
+    // Its letters take their forms as they are typed, by the lines they stood on then: a text
+    // typed otherwise shows other forms, so only a text edited alike and laid out whole judges.
+    bool shaped = false;
+};
+
+void PrintTo(const SweepParagraph& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+// Builds a text character by character, as typed, then lays it out whole.
+void build(TestText& t, const QString& text, const SweepParagraph& p)
+{
+    t.set(QString());
+    for (int k = 0; k < text.size(); ++k) {
+        const CFVT_WordProps props = p.props ? p.props(text, k) : CFVT_WordProps();
+        t.vt.InsertText(placeOf(t.vt, text, k), text.mid(k, 1), 1, nullptr,
+            p.props ? &props : nullptr, 0);
+    }
+    t.vt.RearrangeAll();
+}
+
+CFVT_WordProps sized(float size, int script = 0, int style = 0)
+{
+    CFVT_WordProps props = dejaVuProps(size);
+    props.nScriptType = script;
+    props.nWordStyle = style;
+    return props;
+}
+
+class ReflowSweep : public ::testing::TestWithParam<SweepParagraph> {};
+
+// At every place of a paragraph a character typed and taken back, and the character before the
+// place taken back and typed again: each time the paragraph laid out after the edit alone is
+// laid out as a fresh layout of its text.
+TEST_P(ReflowSweep, EveryPlaceOfAnEditLaysOutAsAFreshLayout)
+{
+    const SweepParagraph& p = GetParam();
+    const QString base = p.text;
+    TestText edited(p.setup);
+    build(edited, base, p);
+    // Edited alike, laid out whole after each edit.
+    TestText twin(p.setup);
+    build(twin, base, p);
+    TestText baseline(p.setup);
+    build(baseline, base, p);
+    const std::vector<PlacedItem> baseWant = placed(baseline);
+
+    auto check = [&](const QString& text, const std::vector<PlacedItem>* want, const char* step,
+                     int at) {
+        SCOPED_TRACE(QString::asprintf("%s at %d", step, at).toStdString());
+        EXPECT_EQ(edited.text(), QString(text).replace(u'\n', u'/'));
+        twin.vt.RearrangeAll();
+        std::vector<PlacedItem> fresh;
+        if (p.shaped || !want) {
+            if (p.shaped) {
+                fresh = placed(twin);
+            } else {
+                TestText t(p.setup);
+                build(t, text, p);
+                fresh = placed(t);
+            }
+            want = &fresh;
+        }
+        const std::vector<PlacedItem> got = placed(edited);
+        if (got.size() != want->size()) {
+            ADD_FAILURE() << "items " << got.size() << " against " << want->size();
+            return false;
+        }
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            if (!samePlace(got[k], (*want)[k])) {
+                ADD_FAILURE() << ::testing::PrintToString(got[k]) << "\n  fresh "
+                              << ::testing::PrintToString((*want)[k]);
+                return false;
+            }
+        }
+        return true;
+    };
+    auto type = [&](const QString& before, int at, QChar c) {
+        QString after = before;
+        after.insert(at, c);
+        const CFVT_WordProps props = p.props ? p.props(after, at) : CFVT_WordProps();
+        for (TestText* t : {&edited, &twin}) {
+            const CFVT_WordPlace first = placeOf(t->vt, before, at);
+            t->vt.InsertText(first, QString(c), 1, nullptr, p.props ? &props : nullptr, 0);
+            if (t == &edited)
+                t->vt.RearrangePart(CFVT_WordRange(first, placeOf(t->vt, after, at + 1)));
+        }
+        return after;
+    };
+    auto takeBack = [&](const QString& before, int at) {
+        for (TestText* t : {&edited, &twin}) {
+            const CFVT_WordPlace first = placeOf(t->vt, before, at - 1);
+            t->vt.BackspaceWord(placeOf(t->vt, before, at));
+            if (t == &edited)
+                t->vt.RearrangePart(CFVT_WordRange(first, first));
+        }
+        return QString(before).remove(at - 1, 1);
+    };
+    for (int at = 0; at <= base.size(); ++at) {
+        const QChar typed = at % 3 == 1 ? u' ' : u'x';
+        const QString with = type(base, at, typed);
+        if (!check(with, nullptr, "typed", at))
+            return;
+        if (!check(takeBack(with, at + 1), &baseWant, "typed and taken back", at))
+            return;
+        if (at == 0 || base[at - 1] == u'\n')
+            continue;
+        const QChar gone = base[at - 1];
+        const QString without = takeBack(base, at);
+        if (!check(without, nullptr, "taken back", at))
+            return;
+        // Typed again with the properties it had.
+        type(without, at - 1, gone);
+        if (!check(base, &baseWant, "taken back and typed again", at))
+            return;
+    }
+}
+
+QString times(const QString& piece, int n)
+{
+    QString out;
+    for (int k = 0; k < n; ++k)
+        out += piece;
+    return out;
+}
+
+VtSetup sweepSetup(float width, int alignment = 0, bool rich = false, int direction = 0)
+{
+    VtSetup s;
+    s.plateWidth = width;
+    s.alignment = alignment;
+    s.rich = rich;
+    s.direction = direction;
+    return s;
+}
+
+// Larger letters, raised and lowered ones, and typed letters larger than the rest, so lines
+// change height.
+CFVT_WordProps mixedSizes(const QString& text, int k)
+{
+    const QChar c = text[k];
+    const int script = c == u'o' ? 1 : (c == u'i' ? 2 : 0);
+    return sized(c == u'a' ? 15.0f : (c == u'x' ? 20.0f : 10.0f), script);
+}
+
+CFVT_WordProps plainProps(const QString&, int)
+{
+    return dejaVuProps(10);
+}
+
+// A hyphen followed by the marker of a word the page broke at a line end.
+CFVT_WordProps hyphenBreaks(const QString& text, int k)
+{
+    return sized(10, 0, text[k] == kVT_MarkerWord ? kVT_StyleHyphenBreak : 0);
+}
+
+const QString kSweepWords = u"lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do "
+                            u"eiusmod tempor incididunt ut labore\net dolore magna aliqua"_qs;
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReflowSweep,
+    ::testing::Values(SweepParagraph {"plain", kSweepWords, sweepSetup(80), nullptr},
+        SweepParagraph {"centred", kSweepWords, sweepSetup(80, 1), nullptr},
+        SweepParagraph {"right", kSweepWords, sweepSetup(80, 2), nullptr},
+        SweepParagraph {"justified", kSweepWords, sweepSetup(80, 3), nullptr},
+        SweepParagraph {"brackets that keep a break", times(u"ab (cd) [ef gh] ((ij kl "_qs, 5),
+            sweepSetup(60), nullptr},
+        SweepParagraph {"ideographs among words",
+            times(u"漢字かな abc 「漢字」、def。"_qs, 5), sweepSetup(70), nullptr},
+        SweepParagraph {"right to left", times(u"abc אבג (de) שלום "_qs, 5) + u"fgh   "_qs,
+            sweepSetup(70, 0, true, 1), plainProps},
+        SweepParagraph {"Arabic letters", times(u"سلام عليكم abc "_qs, 6), sweepSetup(70),
+            nullptr, true},
+        SweepParagraph {"sizes, raised and lowered words", kSweepWords, sweepSetup(90, 0, true),
+            mixedSizes},
+        SweepParagraph {"sizes centred", kSweepWords, sweepSetup(90, 1, true), mixedSizes},
+        SweepParagraph {"sizes justified", kSweepWords, sweepSetup(90, 3, true), mixedSizes},
+        SweepParagraph {"hyphens the page broke words at",
+            times(u"trans-\uFFFEport multi-\uFFFEline "_qs, 5), sweepSetup(60, 0, true),
+            hyphenBreaks}),
+    [](const ::testing::TestParamInfo<SweepParagraph>& info) {
         std::string name = info.param.name;
         for (char& c : name)
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
