@@ -119,7 +119,8 @@ Times measure(int size, int rounds)
         }));
         tabs.push_back(timed([&] { edit.OnKillFocus(); }));
     }
-    return {median(keys), median(paints), median(tabs), *std::max_element(keys.begin(), keys.end())};
+    return {
+        median(keys), median(paints), median(tabs), *std::max_element(keys.begin(), keys.end())};
 }
 
 }  // namespace

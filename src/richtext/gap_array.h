@@ -12,7 +12,10 @@ public:
     std::size_t size() const { return m_Items.size() - (m_GapEnd - m_GapBegin); }
     bool empty() const { return size() == 0; }
 
-    T& operator[](std::size_t i) { return m_Items[i < m_GapBegin ? i : i + (m_GapEnd - m_GapBegin)]; }
+    T& operator[](std::size_t i)
+    {
+        return m_Items[i < m_GapBegin ? i : i + (m_GapEnd - m_GapBegin)];
+    }
     const T& operator[](std::size_t i) const
     {
         return m_Items[i < m_GapBegin ? i : i + (m_GapEnd - m_GapBegin)];

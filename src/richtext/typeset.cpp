@@ -698,8 +698,8 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize, int fit)
         maxWidth = SpliceLines(height);
     if (typeset) {
         if (resuming)
-            words.ReorderLines(words.nDirection, m_Resume.line,
-                m_Resume.line + int(m_NewLines.size()) - 1);
+            words.ReorderLines(
+                words.nDirection, m_Resume.line, m_Resume.line + int(m_NewLines.size()) - 1);
         else
             words.ReorderLines(words.nDirection, 0, pSection->m_LineArray.GetTotal() - 1);
     }
@@ -882,6 +882,23 @@ void CFX_Typeset::OutputLines(int from, int through)
             std::bit_cast<std::uint32_t>(bottom) == std::bit_cast<std::uint32_t>(oldBottom))
             break;
         CFVT_LineInfo& line = pSection->m_LineArray.GetAt(l)->m_LineInfo;
+        if (l > through && kept && scans[std::size_t(l)].upright) {
+            // A line placed before whose words sit on its baseline only moves down or up.
+            CFX_LineScan& scan = scans[std::size_t(l)];
+            const float baseline = line.fLineAscent + leading + bottom;
+            for (int i = std::max(line.nBeginWordIndex, 0); i <= line.nEndWordIndex && i < count;
+                 ++i) {
+                CFVT_WordInfo* w = words.GetAt(i);
+                if (w && !isMarker(*w))
+                    w->fWordY = (w->pWordProps ? w->pWordProps->fVertOffset : 0.0f) + baseline;
+            }
+            line.fLineY = baseline;
+            line.fLineY += scan.deepestOffset;
+            bottom = baseline + scan.depth;
+            oldBottom = scan.bottomAfter;
+            scan.bottomAfter = bottom;
+            continue;
+        }
         const int begin = line.nBeginWordIndex;
         shownOfLine.assign(std::size_t(std::max(line.nEndWordIndex - begin + 1, 0)), -1);
         for (int i = std::max(begin, 0); i <= line.nEndWordIndex && i < count; ++i) {
@@ -926,6 +943,7 @@ void CFX_Typeset::OutputLines(int from, int through)
         line.fLineY = baseline;
 
         float offsetOfDeepest = 0, depth = 0, descent = 0;
+        bool upright = true;  // no raised or lowered word
         bool placed = false;
         if (line.nBeginWordIndex < 0) {
             offsetOfDeepest = vt.IsRich() && info.pWordProps ? info.pWordProps->fVertOffset : 0;
@@ -949,6 +967,7 @@ void CFX_Typeset::OutputLines(int from, int through)
                         (v == line.nBeginWordIndex && l > 0) ? 0.0f : w->pWordProps->fExtraSpace;
                     offset = w->pWordProps->fVertOffset;
                     script = vt.IsRich() ? w->pWordProps->nScriptType : 0;
+                    upright = upright && script == 0;
                 }
                 w->fJustify = spread.empty() ? 0.0f : spread[std::size_t(v - line.nBeginWordIndex)];
                 x += w->fJustify;
@@ -973,8 +992,12 @@ void CFX_Typeset::OutputLines(int from, int through)
         line.fLineY += offsetOfDeepest;
         bottom = baseline + depth;
         if (kept) {
-            oldBottom = scans[std::size_t(l)].bottomAfter;
-            scans[std::size_t(l)].bottomAfter = bottom;
+            CFX_LineScan& scan = scans[std::size_t(l)];
+            oldBottom = scan.bottomAfter;
+            scan.bottomAfter = bottom;
+            scan.depth = depth;
+            scan.deepestOffset = offsetOfDeepest;
+            scan.upright = upright;
         }
     }
     rcRet = VT_Rect(shift, maxWidth + shift + indent, rcRet.y0, 0);

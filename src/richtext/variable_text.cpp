@@ -160,7 +160,8 @@ bool CFX_LineCarry::Same(const CFX_LineCarry& other) const
 bool CFX_LayoutKey::Same(const CFX_LayoutKey& other) const
 {
     for (std::size_t k = 0; k < std::size(values); ++k) {
-        if (std::bit_cast<std::uint32_t>(values[k]) != std::bit_cast<std::uint32_t>(other.values[k]))
+        if (std::bit_cast<std::uint32_t>(values[k]) !=
+            std::bit_cast<std::uint32_t>(other.values[k]))
             return false;
     }
     return std::equal(std::begin(flags), std::end(flags), std::begin(other.flags));

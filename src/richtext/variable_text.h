@@ -378,12 +378,15 @@ struct CFX_LineCarry {
 
 // What the layout of a line leaves to resume from.
 struct CFX_LineScan {
-    CFX_LineCarry carry;  // the line breaking's state where the line starts
-    float heightTerm = 0;  // the line's share of the section's height
+    CFX_LineCarry carry;    // the line breaking's state where the line starts
+    float heightTerm = 0;   // the line's share of the section's height
     float heightAfter = 0;  // the section's height through the line
-    float widest = 0;  // the widest the line measured while it was broken
+    float widest = 0;       // the widest the line measured while it was broken
     float bottomAfter = 0;  // where the line's depth ends, section-local
-    int reach = 0;  // the last word the line's breaking looked at, from its first word
+    float depth = 0;  // how far below its baseline the line ends
+    float deepestOffset = 0;  // the vertical offset of its deepest word
+    bool upright = false;  // every word sits on the baseline (none raised or lowered)
+    int reach = 0;          // the last word the line's breaking looked at, from its first word
 };
 
 // The settings a section's layout was made with; another layout can resume from it only under
@@ -481,14 +484,14 @@ private:
     CFX_Section* pSection;
     struct {
         bool on = false;
-        int line = 0;  // the first line broken again
+        int line = 0;      // the first line broken again
         int sameFrom = 0;  // from the word before this one on, the words are the old ones
-        int shift = 0;  // the words added since (negative: taken away)
+        int shift = 0;     // the words added since (negative: taken away)
     } m_Resume;
     std::vector<CFVT_LineInfo> m_NewLines;
     std::vector<CFX_LineScan> m_NewScans;
     int m_nReusedFrom = 0;  // the first old line kept
-    int m_nVisited = -1;  // the last word the breaking looked at
+    int m_nVisited = -1;    // the last word the breaking looked at
 };
 
 class CFX_EditContainer {

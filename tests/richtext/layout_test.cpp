@@ -977,8 +977,8 @@ void build(TestText& t, const QString& text, const SweepParagraph& p)
     t.set(QString());
     for (int k = 0; k < text.size(); ++k) {
         const CFVT_WordProps props = p.props ? p.props(text, k) : CFVT_WordProps();
-        t.vt.InsertText(placeOf(t.vt, text, k), text.mid(k, 1), 1, nullptr,
-            p.props ? &props : nullptr, 0);
+        t.vt.InsertText(
+            placeOf(t.vt, text, k), text.mid(k, 1), 1, nullptr, p.props ? &props : nullptr, 0);
     }
     t.vt.RearrangeAll();
 }
@@ -1098,13 +1098,15 @@ VtSetup sweepSetup(float width, int alignment = 0, bool rich = false, int direct
     return s;
 }
 
-// Larger letters, raised and lowered ones, and typed letters larger than the rest, so lines
-// change height.
+// Larger letters, raised and lowered ones, letters set off their baseline, and typed letters
+// larger than the rest, so lines change height.
 CFVT_WordProps mixedSizes(const QString& text, int k)
 {
     const QChar c = text[k];
-    const int script = c == u'o' ? 1 : (c == u'i' ? 2 : 0);
-    return sized(c == u'a' ? 15.0f : (c == u'x' ? 20.0f : 10.0f), script);
+    const int script = c == u'q' ? 1 : (c == u'g' ? 2 : 0);
+    CFVT_WordProps props = sized(c == u'a' ? 15.0f : (c == u'x' ? 20.0f : 10.0f), script);
+    props.fVertOffset = c == u'e' ? 1.5f : 0.0f;
+    return props;
 }
 
 CFVT_WordProps plainProps(const QString&, int)
@@ -1128,14 +1130,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReflowSweep,
         SweepParagraph {"justified", kSweepWords, sweepSetup(80, 3), nullptr},
         SweepParagraph {"brackets that keep a break", times(u"ab (cd) [ef gh] ((ij kl "_qs, 5),
             sweepSetup(60), nullptr},
-        SweepParagraph {"ideographs among words",
-            times(u"漢字かな abc 「漢字」、def。"_qs, 5), sweepSetup(70), nullptr},
+        SweepParagraph {"ideographs among words", times(u"漢字かな abc 「漢字」、def。"_qs, 5),
+            sweepSetup(70), nullptr},
         SweepParagraph {"right to left", times(u"abc אבג (de) שלום "_qs, 5) + u"fgh   "_qs,
             sweepSetup(70, 0, true, 1), plainProps},
-        SweepParagraph {"Arabic letters", times(u"سلام عليكم abc "_qs, 6), sweepSetup(70),
-            nullptr, true},
-        SweepParagraph {"sizes, raised and lowered words", kSweepWords, sweepSetup(90, 0, true),
-            mixedSizes},
+        SweepParagraph {
+            "Arabic letters", times(u"سلام عليكم abc "_qs, 6), sweepSetup(70), nullptr, true},
+        SweepParagraph {
+            "sizes, raised and lowered words", kSweepWords, sweepSetup(90, 0, true), mixedSizes},
         SweepParagraph {"sizes centred", kSweepWords, sweepSetup(90, 1, true), mixedSizes},
         SweepParagraph {"sizes justified", kSweepWords, sweepSetup(90, 3, true), mixedSizes},
         SweepParagraph {"hyphens the page broke words at",
