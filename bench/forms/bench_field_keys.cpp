@@ -64,9 +64,8 @@ std::string phrases(int size)
 QByteArray storyForm(const std::string& value)
 {
     return qx::test::pdfFromObjects({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) "
-        "/DR "
-        "<< /Font << /Helv 5 0 R >> >> >> >>",
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /DA (/Helv 0 Tf 0 g)"
+        " /DR << /Font << /Helv 5 0 R >> >> >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 6 0 R] >>",
         "<< /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /FT /Tx /Ff 4096 /T (story) /V (" + value +
@@ -149,8 +148,8 @@ Times measure(int size, int keys)
 
 // What --help prints: the notes above.
 constexpr const char* kBenchUsage =
-    R"usage(Letters typed into a multiline form field in the running program's window, each a real key
-event to the page window timed until the program has handled it and painted what it changed
+    R"usage(Letters typed into a multiline form field in the running program's window, each a
+real key event to the page window timed until the program has handled it and painted what it changed
 (the form filler, the field's edit, its text layout, its repaint), then one Tab out of the
 field that commits the value. Fields of 100 bytes and of 1 MB (one paragraph, wrapped), the
 letters typed at the start of the value; a first letter is not timed. Prints the median and
