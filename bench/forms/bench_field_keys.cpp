@@ -148,13 +148,13 @@ Times measure(int size, int keys)
 
 // What --help prints: the notes above.
 constexpr const char* kBenchUsage =
-    R"usage(Letters typed into a multiline form field in the running program's window, each a
-real key event to the page window timed until the program has handled it and painted what it changed
-(the form filler, the field's edit, its text layout, its repaint), then one Tab out of the
-field that commits the value. Fields of 100 bytes and of 1 MB (one paragraph, wrapped), the
-letters typed at the start of the value; a first letter is not timed. Prints the median and
-min-max keystroke of each field, its Tab out and the 1 MB field's ratios against the 100-byte
-one. The ratios are printed, not judged; exits 2 when a field did not take every letter.
+    R"usage(Letters typed into a multiline form field in the running program's window, each a real
+key event to the page window timed until the program has handled it and painted what it changed
+(the form filler, the field's edit, its text layout, its repaint), then one Tab out of the field
+that commits the value. Fields of 100 bytes and of 1 MB (one paragraph, wrapped), the letters
+typed at the start of the value; a first letter is not timed. Prints the median and min-max
+keystroke of each field, its Tab out and the 1 MB field's ratios against the 100-byte one. The
+ratios are printed, not judged; exits 2 when a field did not take every letter.
 
   qx_bench_field_keys [--keys N] [--size BYTES]
 )usage";
