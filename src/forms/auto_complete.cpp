@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFlagMultiline = 0x1000;
@@ -155,13 +157,35 @@ void CFFL_AutoComplete::Update(const QString& field, const QString& text, bool f
     }
 }
 
+void CFFL_AutoComplete::UpdateFrom(const QString& field, CPWL_Edit* edit, bool force)
+{
+    if (!m_wnd || !edit)
+        return;
+    // An entry matches only a shorter text. Each word of an edit is at least one character of
+    // its text, so an edit of as many words as the longest entry has characters matches none:
+    // its text (which may be long) is not read.
+    qsizetype longest = 0;
+    if (const std::vector<ATCTDS_VALUE>* entries = m_store ? m_store->Entries(field) : nullptr)
+        for (const ATCTDS_VALUE& entry : *entries)
+            longest = std::max(longest, entry.text.size());
+    const int words = edit->GetEdit() ? edit->GetEdit()->GetTotalWords() : 0;
+    if (words > 0 && words >= longest) {
+        m_field = field;
+        m_text.clear();
+        m_wnd->clear();
+        m_wnd->hide();
+        return;
+    }
+    Update(field, edit->GetText(), force);
+}
+
 void CFFL_AutoComplete::Refresh(bool force)
 {
     if (!m_edit || !m_widget)
         return;
     QString name;
     m_widget->GetFieldFullName(&name);
-    Update(name, m_edit->GetText(), force);
+    UpdateFrom(name, m_edit, force);
 }
 
 void CFFL_AutoComplete::Record(const QString& field, const QString& value)

@@ -34,6 +34,8 @@ public:
     void Attach(CBF_Widget* widget, IPDE_PageView* pageView, CPWL_Edit* edit);
     void Close();
     void Update(const QString& field, const QString& text, bool force);
+    // Update with the text `edit` holds, read only when some entry of `field` could match it.
+    void UpdateFrom(const QString& field, CPWL_Edit* edit, bool force);
     void Refresh(bool force);
     void Record(const QString& field, const QString& value);
     // Places the pop-up under or above the field; hides it when the field left the view.

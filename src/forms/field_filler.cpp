@@ -298,8 +298,20 @@ BOOL CFFL_FormFiller::OnKillFocus(CPDE_Annot* annot)
     if (m_valid) {
         IPDE_PageView* pageView = GetCurPageView();
         CommitData(pageView);
-        if (CPWL_Wnd* wnd = GetPDFWindow(pageView, false))
+        // The focused window whose text the commit stored goes now and is made from the stored
+        // value when the field is used again: made here, it would lay out the whole value once
+        // more only to lose the focus.
+        const auto at = m_windows.find(pageView);
+        auto* data = at != m_windows.end() && at->second && at->second->IsFocused()
+            ? static_cast<CFFL_PrivateData*>(at->second->GetAttachedData())
+            : nullptr;
+        if (data && data->appearanceAge != m_widget->GetAppearanceAge() &&
+            data->valueAge != m_widget->GetValueAge()) {
+            DestroyPDFWindow(pageView);
+            m_widget->InvalidateFieldWidgets();
+        } else if (CPWL_Wnd* wnd = GetPDFWindow(pageView, false)) {
             wnd->KillFocus();
+        }
         const int kind = m_widget->GetFieldType();
         const bool destroy = kind == qx::pdfcore::kFieldPushButton ||
             kind == qx::pdfcore::kFieldCheckBox || kind == qx::pdfcore::kFieldRadioButton ||

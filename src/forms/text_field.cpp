@@ -291,7 +291,7 @@ BOOL CFFL_TextField::OnChar(CPDE_Annot* annot, unsigned ch, unsigned flags)
         if (CPWL_Edit* edit = GetEdit(pageView)) {
             QString name;
             m_widget->GetFieldFullName(&name);
-            m_autoComplete->Update(name, edit->GetText(), false);
+            m_autoComplete->UpdateFrom(name, edit, false);
         }
     return handled;
 }

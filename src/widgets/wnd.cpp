@@ -611,8 +611,14 @@ void CPWL_Wnd::invalidate(const PWL_FloatRect* rect)
         : InflateFloatRect(NormalizeFloatRect(GetWindowRect()), float(GetBorderWidth() * 2));
     if (!HasFlag(PWL_STYLE_NOREFRESHCLIP)) {
         const PWL_FloatRect clip = GetClipRect();
-        if (!clip.isEmpty())
-            area = intersect(area, clip);
+        if (!clip.isEmpty()) {
+            // A part wholly outside the clip (lines scrolled away) shows nothing to paint again.
+            const PWL_FloatRect part = NormalizeFloatRect(area);
+            if (rect &&
+                (part.x0 > clip.x1 || part.x1 < clip.x0 || part.y0 > clip.y1 || part.y1 < clip.y0))
+                return;
+            area = intersect(part, clip);
+        }
     }
     PWL_DeviceRect device = ToDeviceRect(area);
     device.x0 -= 2;

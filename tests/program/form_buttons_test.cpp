@@ -435,4 +435,73 @@ TEST(ProgramFormButtons, DeleteRemovesTheSelectedEntry)
     EXPECT_EQ(list->count(), 1);
 }
 
+// The list offers the entries longer than the typed text that begin with it, at every length
+// about its entries' (one shorter, as long, longer), while typing, deleting and asking with Down.
+TEST(ProgramFormButtons, TheListFollowsTheTypedTextAtEveryLengthAboutItsEntries)
+{
+    ButtonSession s;
+    ASSERT_TRUE(s.start());
+    CBF_Widget* city = s.widget(8);
+    ASSERT_NE(city, nullptr);
+    CFFL_AutoComplete* service = GetAutoCompleteService(s.program.Host());
+    ASSERT_NE(service, nullptr);
+    CGW_AutoCompleteDefaultDS* store = service->GetStore();
+    ASSERT_NE(store, nullptr);
+    QStringList earlier;
+    store->GetMatches(QStringLiteral("city"), QString(), earlier);
+    for (const QString& value : earlier)
+        store->RemoveValue(QStringLiteral("city"), value);
+    store->AddValue(QStringLiteral("city"), QStringLiteral("Rome"));
+    store->AddValue(QStringLiteral("city"), QStringLiteral("Robert"));
+
+    s.click(30, 255);
+    auto* text = dynamic_cast<CFFL_TextField*>(s.filler->GetFormFiller(city, false));
+    ASSERT_NE(text, nullptr);
+    CPWL_Edit* edit = text->GetEdit(s.pageView);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->GetText(), QString());
+    const QString down = QStringLiteral("\x1F");  // the Down key
+    const struct {
+        QString typed;  // letters; "\b" is Backspace, down Down
+        QString text;
+        QStringList offered;  // empty: the list is hidden
+    } steps[] = {
+        {QStringLiteral("R"), QStringLiteral("R"),
+            {QStringLiteral("Robert"), QStringLiteral("Rome")}},
+        {QStringLiteral("obe"), QStringLiteral("Robe"), {QStringLiteral("Robert")}},
+        {QStringLiteral("r"), QStringLiteral("Rober"), {QStringLiteral("Robert")}},
+        {QStringLiteral("t"), QStringLiteral("Robert"), {}},
+        {QStringLiteral("a"), QStringLiteral("Roberta"), {}},
+        {down, QStringLiteral("Roberta"), {}},
+        {QStringLiteral("\b"), QStringLiteral("Robert"), {}},
+        {down, QStringLiteral("Robert"), {}},
+        {QStringLiteral("\b"), QStringLiteral("Rober"), {QStringLiteral("Robert")}},
+        {QStringLiteral("\b\b\bm"), QStringLiteral("Rom"), {QStringLiteral("Rome")}},
+        {QStringLiteral("e"), QStringLiteral("Rome"), {}},
+        {QStringLiteral("oooooooooooo"), QStringLiteral("Romeoooooooooooo"), {}},
+        {QString(16, QLatin1Char('\b')), QString(), {}},
+        {down, QString(), {QStringLiteral("Robert"), QStringLiteral("Rome")}},
+    };
+    for (const auto& step : steps) {
+        for (QChar c : step.typed) {
+            if (c == u'\b')
+                s.program.Key(Qt::Key_Backspace);
+            else if (QString(c) == down)
+                s.program.Key(Qt::Key_Down);
+            else
+                s.type(QString(c));
+        }
+        const std::string at = step.text.toStdString();
+        EXPECT_EQ(edit->GetText(), step.text) << at;
+        CGW_AutoCompleteWnd* list = service->GetWindow();
+        ASSERT_NE(list, nullptr) << at;
+        QStringList offered;
+        if (list->isVisible())
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->item(i)->text();
+        offered.sort();
+        EXPECT_EQ(offered, step.offered) << at << ": " << offered.join(u',').toStdString();
+    }
+}
+
 }  // namespace

@@ -638,6 +638,75 @@ TEST(ProgramFormFilling, EditCommandsReachTheFieldButNeverCopyAPassword)
     EXPECT_EQ(s.edit(pin)->GetText(), QStringLiteral("1234"));
 }
 
+// A paragraph of many lines in a multiline field and a short value in a single-line one: a
+// value typed and committed is stored, taken back by undo and brought again by redo, and the
+// field opened again (its first line clicked) holds the stored value and types at its start.
+TEST(ProgramFormFilling, ACommittedValueIsWhatTheFieldOpensWithAgain)
+{
+    std::string paragraph;
+    while (paragraph.size() < 3000)
+        paragraph += "the quick brown fox jumps over the lazy dog ";
+    const std::string w = "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R ";
+    qx::test::FormProgram s;
+    ASSERT_TRUE(s.open(makePdf({
+                           "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] "
+                           "/DR << /Font << /Helv 6 0 R >> >> >> >>",
+                           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R "
+                           "5 0 R] >>",
+                           "<< " + w + "/FT /Tx /Ff 4096 /T (story) /V (" + paragraph +
+                               ") /Rect [20 250 280 380] /DA (/Helv 10 Tf 0 g) >>",
+                           "<< " + w +
+                               "/FT /Tx /T (note) /V (Ada) /Rect [20 200 280 220] /DA (/Helv 10 "
+                               "Tf 0 g) >>",
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                           "/WinAnsiEncoding >>",
+                       }),
+        QStringLiteral("committed.pdf")));
+    IPDE_Undo* undo = GetUndoInterface(s.program.Host());
+    ASSERT_NE(undo, nullptr);
+    const QString story = QString::fromStdString(paragraph);
+    const struct {
+        int object;
+        float x, y;  // a point of the field's first line
+        QString value;
+        Qt::KeyboardModifiers to;  // with End: the end of the value
+    } fields[] = {
+        {4, 40, 372, story, Qt::ControlModifier},
+        {5, 40, 210, QStringLiteral("Ada"), Qt::NoModifier},
+    };
+    for (const auto& f : fields) {
+        CBF_Widget* widget = s.widget(f.object);
+        ASSERT_NE(widget, nullptr);
+        auto edit = [&] {
+            auto* text = dynamic_cast<CFFL_TextField*>(s.filler->GetFormFiller(widget, false));
+            return text ? text->GetEdit(s.pageView) : nullptr;
+        };
+        const std::string name = widget->GetValue().left(8).toStdString();
+        s.program.Click(s.program.ClientPoint(0, f.x, f.y));
+        s.program.Key(Qt::Key_End, f.to);
+        s.type(QStringLiteral(" Z"));
+        s.program.Key(Qt::Key_Tab);
+        ProgramFixture::ProcessEvents();
+        const QString typed = f.value + QStringLiteral(" Z");
+        EXPECT_EQ(widget->GetValue(), typed) << name;
+        undo->Undo(s.doc);
+        EXPECT_EQ(widget->GetValue(), f.value) << name;
+        undo->Redo(s.doc);
+        EXPECT_EQ(widget->GetValue(), typed) << name;
+
+        s.program.Click(s.program.ClientPoint(0, f.x, f.y));
+        ASSERT_NE(edit(), nullptr) << name;
+        EXPECT_EQ(edit()->GetText(), typed) << name;
+        s.program.Key(Qt::Key_Home, f.to);
+        s.type(QStringLiteral("Q"));
+        EXPECT_EQ(edit()->GetText(), QStringLiteral("Q") + typed) << name;
+        s.program.Click(s.program.ClientPoint(0, 290, 100));
+        ProgramFixture::ProcessEvents();
+        EXPECT_EQ(widget->GetValue(), QStringLiteral("Q") + typed) << name;
+    }
+}
+
 }  // namespace
 
 namespace {

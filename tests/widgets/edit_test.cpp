@@ -101,6 +101,7 @@ protected:
         cp.dwFlags = PWL_STYLE_VISIBLE | PWL_STYLE_BORDER | flags;
         cp.pSystemHandler = &handler;
         cp.pProvider = withProvider ? &provider : nullptr;
+        cp.hAttachedWnd = host;
         cp.pSpellCheck = &speller;
         cp.fFontSize = 10;
         cp.sBorderColor = CPWL_WidgetColor(COLORTYPE_GRAY, 0);
@@ -136,6 +137,7 @@ protected:
     EditHandler handler;
     MatrixProvider provider;
     bool withProvider = false;
+    QWidget* host = nullptr;  // the device window the edit asks to repaint
     Speller speller;
     ProgramMap map;
     std::unique_ptr<CPWL_Edit> edit;
@@ -664,4 +666,82 @@ TEST_F(EditTest, ALongParagraphDrawsAndStreamsOnlyWhatThePlateShows)
         if (flags & PES_SPELLCHECK)
             EXPECT_TRUE(shortStream.contains("1 0 0 RG")) << shortStream.constData();
     }
+}
+
+// Edits in a paragraph far longer than the plate rewrap every line after them; only the parts
+// in the plate are asked to be painted again, as many as in a paragraph of two plates, and the
+// text and its undo are as in the short paragraph.
+TEST_F(EditTest, AnEditInAParagraphFarLongerThanThePlateRepaintsOnlyThePlate)
+{
+    qx::test::ensureApp();
+    QWidget window;
+    host = &window;
+    QString longText;
+    while (longText.size() < 30000)
+        longText += QStringLiteral("the quick brown fox jumps over a lazy dog ");
+    const PWL_FloatRect plate {0, 0, 200, 60};
+    const std::uint32_t flags = PES_MULTILINE | PES_AUTORETURN | PES_AUTOSCROLL | PES_UNDO;
+    enum Op { Type, Backspace, Delete, Return, Undo };
+    const struct {
+        const char* name;
+        int at;  // the caret, from the start; at the end when negative
+        Op op;
+    } cases[] = {
+        {"a letter at the start", 0, Type},
+        {"a letter within", 200, Type},
+        {"a letter at the end", -1, Type},
+        {"Backspace within", 200, Backspace},
+        {"Delete at the start", 0, Delete},
+        {"Delete within", 201, Delete},
+        {"Return within", 200, Return},
+        {"a letter taken back", 0, Undo},
+        {"a letter within taken back", 200, Undo},
+    };
+    for (const auto& c : cases) {
+        auto run = [&](const QString& text, std::vector<PWL_DeviceRect>* asked) {
+            make(flags, text, plate);
+            edit->SetCaret(c.at < 0 ? int(text.size()) : c.at);
+            handler.invalidated.clear();
+            switch (c.op) {
+            case Type:
+                type(QStringLiteral("x"));
+                break;
+            case Backspace:
+                edit->OnChar(8);
+                break;
+            case Delete:
+                edit->OnKeyDown(PWL_VK_DELETE);
+                break;
+            case Return:
+                edit->OnChar(13);
+                break;
+            case Undo:
+                type(QStringLiteral("x"));
+                ctrlChar(26);
+                break;
+            }
+            *asked = handler.invalidated;
+            return edit->GetText();
+        };
+        // The short paragraph ends as many characters after the caret as it has before it.
+        const int at = c.at < 0 ? 600 : c.at;
+        const QString shortText = c.at < 0 ? longText.right(at) : longText.left(at + 600);
+        std::vector<PWL_DeviceRect> shortAsked, longAsked;
+        const QString shortAfter = run(shortText, &shortAsked);
+        const QString longAfter = run(longText, &longAsked);
+        if (c.at < 0)
+            EXPECT_EQ(longAfter, longText.left(longText.size() - at) + shortAfter) << c.name;
+        else
+            EXPECT_EQ(longAfter, shortAfter + longText.mid(at + 600)) << c.name;
+        if (c.op == Undo)
+            EXPECT_EQ(longAfter, longText) << c.name;
+        EXPECT_FALSE(longAsked.empty()) << c.name;
+        for (const PWL_DeviceRect& r : longAsked)
+            EXPECT_TRUE(r.x0 < 203 && r.x1 > -3 && r.y0 < 63 && r.y1 > -3)
+                << c.name << ": " << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
+        EXPECT_LE(longAsked.size(), shortAsked.size()) << c.name;
+    }
+    edit->Destroy();
+    edit.reset();
+    host = nullptr;
 }

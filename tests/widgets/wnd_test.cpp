@@ -170,6 +170,44 @@ TEST(Wnd, MoveAndInvalidation)
     EXPECT_EQ(loose.repositions, 0);
 }
 
+// A part of the window asked to be painted again is clipped; one wholly outside the clip (as
+// lines scrolled out of an edit) asks the device for nothing, one touching its edge for a strip.
+TEST(Wnd, APartWhollyOutsideTheClipRepaintsNothing)
+{
+    WidgetEnv env;
+    auto* root = new RecordingWnd;
+    root->Create(env.params({0, 0, 100, 50}));
+    RootGuard guard {root};
+    root->SetClipRect({0, 0, 20, 20});
+    const struct {
+        PWL_FloatRect part;
+        std::vector<PWL_DeviceRect> asked;
+    } cases[] = {
+        {{5, 5, 10, 10}, {{3, 3, 12, 12}}},
+        {{10, 10, 50, 50}, {{8, 8, 22, 22}}},
+        {{20, 5, 30, 10}, {{18, 3, 22, 12}}},
+        {{-10, 5, 0, 10}, {{-2, 3, 2, 12}}},
+        {{5, 20, 10, 400}, {{3, 18, 12, 22}}},
+        {{21, 5, 30, 10}, {}},
+        {{-10, 5, -1, 10}, {}},
+        {{5, 21, 10, 30}, {}},
+        {{5, -400, 10, -0.5f}, {}},
+        {{30, 10, 21, 5}, {}},
+        {{5, 10, 10, 5}, {{3, 3, 12, 12}}},
+    };
+    for (const auto& c : cases) {
+        env.handler.invalidated.clear();
+        root->InvalidateRect(&c.part);
+        EXPECT_EQ(env.handler.invalidated, c.asked) << c.part.x0 << "," << c.part.y0;
+    }
+    // Without a clip every part is asked for.
+    root->SetClipRect({});
+    env.handler.invalidated.clear();
+    const PWL_FloatRect far {200, 200, 210, 210};
+    root->InvalidateRect(&far);
+    EXPECT_EQ(env.handler.invalidated, (std::vector<PWL_DeviceRect> {{198, 198, 212, 212}}));
+}
+
 TEST(Wnd, ClientRectangleAndScrollBar)
 {
     WidgetEnv env;
