@@ -378,15 +378,15 @@ struct CFX_LineCarry {
 
 // What the layout of a line leaves to resume from.
 struct CFX_LineScan {
-    CFX_LineCarry carry;    // the line breaking's state where the line starts
-    float heightTerm = 0;   // the line's share of the section's height
-    float heightAfter = 0;  // the section's height through the line
-    float widest = 0;       // the widest the line measured while it was broken
-    float bottomAfter = 0;  // where the line's depth ends, section-local
-    float depth = 0;  // how far below its baseline the line ends
+    CFX_LineCarry carry;      // the line breaking's state where the line starts
+    float heightTerm = 0;     // the line's share of the section's height
+    float heightAfter = 0;    // the section's height through the line
+    float widest = 0;         // the widest the line measured while it was broken
+    float bottomAfter = 0;    // where the line's depth ends, section-local
+    float depth = 0;          // how far below its baseline the line ends
     float deepestOffset = 0;  // the vertical offset of its deepest word
-    bool upright = false;  // every word sits on the baseline (none raised or lowered)
-    int reach = 0;          // the last word the line's breaking looked at, from its first word
+    bool upright = false;     // every word sits on the baseline (none raised or lowered)
+    int reach = 0;            // the last word the line's breaking looked at, from its first word
 };
 
 // The settings a section's layout was made with; another layout can resume from it only under
