@@ -417,6 +417,23 @@ QString CFX_Edit::GetText()
 {
     if (!IsValid())
         return {};
+    if (const auto* vt = dynamic_cast<const CFX_VariableText*>(m_pVT)) {
+        // The words as stored, paragraphs joined by line breaks, without the iterator's
+        // measures of each word.
+        QString text;
+        text.reserve(vt->GetTotalWords() + vt->GetSectionCount());
+        for (int s = 0; s < vt->GetSectionCount(); ++s) {
+            if (s > 0)
+                text += kLineBreak;
+            const CFVT_WordArray& words = vt->GetSection(s)->m_WordArray;
+            for (int i = 0; i < words.GetSize(); ++i) {
+                const char16_t c = words.GetAt(i)->Word;
+                if (c != kVT_MarkerWord)
+                    text += QChar(c);
+            }
+        }
+        return text;
+    }
     IFX_VariableText_Iterator* it = m_pVT->GetIterator();
     const CFVT_WordPlace saved = it->GetAt();
     QString text;

@@ -225,6 +225,17 @@ TEST_F(Editing, TextGettersJoinSectionsAndSkipMarkers)
     edit->SelectAll();
     EXPECT_EQ(edit->GetSelText(), u"ab\r\ncd"_qs);
     EXPECT_EQ(edit->GetRangeText({{0, 0, 0}, {1, 0, 0}}), u"b\r\nc"_qs);
+    // Empty paragraphs at the start, between and at the end each keep their break; the whole
+    // text reads as the selection of all of it does.
+    for (const QString& text :
+        {u""_qs, u"\n"_qs, u"\n\na"_qs, u"a\n\n\nb"_qs, u"ab\n"_qs, u"x\uFFFE\n\uFFFE"_qs}) {
+        make(text);
+        QString want = text;
+        want.remove(QChar(kVT_MarkerWord)).replace(u"\n"_qs, u"\r\n"_qs);
+        EXPECT_EQ(edit->GetText(), want) << text.toStdString();
+        edit->SelectAll();
+        EXPECT_EQ(edit->GetSelText(), want) << text.toStdString();
+    }
 }
 
 TEST_F(Editing, HomeAndEndWithASelectionGoToItsEnds)
