@@ -336,29 +336,15 @@ void CFVT_WordArray::Reorder(int baseDirection)
     if (count == 0)
         return;
     const int ordered = OrderedEnd(baseDirection);
-    int runStart = -1;
-    int line = LineOfWord(0);
-    for (int i = 0; i < ordered; ++i) {
-        const int l = LineOfWord(i);
-        if (l != line) {
-            if (runStart >= 0)
-                ReorderRun(runStart, i - 1, baseDirection);
-            runStart = -1;
-            line = l;
-        }
-        if (!m_Words[std::size_t(i)]->HasCharCode() &&
-            !neverJoins(bidiClassOf(m_Chars[std::size_t(i)]))) {
-            if (runStart < 0)
-                runStart = i;
-            continue;
-        }
-        if (runStart >= 0)
-            ReorderRun(runStart, i - 1, baseDirection);
-        runStart = -1;
-        SetDisplayPos(i, i);
+    // Each stretch of words that fall in one line (lines may not cover the words yet).
+    for (int begin = 0; begin < ordered;) {
+        const int line = LineOfWord(begin);
+        int end = begin;
+        while (end + 1 < ordered && LineOfWord(end + 1) == line)
+            ++end;
+        ReorderLine(begin, end, ordered, baseDirection);
+        begin = end + 1;
     }
-    if (runStart >= 0)
-        ReorderRun(runStart, ordered - 1, baseDirection);
     for (int i = ordered; i < count; ++i)
         SetDisplayPos(i, i);
     m_nTrailing = count - ordered;
