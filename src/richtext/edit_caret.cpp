@@ -417,41 +417,21 @@ QString CFX_Edit::GetText()
 {
     if (!IsValid())
         return {};
-    if (const auto* vt = dynamic_cast<const CFX_VariableText*>(m_pVT)) {
-        // The words as stored, paragraphs joined by line breaks, without the iterator's
-        // measures of each word.
-        QString text;
-        text.reserve(vt->GetTotalWords() + vt->GetSectionCount());
-        for (int s = 0; s < vt->GetSectionCount(); ++s) {
-            if (s > 0)
-                text += kLineBreak;
-            const CFVT_WordArray& words = vt->GetSection(s)->m_WordArray;
-            for (int i = 0; i < words.GetSize(); ++i) {
-                const char16_t c = words.GetAt(i)->Word;
-                if (c != kVT_MarkerWord)
-                    text += QChar(c);
-            }
-        }
-        return text;
-    }
-    IFX_VariableText_Iterator* it = m_pVT->GetIterator();
-    const CFVT_WordPlace saved = it->GetAt();
+    // The words as stored, paragraphs joined by line breaks, without the iterator's measures of
+    // each word.
+    const auto* vt = static_cast<const CFX_VariableText*>(m_pVT);
     QString text;
-    it->SetAtIndex(0);
-    int section = it->GetAt().nSecIndex;
-    CFVT_WordData word;
-    if (it->GetWord(word) && word.Word != kVT_MarkerWord)
-        text += QChar(word.Word);
-    while (it->NextWord()) {
-        const CFVT_WordPlace place = it->GetAt();
-        if (place.nSecIndex != section) {
+    text.reserve(vt->GetTotalWords() + vt->GetSectionCount());
+    for (int s = 0; s < vt->GetSectionCount(); ++s) {
+        if (s > 0)
             text += kLineBreak;
-            section = place.nSecIndex;
+        const CFVT_WordArray& words = vt->GetSection(s)->m_WordArray;
+        for (int i = 0; i < words.GetSize(); ++i) {
+            const char16_t c = words.GetAt(i)->Word;
+            if (c != kVT_MarkerWord)
+                text += QChar(c);
         }
-        if (it->GetWord(word) && word.Word != kVT_MarkerWord)
-            text += QChar(word.Word);
     }
-    it->SetAt(saved);
     return text;
 }
 

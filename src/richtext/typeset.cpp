@@ -743,10 +743,9 @@ float CFX_Typeset::SpliceLines(float& height)
     else if (added < 0)
         scans.erase(scans.begin() + (reused + added), scans.begin() + reused);
     std::copy(m_NewScans.begin(), m_NewScans.end(), scans.begin() + first);
-    const std::size_t kept0 = std::size_t(first) + m_NewScans.size();
-    // Lines after the new ones are other objects now when the count changed.
-    sec.m_nLinesPlacedTo = added == 0 ? int(kept0) : -1;
     const std::size_t kept = std::size_t(first) + m_NewScans.size();
+    // Lines after the new ones are other objects now when the count changed.
+    sec.m_nLinesPlacedTo = added == 0 ? int(kept) : -1;
     if (kept < scans.size()) {
         if (std::bit_cast<std::uint32_t>(height) != std::bit_cast<std::uint32_t>(before)) {
             for (std::size_t l = kept; l < scans.size(); ++l) {
@@ -1278,24 +1277,15 @@ bool CFX_Typeset::PlanResume()
     if (sec.m_nLaidOutWords < 0 || total == 0 || sec.m_LineScans.size() != std::size_t(total) ||
         words.GetSize() < 2 || !sec.m_LayoutKey.Same(LayoutKey()))
         return false;
+    // Nothing noted changed: the last line is laid out again (and meets nothing after it).
     if (!words.HasChanges())
         words.NoteChanged(words.GetSize() - 1, words.GetSize() - 1);
     const int changed = words.FirstChanged();
     // The line holding the first word changed, then back over the lines whose breaking
     // looked at it.
-    int line = total - 1;
-    for (int lo = 0, hi = total - 1; lo <= hi;) {
-        const int mid = (lo + hi) / 2;
-        const CFVT_LineInfo& info = lines.GetAt(mid)->m_LineInfo;
-        if (changed < info.nBeginWordIndex) {
-            hi = mid - 1;
-        } else if (changed > info.nEndWordIndex) {
-            lo = mid + 1;
-        } else {
-            line = mid;
-            break;
-        }
-    }
+    CFVT_WordPlace at(sec.SecPlace.nSecIndex, total - 1, changed);
+    sec.UpdateWordPlace(at);
+    int line = at.nLineIndex;
     while (line > 0 &&
         lines.GetAt(line - 1)->m_LineInfo.nBeginWordIndex +
                 sec.m_LineScans[std::size_t(line - 1)].reach >=

@@ -187,15 +187,7 @@ void CFVT_WordArray::RemoveAt(int index)
             --m_nChangedEnd;
     }
     // The words on both sides of the gap.
-    if (!m_bChanged) {
-        m_nChangedBegin = index - 1;
-        m_nChangedEnd = index;
-        m_bChanged = true;
-    } else {
-        m_nChangedBegin = std::min(m_nChangedBegin, index - 1);
-        m_nChangedEnd = std::max(m_nChangedEnd, index);
-    }
-    m_nChangedBegin = std::max(m_nChangedBegin, 0);
+    NoteChanged(index - 1, index);
     if (index > 0)
         UpdateDisplayChars(index - 1);
     if (index < GetSize() - 1)
